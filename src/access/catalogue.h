@@ -1,0 +1,102 @@
+#pragma once
+
+// The structure of an Access database as plain values: what the reader produces, what the
+// writer consumes, and the only thing the schema code and the generators see of a file.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace zolvent::access {
+
+// Field types, numbered as the DAO object model numbers them.
+enum DaoType : int {
+    dbBoolean = 1,
+    dbByte = 2,
+    dbInteger = 3,
+    dbLong = 4,
+    dbCurrency = 5,
+    dbSingle = 6,
+    dbDouble = 7,
+    dbDate = 8,
+    dbBinary = 9,
+    dbText = 10,
+    dbLongBinary = 11,
+    dbMemo = 12,
+    dbGUID = 15,
+    dbBigInt = 16,
+    dbDecimal = 20,
+};
+
+// Saved query kinds, numbered as DAO numbers them.
+enum QueryType : int {
+    dbQSelect = 0,
+    dbQCrosstab = 16,
+    dbQDelete = 32,
+    dbQUpdate = 48,
+    dbQAppend = 64,
+    dbQMakeTable = 80,
+    dbQDDL = 96,
+    dbQSQLPassThrough = 112,
+    dbQSetOperation = 128,
+};
+
+// Table attribute bits as DAO reports them.
+inline constexpr std::uint32_t dbSystemObject = 0x80000002u;
+inline constexpr std::uint32_t dbAttachedTable = 0x40000000u;
+inline constexpr std::uint32_t dbAttachedODBC = 0x20000000u;
+
+struct Field {
+    QString name;
+    int type = dbText; // DaoType
+    int size = 0;      // characters for Text, bytes for numbers, 0 for Memo and OLE
+};
+
+struct Index {
+    QString name;
+    bool primary = false;
+    bool unique = false;
+    QStringList fields; // in key order
+};
+
+struct Table {
+    QString name;
+    std::uint32_t attributes = 0;
+    std::vector<Field> fields; // in column order
+    std::vector<Index> indexes;
+
+    bool isSystem() const { return (attributes & dbSystemObject) != 0; }
+    bool isLinked() const { return (attributes & (dbAttachedTable | dbAttachedODBC)) != 0; }
+    // The fields of the primary key in key order; empty when the table has none.
+    QStringList primaryKey() const {
+        for (const Index& i : indexes)
+            if (i.primary)
+                return i.fields;
+        return {};
+    }
+};
+
+// A result column of a select query, as the engine reports it when the query is opened.
+struct QueryColumn {
+    QString name;
+    int type = dbText;
+    int size = 0;
+    QString sourceTable; // empty for a computed column
+};
+
+struct Query {
+    QString name;
+    int type = dbQSelect; // QueryType
+    QString sql;          // clauses joined by CR LF, ending with ";" CR LF
+    std::vector<QueryColumn> columns;
+};
+
+// Tables and queries in the order the database enumerates them.
+struct Catalogue {
+    std::vector<Table> tables;
+    std::vector<Query> queries;
+};
+
+} // namespace zolvent::access

@@ -1,0 +1,152 @@
+// zolvent project list|show|add|set|delete
+
+#include "command.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace zolvent::cli {
+
+namespace {
+
+QJsonObject toJson(const repo::Progetto& p) {
+    return QJsonObject{{QStringLiteral("ID"), p.ID},
+                       {QStringLiteral("Nomeprogetto"), p.Nomeprogetto},
+                       {QStringLiteral("Database"), p.Database},
+                       {QStringLiteral("DirDBLocale"), p.DirDBLocale},
+                       {QStringLiteral("ServerMaphPath"), p.ServerMaphPath},
+                       {QStringLiteral("DirDestinazioneAsp"), p.DirDestinazioneAsp},
+                       {QStringLiteral("Autore"), p.Autore},
+                       {QStringLiteral("GridNRow"), p.GridNRow},
+                       {QStringLiteral("GridLarg"), p.GridLarg}};
+}
+
+void printTable(QTextStream& out, const std::vector<repo::Progetto>& rows) {
+    const QStringList heads = {QStringLiteral("ID"), QStringLiteral("Nomeprogetto"), QStringLiteral("Database"),
+                               QStringLiteral("DirDestinazioneAsp"), QStringLiteral("Autore"),
+                               QStringLiteral("GridNRow")};
+    std::vector<QStringList> cells;
+    cells.push_back(heads);
+    for (const auto& p : rows)
+        cells.push_back({QString::number(p.ID), p.Nomeprogetto, p.Database, p.DirDestinazioneAsp, p.Autore,
+                         QString::number(p.GridNRow)});
+    std::vector<qsizetype> width(heads.size(), 0);
+    for (const auto& r : cells)
+        for (qsizetype i = 0; i < r.size(); ++i)
+            width[i] = std::max(width[i], r[i].size());
+    for (const auto& r : cells) {
+        QString line;
+        for (qsizetype i = 0; i < r.size(); ++i)
+            line += r[i].leftJustified(width[i] + 2);
+        out << line.trimmed() << "\n";
+    }
+}
+
+void printDetails(QTextStream& out, const repo::Progetto& p) {
+    const QJsonObject o = toJson(p);
+    for (const char* key : {"ID", "Nomeprogetto", "Database", "DirDBLocale", "ServerMaphPath", "DirDestinazioneAsp",
+                            "Autore", "GridNRow", "GridLarg"}) {
+        const QJsonValue v = o.value(QString::fromLatin1(key));
+        out << QString::fromLatin1(key).leftJustified(20) << (v.isString() ? v.toString() : QString::number(v.toInt()))
+            << "\n";
+    }
+}
+
+// Applies --name, --database, --source, --server-dir, --dest, --author, --rows.
+void applyOptions(Args& args, repo::Progetto& p) {
+    if (auto v = args.option(QStringLiteral("name")))
+        p.Nomeprogetto = *v;
+    if (auto v = args.option(QStringLiteral("database")))
+        p.Database = *v;
+    if (auto v = args.option(QStringLiteral("source")))
+        p.DirDBLocale = *v;
+    if (auto v = args.option(QStringLiteral("server-dir")))
+        p.ServerMaphPath = *v;
+    if (auto v = args.option(QStringLiteral("dest")))
+        p.DirDestinazioneAsp = *v;
+    if (auto v = args.option(QStringLiteral("author")))
+        p.Autore = *v;
+    if (auto v = args.option(QStringLiteral("rows"))) {
+        bool ok = false;
+        const int n = v->toInt(&ok);
+        if (!ok || n < 0)
+            throw UsageError(QStringLiteral("--rows vuole un numero intero"));
+        p.GridNRow = n;
+    }
+}
+
+int runProject(CommandContext& ctx) {
+    Args args(ctx.args);
+    const bool json = args.flag(QStringLiteral("json"));
+    if (args.raw().isEmpty())
+        throw UsageError(QStringLiteral("manca il sottocomando"));
+    const QString sub = args.raw().takeFirst();
+    if (sub == u"list") {
+        args.positional();
+        const auto rows = ctx.repo.progetti();
+        if (json) {
+            QJsonArray a;
+            for (const auto& p : rows)
+                a.append(toJson(p));
+            ctx.out << QJsonDocument(a).toJson(QJsonDocument::Indented);
+        } else {
+            printTable(ctx.out, rows);
+        }
+        return 0;
+    }
+    if (sub == u"show") {
+        const QStringList pos = args.positional();
+        if (pos.size() != 1)
+            throw UsageError(QStringLiteral("project show vuole un progetto"));
+        const repo::Progetto p = findProject(ctx.repo, pos[0]);
+        if (json)
+            ctx.out << QJsonDocument(toJson(p)).toJson(QJsonDocument::Indented);
+        else
+            printDetails(ctx.out, p);
+        return 0;
+    }
+    if (sub == u"add") {
+        repo::Progetto p;
+        p.GridNRow = 20;
+        p.GridLarg = 100;
+        applyOptions(args, p);
+        if (!args.positional().isEmpty())
+            throw UsageError(QStringLiteral("argomenti in più"));
+        if (p.Database.isEmpty() && !p.DirDBLocale.isEmpty())
+            p.Database = p.DirDBLocale.section(u'/', -1).section(u'\\', -1);
+        ctx.out << ctx.repo.addProgetto(p) << "\n";
+        return 0;
+    }
+    if (sub == u"set") {
+        QStringList rest = args.raw();
+        if (rest.isEmpty() || rest.front().startsWith(QStringLiteral("--")))
+            throw UsageError(QStringLiteral("project set vuole un progetto"));
+        const QString which = rest.takeFirst();
+        args.raw() = rest;
+        repo::Progetto p = findProject(ctx.repo, which);
+        applyOptions(args, p);
+        if (!args.positional().isEmpty())
+            throw UsageError(QStringLiteral("argomenti in più"));
+        ctx.repo.updateProgetto(p);
+        return 0;
+    }
+    if (sub == u"delete") {
+        const QStringList pos = args.positional();
+        if (pos.size() != 1)
+            throw UsageError(QStringLiteral("project delete vuole un progetto"));
+        const repo::Progetto p = findProject(ctx.repo, pos[0]);
+        ctx.repo.deleteProgetto(p.ID);
+        return 0;
+    }
+    throw UsageError(QStringLiteral("sottocomando sconosciuto %1").arg(sub));
+}
+
+const CommandRegistrar reg(
+    {QStringLiteral("project"),
+     QStringLiteral("project list|show ID|add|set ID|delete ID [--json] [--name N] [--database F] [--source PATH] "
+                    "[--server-dir DIR] [--dest DIR] [--author A] [--rows N]"),
+     QStringLiteral("elenca, mostra, aggiunge, modifica o cancella i progetti (ID o nome)"), true, runProject});
+
+} // namespace
+} // namespace zolvent::cli

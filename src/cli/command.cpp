@@ -1,0 +1,55 @@
+#include "command.h"
+
+namespace zolvent::cli {
+
+std::vector<Command>& commands() {
+    static std::vector<Command> list;
+    return list;
+}
+
+std::optional<QString> Args::option(const QString& name) {
+    const QString flagName = QStringLiteral("--") + name;
+    for (qsizetype i = 0; i < args_.size(); ++i) {
+        if (args_[i] == flagName) {
+            if (i + 1 >= args_.size())
+                throw UsageError(QStringLiteral("manca il valore di %1").arg(flagName));
+            const QString v = args_[i + 1];
+            args_.remove(i, 2);
+            return v;
+        }
+        if (args_[i].startsWith(flagName + u'=')) {
+            const QString v = args_[i].mid(flagName.size() + 1);
+            args_.remove(i);
+            return v;
+        }
+    }
+    return std::nullopt;
+}
+
+bool Args::flag(const QString& name) {
+    return args_.removeAll(QStringLiteral("--") + name) > 0;
+}
+
+QStringList Args::positional() const {
+    for (const QString& a : args_) {
+        if (a.startsWith(QStringLiteral("--")))
+            throw UsageError(QStringLiteral("opzione sconosciuta %1").arg(a));
+    }
+    return args_;
+}
+
+repo::Progetto findProject(repo::Repository& repo, const QString& idOrName) {
+    bool isId = false;
+    const int id = idOrName.toInt(&isId);
+    if (isId) {
+        if (auto p = repo.progetto(id))
+            return *p;
+    }
+    for (const auto& p : repo.progetti()) {
+        if (p.Nomeprogetto.compare(idOrName, Qt::CaseInsensitive) == 0)
+            return p;
+    }
+    throw UsageError(QStringLiteral("progetto %1 non trovato").arg(idOrName));
+}
+
+} // namespace zolvent::cli

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+namespace zolvent::core {
+
+// The project shown in the project window, fields in the order the program keeps them.
+struct MyStruct {
+    int ID = 0;
+    QString Nomeprogetto;
+    QString Database;
+    QString DirDBLocale;
+    QString DirDestinazioneAsp;
+    QString ServerMaphPath;
+    QString CartellaSito;
+    QString Autore;
+    int GridLarg = 100;
+    int GridNRow = 0;
+};
+
+// The last element of a destination folder: the text after its last separator ('\\' or
+// '/'), the whole text when it has none, empty when the text ends with one.
+QString CartellaSito(const QString& dirDestinazioneAsp);
+
+// The shared state of the running program, one object for every module.
+struct AppState {
+    MyStruct myStruct;
+    int IdProgettoCorrente = 0;
+    QString DatabaseCorrente;
+    QString AutoreCorrente;
+    bool FlagAruba = false;
+    bool FlagBackupFatto = false;
+};
+
+
+// Fills `s` from a project's values; GridLarg is always 100.
+void SettaVariabili(MyStruct& s, int id, const QString& nomeprogetto, const QString& database,
+                    const QString& dirDBLocale, const QString& dirDestinazioneAsp,
+                    const QString& serverMaphPath, const QString& autore, int gridNRow);
+
+// Clears the project: ID 0 and the six texts empty; CartellaSito, GridLarg and GridNRow stay.
+void NoSettaVariabili(MyStruct& s);
+
+} // namespace zolvent::core

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace zolvent::core {
+
+// Windows-1252, the single-byte code page of every text file the program writes.
+// Characters outside it become '?'.
+QByteArray toWindows1252(QStringView text);
+QString fromWindows1252(QByteArrayView bytes);
+
+// Replaces `path` with `bytes` atomically: the data goes to a temporary file in the same
+// folder, which is renamed over the target only when complete. On failure the old file
+// stays as it was and IoError names the file.
+void writeFileAtomic(const QString& path, const QByteArray& bytes);
+
+// Reads a Windows-1252 text file into lines; CR LF and LF both end a line, and a last
+// line without an end is kept. Throws IoError when the file cannot be read.
+QStringList readTextLines(const QString& path);
+
+// A text file built line by line and written whole: CR LF after every line, including
+// the last, in Windows-1252. The log and generated files of the program all go through it.
+class TextFile {
+public:
+    TextFile& line(QStringView text = {});
+    TextFile& lines(const QStringList& texts);
+    // Appends text without ending the line (for pieces of one line).
+    TextFile& write(QStringView text);
+
+    const QByteArray& bytes() const { return bytes_; }
+    void save(const QString& path) const { writeFileAtomic(path, bytes_); }
+
+private:
+    QByteArray bytes_;
+};
+
+} // namespace zolvent::core

@@ -1,0 +1,375 @@
+#include "repository.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QUuid>
+
+namespace zolvent::repo {
+
+namespace {
+
+// The schema. Identifiers are never reused (AUTOINCREMENT); text compares without regard
+// to case; a project's rows go with it, and a table's fields with the table.
+const char* const kSchema[] = {
+    R"(CREATE TABLE Progetti (
+        ID INTEGER PRIMARY KEY AUTOINCREMENT,
+        Nomeprogetto TEXT COLLATE NOCASE,
+        Database TEXT COLLATE NOCASE,
+        DirDBLocale TEXT COLLATE NOCASE,
+        ServerMaphPath TEXT COLLATE NOCASE,
+        DirDestinazioneAsp TEXT COLLATE NOCASE,
+        Autore TEXT COLLATE NOCASE,
+        GridNRow INTEGER,
+        GridLarg INTEGER))",
+    R"(CREATE TABLE Tabelle (
+        ID INTEGER PRIMARY KEY AUTOINCREMENT,
+        IdProgetto INTEGER REFERENCES Progetti(ID) ON DELETE CASCADE,
+        NomeTabella TEXT COLLATE NOCASE,
+        Seleziona BOOLEAN NOT NULL DEFAULT 0,
+        Query BOOLEAN NOT NULL DEFAULT 0,
+        MyQuery TEXT,
+        NomeQuery TEXT COLLATE NOCASE))",
+    R"(CREATE TABLE Campi (
+        ID INTEGER PRIMARY KEY AUTOINCREMENT,
+        IdTabella INTEGER REFERENCES Tabelle(ID) ON DELETE CASCADE,
+        IdProgetto INTEGER REFERENCES Progetti(ID) ON DELETE CASCADE,
+        Campo TEXT COLLATE NOCASE,
+        Tipo TEXT COLLATE NOCASE,
+        Size INTEGER,
+        "Index" BOOLEAN NOT NULL DEFAULT 0,
+        Seleziona BOOLEAN NOT NULL DEFAULT 0,
+        TabQuery_As TEXT COLLATE NOCASE,
+        TabellaQuery TEXT COLLATE NOCASE))",
+    R"(CREATE TABLE menu (
+        ID INTEGER PRIMARY KEY AUTOINCREMENT,
+        IdProgetto INTEGER REFERENCES Progetti(ID) ON DELETE CASCADE,
+        NomeAsp TEXT COLLATE NOCASE,
+        Directory TEXT COLLATE NOCASE))",
+    "CREATE INDEX Tabelle_IdProgetto ON Tabelle(IdProgetto)",
+    "CREATE INDEX Campi_IdTabella ON Campi(IdTabella)",
+    "CREATE INDEX Campi_IdProgetto ON Campi(IdProgetto)",
+    "CREATE INDEX menu_IdProgetto ON menu(IdProgetto)",
+};
+
+const char* const kTables[] = {"Progetti", "Tabelle", "Campi", "menu"};
+
+QString text(const QSqlQuery& q, const char* column) {
+    const QVariant v = q.value(QString::fromLatin1(column));
+    return v.isNull() ? QString() : v.toString();
+}
+
+QVariant nullable(const QString& s) { return s.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); }
+
+Progetto readProgetto(const QSqlQuery& q) {
+    Progetto p;
+    p.ID = q.value(QStringLiteral("ID")).toInt();
+    p.Nomeprogetto = text(q, "Nomeprogetto");
+    p.Database = text(q, "Database");
+    p.DirDBLocale = text(q, "DirDBLocale");
+    p.ServerMaphPath = text(q, "ServerMaphPath");
+    p.DirDestinazioneAsp = text(q, "DirDestinazioneAsp");
+    p.Autore = text(q, "Autore");
+    p.GridNRow = q.value(QStringLiteral("GridNRow")).toInt();
+    p.GridLarg = q.value(QStringLiteral("GridLarg")).toInt();
+    return p;
+}
+
+Tabella readTabella(const QSqlQuery& q) {
+    Tabella t;
+    t.ID = q.value(QStringLiteral("ID")).toInt();
+    t.IdProgetto = q.value(QStringLiteral("IdProgetto")).toInt();
+    t.NomeTabella = text(q, "NomeTabella");
+    t.Seleziona = q.value(QStringLiteral("Seleziona")).toBool();
+    t.Query = q.value(QStringLiteral("Query")).toBool();
+    t.MyQuery = text(q, "MyQuery");
+    t.NomeQuery = text(q, "NomeQuery");
+    return t;
+}
+
+Campo readCampo(const QSqlQuery& q) {
+    Campo c;
+    c.ID = q.value(QStringLiteral("ID")).toInt();
+    c.IdTabella = q.value(QStringLiteral("IdTabella")).toInt();
+    c.IdProgetto = q.value(QStringLiteral("IdProgetto")).toInt();
+    c.Campo = text(q, "Campo");
+    c.Tipo = text(q, "Tipo");
+    c.Size = q.value(QStringLiteral("Size")).toInt();
+    c.Index = q.value(QStringLiteral("Index")).toBool();
+    c.Seleziona = q.value(QStringLiteral("Seleziona")).toBool();
+    c.TabQuery_As = text(q, "TabQuery_As");
+    c.TabellaQuery = text(q, "TabellaQuery");
+    return c;
+}
+
+} // namespace
+
+Repository::Repository()
+    : connectionName_(QStringLiteral("zolvent-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+
+Repository::~Repository() {
+    close();
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+void Repository::create(const QString& path) {
+    if (QFileInfo::exists(path))
+        throw RepositoryError(QStringLiteral("Il database %1 esiste già: non viene sostituito").arg(path));
+    const QString name = QStringLiteral("zolvent-create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = true;
+    QString why;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            ok = false;
+            why = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            ok = db.transaction();
+            for (const char* stmt : kSchema) {
+                if (ok && !q.exec(QString::fromLatin1(stmt))) {
+                    ok = false;
+                    why = q.lastError().text();
+                }
+            }
+            if (ok)
+                ok = db.commit();
+            if (!ok && why.isEmpty())
+                why = db.lastError().text();
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!ok) {
+        QFile::remove(path);
+        throw RepositoryError(QStringLiteral("Impossibile creare il database %1: %2").arg(path, why));
+    }
+}
+
+void Repository::open(const QString& path) {
+    close();
+    path_ = path;
+    if (!QFileInfo(path).isFile())
+        throw RepositoryError(QStringLiteral("Il database %1 non esiste").arg(path));
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    db_.setDatabaseName(path);
+    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db_.open())
+        throw RepositoryError(QStringLiteral("Impossibile aprire il database %1: %2")
+                                  .arg(path, db_.lastError().text()));
+    try {
+        exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        QSqlQuery q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        QStringList present;
+        while (q.next())
+            present << q.value(0).toString();
+        for (const char* table : kTables) {
+            if (!present.contains(QString::fromLatin1(table), Qt::CaseInsensitive))
+                throw RepositoryError(QStringLiteral("Il database %1 non contiene la tabella %2")
+                                          .arg(path, QString::fromLatin1(table)));
+        }
+    } catch (const RepositoryError& e) {
+        close();
+        throw RepositoryError(e.message().contains(path)
+                                  ? e.message()
+                                  : QStringLiteral("Database %1 non valido: %2").arg(path, e.message()));
+    }
+}
+
+void Repository::close() {
+    if (db_.isValid()) {
+        if (db_.isOpen())
+            db_.close();
+        db_ = QSqlDatabase();
+    }
+}
+
+bool Repository::isOpen() const { return db_.isValid() && db_.isOpen(); }
+
+QSqlQuery Repository::exec(const QString& sql, const QVariantList& values) {
+    if (!isOpen())
+        throw RepositoryError(QStringLiteral("Database non aperto"));
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw RepositoryError(q.lastError().text());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw RepositoryError(q.lastError().text());
+    return q;
+}
+
+// --- Progetti
+
+std::vector<Progetto> Repository::progetti() {
+    QSqlQuery q = exec(QStringLiteral("SELECT * FROM Progetti ORDER BY ID"));
+    std::vector<Progetto> out;
+    while (q.next())
+        out.push_back(readProgetto(q));
+    return out;
+}
+
+std::optional<Progetto> Repository::progetto(int id) {
+    QSqlQuery q = exec(QStringLiteral("SELECT * FROM Progetti WHERE ID = ?"), {id});
+    if (!q.next())
+        return std::nullopt;
+    return readProgetto(q);
+}
+
+int Repository::addProgetto(const Progetto& p) {
+    QSqlQuery q = exec(QStringLiteral("INSERT INTO Progetti (Nomeprogetto, Database, DirDBLocale, "
+                                      "ServerMaphPath, DirDestinazioneAsp, Autore, GridNRow, GridLarg) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {nullable(p.Nomeprogetto), nullable(p.Database), nullable(p.DirDBLocale),
+                        nullable(p.ServerMaphPath), nullable(p.DirDestinazioneAsp), nullable(p.Autore),
+                        p.GridNRow, p.GridLarg});
+    return q.lastInsertId().toInt();
+}
+
+void Repository::updateProgetto(const Progetto& p) {
+    QSqlQuery q = exec(QStringLiteral("UPDATE Progetti SET Nomeprogetto = ?, Database = ?, DirDBLocale = ?, "
+                                      "ServerMaphPath = ?, DirDestinazioneAsp = ?, Autore = ?, "
+                                      "GridNRow = ?, GridLarg = ? WHERE ID = ?"),
+                       {nullable(p.Nomeprogetto), nullable(p.Database), nullable(p.DirDBLocale),
+                        nullable(p.ServerMaphPath), nullable(p.DirDestinazioneAsp), nullable(p.Autore),
+                        p.GridNRow, p.GridLarg, p.ID});
+    if (q.numRowsAffected() == 0)
+        throw RepositoryError(QStringLiteral("Progetto %1 non trovato").arg(p.ID));
+}
+
+void Repository::deleteProgetto(int id) {
+    QSqlQuery q = exec(QStringLiteral("DELETE FROM Progetti WHERE ID = ?"), {id});
+    if (q.numRowsAffected() == 0)
+        throw RepositoryError(QStringLiteral("Progetto %1 non trovato").arg(id));
+}
+
+// --- Tabelle
+
+bool Repository::hasTabelle(int idProgetto) {
+    QSqlQuery q = exec(QStringLiteral("SELECT 1 FROM Tabelle WHERE IdProgetto = ? LIMIT 1"), {idProgetto});
+    return q.next();
+}
+
+std::vector<Tabella> Repository::tabelle(int idProgetto) {
+    QSqlQuery q = exec(QStringLiteral("SELECT * FROM Tabelle WHERE IdProgetto = ? ORDER BY ID"), {idProgetto});
+    std::vector<Tabella> out;
+    while (q.next())
+        out.push_back(readTabella(q));
+    return out;
+}
+
+std::optional<Tabella> Repository::tabella(int id) {
+    QSqlQuery q = exec(QStringLiteral("SELECT * FROM Tabelle WHERE ID = ?"), {id});
+    if (!q.next())
+        return std::nullopt;
+    return readTabella(q);
+}
+
+QStringList Repository::tabelleSelezionate(int idProgetto) {
+    QSqlQuery q = exec(QStringLiteral("SELECT NomeTabella FROM Tabelle WHERE Seleziona <> 0 AND IdProgetto = ? "
+                                      "ORDER BY NomeTabella"),
+                       {idProgetto});
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+void Repository::setSelezionaTutte(int idProgetto, bool value) {
+    exec(QStringLiteral("UPDATE Tabelle SET Seleziona = ? WHERE IdProgetto = ?"), {value, idProgetto});
+}
+
+void Repository::setSeleziona(int idTabella, bool value) {
+    exec(QStringLiteral("UPDATE Tabelle SET Seleziona = ? WHERE ID = ?"), {value, idTabella});
+}
+
+int Repository::setSelezionaPerNome(int idProgetto, const QString& nome, bool value) {
+    QSqlQuery q = exec(QStringLiteral("UPDATE Tabelle SET Seleziona = ? WHERE IdProgetto = ? AND NomeTabella = ?"),
+                       {value, idProgetto, nome});
+    return q.numRowsAffected();
+}
+
+void Repository::setMyQuery(int idTabella, const QString& sql) {
+    exec(QStringLiteral("UPDATE Tabelle SET MyQuery = ? WHERE ID = ?"), {nullable(sql), idTabella});
+}
+
+void Repository::deleteTabelle(int idProgetto) {
+    exec(QStringLiteral("DELETE FROM Tabelle WHERE IdProgetto = ?"), {idProgetto});
+}
+
+int Repository::addTabella(const Tabella& t) {
+    QSqlQuery q = exec(QStringLiteral("INSERT INTO Tabelle (IdProgetto, NomeTabella, Seleziona, Query, MyQuery, "
+                                      "NomeQuery) VALUES (?, ?, ?, ?, ?, ?)"),
+                       {t.IdProgetto, nullable(t.NomeTabella), t.Seleziona, t.Query, nullable(t.MyQuery),
+                        nullable(t.NomeQuery)});
+    return q.lastInsertId().toInt();
+}
+
+void Repository::setQuery(int idTabella, const QString& sql) {
+    exec(QStringLiteral("UPDATE Tabelle SET Query = 1, MyQuery = ? WHERE ID = ?"), {nullable(sql), idTabella});
+}
+
+// --- Campi
+
+std::vector<Campo> Repository::campi(int idTabella) {
+    QSqlQuery q = exec(QStringLiteral("SELECT * FROM Campi WHERE IdTabella = ? ORDER BY ID"), {idTabella});
+    std::vector<Campo> out;
+    while (q.next())
+        out.push_back(readCampo(q));
+    return out;
+}
+
+int Repository::addCampo(const Campo& c) {
+    QSqlQuery q = exec(QStringLiteral("INSERT INTO Campi (IdTabella, IdProgetto, Campo, Tipo, Size, \"Index\", "
+                                      "Seleziona, TabQuery_As, TabellaQuery) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {c.IdTabella, c.IdProgetto > 0 ? QVariant(c.IdProgetto) : QVariant(QMetaType(QMetaType::Int)),
+                        nullable(c.Campo), nullable(c.Tipo), c.Size, c.Index, c.Seleziona, nullable(c.TabQuery_As),
+                        nullable(c.TabellaQuery)});
+    return q.lastInsertId().toInt();
+}
+
+void Repository::updateCampo(const Campo& c) {
+    exec(QStringLiteral("UPDATE Campi SET IdProgetto = ?, Campo = ?, Tipo = ?, Size = ?, \"Index\" = ?, "
+                        "Seleziona = ?, TabQuery_As = ?, TabellaQuery = ? WHERE ID = ?"),
+         {c.IdProgetto > 0 ? QVariant(c.IdProgetto) : QVariant(QMetaType(QMetaType::Int)), nullable(c.Campo),
+          nullable(c.Tipo), c.Size, c.Index, c.Seleziona, nullable(c.TabQuery_As), nullable(c.TabellaQuery), c.ID});
+}
+
+// --- menu
+
+void Repository::addMenu(const MenuRow& m) {
+    exec(QStringLiteral("INSERT INTO menu (IdProgetto, NomeAsp, Directory) VALUES (?, ?, ?)"),
+         {m.IdProgetto, nullable(m.NomeAsp), nullable(m.Directory)});
+}
+
+std::vector<MenuRow> Repository::menu(int idProgetto) {
+    QSqlQuery q = exec(QStringLiteral("SELECT * FROM menu WHERE IdProgetto = ? ORDER BY ID"), {idProgetto});
+    std::vector<MenuRow> out;
+    while (q.next())
+        out.push_back({q.value(QStringLiteral("IdProgetto")).toInt(), text(q, "NomeAsp"), text(q, "Directory")});
+    return out;
+}
+
+// --- Transaction
+
+Transaction::Transaction(Repository& repo) : repo_(repo) {
+    if (!repo_.database().transaction())
+        throw RepositoryError(repo_.database().lastError().text());
+}
+
+Transaction::~Transaction() {
+    if (!done_)
+        repo_.database().rollback();
+}
+
+void Transaction::commit() {
+    if (!repo_.database().commit())
+        throw RepositoryError(repo_.database().lastError().text());
+    done_ = true;
+}
+
+} // namespace zolvent::repo

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "core/error.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+#include <vector>
+
+namespace zolvent::repo {
+
+class RepositoryError : public core::Error {
+public:
+    using core::Error::Error;
+};
+
+// A row of Progetti.
+struct Progetto {
+    int ID = 0;
+    QString Nomeprogetto;
+    QString Database;
+    QString DirDBLocale;
+    QString ServerMaphPath;
+    QString DirDestinazioneAsp;
+    QString Autore;
+    int GridNRow = 0;
+    int GridLarg = 100;
+};
+
+// A row of Tabelle.
+struct Tabella {
+    int ID = 0;
+    int IdProgetto = 0;
+    QString NomeTabella;
+    bool Seleziona = false;
+    bool Query = false;
+    QString MyQuery;
+    QString NomeQuery;
+};
+
+// A row of Campi.
+struct Campo {
+    int ID = 0;
+    int IdTabella = 0;
+    int IdProgetto = 0; // 0 when not filled
+    QString Campo;
+    QString Tipo;
+    int Size = 0;
+    bool Index = false;
+    bool Seleziona = false;
+    QString TabQuery_As;
+    QString TabellaQuery;
+};
+
+// A row of menu.
+struct MenuRow {
+    int IdProgetto = 0;
+    QString NomeAsp;
+    QString Directory;
+};
+
+// The program's own database, Database/Zolvent.MDB (SQLite). One connection, opened at
+// start-up and kept. Every statement is a function here, with bound values; text
+// comparisons ignore case. Failures raise RepositoryError with SQLite's description.
+class Repository {
+public:
+    Repository();
+    ~Repository();
+    Repository(const Repository&) = delete;
+    Repository& operator=(const Repository&) = delete;
+
+    // Creates a new, empty repository file; refuses to replace an existing file.
+    static void create(const QString& path);
+
+    // Opens an existing repository; raises when it is missing, not a database, or lacks
+    // the program's tables.
+    void open(const QString& path);
+    void close();
+    bool isOpen() const;
+    const QString& path() const { return path_; }
+    QSqlDatabase& database() { return db_; }
+
+    // Runs a statement with positional bound values; raises on failure.
+    QSqlQuery exec(const QString& sql, const QVariantList& values = {});
+
+    // --- Progetti
+    std::vector<Progetto> progetti();                      // ordered by ID
+    std::optional<Progetto> progetto(int id);
+    int addProgetto(const Progetto& p);                     // returns the new ID
+    void updateProgetto(const Progetto& p);
+    void deleteProgetto(int id);                            // with its tables, fields, menu rows
+
+    // --- Tabelle
+    bool hasTabelle(int idProgetto);
+    std::vector<Tabella> tabelle(int idProgetto);           // ordered by ID
+    std::optional<Tabella> tabella(int id);
+    // Names of the selected tables and queries of a project, in name order.
+    QStringList tabelleSelezionate(int idProgetto);
+    void setSelezionaTutte(int idProgetto, bool value);
+    void setSeleziona(int idTabella, bool value);
+    // Ticks the named rows of a project (case-insensitive names); returns how many matched.
+    int setSelezionaPerNome(int idProgetto, const QString& nome, bool value);
+    void setMyQuery(int idTabella, const QString& sql);
+    void deleteTabelle(int idProgetto);
+    int addTabella(const Tabella& t);                       // returns the new ID
+    void setQuery(int idTabella, const QString& sql);       // Query = True, MyQuery = sql
+
+    // --- Campi
+    std::vector<Campo> campi(int idTabella);                // ordered by ID
+    int addCampo(const Campo& c);
+    void updateCampo(const Campo& c);
+
+    // --- menu
+    void addMenu(const MenuRow& m);
+    std::vector<MenuRow> menu(int idProgetto);
+
+private:
+    QString connectionName_;
+    QString path_;
+    QSqlDatabase db_;
+};
+
+// Commits on commit(), rolls back when destroyed without it.
+class Transaction {
+public:
+    explicit Transaction(Repository& repo);
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Repository& repo_;
+    bool done_ = false;
+};
+
+} // namespace zolvent::repo
