@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# init, project add with awkward names, list --json, set, delete; a missing repository.
+set -euo pipefail
+zolvent=$1
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$zolvent" --home "$home" init >/dev/null
+[ -f "$home/Database/Zolvent.MDB" ] || fail "no repository"
+for d in Database/Backup Database/LOG LOG Picture; do [ -d "$home/$d" ] || fail "no $d"; done
+# A second init keeps the repository.
+"$zolvent" --home "$home" init | grep -q "non viene sostituito" || fail "init replaced the repository?"
+
+id=$("$zolvent" --home "$home" project add --name "L'Esempio \"1\" [x]" --source "/dati/Esempio.mdb" \
+      --dest "/srv/www/Esempio" --author "D'Amico" --rows 30)
+[ "$id" = 1 ] || fail "add printed '$id'"
+json=$("$zolvent" --home "$home" project list --json)
+echo "$json" | grep -qF '"Nomeprogetto": "L'"'"'Esempio \"1\" [x]"' || fail "name not listed: $json"
+echo "$json" | grep -qF '"Database": "Esempio.mdb"' || fail "database name not derived"
+echo "$json" | grep -qF '"GridNRow": 30' || fail "rows"
+"$zolvent" --home "$home" project set "l'esempio \"1\" [x]" --author Rossi
+"$zolvent" --home "$home" project show 1 --json | grep -qF '"Autore": "Rossi"' || fail "set by name"
+"$zolvent" --home "$home" project delete 1
+[ "$("$zolvent" --home "$home" project list --json | tr -d ' \n')" = "[]" ] || fail "delete"
+if "$zolvent" --home "$home" project show 99 2>/dev/null; then fail "unknown project accepted"; fi
+
+# No repository: the MAIN message and a failing exit code.
+empty=$(mktemp -d)
+if out=$("$zolvent" --home "$empty" project list 2>&1); then fail "ran without a repository"; fi
+echo "$out" | grep -q "^\[Errore\] Procedura MAIN - " || fail "message: $out"
+rm -rf "$empty"
+echo "ok"

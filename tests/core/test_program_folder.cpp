@@ -1,0 +1,54 @@
+#include "core/program_folder.h"
+#include "core/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace zolvent::core;
+
+TEST(ProgramFolder, NamesAreMatchedWithoutRegardToCase) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Log/Sub")));
+    QFile f(dir.filePath(QStringLiteral("Log/Sub/FileAperto.txt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ProgramFolder folder(dir.path());
+    const QString expected = dir.filePath(QStringLiteral("Log/Sub/FileAperto.txt"));
+    for (const char16_t* spelling : {u"LOG/sub/fileaperto.TXT", u"log\\SUB\\FileAperto.txt", u"Log/Sub/FileAperto.txt"})
+        EXPECT_EQ(folder.path(QStringView(spelling)), expected) << QString::fromUtf16(spelling).toStdString();
+    // Missing parts keep the spelling given, under the existing folders.
+    EXPECT_EQ(folder.path(u"LOG/Nuovo/x.txt"), dir.filePath(QStringLiteral("Log/Nuovo/x.txt")));
+    EXPECT_TRUE(folder.exists(u"log"));
+    EXPECT_FALSE(folder.exists(u"log/none.txt"));
+}
+
+TEST(ProgramFolder, ExactSpellingWinsWhenTwoEntriesDifferOnlyInCase) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("LOG")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("log")));
+    ProgramFolder folder(dir.path());
+    EXPECT_EQ(folder.path(u"log"), dir.filePath(QStringLiteral("log")));
+    EXPECT_EQ(folder.path(u"LOG"), dir.filePath(QStringLiteral("LOG")));
+}
+
+TEST(Settings, DefaultsWhenMissingAndRoundTrip) {
+    QTemporaryDir dir;
+    ProgramFolder folder(dir.path());
+    Settings s = Settings::load(folder);
+    EXPECT_EQ(s.cryptoKey, u"Fagiolo1953?Zap"_qs);
+    EXPECT_EQ(s.initialUser, u"admin"_qs);
+    EXPECT_EQ(s.initialPassword, u"tavol589"_qs);
+    EXPECT_TRUE(s.webRoot.endsWith(u"/inetpub/wwwroot"));
+    s.arubaBaseUrl = QStringLiteral("https://www.sito.it/");
+    s.cryptoKey = QStringLiteral("Chiave=con;segni");
+    s.save(folder);
+    // The file is found whatever its case.
+    QFile::rename(folder.settingsFile(), dir.filePath(QStringLiteral("ZOLVENT.INI")));
+    const Settings back = Settings::load(ProgramFolder(dir.path()));
+    EXPECT_EQ(back.arubaBaseUrl, s.arubaBaseUrl);
+    EXPECT_EQ(back.cryptoKey, s.cryptoKey);
+    EXPECT_EQ(back.backupRoot, s.backupRoot);
+}

@@ -1,0 +1,88 @@
+#include "core/error.h"
+#include "core/format.h"
+#include "core/text_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace zolvent::core;
+
+namespace {
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+} // namespace
+
+TEST(TextFile, WritesWindows1252WithCrLfAfterEveryLine) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.txt"));
+    TextFile f;
+    f.line(u"Città perché…").line(u"€ “quoted” – ok").line();
+    f.save(path);
+    const QByteArray expected = QByteArray("Citt\xE0 perch\xE9\x85\r\n") + "\x80 \x93quoted\x94 \x96 ok\r\n" + "\r\n";
+    EXPECT_EQ(readAll(path), expected);
+    EXPECT_EQ(readTextLines(path), (QStringList{u"Città perché…"_qs, u"€ “quoted” – ok"_qs, QString()}));
+}
+
+TEST(TextFile, CharactersOutsideTheCodePageBecomeQuestionMarks) {
+    EXPECT_EQ(toWindows1252(u"a\u4E2Db\U0001F600"), QByteArray("a?b??"));
+    // Bytes unassigned in the code page read back as the same code points.
+    EXPECT_EQ(fromWindows1252("\x81\x8D"), QString(QChar(0x81)) + QChar(0x8D));
+}
+
+TEST(TextFile, ReplaceIsAtomicAndKeepsTheOldFileOnFailure) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("keep.txt"));
+    TextFile().line(u"old").save(path);
+    TextFile().line(u"new").save(path);
+    EXPECT_EQ(readAll(path), QByteArray("new\r\n"));
+    // The write runs out of room half way (a file size limit works for root too):
+    // the old file stays whole and no temporary file is left behind.
+    TextFile big;
+    for (int i = 0; i < 2000; ++i)
+        big.line(QString(100, u'x'));
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_THROW(big.save(path), IoError);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(readAll(path), QByteArray("new\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"keep.txt"_qs});
+}
+
+TEST(TextFile, WritingIntoAMissingFolderFailsWithTheFileName) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("missing/out.txt"));
+    try {
+        TextFile().line(u"x").save(path);
+        FAIL() << "no error";
+    } catch (const IoError& e) {
+        EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+    }
+}
+
+TEST(Format, NumbersAndBooleansAsTheLinePrintingWritesThem) {
+    EXPECT_EQ(printNumber(20), u" 20 "_qs);
+    EXPECT_EQ(printNumber(0), u" 0 "_qs);
+    EXPECT_EQ(printNumber(-3), u"-3 "_qs);
+    EXPECT_EQ(printBool(true), u"True"_qs);
+    EXPECT_EQ(printBool(false), u"False"_qs);
+    const struct {
+        const char16_t* text;
+        long long value;
+    } cases[] = {{u" 1 ", 1}, {u"True", 0}, {u"", 0}, {u"  12abc", 12}, {u"-4 ", -4}, {u" 0 ", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(readNumber(QStringView(c.text)), c.value) << QString::fromUtf16(c.text).toStdString();
+}

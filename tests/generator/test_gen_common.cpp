@@ -1,0 +1,63 @@
+#include "generator/common/escape.h"
+#include "generator/common/header.h"
+#include "generator/common/sink.h"
+#include "generator/common/template.h"
+
+#include <QTemporaryDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace zolvent::gen;
+
+TEST(Escape, EachPlaceGetsItsOwnEscaping) {
+    const QString name = u"L'a \"b\" <c> & d\r\ne]"_qs;
+    EXPECT_EQ(vbString(name), u"\"L'a \"\"b\"\" <c> & d\" & vbCrLf & \"e]\""_qs);
+    EXPECT_EQ(vbComment(name), u"L'a \"b\" <c> & d e]"_qs);
+    EXPECT_EQ(htmlText(name), u"L'a \"b\" &lt;c&gt; &amp; d\r\ne]"_qs);
+    EXPECT_EQ(htmlAttr(name), u"L&#39;a &quot;b&quot; &lt;c&gt; &amp; d\r\ne]"_qs);
+    EXPECT_EQ(jsString(u"a\\b'c\"</script>\n"_qs), u"a\\\\b\\'c\\\"\\x3C/script\\x3E\\n"_qs);
+    EXPECT_EQ(sqlIdent(u"Order Details"_qs), u"[Order Details]"_qs);
+    EXPECT_EQ(sqlIdent(u"a]b"_qs), u"[a]]b]"_qs);
+}
+
+TEST(Template, FillsHolesWithTextsAndCallbacks) {
+    const Template t = Template::fromText(u"t"_qs, u"Dim a \u27EAname\u27EB \n\u27EArows\u27EB' fine \n"_qs);
+    const QStringList lines = t.renderLines({{u"name"_qs, u"x"_qs}, {u"rows"_qs, std::function<QString()>([] {
+                                                  return u"r1\nr2\n"_qs;
+                                              })}});
+    EXPECT_EQ(lines, (QStringList{u"Dim a x "_qs, u"r1"_qs, u"r2"_qs, u"' fine "_qs}));
+}
+
+TEST(Template, DisagreementBetweenTemplateAndCodeIsAnError) {
+    const Template t = Template::fromText(u"t"_qs, u"\u27EAa\u27EB"_qs);
+    EXPECT_THROW(t.render(), TemplateError);
+    EXPECT_THROW(t.render({{u"a"_qs, u"1"_qs}, {u"b"_qs, u"2"_qs}}), TemplateError);
+    EXPECT_THROW(Template::fromText(u"t"_qs, u"\u27EAa"_qs).render(), TemplateError);
+    EXPECT_THROW(Template::load(u"does/not/exist"_qs), TemplateError);
+}
+
+TEST(Header, BothCreationLineVariants) {
+    HeaderBlock h;
+    h.database = u"Esempio.mdb"_qs;
+    h.author = u"Mario\r\nRossi"_qs;
+    h.fileName = u"Config.inc"_qs;
+    h.description = {u"Catalogo"_qs, u"seconda riga"_qs};
+    h.today = QDate(2026, 3, 5);
+    const QString rule = u"'"_qs + QString(79, u'=') + u" "_qs;
+    EXPECT_EQ(h.lines(), (QStringList{rule, u"' Programma creato con IA - Esempio.mdb - Autore:  Mario Rossi"_qs,
+                                      u"' Data creazione:  05/03/2026"_qs, u"' File: Config.inc "_qs,
+                                      u"' Descrizione: Catalogo "_qs, u"'              seconda riga "_qs, rule}));
+    h.fixedDate = true;
+    EXPECT_EQ(h.lines()[2], u"' Data creazione: 07/11/2026 "_qs);
+}
+
+TEST(Sink, FolderSinkWritesCrLfWindows1252AndMatchesFoldersWithoutCase) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"Include"_qs));
+    FolderSink sink(dir.path());
+    sink.write(u"include\\Config.inc"_qs, {u"è"_qs, u""_qs});
+    QFile f(dir.filePath(u"Include/Config.inc"_qs));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\xE8\r\n\r\n"));
+}
