@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHashFunctions>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPageLayout>
@@ -467,8 +468,8 @@ const std::vector<Picture>& pictures() {
     static const std::vector<Picture> list = {
         {u"BADDOG.ICO",
          [] {
-             return encodeIco({renderIcon(16, false, drawDog), renderIcon(32, false, drawDog),
-                               renderIcon(48, false, drawDog)});
+             return encodeIco({renderIcon(48, false, drawDog), renderIcon(32, false, drawDog),
+                               renderIcon(16, false, drawDog)});
          }},
         {u"appunti.png", [] { return pngIcon(drawNotepad); }},
         {u"Avanti.jpg", [] { return jpegIcon([](QPainter& p) { arrowRight(p, false); }); }},
@@ -829,21 +830,20 @@ QByteArray makeDocx(const std::vector<Block>& blocks, const QString& title) {
     return zip.finish();
 }
 
-// QPdfWriter stamps the time of writing into the file; a fixed stamp of the same length
-// keeps the file identical between builds (no offsets move).
+// QPdfWriter stamps the time of writing into the file (info dictionary and XMP metadata);
+// a fixed stamp of the same length keeps the file identical between builds (no offset moves).
 QByteArray fixPdfDates(QByteArray pdf) {
-    static const QRegularExpression info(QStringLiteral("\\(D:\\d{14}[^)]*\\)"));
-    static const QRegularExpression xmp(QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[^<\"]*"));
+    static const QRegularExpression stamps[] = {
+        QRegularExpression(QStringLiteral("(?<=\\(D:)\\d{14}")),
+        QRegularExpression(QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d")),
+    };
+    static const QString fixed[] = {QStringLiteral("20260101000000"), QStringLiteral("2026-01-01T00:00:00")};
     QString text = QString::fromLatin1(pdf);
-    for (const QRegularExpression* re : {&info, &xmp}) {
-        auto it = re->globalMatch(text);
+    for (int i = 0; i < 2; ++i) {
+        auto it = stamps[i].globalMatch(text);
         while (it.hasNext()) {
             const auto m = it.next();
-            QString fixed = (re == &info ? QStringLiteral("(D:20260101000000") : QStringLiteral("2026-01-01T00:00:00"));
-            fixed = fixed.leftJustified(m.capturedLength() - (re == &info ? 1 : 0), u'0', true);
-            if (re == &info)
-                fixed += u')';
-            text.replace(m.capturedStart(), m.capturedLength(), fixed);
+            text.replace(m.capturedStart(), m.capturedLength(), fixed[i]);
         }
     }
     return text.toLatin1();
@@ -928,8 +928,10 @@ int run(const QString& docsDir, const QString& outDir) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Drawing and typesetting need no display.
+    // Drawing and typesetting need no display. A fixed hash seed keeps the order in which
+    // the PDF engine writes its font objects the same from one run to the next.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QHashSeed::setDeterministicGlobalSeed();
     QGuiApplication app(argc, argv);
     QString docs, out;
     const QStringList args = app.arguments().mid(1);
