@@ -858,11 +858,14 @@ QByteArray makePdf(const QString& markdown, const QString& title) {
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Zolvent"));
         writer.setResolution(300);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 16, 18, 16),
+        // QTextDocument::print sets its own 2 cm margins inside the page.
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                                          QPageLayout::Millimeter));
         QTextDocument doc;
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPointSizeF(10);
+        // No ligatures: "fi" stays two letters, so searching and copying the text works.
+        font.setStyleStrategy(QFont::PreferNoShaping);
         doc.setDefaultFont(font);
         doc.setMarkdown(markdown);
         doc.setDocumentMargin(0);
