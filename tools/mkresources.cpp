@@ -30,11 +30,10 @@
 #include <QTextDocument>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <vector>
 
 namespace {
@@ -892,17 +891,23 @@ QString titleOf(const std::vector<Block>& blocks, const QString& fallback) {
 
 int run(const QString& docsDir, const QString& outDir) {
     const zolvent::core::ProgramFolder folder(QDir(outDir).absolutePath());
-    // Create the folders with the program folder's own spelling first, so that "Log" and
-    // "log" in the document paths resolve to the one "LOG".
-    for (const char16_t* dir : zolvent::core::kFolders) {
+    // Create LOG in the program folder's own spelling first, so that "Log" and "log" in the
+    // document paths resolve to it: one folder, as on Windows.
+    for (const char16_t* dir : {u"LOG", u"Picture"}) {
         const QString path = folder.path(QStringView(dir));
         if (!QDir().mkpath(path))
             throw zolvent::core::IoError(QStringLiteral("Impossibile creare la cartella %1").arg(path));
     }
 
     int written = 0;
-    for (const Picture& pic : pictures()) {
-        writeFileAtomic(folder.path(QStringView(u"Picture/")) + u'/' + QString::fromUtf16(pic.name), pic.make());
+    // Every picture the program folder lists, each from its drawing.
+    for (const char16_t* name : zolvent::core::kPictures) {
+        const QString file = QString::fromUtf16(name);
+        const auto pic = std::find_if(pictures().begin(), pictures().end(),
+                                      [&](const Picture& p) { return file == QStringView(p.name); });
+        if (pic == pictures().end())
+            throw zolvent::core::Error(QStringLiteral("Nessun disegno per l'immagine %1").arg(file));
+        writeFileAtomic(folder.path(QStringLiteral("Picture/") + file), pic->make());
         ++written;
     }
 
