@@ -604,14 +604,14 @@ std::vector<Block> parseMarkdown(const QString& source) {
     std::vector<Block> blocks;
     const QStringList lines = source.split(u'\n');
     bool inCode = false;
-    Block* open = nullptr; // a paragraph or list item that continuation lines extend
+    qsizetype open = -1; // the paragraph or list item that continuation lines extend
     static const QRegularExpression numbered(QStringLiteral("^(\\d+\\.)\\s+(.*)$"));
     for (QString line : lines) {
         if (line.endsWith(u'\r'))
             line.chop(1);
         if (line.trimmed().startsWith(QStringLiteral("```"))) {
             inCode = !inCode;
-            open = nullptr;
+            open = -1;
             continue;
         }
         if (inCode) {
@@ -620,29 +620,29 @@ std::vector<Block> parseMarkdown(const QString& source) {
         }
         const QString t = line.trimmed();
         if (t.isEmpty()) {
-            open = nullptr;
+            open = -1;
             continue;
         }
         if (t.startsWith(QStringLiteral("### "))) {
             blocks.push_back({Block::Heading2, t.mid(4).trimmed(), {}});
-            open = nullptr;
+            open = -1;
         } else if (t.startsWith(QStringLiteral("## "))) {
             blocks.push_back({Block::Heading1, t.mid(3).trimmed(), {}});
-            open = nullptr;
+            open = -1;
         } else if (t.startsWith(QStringLiteral("# "))) {
             blocks.push_back({Block::Title, t.mid(2).trimmed(), {}});
-            open = nullptr;
+            open = -1;
         } else if (t.startsWith(QStringLiteral("- ")) || t.startsWith(QStringLiteral("* "))) {
             blocks.push_back({Block::Bullet, t.mid(2).trimmed(), {}});
-            open = &blocks.back();
+            open = qsizetype(blocks.size()) - 1;
         } else if (const auto m = numbered.match(t); m.hasMatch()) {
             blocks.push_back({Block::Numbered, m.captured(2), m.captured(1)});
-            open = &blocks.back();
-        } else if (open) {
-            open->text += u' ' + t;
+            open = qsizetype(blocks.size()) - 1;
+        } else if (open >= 0) {
+            blocks[size_t(open)].text += u' ' + t;
         } else {
             blocks.push_back({Block::Paragraph, t, {}});
-            open = &blocks.back();
+            open = qsizetype(blocks.size()) - 1;
         }
     }
     return blocks;
@@ -776,6 +776,11 @@ const char* const kStyles =
     "<w:rPr><w:rFonts w:ascii=\"Consolas\" w:hAnsi=\"Consolas\" w:cs=\"Consolas\"/></w:rPr></w:style>"
     "</w:styles>";
 
+// "•" or "1." and a tab: list items as plain paragraphs with a hanging indent.
+QString listMarker(const QString& marker) {
+    return QStringLiteral("<w:r><w:t>") + xmlEscape(marker) + QStringLiteral("</w:t></w:r><w:r><w:tab/></w:r>");
+}
+
 QByteArray makeDocx(const std::vector<Block>& blocks, const QString& title) {
     QString body;
     for (const Block& b : blocks) {
@@ -784,12 +789,8 @@ QByteArray makeDocx(const std::vector<Block>& blocks, const QString& title) {
         case Block::Heading1: body += docxParagraph("Heading1", docxRuns(b.text)); break;
         case Block::Heading2: body += docxParagraph("Heading2", docxRuns(b.text)); break;
         case Block::Paragraph: body += docxParagraph("Normal", docxRuns(b.text)); break;
-        case Block::Bullet:
-            body += docxParagraph("Elenco", docxRuns(QStringLiteral("•\t") + b.text));
-            break;
-        case Block::Numbered:
-            body += docxParagraph("Elenco", docxRuns(b.number + u'\t' + b.text));
-            break;
+        case Block::Bullet: body += docxParagraph("Elenco", listMarker(QStringLiteral("•")) + docxRuns(b.text)); break;
+        case Block::Numbered: body += docxParagraph("Elenco", listMarker(b.number) + docxRuns(b.text)); break;
         case Block::Code:
             body += b.text.isEmpty()
                         ? docxParagraph("Codice", {})
@@ -798,9 +799,6 @@ QByteArray makeDocx(const std::vector<Block>& blocks, const QString& title) {
             break;
         }
     }
-    // The tab after a bullet needs a real tab element, not a character in w:t.
-    body.replace(QStringLiteral("\t"), QStringLiteral("</w:t></w:r><w:r><w:tab/></w:r><w:r><w:t xml:space=\"preserve\">"));
-    body.replace(QStringLiteral("<w:r><w:t xml:space=\"preserve\"></w:t></w:r>"), QString());
     const QString document =
         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
