@@ -116,3 +116,19 @@ TEST_F(AdoStandIn, CommandParametersAndTransactions) {
     EXPECT_DOUBLE_EQ(t.rows[0][4].toDouble(), 0);      // committed
     EXPECT_EQ(t.rows.back()[0].toLongLong(), 6);
 }
+
+TEST_F(AdoStandIn, HostileTableAndColumnNames) {
+    site.setTable(QStringLiteral("Ordini d'Europa \"VIP\""),
+                  {{QStringLiteral("Città"), "Text"}, {QStringLiteral("Nome \"breve\""), "Memo"}, {"Prezzo unitario", "Currency"}},
+                  {{QStringLiteral("Forlì"), QStringLiteral("l'\"ultimo\"\tcon tab"), 2.5}, {"Roma", "x", 0.5}});
+    const QString sql = QStringLiteral("SELECT [Città], [Nome \"breve\"] FROM [Ordini d'Europa \"VIP\"] "
+                                       "WHERE [Prezzo unitario] > 1 AND [Ordini d'Europa \"VIP\"].[Città] LIKE '%rl%'");
+    AspResponse r = site.post("Query.asp", {{"sql", sql}});
+    EXPECT_EQ(body(r), QStringLiteral("Città=Forlì|Nome \"breve\"=l'\"ultimo\"\tcon tab|/"));
+    // The text survives a round trip through the table file unchanged.
+    r = site.post("Query.asp", {{"esegui", "1"}, {"sql", "UPDATE [ordini d'europa \"vip\"] SET [Prezzo unitario] = 3 WHERE [Città] = 'Roma'"}});
+    EXPECT_TRUE(r.ok()) << r.error.toStdString();
+    const AspTable t = site.table(QStringLiteral("Ordini d'Europa \"VIP\""));
+    EXPECT_EQ(t.rows[0][1].toString(), QStringLiteral("l'\"ultimo\"\tcon tab"));
+    EXPECT_DOUBLE_EQ(t.rows[1][2].toDouble(), 3);
+}
