@@ -11,46 +11,47 @@
 '   names bare or in [brackets], optionally qualified by the table; values: numbers, 'text',
 '   #dates#, True, False, Null and ? (Command parameters, in order).
 ' Text comparisons ignore case, as Jet's do.
+' The ADO constants are prefixed: IIS defines none, pages bring their own (adovbs.inc).
 
-Const adOpenForwardOnly = 0
-Const adOpenKeyset = 1
-Const adOpenDynamic = 2
-Const adOpenStatic = 3
-Const adLockReadOnly = 1
-Const adLockPessimistic = 2
-Const adLockOptimistic = 3
-Const adLockBatchOptimistic = 4
-Const adUseServer = 2
-Const adUseClient = 3
-Const adCmdText = 1
-Const adCmdTable = 2
-Const adCmdStoredProc = 4
-Const adExecuteNoRecords = 128
-Const adStateClosed = 0
-Const adStateOpen = 1
-Const adParamInput = 1
-Const adInteger = 3
-Const adSmallInt = 2
-Const adUnsignedTinyInt = 17
-Const adSingle = 4
-Const adDouble = 5
-Const adCurrency = 6
-Const adDate = 7
-Const adDBDate = 133
-Const adDBTimeStamp = 135
-Const adBoolean = 11
-Const adVarChar = 200
-Const adVarWChar = 202
-Const adLongVarChar = 201
-Const adLongVarWChar = 203
-Const adWChar = 130
-Const adChar = 129
-Const adEditNone = 0
-Const adEditInProgress = 1
-Const adEditAdd = 2
-Const adPosUnknown = -1
-Const adPosBOF = -2
-Const adPosEOF = -3
+Const Zx_adOpenForwardOnly = 0
+Const Zx_adOpenKeyset = 1
+Const Zx_adOpenDynamic = 2
+Const Zx_adOpenStatic = 3
+Const Zx_adLockReadOnly = 1
+Const Zx_adLockPessimistic = 2
+Const Zx_adLockOptimistic = 3
+Const Zx_adLockBatchOptimistic = 4
+Const Zx_adUseServer = 2
+Const Zx_adUseClient = 3
+Const Zx_adCmdText = 1
+Const Zx_adCmdTable = 2
+Const Zx_adCmdStoredProc = 4
+Const Zx_adExecuteNoRecords = 128
+Const Zx_adStateClosed = 0
+Const Zx_adStateOpen = 1
+Const Zx_adParamInput = 1
+Const Zx_adInteger = 3
+Const Zx_adSmallInt = 2
+Const Zx_adUnsignedTinyInt = 17
+Const Zx_adSingle = 4
+Const Zx_adDouble = 5
+Const Zx_adCurrency = 6
+Const Zx_adDate = 7
+Const Zx_adDBDate = 133
+Const Zx_adDBTimeStamp = 135
+Const Zx_adBoolean = 11
+Const Zx_adVarChar = 200
+Const Zx_adVarWChar = 202
+Const Zx_adLongVarChar = 201
+Const Zx_adLongVarWChar = 203
+Const Zx_adWChar = 130
+Const Zx_adChar = 129
+Const Zx_adEditNone = 0
+Const Zx_adEditInProgress = 1
+Const Zx_adEditAdd = 2
+Const Zx_adPosUnknown = -1
+Const Zx_adPosBOF = -2
+Const Zx_adPosEOF = -3
 
 Dim Zx_Db
 Set Zx_Db = Nothing
@@ -102,17 +103,17 @@ End Function
 
 Function Zx_AdoType(typeWord)
     Select Case LCase(Trim(typeWord))
-        Case "counter", "autonumber", "autoincrement", "long", "int": Zx_AdoType = adInteger
-        Case "integer": Zx_AdoType = adSmallInt
-        Case "byte": Zx_AdoType = adUnsignedTinyInt
-        Case "single": Zx_AdoType = adSingle
-        Case "double", "float": Zx_AdoType = adDouble
-        Case "currency": Zx_AdoType = adCurrency
+        Case "counter", "autonumber", "autoincrement", "long", "int": Zx_AdoType = Zx_adInteger
+        Case "integer": Zx_AdoType = Zx_adSmallInt
+        Case "byte": Zx_AdoType = Zx_adUnsignedTinyInt
+        Case "single": Zx_AdoType = Zx_adSingle
+        Case "double", "float": Zx_AdoType = Zx_adDouble
+        Case "currency": Zx_AdoType = Zx_adCurrency
         Case "decimal", "numeric": Zx_AdoType = 131
-        Case "boolean", "yesno", "bit": Zx_AdoType = adBoolean
-        Case "date", "date/time", "datetime": Zx_AdoType = adDate
-        Case "memo": Zx_AdoType = adLongVarWChar
-        Case Else: Zx_AdoType = adVarWChar
+        Case "boolean", "yesno", "bit": Zx_AdoType = Zx_adBoolean
+        Case "date", "date/time", "datetime": Zx_AdoType = Zx_adDate
+        Case "memo": Zx_AdoType = Zx_adLongVarWChar
+        Case Else: Zx_AdoType = Zx_adVarWChar
     End Select
 End Function
 
@@ -565,7 +566,7 @@ End Class
 
 Function Zx_IsTableOption(opts)
     Zx_IsTableOption = False
-    If VarType(opts) <> 10 Then Zx_IsTableOption = ((opts And adCmdTable) = adCmdTable)
+    If VarType(opts) <> 10 Then Zx_IsTableOption = ((opts And Zx_adCmdTable) = Zx_adCmdTable)
 End Function
 
 Function Zx_PrevAllowsSign(kds, n)
@@ -999,10 +1000,10 @@ Class Zx_Connection
     Private mDepth
 
     Private Sub Class_Initialize()
-        State = adStateClosed
+        State = Zx_adStateClosed
         ConnectionTimeout = 15
         CommandTimeout = 30
-        CursorLocation = adUseServer
+        CursorLocation = Zx_adUseServer
         mDepth = 0
         Set Errors = ZxHost.NewList()
     End Sub
@@ -1019,17 +1020,17 @@ Class Zx_Connection
     Public Sub Open(cs, user, pwd, opts)
         If VarType(cs) <> 10 Then mConnectionString = cs
         If mConnectionString = "" Then Zx_AdoError 3706, "Provider cannot be found. It may not be properly installed. (empty connection string)"
-        State = adStateOpen
+        State = Zx_adStateOpen
         Zx_DbLoad
     End Sub
 
     Public Sub Close()
         If mDepth > 0 Then RollbackTrans
-        State = adStateClosed
+        State = Zx_adStateClosed
     End Sub
 
     Public Sub Zx_NeedOpen()
-        If State <> adStateOpen Then Zx_AdoError 3704, "Operation is not allowed when the object is closed."
+        If State <> Zx_adStateOpen Then Zx_AdoError 3704, "Operation is not allowed when the object is closed."
     End Sub
 
     Public Function Execute(sql, affected, opts)
@@ -1121,14 +1122,14 @@ Class Zx_Recordset
     Private mConn
 
     Private Sub Class_Initialize()
-        CursorLocation = adUseServer
-        CursorType = adOpenForwardOnly
-        LockType = adLockReadOnly
+        CursorLocation = Zx_adUseServer
+        CursorType = Zx_adOpenForwardOnly
+        LockType = Zx_adLockReadOnly
         CacheSize = 1
         MaxRecords = 0
         mPageSize = 10
-        State = adStateClosed
-        EditMode = adEditNone
+        State = Zx_adStateClosed
+        EditMode = Zx_adEditNone
         mCount = 0
         mPos = 0
         Set mTable = Nothing
@@ -1151,7 +1152,7 @@ Class Zx_Recordset
 
     Public Sub Open(src, conn, ctype, ltype, opts)
         Dim c
-        If State = adStateOpen Then Zx_AdoError 3705, "Operation is not allowed when the object is open."
+        If State = Zx_adStateOpen Then Zx_AdoError 3705, "Operation is not allowed when the object is open."
         If VarType(ctype) <> 10 Then CursorType = ctype
         If VarType(ltype) <> 10 Then LockType = ltype
         If VarType(src) <> 10 Then Source = src
@@ -1198,33 +1199,33 @@ Class Zx_Recordset
             f.NumericScale = 0
             Fields.Add f.Name, f
         Next
-        State = adStateOpen
-        EditMode = adEditNone
+        State = Zx_adStateOpen
+        EditMode = Zx_adEditNone
         Set mEdit = Nothing
     End Sub
 
     Public Sub Close()
-        If State <> adStateOpen Then Zx_AdoError 3704, "Operation is not allowed when the object is closed."
-        State = adStateClosed
+        If State <> Zx_adStateOpen Then Zx_AdoError 3704, "Operation is not allowed when the object is closed."
+        State = Zx_adStateClosed
         Set mTable = Nothing
         mCount = 0
         mPos = 0
-        EditMode = adEditNone
+        EditMode = Zx_adEditNone
     End Sub
 
     Private Sub NeedOpen()
-        If State <> adStateOpen Then Zx_AdoError 3704, "Operation is not allowed when the object is closed."
+        If State <> Zx_adStateOpen Then Zx_AdoError 3704, "Operation is not allowed when the object is closed."
     End Sub
 
     Private Sub NeedRecord()
         NeedOpen
-        If EditMode = adEditAdd Then Exit Sub
+        If EditMode = Zx_adEditAdd Then Exit Sub
         If mPos < 1 Or mPos > mCount Then Zx_AdoError 3021, "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record."
         If Not mTable.Rows.Exists(mIds(mPos - 1)) Then Zx_AdoError 3021, "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record."
     End Sub
 
     Private Sub NeedUpdatable()
-        If LockType = adLockReadOnly Then Zx_AdoError 3251, "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype."
+        If LockType = Zx_adLockReadOnly Then Zx_AdoError 3251, "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype."
     End Sub
 
     Public Default Property Get Item(k)
@@ -1239,7 +1240,7 @@ Class Zx_Recordset
 
     Public Function Zx_GetStored(i)
         NeedRecord
-        If EditMode = adEditAdd Then
+        If EditMode = Zx_adEditAdd Then
             Zx_GetStored = Null
         Else
             Zx_GetStored = mTable.Cell(mIds(mPos - 1), mCols(i))
@@ -1248,7 +1249,7 @@ Class Zx_Recordset
 
     Public Function Zx_GetValue(i)
         NeedRecord
-        If EditMode <> adEditNone Then
+        If EditMode <> Zx_adEditNone Then
             If mEdit.Exists(i) Then
                 Zx_GetValue = mEdit(i)
                 Exit Function
@@ -1262,10 +1263,10 @@ Class Zx_Recordset
         NeedRecord
         NeedUpdatable
         c = mCols(i)
-        If mTable.Kind(c) = "A" And EditMode <> adEditAdd Then Zx_AdoError -2147217887, "Field '" & mTable.Col(c) & "' cannot be updated (AutoNumber)."
-        If EditMode = adEditNone Then
+        If mTable.Kind(c) = "A" And EditMode <> Zx_adEditAdd Then Zx_AdoError -2147217887, "Field '" & mTable.Col(c) & "' cannot be updated (AutoNumber)."
+        If EditMode = Zx_adEditNone Then
             Set mEdit = CreateObject("Scripting.Dictionary")
-            EditMode = adEditInProgress
+            EditMode = Zx_adEditInProgress
         End If
         mEdit(i) = Zx_Coerce(v, mTable.Kind(c), mTable.Col(c))
     End Sub
@@ -1302,11 +1303,11 @@ Class Zx_Recordset
     Public Property Get AbsolutePosition()
         NeedOpen
         If mCount = 0 Then
-            AbsolutePosition = adPosUnknown
+            AbsolutePosition = Zx_adPosUnknown
         ElseIf mPos < 1 Then
-            AbsolutePosition = adPosBOF
+            AbsolutePosition = Zx_adPosBOF
         ElseIf mPos > mCount Then
-            AbsolutePosition = adPosEOF
+            AbsolutePosition = Zx_adPosEOF
         Else
             AbsolutePosition = mPos
         End If
@@ -1322,11 +1323,11 @@ Class Zx_Recordset
     Public Property Get AbsolutePage()
         NeedOpen
         If mCount = 0 Then
-            AbsolutePage = adPosUnknown
+            AbsolutePage = Zx_adPosUnknown
         ElseIf mPos < 1 Then
-            AbsolutePage = adPosBOF
+            AbsolutePage = Zx_adPosBOF
         ElseIf mPos > mCount Then
-            AbsolutePage = adPosEOF
+            AbsolutePage = Zx_adPosEOF
         Else
             AbsolutePage = (mPos - 1) \ mPageSize + 1
         End If
@@ -1366,7 +1367,7 @@ Class Zx_Recordset
 
     ' Leaving a record with pending changes saves them, as ADO does.
     Private Sub Leave()
-        If EditMode <> adEditNone Then Update Empty, Empty
+        If EditMode <> Zx_adEditNone Then Update Empty, Empty
     End Sub
 
     Public Sub MoveFirst()
@@ -1420,7 +1421,7 @@ Class Zx_Recordset
         NeedUpdatable
         Leave
         Set mEdit = CreateObject("Scripting.Dictionary")
-        EditMode = adEditAdd
+        EditMode = Zx_adEditAdd
         If VarType(flds) <> 10 Then
             If IsArray(flds) Then
                 For i = 0 To UBound(flds)
@@ -1436,9 +1437,9 @@ Class Zx_Recordset
         Dim r, k, id, i
         NeedOpen
         If VarType(flds) <> 10 And Not IsEmpty(flds) Then
-            If EditMode = adEditNone Then
+            If EditMode = Zx_adEditNone Then
                 Set mEdit = CreateObject("Scripting.Dictionary")
-                EditMode = adEditInProgress
+                EditMode = Zx_adEditInProgress
             End If
             If IsArray(flds) Then
                 For i = 0 To UBound(flds)
@@ -1448,8 +1449,8 @@ Class Zx_Recordset
                 Fields(flds).Value = vals
             End If
         End If
-        If EditMode = adEditNone Then Exit Sub
-        If EditMode = adEditAdd Then
+        If EditMode = Zx_adEditNone Then Exit Sub
+        If EditMode = Zx_adEditAdd Then
             ReDim r(UBound(mTable.Cols))
             For i = 0 To UBound(r)
                 r(i) = Null
@@ -1470,16 +1471,16 @@ Class Zx_Recordset
             mTable.SetRow mIds(mPos - 1), r
             Zx_DbDirty = True
         End If
-        EditMode = adEditNone
+        EditMode = Zx_adEditNone
         Set mEdit = Nothing
     End Sub
 
     Public Sub CancelUpdate()
-        If EditMode = adEditAdd Then
-            EditMode = adEditNone
+        If EditMode = Zx_adEditAdd Then
+            EditMode = Zx_adEditNone
             If mPos > mCount Then mPos = mCount
         End If
-        EditMode = adEditNone
+        EditMode = Zx_adEditNone
         Set mEdit = Nothing
     End Sub
 
@@ -1487,13 +1488,13 @@ Class Zx_Recordset
     Public Sub Delete(affect)
         NeedRecord
         NeedUpdatable
-        If EditMode = adEditAdd Then
+        If EditMode = Zx_adEditAdd Then
             CancelUpdate
             Exit Sub
         End If
         mTable.Rows.Remove mIds(mPos - 1)
         Zx_DbDirty = True
-        EditMode = adEditNone
+        EditMode = Zx_adEditNone
     End Sub
 
     Public Sub Requery(opts)
@@ -1501,7 +1502,7 @@ Class Zx_Recordset
         NeedOpen
         Leave
         src = Source
-        State = adStateClosed
+        State = Zx_adStateClosed
         Zx_RunSql mConn, src, Array(), Self
     End Sub
 
@@ -1575,7 +1576,7 @@ Class Zx_Command
     Public Self
 
     Private Sub Class_Initialize()
-        CommandType = adCmdText
+        CommandType = Zx_adCmdText
         CommandTimeout = 30
         Prepared = False
         NamedParameters = False
@@ -1602,7 +1603,7 @@ Class Zx_Command
         p.Zx_IsValue = True
         If VarType(pname) <> 10 Then p.Name = pname Else p.Name = ""
         If VarType(ptype) <> 10 Then p.Type = ptype Else p.Type = 0
-        If VarType(pdir) <> 10 Then p.Direction = pdir Else p.Direction = adParamInput
+        If VarType(pdir) <> 10 Then p.Direction = pdir Else p.Direction = Zx_adParamInput
         If VarType(psize) <> 10 Then p.Size = psize Else p.Size = 0
         If VarType(pvalue) <> 10 Then p.Value = pvalue Else p.Value = Empty
         Set CreateParameter = p
@@ -1647,15 +1648,15 @@ Function Zx_ParamValue(p)
     v = p.Value
     If IsNull(v) Or IsEmpty(v) Then Zx_ParamValue = Null: Exit Function
     Select Case p.Type
-        Case adInteger, adSmallInt, adUnsignedTinyInt, 20
+        Case Zx_adInteger, Zx_adSmallInt, Zx_adUnsignedTinyInt, 20
             If Not IsNumeric(v) Then Zx_AdoError -2147217913, "Data type mismatch in criteria expression. (parameter " & p.Name & ", value '" & v & "')"
             Zx_ParamValue = CLng(v)
-        Case adSingle, adDouble, adCurrency, 131, 14
+        Case Zx_adSingle, Zx_adDouble, Zx_adCurrency, 131, 14
             If Not IsNumeric(v) Then Zx_AdoError -2147217913, "Data type mismatch in criteria expression. (parameter " & p.Name & ", value '" & v & "')"
             Zx_ParamValue = CDbl(v)
-        Case adBoolean
+        Case Zx_adBoolean
             Zx_ParamValue = CBool(v)
-        Case adDate, adDBDate, adDBTimeStamp
+        Case Zx_adDate, Zx_adDBDate, Zx_adDBTimeStamp
             If Not IsDate(v) Then Zx_AdoError -2147217913, "Data type mismatch in criteria expression. (parameter " & p.Name & ", value '" & v & "')"
             Zx_ParamValue = CDate(v)
         Case Else

@@ -2,11 +2,13 @@
 <% Option Explicit %>
 <!--#include file="conn.inc"-->
 <%
+Const adUseClient = 3
+Const adOpenKeyset = 1
 Dim conn, rs, i, f
 Set conn = Apri()
 Set rs = Server.CreateObject("ADODB.Recordset")
-rs.CursorLocation = 3
-rs.Open "SELECT [ID], [Nome], Email FROM [Clienti] ORDER BY [Nome] DESC", conn, 1, 3
+rs.CursorLocation = adUseClient
+rs.Open "SELECT [ID], [Nome], Email FROM [Clienti] ORDER BY [Nome] DESC", conn, adOpenKeyset, 3
 rs.PageSize = CLng(Request("righe"))
 Response.Write "tot=" & rs.RecordCount & ";pagine=" & rs.PageCount & ";"
 If Request("page") <> "" Then rs.AbsolutePage = CLng(Request("page"))
