@@ -205,6 +205,25 @@ QString vbLiteral(const QString& text) {
     return pieces.isEmpty() ? QStringLiteral("\"\"") : pieces.join(QStringLiteral(" & "));
 }
 
+QString splitMemberList(const QString& line) {
+    // Wine's engine takes one name per Public/Private statement ("Public a, b" is valid VBScript
+    // on IIS); the names become statements of the same line, so line numbers stay.
+    static const QRegularExpression list(
+        QStringLiteral(R"(^(\s*)(Public|Private)\s+(\w+\s*(?:\(\s*\d*\s*\))?(?:\s*,\s*\w+\s*(?:\(\s*\d*\s*\))?)+)\s*(?:'.*)?$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = list.match(line);
+    if (!m.hasMatch())
+        return line;
+    const QString first = m.captured(3).section(u',', 0, 0).trimmed().toLower();
+    if (first == QStringLiteral("sub") || first == QStringLiteral("function") || first == QStringLiteral("property") ||
+        first == QStringLiteral("const") || first == QStringLiteral("default"))
+        return line;
+    QStringList parts;
+    for (const QString& name : m.captured(3).split(u','))
+        parts << m.captured(2) + u' ' + name.trimmed();
+    return m.captured(1) + parts.join(QStringLiteral(" : "));
+}
+
 void ScriptBuilder::addLine(const QString& line, const ScriptOrigin& origin) {
     lines_.append(line);
     origins_.push_back(origin);
@@ -245,6 +264,8 @@ void ScriptBuilder::addPage(const PageSource& page) {
             QString l = ls[i];
             if (l.endsWith(u'\r'))
                 l.chop(1);
+            if (t.kind == PageToken::Code)
+                l = splitMemberList(l);
             if (i == 0 && t.kind == PageToken::Expr)
                 l = QStringLiteral("Response.Write ") + l;
             addLine(l, {t.file, t.line + static_cast<int>(i)});

@@ -65,6 +65,9 @@ private:
     bool optionExplicit_ = false;
 };
 
+// "Public a, b(3)" as "Public a : Public b(3)" (Wine's engine wants one name per statement).
+QString splitMemberList(const QString& line);
+
 // A VBScript string expression with exactly the characters of `text`.
 QString vbLiteral(const QString& text);
 

@@ -46,10 +46,11 @@
 // Join, DateDiff, DatePart, DateValue, TimeValue and Null through Trim/Left/IsNull are supplied
 // by the runner; still missing are Eval, Execute, ExecuteGlobal, GetRef, Filter, Escape, Val,
 // Str, SetLocale, the *B string functions and Mid(Null). The engine also rejects, although IIS
-// accepts them: "Public a, b" inside a class (one name per Public line), obj.Member(i) where
+// accepts them: array members of a class ("Public a(3)"), obj.Member(i) where
 // Member is a variable of a class holding an array or object, For Each over obj.Member.Keys,
 // Set dict(key) = obj, [bracketed] identifiers; TypeName(Nothing) crashes it; string comparison
-// follows the locale ("è" < "z"). Numbers and dates print in the en-US form.
+// follows the locale ("è" < "z"). Numbers and dates print in the en-US form. "Public a, b"
+// inside a class, which Wine also rejects, is split by the runner into "Public a : Public b".
 
 #include <QByteArray>
 #include <QDateTime>

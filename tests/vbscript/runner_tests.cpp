@@ -137,3 +137,10 @@ TEST(AspRunner, FilesThePagesWriteStayInTheSiteCopy) {
     // The sample folder itself is untouched.
     EXPECT_FALSE(QFileInfo::exists(samples("basic") + QStringLiteral("/CampiSelezionati.ini")));
 }
+
+TEST(AspRunner, ClassesWithSeveralMembersPerLineRun) {
+    AspSite site(samples("basic"));
+    const AspResponse r = site.get("Classe.asp");
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.text(), QStringLiteral("conta=4"));
+}
