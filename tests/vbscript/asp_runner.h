@@ -49,8 +49,10 @@
 // accepts them: array members of a class ("Public a(3)"), obj.Member(i) where
 // Member is a variable of a class holding an array or object, For Each over obj.Member.Keys,
 // Set dict(key) = obj, [bracketed] identifiers; TypeName(Nothing) crashes it; string comparison
-// follows the locale ("è" < "z"). Numbers and dates print in the en-US form. "Public a, b"
-// inside a class, which Wine also rejects, is split by the runner into "Public a : Public b".
+// follows the locale ("è" < "z"). Numbers and dates print in the en-US form. The runner
+// rewrites two constructs of the pages that Wine gets wrong: "Public a, b" inside a class
+// becomes "Public a : Public b", and an indexed call result such as Split(s, "|")(1) (Empty
+// under Wine) becomes Zx_Item(Split(s, "|"), 1); line numbers stay.
 
 #include <QByteArray>
 #include <QDateTime>

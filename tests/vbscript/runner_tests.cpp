@@ -144,3 +144,11 @@ TEST(AspRunner, ClassesWithSeveralMembersPerLineRun) {
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     EXPECT_EQ(r.text(), QStringLiteral("conta=4"));
 }
+
+TEST(AspRunner, IndexedCallResultsGiveTheirItems) {
+    // Wine's engine returns Empty for Split(...)(i); the runner rewrites such reads.
+    AspSite site(samples("basic"));
+    const AspResponse r = site.get("Indici.asp");
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.text(), QStringLiteral("ID=Long;Nome=Testo;if;Nome|Testo|50;b;x(1);2"));
+}

@@ -103,3 +103,12 @@ End Function
 Function Zx_KeysOf(d)
     Zx_KeysOf = d.Keys()
 End Function
+
+' a(i) of a value the runner took out of "Split(...)(i)" (see indexCallResults).
+Function Zx_Item(a, i)
+    If IsObject(a) Then
+        If IsObject(a(i)) Then Set Zx_Item = a(i) Else Zx_Item = a(i)
+    Else
+        Zx_Item = a(i)
+    End If
+End Function
