@@ -81,7 +81,7 @@ TEST(AspRunner, BodyKeepsTheBytesOfEachCodePage) {
     AspResponse r = site.get("Latin.asp");
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     // Literal text as stored (Windows-1252), written text in Response.CodePage (1252: '?' when absent).
-    EXPECT_EQ(r.body, QByteArray("<p>citt\xE0 \x80</p>perch\xE9 \x80 ?"));
+    EXPECT_EQ(r.body, QByteArray("<p>citt\xE0 \x80</p>perch\xE9 \x80 ? \xE0" "b\xC8True"));
 
     r = site.get("Utf8.asp");
     ASSERT_TRUE(r.ok()) << r.error.toStdString();

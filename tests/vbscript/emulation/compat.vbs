@@ -112,3 +112,16 @@ Function Zx_Item(a, i)
         Zx_Item = a(i)
     End If
 End Function
+
+' LCase and UCase of accented letters too (Wine's change ASCII letters only).
+Function LCase(s)
+    Dim x
+    x = Zx_Deref(s)
+    If IsNull(x) Then LCase = Null Else LCase = ZxHost.Lower(CStr(x))
+End Function
+
+Function UCase(s)
+    Dim x
+    x = Zx_Deref(s)
+    If IsNull(x) Then UCase = Null Else UCase = ZxHost.Upper(CStr(x))
+End Function
