@@ -15,7 +15,7 @@
 //   site.setTable("Clienti", {{"ID", "Counter"}, {"Nome", "Text"}, {"Attivo", "Boolean"}},
 //                 {{1, "Rossi", true}, {2, "Bianchi", QVariant()}});   // QVariant() is Null
 //   AspResponse r = site.get("Clienti.asp", "page=2&righe=10");        // query string as sent
-//   ASSERT_TRUE(r.ok()) << r.error;                 // error: "Include/Common.inc line 12: ..."
+//   ASSERT_TRUE(r.ok()) << r.error.toStdString();   // "Include/Common.inc line 12: ..."
 //   EXPECT_EQ(r.status, 302);  EXPECT_EQ(r.redirect, "Login.asp");
 //   r = site.post("Login.asp", {{"username", "admin"}, {"password", "tavol589"}});
 //   EXPECT_TRUE(r.text().contains("Benvenuto"));    // body decoded with the page's code page
@@ -23,7 +23,7 @@
 //   EXPECT_EQ(site.table("Clienti").rows.size(), 2u);
 //
 //   CompileResult c = checkCompiles(siteFolder);   // every .asp/.inc through the engine,
-//   EXPECT_TRUE(c.ok()) << c.report();             // .js files and inline <script> via node
+//   EXPECT_TRUE(c.ok()) << c.report().toStdString();  // .js and inline <script> via node
 //
 // One AspSite is one visitor of one running web application: Session, Application, the
 // stand-in tables and the files the pages write (in site.root()) persist across its requests.
