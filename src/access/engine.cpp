@@ -47,6 +47,67 @@ struct CatalogObject {
 
 QString text(const char* s) { return QString::fromUtf8(s); }
 
+std::uint32_t le16(const QByteArray& b, qsizetype at) {
+    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8;
+}
+std::uint32_t le32(const QByteArray& b, qsizetype at) { return le16(b, at) | le16(b, at + 2) << 16; }
+
+// Jet column types that a table definition may hold.
+bool knownColumnType(int jetType) {
+    return (jetType >= MDB_BOOL && jetType <= MDB_MEMO) || (jetType >= MDB_REPID && jetType <= 0x14);
+}
+
+} // namespace
+
+// A property block (the LvProp of an object: "MR2" or "KKD", then chunks of names and
+// of values) whose every length stays inside its chunk. libmdb loops forever on a value
+// record of length 0 and reads past the end on lengths too long.
+bool validPropertyBlock(const QByteArray& b) {
+    if (b.isEmpty())
+        return true;
+    if (b.size() < 4 || (!b.startsWith(QByteArrayLiteral("MR2\0")) && !b.startsWith(QByteArrayLiteral("KKD\0"))))
+        return false;
+    const qsizetype n = b.size();
+    qsizetype pos = 4;
+    while (pos < n) {
+        if (pos + 6 > n)
+            return false;
+        const qsizetype len = le32(b, pos);
+        const std::uint32_t type = le16(b, pos + 4);
+        if (len < 6 || len > n - pos)
+            return false;
+        const qsizetype end = pos + len;
+        qsizetype p = pos + 6;
+        if (type == 0x80) { // names: length-prefixed strings
+            while (p < end) {
+                if (p + 2 > end)
+                    return false;
+                p += 2 + qsizetype(le16(b, p));
+                if (p > end)
+                    return false;
+            }
+        } else if (type <= 2) { // values: a block name, then records
+            if (p + 6 > end)
+                return false;
+            p += 6 + qsizetype(le16(b, p + 4));
+            if (p > end)
+                return false;
+            while (p < end) {
+                if (p + 8 > end)
+                    return false;
+                const qsizetype rl = le16(b, p);
+                if (rl < 8 || p + rl > end)
+                    return false;
+                p += rl;
+            }
+        }
+        pos = end;
+    }
+    return true;
+}
+
+namespace {
+
 } // namespace
 
 struct Database::Impl {
@@ -99,24 +160,49 @@ struct Database::Impl {
             damaged(QStringLiteral("definizione della tabella %1 non valida").arg(tableName));
         if (!mdb_read_columns(t.get()) || t->columns->len != t->num_cols)
             damaged(QStringLiteral("colonne della tabella %1 illeggibili").arg(tableName));
+        for (unsigned i = 0; i < t->num_cols; ++i) {
+            auto* c = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, i));
+            if (c->name[0] == 0 || !knownColumnType(c->col_type))
+                damaged(QStringLiteral("colonna %1 della tabella %2 non valida").arg(i + 1).arg(tableName));
+        }
         return t;
     }
 
     // Calls `row` for every row of a table, with the named columns as text (empty when
     // null); columns that do not exist give empty text.
+    // `blobColumn`, when given, is read whole (an OLE column) into the last value.
     void scan(MdbTableDef* t, const std::vector<const char*>& columns,
-              const std::function<void(const std::vector<QByteArray>&, const std::vector<int>&)>& row) {
+              const std::function<void(const std::vector<QByteArray>&, const std::vector<int>&)>& row,
+              const char* blobColumn = nullptr) {
         std::vector<std::vector<char>> buffers(columns.size(), std::vector<char>(kBindSize + 1, 0));
         std::vector<int> lengths(columns.size(), 0);
         std::vector<bool> bound(columns.size(), false);
         for (std::size_t i = 0; i < columns.size(); ++i)
             bound[i] = mdb_bind_column_by_name(t, const_cast<char*>(columns[i]), buffers[i].data(), &lengths[i]) > 0;
+        std::vector<char> blobBuffer(kBindSize + 1, 0);
+        int blobLength = 0;
+        MdbColumn* blob = nullptr;
+        if (blobColumn) {
+            const int n = mdb_bind_column_by_name(t, const_cast<char*>(blobColumn), blobBuffer.data(), &blobLength);
+            if (n > 0)
+                blob = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, n - 1));
+        }
         mdb_rewind_table(t);
-        std::vector<QByteArray> values(columns.size());
+        std::vector<QByteArray> values(columns.size() + (blobColumn ? 1 : 0));
         while (mdb_fetch_row(t)) {
             for (std::size_t i = 0; i < columns.size(); ++i)
                 values[i] = bound[i] ? QByteArray(buffers[i].data(), std::clamp(lengths[i], 0, int(kBindSize)))
                                      : QByteArray();
+            if (blobColumn) {
+                values.back().clear();
+                if (blob && blobLength > 0 && blob->cur_value_len > 0) {
+                    std::size_t size = 0;
+                    if (void* data = mdb_ole_read_full(mdb.get(), blob, &size)) {
+                        values.back() = QByteArray(static_cast<const char*>(data), qsizetype(size));
+                        std::free(data);
+                    }
+                }
+            }
             row(values, lengths);
         }
     }
@@ -126,16 +212,20 @@ struct Database::Impl {
             return *objects;
         TableDefPtr t = openTable(2, QStringLiteral("MSysObjects"));
         std::vector<CatalogObject> all;
-        scan(t.get(), {"Id", "ParentId", "Name", "Type", "Flags"},
-             [&](const std::vector<QByteArray>& v, const std::vector<int>&) {
+        scan(
+            t.get(), {"Id", "ParentId", "Name", "Type", "Flags"},
+            [&](const std::vector<QByteArray>& v, const std::vector<int>&) {
                  CatalogObject o;
                  o.id = std::uint32_t(v[0].toLongLong());
                  o.parentId = std::uint32_t(v[1].toLongLong());
                  o.name = QString::fromUtf8(v[2]);
                  o.type = v[3].toInt() & 0x7FFF;
                  o.flags = std::uint32_t(v[4].toLongLong());
+                 if (!validPropertyBlock(v[5]))
+                     damaged(QStringLiteral("proprietà dell'oggetto %1 danneggiate").arg(o.name));
                  all.push_back(o);
-             });
+            },
+            "LvProp");
         if (all.empty())
             damaged(QStringLiteral("catalogo vuoto"));
         objects = std::move(all);
@@ -186,6 +276,8 @@ struct Database::Impl {
                     continue; // the foreign side of a relationship: libmdb gives no columns
                 Index idx;
                 idx.name = text(x->name);
+                if (idx.name.isEmpty())
+                    damaged(QStringLiteral("indice della tabella %1 senza nome").arg(table.name));
                 idx.primary = x->index_type == 1;
                 idx.unique = idx.primary || (x->flags & MDB_IDX_UNIQUE);
                 for (unsigned k = 0; k < x->num_keys && k < MDB_MAX_IDX_COLS; ++k) {
