@@ -12,6 +12,13 @@ namespace zolvent::access {
 
 namespace {
 
+// The DAO type and Size of a computed column: what Jet infers from the expression.
+// Expressions it cannot tell are Text of 255 characters.
+struct ExpressionType {
+    int type = dbText;
+    int size = 255;
+};
+
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // A name of a field reference: "[Order Details]" or "Orders".

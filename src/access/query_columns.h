@@ -15,11 +15,4 @@ namespace zolvent::access {
 // definition of `catalogue.queries[i]`. Other kinds of query get no columns.
 void deriveQueryColumns(Catalogue& catalogue, const std::vector<QueryDefinition>& definitions);
 
-// The DAO type of an expression of a query, with `fieldType` resolving field references
-// (it returns 0 for a name it does not know). Unknown expressions are Text.
-struct ExpressionType {
-    int type = dbText;
-    int size = 255;
-};
-
 } // namespace zolvent::access
