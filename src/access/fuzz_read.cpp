@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace zolvent::access;
     try {
         auto db = engine::Database::openBuffer(
-            QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), QStringLiteral("fuzz.mdb"));
+            QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
+            QStringLiteral("fuzz.mdb"));
         const Catalogue c = db->catalogue();
         for (const Table& t : c.tables) {
             if (t.isLinked())

@@ -19,7 +19,9 @@ struct ExpressionType {
     int size = 255;
 };
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // A name of a field reference: "[Order Details]" or "Orders".
 std::optional<QString> namePart(const QString& s) {
@@ -106,8 +108,7 @@ QString stripParens(QString e) {
 }
 
 // Top-level characters of an expression (outside quotes, brackets, #dates# and parentheses).
-template <typename F>
-void forTopLevel(const QString& e, F&& f) {
+template <typename F> void forTopLevel(const QString& e, F&& f) {
     int depth = 0;
     QChar quote;
     bool bracket = false;
@@ -168,7 +169,9 @@ std::optional<std::pair<QString, QStringList>> call(const QString& e) {
     return std::make_pair(name, args);
 }
 
-bool isInteger(int t) { return t == dbByte || t == dbInteger || t == dbLong || t == dbBigInt || t == dbBoolean; }
+bool isInteger(int t) {
+    return t == dbByte || t == dbInteger || t == dbLong || t == dbBigInt || t == dbBoolean;
+}
 bool isNumber(int t) {
     return isInteger(t) || t == dbCurrency || t == dbSingle || t == dbDouble || t == dbDecimal;
 }
@@ -251,7 +254,9 @@ ExpressionType typeOf(const QString& expression, const FieldLookup& lookup) {
     if (auto c = call(e)) {
         const QString f = c->first.toLower();
         const QStringList& args = c->second;
-        const auto arg = [&] { return args.isEmpty() ? ofType(dbText) : typeOf(args.front(), lookup); };
+        const auto arg = [&] {
+            return args.isEmpty() ? ofType(dbText) : typeOf(args.front(), lookup);
+        };
         if (f == u"count")
             return ofType(dbLong);
         if (f == u"sum") {
@@ -260,11 +265,12 @@ ExpressionType typeOf(const QString& expression, const FieldLookup& lookup) {
                 return ofType(a.type);
             return ofType(dbDouble);
         }
-        if (f == u"avg" || f == u"stdev" || f == u"stdevp" || f == u"var" || f == u"varp" || f == u"cdbl" ||
-            f == u"val" || f == u"round" || f == u"sqr" || f == u"exp" || f == u"log")
+        if (f == u"avg" || f == u"stdev" || f == u"stdevp" || f == u"var" || f == u"varp" ||
+            f == u"cdbl" || f == u"val" || f == u"round" || f == u"sqr" || f == u"exp" ||
+            f == u"log")
             return ofType(dbDouble);
-        if (f == u"min" || f == u"max" || f == u"first" || f == u"last" || f == u"int" || f == u"fix" || f == u"abs" ||
-            f == u"nz")
+        if (f == u"min" || f == u"max" || f == u"first" || f == u"last" || f == u"int" ||
+            f == u"fix" || f == u"abs" || f == u"nz")
             return arg();
         if (f == u"ccur")
             return ofType(dbCurrency);
@@ -272,15 +278,15 @@ ExpressionType typeOf(const QString& expression, const FieldLookup& lookup) {
             return ofType(dbSingle);
         if (f == u"clng" || f == u"len" || f == u"instr" || f == u"datediff")
             return ofType(dbLong);
-        if (f == u"cint" || f == u"year" || f == u"month" || f == u"day" || f == u"hour" || f == u"minute" ||
-            f == u"second" || f == u"weekday" || f == u"datepart")
+        if (f == u"cint" || f == u"year" || f == u"month" || f == u"day" || f == u"hour" ||
+            f == u"minute" || f == u"second" || f == u"weekday" || f == u"datepart")
             return ofType(dbInteger);
         if (f == u"cbyte")
             return ofType(dbByte);
         if (f == u"cbool")
             return ofType(dbBoolean);
-        if (f == u"cdate" || f == u"datevalue" || f == u"timevalue" || f == u"dateserial" || f == u"timeserial" ||
-            f == u"dateadd" || f == u"now" || f == u"date" || f == u"time")
+        if (f == u"cdate" || f == u"datevalue" || f == u"timevalue" || f == u"dateserial" ||
+            f == u"timeserial" || f == u"dateadd" || f == u"now" || f == u"date" || f == u"time")
             return ofType(dbDate);
         if (f == u"cdec")
             return ofType(dbDecimal);
@@ -299,7 +305,7 @@ public:
 
 private:
     struct Source {
-        QString key;  // alias or name, as the columns name it
+        QString key; // alias or name, as the columns name it
         std::vector<QueryColumn> fields;
     };
 
@@ -332,7 +338,8 @@ private:
         for (const auto& t : d.tables)
             sources.push_back({t.alias.isEmpty() ? t.name : t.alias, sourceFields(t.name)});
 
-        const auto find = [&](const Reference& r) -> std::optional<std::pair<const Source*, const QueryColumn*>> {
+        const auto find =
+            [&](const Reference& r) -> std::optional<std::pair<const Source*, const QueryColumn*>> {
             for (const Source& s : sources) {
                 if (!r.table.isEmpty() && !sameName(s.key, r.table))
                     continue;
@@ -354,7 +361,7 @@ private:
 
         struct Out {
             QueryColumn column;
-            QString qualifier; // the source's key when the column is a plain field
+            QString qualifier;  // the source's key when the column is a plain field
             bool named = false; // given by an alias
         };
         std::vector<Out> out;
@@ -377,8 +384,10 @@ private:
             if (ref) {
                 if (auto hit = find(*ref)) {
                     const QueryColumn& f = *hit->second;
-                    out.push_back({{col.alias.isEmpty() ? f.name : col.alias, f.type, f.size, f.sourceTable},
-                                   hit->first->key, !col.alias.isEmpty()});
+                    out.push_back(
+                        {{col.alias.isEmpty() ? f.name : col.alias, f.type, f.size, f.sourceTable},
+                         hit->first->key,
+                         !col.alias.isEmpty()});
                     continue;
                 }
             }

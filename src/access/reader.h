@@ -25,8 +25,8 @@ public:
 
 // Limits of the child process that reads a file.
 struct ReadLimits {
-    int timeoutMs = 20000;                      // wall-clock time
-    qint64 memoryBytes = qint64(1536) << 20;     // address space
+    int timeoutMs = 20000;                   // wall-clock time
+    qint64 memoryBytes = qint64(1536) << 20; // address space
 };
 
 // Tables (system ones included, with their attribute bits), fields, indexes and saved

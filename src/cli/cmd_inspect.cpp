@@ -82,13 +82,21 @@ void printText(QTextStream& out, const access::Catalogue& c) {
             marks << QStringLiteral("sistema");
         if (t.isLinked())
             marks << QStringLiteral("collegata");
-        out << "\n" << t.name << "  (attributi 0x" << QString::number(t.attributes, 16).rightJustified(8, u'0')
-            << (marks.isEmpty() ? QString() : QStringLiteral(", ") + marks.join(QStringLiteral(", "))) << ")\n";
+        out << "\n"
+            << t.name << "  (attributi 0x"
+            << QString::number(t.attributes, 16).rightJustified(8, u'0')
+            << (marks.isEmpty() ? QString()
+                                : QStringLiteral(", ") + marks.join(QStringLiteral(", ")))
+            << ")\n";
         for (const auto& f : t.fields)
-            out << "  " << f.name.leftJustified(30) << " " << typeName(f.type).leftJustified(10) << " " << f.size << "\n";
+            out << "  " << f.name.leftJustified(30) << " " << typeName(f.type).leftJustified(10)
+                << " " << f.size << "\n";
         for (const auto& i : t.indexes)
-            out << "  indice " << i.name << (i.primary ? " (primario)" : i.unique ? " (univoco)" : "") << ": "
-                << i.fields.join(QStringLiteral(", ")) << "\n";
+            out << "  indice " << i.name
+                << (i.primary  ? " (primario)"
+                    : i.unique ? " (univoco)"
+                               : "")
+                << ": " << i.fields.join(QStringLiteral(", ")) << "\n";
     }
     out << "\nQuery: " << c.queries.size() << "\n";
     for (const auto& q : c.queries) {
@@ -96,8 +104,10 @@ void printText(QTextStream& out, const access::Catalogue& c) {
         for (const QString& line : q.sql.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
             out << "  | " << line << "\n";
         for (const auto& col : q.columns)
-            out << "  colonna " << col.name.leftJustified(30) << " " << typeName(col.type).leftJustified(10) << " "
-                << col.size << (col.sourceTable.isEmpty() ? QString() : QStringLiteral("  da ") + col.sourceTable)
+            out << "  colonna " << col.name.leftJustified(30) << " "
+                << typeName(col.type).leftJustified(10) << " " << col.size
+                << (col.sourceTable.isEmpty() ? QString()
+                                              : QStringLiteral("  da ") + col.sourceTable)
                 << "\n";
     }
 }
@@ -116,9 +126,10 @@ int runInspect(CommandContext& ctx) {
     return 0;
 }
 
-const CommandRegistrar reg({QStringLiteral("inspect"), QStringLiteral("inspect FILE [--json]"),
-                            QStringLiteral("mostra tabelle, campi, chiavi e query di un database Access"), false,
-                            runInspect});
+const CommandRegistrar
+    reg({QStringLiteral("inspect"), QStringLiteral("inspect FILE [--json]"),
+         QStringLiteral("mostra tabelle, campi, chiavi e query di un database Access"), false,
+         runInspect});
 
 } // namespace
 } // namespace zolvent::cli

@@ -132,7 +132,8 @@ TEST(AccessBadInput, AHelperThatHangsCrashesOrOverrunsIsStopped) {
         {"crashes", "kill -SEGV $$"},
         {"exits with an error", "exit 7"},
         {"writes no JSON", "echo 'Segmentation fault'"},
-        {"allocates without end", "exec python3 -c \"a = []\nwhile True: a.append(' ' * 10000000)\""},
+        {"allocates without end",
+         "exec python3 -c \"a = []\nwhile True: a.append(' ' * 10000000)\""},
     };
     for (const auto& h : helpers) {
         SCOPED_TRACE(h.what);
@@ -141,7 +142,8 @@ TEST(AccessBadInput, AHelperThatHangsCrashesOrOverrunsIsStopped) {
             readCatalogue(file, quick);
             ADD_FAILURE() << "no error";
         } catch (const AccessError& e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("danneggiato"))) << qPrintable(e.message());
+            EXPECT_TRUE(e.message().contains(QStringLiteral("danneggiato")))
+                << qPrintable(e.message());
             EXPECT_TRUE(e.message().contains(file));
         }
     }

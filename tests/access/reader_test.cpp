@@ -44,10 +44,10 @@ TEST(AccessCatalogue, QuerytestGivesEveryQueryItsTypeAndTheEngineSql) {
         int type;
         bool exactText; // select family: the text byte for byte
     } cases[] = {
-        {"SelectQuery", dbQSelect, true},          {"CrosstabQuery", dbQCrosstab, true},
-        {"DeleteQuery", dbQDelete, true},          {"UpdateQuery", dbQUpdate, true},
-        {"AppendQuery", dbQAppend, true},          {"MakeTableQuery", dbQMakeTable, true},
-        {"DataDefinitionQuery", dbQDDL, false},    {"PassthroughQuery", dbQSQLPassThrough, false},
+        {"SelectQuery", dbQSelect, true},       {"CrosstabQuery", dbQCrosstab, true},
+        {"DeleteQuery", dbQDelete, true},       {"UpdateQuery", dbQUpdate, true},
+        {"AppendQuery", dbQAppend, true},       {"MakeTableQuery", dbQMakeTable, true},
+        {"DataDefinitionQuery", dbQDDL, false}, {"PassthroughQuery", dbQSQLPassThrough, false},
         {"UnionQuery", dbQSetOperation, false},
     };
     ASSERT_EQ(c.queries.size(), std::size(cases));
@@ -56,7 +56,8 @@ TEST(AccessCatalogue, QuerytestGivesEveryQueryItsTypeAndTheEngineSql) {
         const Query* q = findQuery(c, QString::fromLatin1(k.name));
         ASSERT_NE(q, nullptr);
         EXPECT_EQ(q->type, k.type);
-        QFile file(fixture(QStringLiteral("querytest-v2000.sql/%1.sql").arg(QString::fromLatin1(k.name))));
+        QFile file(
+            fixture(QStringLiteral("querytest-v2000.sql/%1.sql").arg(QString::fromLatin1(k.name))));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray expected = file.readAll();
         const QByteArray actual = q->sql.toLatin1();
@@ -76,7 +77,7 @@ TEST(AccessCatalogue, TablesComeInNameOrderWithSystemTablesAndFieldsInColumnOrde
     for (const Table& t : c.tables)
         names << t.name;
     EXPECT_EQ(names.join(u','), QStringLiteral("MSysAccessObjects,MSysACEs,MSysObjects,MSysQueries,"
-                                              "MSysRelationships,Table1,Table2,Table3"));
+                                               "MSysRelationships,Table1,Table2,Table3"));
     const Table* sys = findTable(c, QStringLiteral("MSysObjects"));
     ASSERT_NE(sys, nullptr);
     EXPECT_TRUE(sys->isSystem());
@@ -94,8 +95,8 @@ TEST(AccessCatalogue, TablesComeInNameOrderWithSystemTablesAndFieldsInColumnOrde
 TEST(AccessCatalogue, NorthwindTablesKeysAndTypes) {
     REQUIRE_FIXTURE("northwind.mdb");
     const Catalogue c = readCatalogue(fixture(QStringLiteral("northwind.mdb")));
-    EXPECT_EQ(userTables(c), QStringList({"Categories", "Customers", "Employees", "Order Details", "Orders", "Products",
-                                          "Shippers", "Suppliers"}));
+    EXPECT_EQ(userTables(c), QStringList({"Categories", "Customers", "Employees", "Order Details",
+                                          "Orders", "Products", "Shippers", "Suppliers"}));
 
     const Table* details = findTable(c, QStringLiteral("Order Details"));
     ASSERT_NE(details, nullptr);
@@ -114,18 +115,19 @@ TEST(AccessCatalogue, NorthwindTablesKeysAndTypes) {
         int type;
         int size;
     } fields[] = {
-        {"Categories", "CategoryID", dbLong, 4},   {"Categories", "Description", dbMemo, 0},
-        {"Categories", "Picture", dbLongBinary, 0}, {"Order Details", "UnitPrice", dbCurrency, 8},
+        {"Categories", "CategoryID", dbLong, 4},     {"Categories", "Description", dbMemo, 0},
+        {"Categories", "Picture", dbLongBinary, 0},  {"Order Details", "UnitPrice", dbCurrency, 8},
         {"Order Details", "Quantity", dbInteger, 2}, {"Order Details", "Discount", dbSingle, 4},
-        {"Orders", "OrderDate", dbDate, 8},        {"Products", "Discontinued", dbBoolean, 1},
+        {"Orders", "OrderDate", dbDate, 8},          {"Products", "Discontinued", dbBoolean, 1},
         {"Employees", "LastName", dbText, 20},
     };
     for (const auto& f : fields) {
         SCOPED_TRACE(std::string(f.table) + "." + f.field);
         const Table* t = findTable(c, QString::fromLatin1(f.table));
         ASSERT_NE(t, nullptr);
-        const auto it = std::find_if(t->fields.begin(), t->fields.end(),
-                                     [&](const Field& x) { return x.name == QLatin1String(f.field); });
+        const auto it = std::find_if(t->fields.begin(), t->fields.end(), [&](const Field& x) {
+            return x.name == QLatin1String(f.field);
+        });
         ASSERT_NE(it, t->fields.end());
         EXPECT_EQ(it->type, f.type);
         EXPECT_EQ(it->size, f.size);
@@ -137,17 +139,22 @@ TEST(AccessCatalogue, NorthwindQueriesKeepJoinsAliasesAndOptions) {
     const Catalogue c = readCatalogue(fixture(QStringLiteral("northwind.mdb")));
     const Query* top = findQuery(c, QStringLiteral("Ten Most Expensive Products"));
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(top->sql, QStringLiteral("SELECT DISTINCTROW TOP 10 Products.ProductName AS TenMostExpensiveProducts, "
-                                       "Products.UnitPrice\r\nFROM Products\r\nORDER BY Products.UnitPrice DESC;\r\n"));
+    EXPECT_EQ(top->sql,
+              QStringLiteral(
+                  "SELECT DISTINCTROW TOP 10 Products.ProductName AS TenMostExpensiveProducts, "
+                  "Products.UnitPrice\r\nFROM Products\r\nORDER BY Products.UnitPrice DESC;\r\n"));
 
     // Nested inner joins, each in the place of its first table.
     const Query* sales = findQuery(c, QStringLiteral("Sales by Category"));
     ASSERT_NE(sales, nullptr);
-    EXPECT_TRUE(sales->sql.contains(QStringLiteral(
-        "FROM Categories INNER JOIN (Products INNER JOIN (Orders INNER JOIN [Order Details Extended] ON "
-        "Orders.OrderID = [Order Details Extended].OrderID) ON Products.ProductID = [Order Details Extended].ProductID) "
-        "ON Categories.CategoryID = Products.CategoryID\r\n")));
-    EXPECT_TRUE(sales->sql.contains(QStringLiteral("Sum([Order Details Extended].ExtendedPrice) AS ProductSales")));
+    EXPECT_TRUE(sales->sql.contains(
+        QStringLiteral("FROM Categories INNER JOIN (Products INNER JOIN (Orders INNER JOIN [Order "
+                       "Details Extended] ON "
+                       "Orders.OrderID = [Order Details Extended].OrderID) ON Products.ProductID = "
+                       "[Order Details Extended].ProductID) "
+                       "ON Categories.CategoryID = Products.CategoryID\r\n")));
+    EXPECT_TRUE(sales->sql.contains(
+        QStringLiteral("Sum([Order Details Extended].ExtendedPrice) AS ProductSales")));
 
     // A table alias, and a right join.
     const Query* current = findQuery(c, QStringLiteral("Current Product List"));
@@ -173,8 +180,10 @@ TEST(AccessCatalogue, SelectQueryColumnsAsASnapshotReportsThem) {
     } cases[] = {
         // Alias of a field keeps the field's type and table; a computed column has none.
         {"Ten Most Expensive Products",
-         {{"TenMostExpensiveProducts", dbText, 40, "Products"}, {"UnitPrice", dbCurrency, 8, "Products"}}},
-        {"Order Subtotals", {{"OrderID", dbLong, 4, "Order Details"}, {"Subtotal", dbCurrency, 8, ""}}},
+         {{"TenMostExpensiveProducts", dbText, 40, "Products"},
+          {"UnitPrice", dbCurrency, 8, "Products"}}},
+        {"Order Subtotals",
+         {{"OrderID", dbLong, 4, "Order Details"}, {"Subtotal", dbCurrency, 8, ""}}},
         // Through another query the source table is the base table; Format gives text.
         {"Sales by Year",
          {{"ShippedDate", dbDate, 8, "Orders"},
@@ -182,7 +191,8 @@ TEST(AccessCatalogue, SelectQueryColumnsAsASnapshotReportsThem) {
           {"Subtotal", dbCurrency, 8, ""},
           {"Year", dbText, 255, ""}}},
         // A table alias resolves to its table.
-        {"Current Product List", {{"ProductID", dbLong, 4, "Products"}, {"ProductName", dbText, 40, "Products"}}},
+        {"Current Product List",
+         {{"ProductID", dbLong, 4, "Products"}, {"ProductName", dbText, 40, "Products"}}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.query);
@@ -205,9 +215,10 @@ TEST(AccessCatalogue, SelectQueryColumnsAsASnapshotReportsThem) {
     EXPECT_EQ(alpha->columns.back().name, QStringLiteral("CategoryName"));
     const Query* invoices = findQuery(c, QStringLiteral("Invoices"));
     ASSERT_NE(invoices, nullptr);
-    const bool qualified = std::any_of(invoices->columns.begin(), invoices->columns.end(), [](const QueryColumn& col) {
-        return col.name == u"Customers.CompanyName" && col.sourceTable == u"Customers";
-    });
+    const bool qualified =
+        std::any_of(invoices->columns.begin(), invoices->columns.end(), [](const QueryColumn& col) {
+            return col.name == u"Customers.CompanyName" && col.sourceTable == u"Customers";
+        });
     EXPECT_TRUE(qualified);
 
     // Action queries do not open as snapshots: no columns.
@@ -277,9 +288,10 @@ TEST(AccessAdo, SchemaRowsetAndSelectStarFields) {
     const struct {
         int dao;
         int ado;
-    } map[] = {{dbBoolean, 11}, {dbByte, 17},     {dbInteger, 2}, {dbLong, 3},      {dbCurrency, 6},
-               {dbSingle, 4},   {dbDouble, 5},    {dbDate, 7},    {dbText, 202},    {dbMemo, 203},
-               {dbLongBinary, 205}, {dbBinary, 204}, {dbGUID, 72}, {dbDecimal, 131}};
+    } map[] = {{dbBoolean, 11}, {dbByte, 17},    {dbInteger, 2},      {dbLong, 3},
+               {dbCurrency, 6}, {dbSingle, 4},   {dbDouble, 5},       {dbDate, 7},
+               {dbText, 202},   {dbMemo, 203},   {dbLongBinary, 205}, {dbBinary, 204},
+               {dbGUID, 72},    {dbDecimal, 131}};
     for (const auto& m : map)
         EXPECT_EQ(adoField(Field{QStringLiteral("x"), m.dao, 10}).type, m.ado) << m.dao;
 }
