@@ -137,6 +137,7 @@ QJsonObject toJson(const RowPage& page) {
     }
     return {{QStringLiteral("first"), page.first},
             {QStringLiteral("atEnd"), page.atEnd},
+            {QStringLiteral("tableRows"), page.tableRows},
             {QStringLiteral("columns"), columns},
             {QStringLiteral("rows"), rows}};
 }
@@ -147,6 +148,7 @@ RowPage rowPageFromJson(const QJsonObject& json, const QString& origin) {
     RowPage page;
     page.first = json.value(u"first").toInteger();
     page.atEnd = json.value(u"atEnd").toBool();
+    page.tableRows = json.value(u"tableRows").toInteger(-1);
     for (const auto& fv : json.value(u"columns").toArray())
         page.columns.push_back(fieldFromJson(fv.toObject()));
     for (const auto& rv : json.value(u"rows").toArray()) {

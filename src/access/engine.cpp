@@ -407,12 +407,18 @@ RowPage Database::rows(const QString& tableName, qint64 first, qint64 count) {
     for (const auto& o : objs)
         if (o.type == kObjLocalTable && o.name.compare(tableName, Qt::CaseInsensitive) == 0)
             found = &o;
-    if (!found)
+    if (!found) {
+        for (const auto& o : objs)
+            if (o.name.compare(tableName, Qt::CaseInsensitive) == 0)
+                throw AccessError(QStringLiteral("%1: %2 non è una tabella locale: le sue righe non si leggono")
+                                      .arg(d_->name, tableName));
         throw AccessError(QStringLiteral("%1: la tabella %2 non esiste").arg(d_->name, tableName));
+    }
     RowPage page;
     page.first = first;
     page.columns = d_->readTable(*found).fields;
     TableDefPtr t = d_->openTable(found->id & 0x00FFFFFFu, found->name);
+    page.tableRows = t->num_rows;
     std::vector<const char*> names;
     std::vector<QByteArray> utf8;
     std::vector<int> jetTypes;

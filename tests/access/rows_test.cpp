@@ -56,6 +56,7 @@ TEST(AccessRows, PagesOfTypedValues) {
 
     const RowPage products = readRows(nw, QStringLiteral("Products"), 0, 200);
     EXPECT_EQ(products.rows.size(), 77u);
+    EXPECT_EQ(products.tableRows, 77);
     int discontinued = 0;
     for (const auto& row : products.rows) {
         EXPECT_EQ(row.back().typeId(), QMetaType::Bool);
