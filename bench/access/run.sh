@@ -19,13 +19,14 @@ if [ ${#files[@]} -eq 0 ]; then
 fi
 runs=${RUNS:-5}
 
-now() { date +%s%N; }
-# Best of $runs, in milliseconds, of the command given as arguments.
+# Best of $runs, in milliseconds of CPU time (user + system, child processes included:
+# the machine is shared, so wall-clock time says more about the neighbours than about us),
+# of the command given as arguments.
 best() {
-  local best=0 t0 t1 ms
+  local best=0 ms t
   for _ in $(seq "$runs"); do
-    t0=$(now); "$@" >/dev/null 2>&1; t1=$(now)
-    ms=$(( (t1 - t0) / 1000000 ))
+    t=$( { TIMEFORMAT='%3U %3S'; time "$@" >/dev/null 2>&1; } 2>&1 )
+    ms=$(awk -v t="$t" 'BEGIN { split(t, a, " "); printf "%d", (a[1] + a[2]) * 1000 }')
     if [ "$best" -eq 0 ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
   done
   echo "$best"
@@ -43,7 +44,7 @@ for f in "${files[@]}"; do
   ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { if (b == 0) b = 1; printf "%.2f", a / b }')
   verdict=ok
   awk -v r="$ratio" 'BEGIN { exit !(r > 1.5) }' && { verdict=SLOW; status=1; }
-  line="$(basename "$f"): zolvent ${ours} ms, mdb-schema+mdb-queries ${theirs} ms, ratio ${ratio} (target <= 1.5) $verdict"
+  line="$(basename "$f"): CPU time zolvent ${ours} ms, mdb-schema+mdb-queries ${theirs} ms, ratio ${ratio} (target <= 1.5) $verdict"
   echo "$line"
   echo "$(date -u +%FT%TZ) $line" >> bench/results/access.txt
 done
