@@ -268,6 +268,8 @@ struct Database::Impl {
         Table table;
         table.name = o.name;
         table.attributes = o.flags;
+        if (o.flags & 0x80000000u)
+            table.attributes |= dbSystemObject; // DAO reports Jet's own tables with both bits
         if (o.type == kObjLinkedTable)
             table.attributes |= dbAttachedTable;
         if (o.type == kObjOdbcTable)

@@ -81,6 +81,7 @@ TEST(AccessCatalogue, TablesComeInNameOrderWithSystemTablesAndFieldsInColumnOrde
     const Table* sys = findTable(c, QStringLiteral("MSysObjects"));
     ASSERT_NE(sys, nullptr);
     EXPECT_TRUE(sys->isSystem());
+    EXPECT_EQ(sys->attributes, dbSystemObject);
     const Table* t1 = findTable(c, QStringLiteral("Table1"));
     ASSERT_NE(t1, nullptr);
     EXPECT_FALSE(t1->isSystem());
