@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -294,6 +295,90 @@ ExpressionType typeOf(const QString& expression, const FieldLookup& lookup) {
     return ofType(dbText);
 }
 
+// The position of a word (" FROM ", " UNION ") at the top level of a text, case aside.
+qsizetype topLevelWord(const QString& text, const QString& word, qsizetype from = 0) {
+    qsizetype found = -1;
+    forTopLevel(text, [&](qsizetype i, QChar) {
+        if (found < 0 && i >= from &&
+            text.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0)
+            found = i;
+    });
+    return found;
+}
+
+QStringList splitTopLevel(const QString& text, QChar separator) {
+    QStringList parts;
+    qsizetype start = 0;
+    forTopLevel(text, [&](qsizetype i, QChar c) {
+        if (c == separator) {
+            parts << text.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    });
+    parts << text.mid(start).trimmed();
+    return parts;
+}
+
+QString unbracket(QString s) {
+    s = s.trimmed();
+    if (s.size() >= 2 && s.front() == u'[' && s.back() == u']')
+        s = s.mid(1, s.size() - 2);
+    return s;
+}
+
+// "expression AS alias" or "name alias" split in two.
+std::pair<QString, QString> splitAlias(const QString& item, bool bareAlias) {
+    const qsizetype as = topLevelWord(item, QStringLiteral(" AS "));
+    if (as >= 0)
+        return {item.left(as).trimmed(), unbracket(item.mid(as + 4))};
+    if (bareAlias) {
+        const QStringList words = splitTopLevel(item, u' ');
+        if (words.size() == 2)
+            return {words[0], unbracket(words[1])};
+    }
+    return {item.trimmed(), QString()};
+}
+
+// A definition read back from the text of a simple SELECT (a part of a union): its select
+// list and the tables of a FROM list without joins. Nothing for anything more complex.
+std::optional<QueryDefinition> parseSimpleSelect(QString sql) {
+    sql.replace(u'\r', u' ').replace(u'\n', u' ').replace(u'\t', u' ');
+    sql = sql.trimmed();
+    if (!sql.startsWith(QStringLiteral("SELECT "), Qt::CaseInsensitive))
+        return std::nullopt;
+    QString rest = sql.mid(7).trimmed();
+    QueryDefinition d;
+    for (const char* word : {"DISTINCTROW ", "DISTINCT ", "ALL "})
+        if (rest.startsWith(QLatin1String(word), Qt::CaseInsensitive))
+            rest = rest.mid(qsizetype(std::strlen(word))).trimmed();
+    const qsizetype from = topLevelWord(rest, QStringLiteral(" FROM "));
+    if (from < 0)
+        return std::nullopt; // the engine would not open it either
+    const QString list = rest.left(from);
+    {
+        QString tables = rest.mid(from + 6);
+        for (const char* end : {" WHERE ", " GROUP BY ", " HAVING ", " ORDER BY ", " UNION "}) {
+            const qsizetype at = topLevelWord(tables, QLatin1String(end));
+            if (at >= 0)
+                tables = tables.left(at);
+        }
+        if (topLevelWord(tables, QStringLiteral(" JOIN ")) >= 0)
+            return std::nullopt;
+        for (const QString& t : splitTopLevel(tables, u',')) {
+            const auto [name, alias] = splitAlias(t, true);
+            d.tables.push_back({unbracket(name), alias, QString()});
+        }
+    }
+    for (const QString& item : splitTopLevel(list, u',')) {
+        const auto [expression, alias] = splitAlias(item, false);
+        if (expression == u"*")
+            d.options |= 1;
+        else
+            d.columns.push_back({expression, alias, QString(), 0});
+    }
+    return d;
+}
+
 class Deriver {
 public:
     Deriver(Catalogue& c, const std::vector<QueryDefinition>& defs) : c_(c), defs_(defs) {}
@@ -313,8 +398,18 @@ private:
         if (done_.count(i))
             return c_.queries[i].columns;
         done_[i] = true; // a query that reads itself through others stops here
-        if (i < defs_.size() && c_.queries[i].type == dbQSelect)
+        if (i < defs_.size() && c_.queries[i].type == dbQSelect) {
             c_.queries[i].columns = derive(defs_[i]);
+        } else if (i < defs_.size() && c_.queries[i].type == dbQSetOperation) {
+            // A union has the columns of its first SELECT.
+            for (const auto& part : defs_[i].tables) {
+                if (part.expression.isEmpty())
+                    continue;
+                if (auto first = parseSimpleSelect(part.expression))
+                    c_.queries[i].columns = derive(*first);
+                break;
+            }
+        }
         return c_.queries[i].columns;
     }
 

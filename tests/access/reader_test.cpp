@@ -222,10 +222,19 @@ TEST(AccessCatalogue, SelectQueryColumnsAsASnapshotReportsThem) {
         });
     EXPECT_TRUE(qualified);
 
+    // A union has the columns of its first SELECT.
+    const Query* cities = findQuery(c, QStringLiteral("Customers and Suppliers by City"));
+    ASSERT_NE(cities, nullptr);
+    ASSERT_EQ(cities->columns.size(), 4u);
+    EXPECT_EQ(cities->columns[0].name, QStringLiteral("City"));
+    EXPECT_EQ(cities->columns[0].sourceTable, QStringLiteral("Customers"));
+    EXPECT_EQ(cities->columns[3].name, QStringLiteral("Relationship"));
+    EXPECT_EQ(cities->columns[3].type, dbText);
+
     // Action queries do not open as snapshots: no columns.
     const Catalogue q = readCatalogue(fixture(QStringLiteral("querytest-v2000.mdb")));
     for (const Query& query : q.queries) {
-        if (query.type != dbQSelect) {
+        if (query.type != dbQSelect && query.type != dbQSetOperation) {
             EXPECT_TRUE(query.columns.empty()) << qPrintable(query.name);
         }
     }
