@@ -184,7 +184,8 @@ struct Database::Impl {
     void
     scan(MdbTableDef* t, const std::vector<const char*>& columns,
          const std::function<void(const std::vector<QByteArray>&, const std::vector<int>&)>& row,
-         const char* blobColumn = nullptr) {
+         const char* blobColumn = nullptr,
+         const std::function<bool(const std::vector<QByteArray>&)>& wantBlob = {}) {
         std::vector<std::vector<char>> buffers(columns.size(), std::vector<char>(kBindSize + 1, 0));
         std::vector<int> lengths(columns.size(), 0);
         std::vector<bool> bound(columns.size(), false);
@@ -209,7 +210,8 @@ struct Database::Impl {
                                      : QByteArray();
             if (blobColumn) {
                 values.back().clear();
-                if (blob && blobLength > 0 && blob->cur_value_len > 0) {
+                if (blob && blobLength > 0 && blob->cur_value_len > 0 &&
+                    (!wantBlob || wantBlob(values))) {
                     std::size_t size = 0;
                     if (void* data = mdb_ole_read_full(mdb.get(), blob, &size)) {
                         values.back() = QByteArray(static_cast<const char*>(data), qsizetype(size));
@@ -239,7 +241,14 @@ struct Database::Impl {
                     damaged(QStringLiteral("proprietà dell'oggetto %1 danneggiate").arg(o.name));
                 all.push_back(o);
             },
-            "LvProp");
+            "LvProp",
+            // Only the properties of tables and queries: those are what libmdb would parse,
+            // and a damaged form must not hide the tables.
+            [](const std::vector<QByteArray>& v) {
+                const int type = v[3].toInt() & 0x7FFF;
+                return type == kObjLocalTable || type == kObjOdbcTable || type == kObjLinkedTable ||
+                       type == kObjQuery;
+            });
         if (all.empty())
             damaged(QStringLiteral("catalogo vuoto"));
         objects = std::move(all);
@@ -412,8 +421,9 @@ RowPage Database::rows(const QString& tableName, qint64 first, qint64 count) {
     if (!found) {
         for (const auto& o : objs)
             if (o.name.compare(tableName, Qt::CaseInsensitive) == 0)
-                throw AccessError(QStringLiteral("%1: %2 non è una tabella locale: le sue righe non si leggono")
-                                      .arg(d_->name, tableName));
+                throw AccessError(
+                    QStringLiteral("%1: %2 non è una tabella locale: le sue righe non si leggono")
+                        .arg(d_->name, tableName));
         throw AccessError(QStringLiteral("%1: la tabella %2 non esiste").arg(d_->name, tableName));
     }
     RowPage page;
