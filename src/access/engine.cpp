@@ -448,7 +448,7 @@ RowPage Database::rows(const QString& tableName, qint64 first, qint64 count) {
                  const qint64 i = index++;
                  if (i < first)
                      return;
-                 if (i >= first + count) {
+                 if (i - first >= count) {
                      more = true;
                      return;
                  }
