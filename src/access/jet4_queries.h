@@ -1,6 +1,7 @@
 #pragma once
 
-// Saved queries as the engine stores them: rows of MSysQueries parsed from the SQL text.
+// Saved queries as the engine stores them: rows of MSysQueries parsed from the SQL text, and the
+// SQL text the engine shows for such rows.
 
 #include "access/catalogue.h"
 
@@ -13,10 +14,10 @@ namespace zolvent::access::jet4 {
 
 struct QueryRow {
     int attribute = 0;
-    QString name1;     // null when empty
-    QString name2;     // null when empty
-    QString expression; // null when empty
-    QVariant flag;     // Integer or null
+    QString name1;      // empty when null
+    QString name2;      // empty when null
+    QString expression; // empty when null
+    QVariant flag;      // Integer or null
 };
 
 // Attribute codes of MSysQueries rows.
@@ -36,8 +37,35 @@ enum QueryAttribute {
     kQueryEnd = 255,
 };
 
+// Query kinds in the attribute-1 row.
+enum StoredQueryKind {
+    kStoredSelect = 1,
+    kStoredMakeTable = 2,
+    kStoredAppend = 3,
+    kStoredUpdate = 4,
+    kStoredDelete = 5,
+    kStoredCrosstab = 6,
+    kStoredDataDefinition = 7,
+    kStoredPassThrough = 8,
+    kStoredUnion = 9,
+};
+
+// Bits of the attribute-3 row of select queries.
+enum SelectFlags {
+    kSelectStar = 0x01,
+    kSelectDistinct = 0x02,
+    kSelectOwnerAccess = 0x04,
+    kSelectDistinctRow = 0x08,
+    kSelectTop = 0x10,
+    kSelectPercent = 0x20,
+};
+
 // The MSysQueries rows of `query`; throws std::invalid_argument with a description when the SQL
 // text cannot be stored.
 std::vector<QueryRow> queryRows(const Query& query);
+
+// The SQL text the engine gives for stored rows: clauses joined by CR LF, the last one ending
+// with ";", then CR LF (union, pass-through and data-definition texts as stored).
+QString sqlFromRows(const std::vector<QueryRow>& rows);
 
 } // namespace zolvent::access::jet4

@@ -1,6 +1,7 @@
 // Round trips of the Jet 4 writer: every file written is read back through libmdb, the mdbtools
 // command-line readers and the independent mdb-reader package (Node.js).
 
+#include "access/jet4_queries.h"
 #include "access/writer.h"
 #include "libmdb_read.h"
 
@@ -396,6 +397,143 @@ TEST_F(WriterTest, FixtureCataloguesRebuildIdentically) {
         }
         if (haveMdbReader())
             EXPECT_EQ(readWithMdbReader(file).size(), static_cast<int>(c.tables.size()));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Saved queries: the SQL text is parsed into MSysQueries rows; those rows, read back through
+// libmdb, give the same text again.
+class QueryStorageTest : public WriterTest {
+protected:
+    Catalogue base() const {
+        Catalogue c;
+        auto table = [](const QString& name, std::vector<Field> fields) {
+            Table t;
+            t.name = name;
+            t.fields = std::move(fields);
+            return t;
+        };
+        c.tables = {table("Clienti", {field("IdCliente", dbLong, 4), field("Nome", dbText, 50), field("Città", dbText, 30)}),
+                    table("Fatture", {field("IdFattura", dbLong, 4), field("IdCliente", dbLong, 4), field("Data", dbDate, 8)}),
+                    table("Righe fattura", {field("IdFattura", dbLong, 4), field("Riga", dbLong, 4), field("Importo", dbCurrency, 8)})};
+        return c;
+    }
+    // The SQL the stored rows of `name` give back.
+    QString storedSql(const QString& file, int objectIndex) {
+        const QStringList lines = zolvent::access::testing::msysQueriesRows(file);
+        // Rows of one query share the ObjectId; queries get ids in catalogue order.
+        QMap<QString, std::vector<jet4::QueryRow>> byId;
+        QStringList order;
+        for (const QString& line : lines) {
+            const QStringList f = line.split(u'|');
+            jet4::QueryRow r;
+            r.attribute = f[1].toInt();
+            auto val = [](const QString& s) { return s == "<null>" ? QString() : s; };
+            r.name1 = val(f[2]);
+            r.name2 = val(f[3]);
+            r.expression = val(f[4]);
+            r.flag = f[5] == "<null>" ? QVariant() : QVariant(f[5].toInt());
+            if (!order.contains(f[0]))
+                order << f[0];
+            byId[f[0]].push_back(r);
+        }
+        std::sort(order.begin(), order.end(), [](const QString& a, const QString& b) { return a.toLongLong() < b.toLongLong(); });
+        return jet4::sqlFromRows(byId[order.value(objectIndex)]);
+    }
+};
+
+TEST_F(QueryStorageTest, SelectFamilyTextsComeBackFromTheirRows) {
+    struct Case {
+        int type;
+        QString sql;
+    };
+    const std::vector<Case> cases = {
+        {dbQSelect, "SELECT *\r\nFROM Clienti;\r\n"},
+        {dbQSelect, "SELECT Clienti.Nome, Clienti.[Città] AS Luogo\r\nFROM Clienti\r\nWHERE (((Clienti.Nome) Like \"A*\" Or (Clienti.Nome)=\"O'Hara; [x]\"))\r\nORDER BY Clienti.Nome DESC, Clienti.[Città];\r\n"},
+        {dbQSelect, "SELECT DISTINCT Fatture.IdCliente\r\nFROM Fatture;\r\n"},
+        {dbQSelect, "SELECT TOP 5 Fatture.IdFattura\r\nFROM Fatture\r\nORDER BY Fatture.Data DESC;\r\n"},
+        {dbQSelect, "SELECT Clienti.Nome, Sum([Righe fattura].Importo) AS Totale\r\nFROM (Clienti INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente) INNER JOIN [Righe fattura] ON Fatture.IdFattura = [Righe fattura].IdFattura\r\nGROUP BY Clienti.Nome\r\nHAVING (((Sum([Righe fattura].Importo))>100))\r\nORDER BY Sum([Righe fattura].Importo) DESC;\r\n"},
+        {dbQSelect, "SELECT C.Nome, F.Data\r\nFROM Clienti AS C LEFT JOIN Fatture AS F ON C.IdCliente = F.IdCliente;\r\n"},
+        {dbQSelect, "SELECT Fatture.*\r\nFROM Clienti, Fatture RIGHT JOIN [Righe fattura] ON Fatture.IdFattura = [Righe fattura].IdFattura;\r\n"},
+        {dbQSelect, "PARAMETERS [Data iniziale] DateTime, Quanti Long;\r\nSELECT Fatture.IdFattura\r\nFROM Fatture\r\nWHERE (((Fatture.Data)>=[Data iniziale]));\r\n"},
+        {dbQMakeTable, "SELECT Clienti.Nome INTO [Copia clienti]\r\nFROM Clienti;\r\n"},
+        {dbQSetOperation, "SELECT Nome FROM Clienti\r\nUNION SELECT Città FROM Clienti;\r\n"},
+        {dbQSQLPassThrough, "SELECT * FROM dbo.Anagrafica"},
+        {dbQDDL, "CREATE TABLE Nuova (Id LONG, Nome TEXT(20));"},
+    };
+    Catalogue c = base();
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        c.queries.push_back(Query{QString("Query %1").arg(i), cases[i].type, cases[i].sql, {}});
+    const QString file = path("query.mdb");
+    writeDatabase(file, c);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(storedSql(file, static_cast<int>(i)).toStdString(), cases[i].sql.toStdString()) << i;
+    const auto db = readWithLibmdb(file, false);
+    EXPECT_EQ(db.queries.size(), static_cast<int>(cases.size()));
+    const ProcessResult q = run("mdb-queries", {"-1", file});
+    EXPECT_EQ(q.exitCode, 0);
+    EXPECT_TRUE(q.out.contains("Query 11")) << q.out.toStdString();
+}
+
+TEST_F(QueryStorageTest, FixtureQueryTextsOfTheStoredKindsComeBack) {
+    const QDir sqlDir(QString(ZOLVENT_FIXTURES_DIR) + "/querytest-v2000.sql");
+    if (!sqlDir.exists())
+        GTEST_SKIP() << "Access fixtures not found in " << ZOLVENT_FIXTURES_DIR;
+    const std::vector<std::pair<QString, int>> kinds = {{"SelectQuery", dbQSelect}, {"MakeTableQuery", dbQMakeTable},
+                                                        {"UnionQuery", dbQSetOperation}, {"PassthroughQuery", dbQSQLPassThrough},
+                                                        {"DataDefinitionQuery", dbQDDL}};
+    Catalogue c;
+    for (const char* name : {"Table1", "Table2", "Table3"}) {
+        Table t;
+        t.name = name;
+        t.fields = {field("col1", dbText, 50), field("col2", dbText, 50), field("col3", dbText, 50)};
+        c.tables.push_back(t);
+    }
+    std::vector<QString> texts;
+    for (const auto& [name, type] : kinds) {
+        QFile f(sqlDir.filePath(name + ".sql"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        texts.push_back(QString::fromLatin1(f.readAll()));
+        c.queries.push_back(Query{name, type, texts.back(), {}});
+    }
+    const QString file = path("querytest.mdb");
+    writeDatabase(file, c);
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        QString expected = texts[i];
+        QString got = storedSql(file, static_cast<int>(i));
+        if (kinds[i].second == dbQSQLPassThrough || kinds[i].second == dbQDDL) {
+            // Kept as typed; only the clause text is certain.
+            expected = expected.trimmed();
+            got = got.trimmed();
+        }
+        EXPECT_EQ(got.toStdString(), expected.toStdString()) << kinds[i].first.toStdString();
+    }
+}
+
+TEST_F(QueryStorageTest, UnreadableSqlNamesTheQuery) {
+    const std::vector<std::pair<int, QString>> cases = {
+        {dbQSelect, "SELECT Nome FROM"},
+        {dbQSelect, "SELECT Nome FROM Clienti WHERE (Nome = 1"},
+        {dbQSelect, "DELETE FROM Clienti"},
+        {dbQSelect, "SELECT Nome FROM Clienti WHERE Nome = \"aperta"},
+        {dbQSelect, "SELECT Nome FROM Clienti INNER JOIN Fatture"},
+        {dbQDelete, "DELETE FROM Clienti;"},
+        {dbQSelect, ""},
+    };
+    for (const auto& [type, sql] : cases) {
+        Catalogue c = base();
+        c.queries.push_back(Query{"Difettosa", type, sql, {}});
+        const QString file = path("difettosa.mdb");
+        try {
+            writeDatabase(file, c);
+            ADD_FAILURE() << sql.toStdString() << ": no error";
+        } catch (const WriterError& e) {
+            EXPECT_TRUE(e.message().startsWith("Query \"Difettosa\"")) << e.what();
+        }
+        EXPECT_FALSE(QFile::exists(file));
     }
 }
 
