@@ -2,6 +2,7 @@
 // command-line readers and the independent mdb-reader package (Node.js).
 
 #include "access/jet4_queries.h"
+#include "access/jet4_values.h"
 #include "access/writer.h"
 #include "libmdb_read.h"
 
@@ -534,6 +535,36 @@ TEST_F(QueryStorageTest, UnreadableSqlNamesTheQuery) {
             EXPECT_TRUE(e.message().startsWith("Query \"Difettosa\"")) << e.what();
         }
         EXPECT_FALSE(QFile::exists(file));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Text keys in the General sort order, as Access writes them in index pages.
+TEST(GeneralSortOrder, TextKeysMatchTheEngine) {
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"MSysObjects", "60 6b 76 6b 64 4c 5b 51 4d 6d 6b 01 00"},
+        {"Table2Table1", "6d 4a 4c 5e 51 3a 6d 4a 4c 5e 51 38 01 00"},
+        {"Wolski  Zajazd", "73 64 5e 6b 5c 59 07 07 78 4a 5b 4a 78 4f 01 00"},
+        {"Grains/Cereals", "55 69 4a 59 62 6b 1e 4d 51 69 51 4a 5e 6b 01 00"},
+        {"Pavlova, Ltd.", "66 4a 71 5e 64 71 4a 1a 07 5e 6d 4f 1c 01 00"},
+        {"Split Rail Beer & Ale", "6b 66 5e 59 6d 07 69 4a 59 5e 07 4c 51 51 69 07 12 07 4a 5e 51 01 00"},
+        {"Luleå", "5e 6f 5e 51 4a 01 02 02 02 02 1a 00"},
+        {"Århus", "4a 69 57 6f 6b 01 1a 00"},
+        {"Fløtemysost", "53 5e 64 6d 51 60 76 6b 64 6b 6d 01 02 02 21 00"},
+        {"Tradição Hipermercados", "6d 69 4a 4f 59 4d 4a 64 07 57 59 66 51 69 60 51 69 4d 4a 4f 64 6b 01 02 02 02 02 02 1c 19 00"},
+        {"B's Beverages", "4c 6b 07 4c 51 71 51 69 4a 55 51 6b 01 01 01 01 80 0b 06 80 00"},
+        {"Forêts d'érables", "53 64 69 51 6d 6b 07 4f 51 69 4a 4c 5e 51 6b 01 02 02 02 12 02 02 02 02 0e 01 01 01 80 27 06 80 00"},
+        {"NuNuCa Nuß-Nougat-Creme", "62 6f 62 6f 4d 4a 07 62 6f 6b 6b 62 64 6f 55 4a 6d 4d 69 51 60 51 01 01 01 01 80 33 06 82 80 4b 06 82 00"},
+        {"Cooperativa de Quesos 'Las Cabras'", "4d 64 64 66 51 69 4a 6d 59 71 4a 07 4f 51 07 68 6f 51 6b 64 6b 07 5e 4a 6b 07 4d 4a 4c 69 4a 6b 01 01 01 01 80 5f 06 80 80 87 06 80 00"},
+        {"1756", "38 44 40 42 01 00"},
+    };
+    for (const auto& [text, hex] : cases) {
+        const jet4::Bytes key = jet4::generalSortKey(text);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(key.data()), static_cast<qsizetype>(key.size())).toHex(' '), hex.toLatin1())
+            << text.toStdString();
     }
 }
 
