@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace zolvent::access::jet4 {
@@ -136,6 +138,59 @@ QString paramWord(int dao) {
     return QStringLiteral("Value");
 }
 
+// "(a) AND (b) AND (c)" as its parts without their parentheses; any other condition whole.
+QStringList splitParenthesisedAnd(const QString& condition) {
+    QStringList parts;
+    int depth = 0, start = -1;
+    int i = 0;
+    const int n = static_cast<int>(condition.size());
+    while (i < n) {
+        const QChar c = condition[i];
+        if (depth == 0) {
+            if (c.isSpace()) {
+                ++i;
+                continue;
+            }
+            if (c == u'(') {
+                depth = 1;
+                start = i + 1;
+                ++i;
+                continue;
+            }
+            if (!parts.isEmpty()) {
+                const int and_ = keywordAt(condition, i, QStringLiteral("AND"));
+                if (and_ > 0) {
+                    i += and_;
+                    continue;
+                }
+            }
+            return {condition};
+        }
+        if (c == u'"' || c == u'\'' || c == u'[') {
+            const int end = static_cast<int>(condition.indexOf(c == u'[' ? QChar(u']') : c, i + 1));
+            if (end < 0)
+                return {condition};
+            i = end + 1;
+            continue;
+        }
+        if (c == u'(')
+            ++depth;
+        else if (c == u')' && --depth == 0) {
+            parts << condition.mid(start, i - start).trimmed();
+            // The next thing must be AND or the end.
+            int j = i + 1;
+            while (j < n && condition[j].isSpace())
+                ++j;
+            if (j < n && keywordAt(condition, j, QStringLiteral("AND")) == 0)
+                return {condition};
+        }
+        ++i;
+    }
+    if (depth != 0 || parts.size() < 2)
+        return {condition};
+    return parts;
+}
+
 // ---- FROM clause ----
 
 struct TableRef {
@@ -258,7 +313,10 @@ struct FromParser {
             const QString condition = text.mid(start, pos - start).trimmed();
             if (condition.isEmpty())
                 fail(QStringLiteral("condizione ON vuota"));
-            joins.push_back({representative(left, condition, true), representative(right, condition, false), condition, k / 1000});
+            // "(a) AND (b)" is kept as one row per condition, the last one first.
+            const QStringList parts = splitParenthesisedAnd(condition);
+            for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+                joins.push_back({representative(left, *it, true), representative(right, *it, false), *it, k / 1000});
             left = {left.first, right.second};
         }
     }
@@ -545,24 +603,57 @@ QString sqlFromRows(const std::vector<QueryRow>& rows) {
                 return t;
         return nullptr;
     };
-    QStringList groups;    // independent join expressions
-    std::vector<QStringList> members; // table keys in each group
+    // Rows joining the same two tables are one join whose conditions are AND-ed, last row first.
+    struct JoinText {
+        QString left, right, kindWord;
+        QStringList conditions;
+    };
+    std::vector<JoinText> joins;
     for (const QueryRow* j : all(kQueryJoin)) {
-        const QString kindWord = j->flag.toInt() == 2 ? QStringLiteral("LEFT JOIN") : j->flag.toInt() == 3 ? QStringLiteral("RIGHT JOIN") : QStringLiteral("INNER JOIN");
-        const QueryRow* left = findTable(j->name1);
-        const QueryRow* right = findTable(j->name2);
-        const QString leftText = left ? tableText(left) : bracketed(j->name1);
-        const QString rightText = right ? tableText(right) : bracketed(j->name2);
-        int g = -1;
+        const QString kindWord = j->flag.toInt() == 2 ? QStringLiteral("LEFT JOIN")
+                                 : j->flag.toInt() == 3 ? QStringLiteral("RIGHT JOIN")
+                                                        : QStringLiteral("INNER JOIN");
+        auto same = std::find_if(joins.begin(), joins.end(), [&](const JoinText& t) {
+            return t.left.compare(j->name1, Qt::CaseInsensitive) == 0 && t.right.compare(j->name2, Qt::CaseInsensitive) == 0 &&
+                   t.kindWord == kindWord;
+        });
+        if (same != joins.end())
+            same->conditions.prepend(j->expression);
+        else
+            joins.push_back({j->name1, j->name2, kindWord, {j->expression}});
+    }
+    // Join expressions grow as joins name tables already joined.
+    QStringList groups;
+    std::vector<QStringList> members;
+    auto groupOf = [&](const QString& key) {
         for (std::size_t i = 0; i < members.size(); ++i)
-            if (members[i].contains(j->name1, Qt::CaseInsensitive))
-                g = static_cast<int>(i);
-        if (g < 0) {
-            groups << leftText + u' ' + kindWord + u' ' + rightText + QStringLiteral(" ON ") + j->expression;
-            members.push_back({j->name1, j->name2});
+            if (members[i].contains(key, Qt::CaseInsensitive))
+                return static_cast<int>(i);
+        return -1;
+    };
+    for (const JoinText& j : joins) {
+        const QueryRow* left = findTable(j.left);
+        const QueryRow* right = findTable(j.right);
+        const QString condition = j.conditions.size() == 1 ? j.conditions.front()
+                                                           : u'(' + j.conditions.join(QStringLiteral(") AND (")) + u')';
+        const int gl = groupOf(j.left), gr = groupOf(j.right);
+        const QString leftText = gl >= 0 ? u'(' + groups[gl] + u')' : (left ? tableText(left) : bracketed(j.left));
+        const QString rightText = gr >= 0 ? u'(' + groups[gr] + u')' : (right ? tableText(right) : bracketed(j.right));
+        const QString text = leftText + u' ' + j.kindWord + u' ' + rightText + QStringLiteral(" ON ") + condition;
+        if (gl >= 0 && gr >= 0 && gl != gr) {
+            groups[gl] = text;
+            members[static_cast<std::size_t>(gl)] << members[static_cast<std::size_t>(gr)];
+            groups.removeAt(gr);
+            members.erase(members.begin() + gr);
+        } else if (gl >= 0) {
+            groups[gl] = text;
+            members[static_cast<std::size_t>(gl)] << j.right;
+        } else if (gr >= 0) {
+            groups[gr] = text;
+            members[static_cast<std::size_t>(gr)] << j.left;
         } else {
-            groups[g] = u'(' + groups[g] + QStringLiteral(") ") + kindWord + u' ' + rightText + QStringLiteral(" ON ") + j->expression;
-            members[static_cast<std::size_t>(g)] << j->name2;
+            groups << text;
+            members.push_back({j.left, j.right});
         }
     }
     QStringList fromItems;

@@ -569,3 +569,51 @@ TEST(GeneralSortOrder, TextKeysMatchTheEngine) {
 }
 
 } // namespace
+
+namespace {
+
+// The saved queries of the Access-made fixtures: the SQL text their MSysQueries rows give,
+// parsed by the writer, gives back the same rows (tables, columns, joins, clauses) and text.
+TEST(FixtureQueries, AccessRowsSurviveParsingTheirText) {
+    const QDir fixtures(ZOLVENT_FIXTURES_DIR);
+    if (!fixtures.exists())
+        GTEST_SKIP() << "Access fixtures not found in " << ZOLVENT_FIXTURES_DIR;
+    int checked = 0;
+    for (const QString& name : {QString("northwind.mdb"), QString("querytest-v2000.mdb")}) {
+        const QString file = fixtures.filePath(name);
+        QMap<QString, std::vector<jet4::QueryRow>> byId;
+        for (const QString& line : zolvent::access::testing::msysQueriesRows(file)) {
+            const QStringList f = line.split(u'|');
+            auto val = [](const QString& s) { return s == "<null>" ? QString() : s; };
+            byId[f[0]].push_back({f[1].toInt(), val(f[2]), val(f[3]), val(f[4]), f[5] == "<null>" ? QVariant() : QVariant(f[5].toInt())});
+        }
+        for (auto it = byId.begin(); it != byId.end(); ++it) {
+            int kind = 0;
+            for (const auto& r : it.value())
+                if (r.attribute == jet4::kQueryType)
+                    kind = r.flag.toInt();
+            if (kind != jet4::kStoredSelect)
+                continue; // other kinds are checked against their texts elsewhere
+            const QString sql = jet4::sqlFromRows(it.value());
+            SCOPED_TRACE((name + " " + it.key() + "\n" + sql).toStdString());
+            std::vector<jet4::QueryRow> parsed;
+            ASSERT_NO_THROW(parsed = jet4::queryRows(Query{"q", dbQSelect, sql, {}}));
+            EXPECT_EQ(jet4::sqlFromRows(parsed).toStdString(), sql.toStdString());
+            // Same clause rows, in any order (the engine splits AND-ed join conditions).
+            auto summary = [](const std::vector<jet4::QueryRow>& rows) {
+                QStringList s;
+                for (const auto& r : rows)
+                    if (r.attribute >= jet4::kQueryParameter && r.attribute <= jet4::kQueryOrderBy && r.attribute != jet4::kQueryJoin &&
+                        r.attribute != jet4::kQueryFlags)
+                        s << QString("%1|%2|%3|%4").arg(r.attribute).arg(r.name1, r.name2, r.expression);
+                s.sort();
+                return s;
+            };
+            EXPECT_EQ(summary(parsed), summary(it.value()));
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 10);
+}
+
+} // namespace
