@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <map>
+
 using namespace zolvent::access;
 using zolvent::access::testing::readWithLibmdb;
 
@@ -459,8 +461,12 @@ TEST_F(QueryStorageTest, SelectFamilyTextsComeBackFromTheirRows) {
         {dbQSelect, "SELECT Clienti.Nome, Sum([Righe fattura].Importo) AS Totale\r\nFROM (Clienti INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente) INNER JOIN [Righe fattura] ON Fatture.IdFattura = [Righe fattura].IdFattura\r\nGROUP BY Clienti.Nome\r\nHAVING (((Sum([Righe fattura].Importo))>100))\r\nORDER BY Sum([Righe fattura].Importo) DESC;\r\n"},
         {dbQSelect, "SELECT C.Nome, F.Data\r\nFROM Clienti AS C LEFT JOIN Fatture AS F ON C.IdCliente = F.IdCliente;\r\n"},
         {dbQSelect, "SELECT Fatture.*\r\nFROM Clienti, Fatture RIGHT JOIN [Righe fattura] ON Fatture.IdFattura = [Righe fattura].IdFattura;\r\n"},
-        {dbQSelect, "PARAMETERS [Data iniziale] DateTime, Quanti Long;\r\nSELECT Fatture.IdFattura\r\nFROM Fatture\r\nWHERE (((Fatture.Data)>=[Data iniziale]));\r\n"},
+        {dbQSelect, "PARAMETERS Data iniziale DateTime, Quanti Long;\r\nSELECT Fatture.IdFattura\r\nFROM Fatture\r\nWHERE (((Fatture.Data)>=[Data iniziale]));\r\n"},
         {dbQMakeTable, "SELECT Clienti.Nome INTO [Copia clienti]\r\nFROM Clienti;\r\n"},
+        {dbQDelete, "DELETE *\r\nFROM Fatture\r\nWHERE (((Fatture.Data)<#1/1/2020#));\r\n"},
+        {dbQUpdate, "UPDATE Clienti INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente\r\nSET Clienti.Nome = \"x, y\", Clienti.[Città] = [Nuova città]\r\nWHERE (((Fatture.Data) Is Null));\r\n"},
+        {dbQAppend, "INSERT INTO [Righe fattura] (IdFattura, Riga)\r\nSELECT Fatture.IdFattura, 1 AS Espr1\r\nFROM Fatture;\r\n"},
+        {dbQCrosstab, "TRANSFORM Sum([Righe fattura].Importo) AS SommaDiImporto\r\nSELECT Fatture.IdCliente\r\nFROM Fatture INNER JOIN [Righe fattura] ON Fatture.IdFattura = [Righe fattura].IdFattura\r\nGROUP BY Fatture.IdCliente\r\nPIVOT Year([Data]) In (2024,2025);\r\n"},
         {dbQSetOperation, "SELECT Nome FROM Clienti\r\nUNION SELECT Città FROM Clienti;\r\n"},
         {dbQSQLPassThrough, "SELECT * FROM dbo.Anagrafica"},
         {dbQDDL, "CREATE TABLE Nuova (Id LONG, Nome TEXT(20));"},
@@ -483,9 +489,10 @@ TEST_F(QueryStorageTest, FixtureQueryTextsOfTheStoredKindsComeBack) {
     const QDir sqlDir(QString(ZOLVENT_FIXTURES_DIR) + "/querytest-v2000.sql");
     if (!sqlDir.exists())
         GTEST_SKIP() << "Access fixtures not found in " << ZOLVENT_FIXTURES_DIR;
-    const std::vector<std::pair<QString, int>> kinds = {{"SelectQuery", dbQSelect}, {"MakeTableQuery", dbQMakeTable},
-                                                        {"UnionQuery", dbQSetOperation}, {"PassthroughQuery", dbQSQLPassThrough},
-                                                        {"DataDefinitionQuery", dbQDDL}};
+    const std::vector<std::pair<QString, int>> kinds = {
+        {"SelectQuery", dbQSelect},       {"MakeTableQuery", dbQMakeTable},   {"UnionQuery", dbQSetOperation},
+        {"PassthroughQuery", dbQSQLPassThrough}, {"DataDefinitionQuery", dbQDDL}, {"DeleteQuery", dbQDelete},
+        {"UpdateQuery", dbQUpdate},       {"AppendQuery", dbQAppend},         {"CrosstabQuery", dbQCrosstab}};
     Catalogue c;
     for (const char* name : {"Table1", "Table2", "Table3"}) {
         Table t;
@@ -521,7 +528,8 @@ TEST_F(QueryStorageTest, UnreadableSqlNamesTheQuery) {
         {dbQSelect, "DELETE FROM Clienti"},
         {dbQSelect, "SELECT Nome FROM Clienti WHERE Nome = \"aperta"},
         {dbQSelect, "SELECT Nome FROM Clienti INNER JOIN Fatture"},
-        {dbQDelete, "DELETE FROM Clienti;"},
+        {dbQDelete, "SELECT * FROM Clienti;"},
+        {dbQUpdate, "UPDATE Clienti SET Nome;"},
         {dbQSelect, ""},
     };
     for (const auto& [type, sql] : cases) {
@@ -592,12 +600,15 @@ TEST(FixtureQueries, AccessRowsSurviveParsingTheirText) {
             for (const auto& r : it.value())
                 if (r.attribute == jet4::kQueryType)
                     kind = r.flag.toInt();
-            if (kind != jet4::kStoredSelect)
-                continue; // other kinds are checked against their texts elsewhere
+            static const std::map<int, int> daoOf = {{jet4::kStoredSelect, dbQSelect},   {jet4::kStoredMakeTable, dbQMakeTable},
+                                                     {jet4::kStoredAppend, dbQAppend},   {jet4::kStoredUpdate, dbQUpdate},
+                                                     {jet4::kStoredDelete, dbQDelete},   {jet4::kStoredCrosstab, dbQCrosstab}};
+            if (!daoOf.count(kind))
+                continue; // kept as typed: checked against their texts elsewhere
             const QString sql = jet4::sqlFromRows(it.value());
             SCOPED_TRACE((name + " " + it.key() + "\n" + sql).toStdString());
             std::vector<jet4::QueryRow> parsed;
-            ASSERT_NO_THROW(parsed = jet4::queryRows(Query{"q", dbQSelect, sql, {}}));
+            ASSERT_NO_THROW(parsed = jet4::queryRows(Query{"q", daoOf.at(kind), sql, {}}));
             EXPECT_EQ(jet4::sqlFromRows(parsed).toStdString(), sql.toStdString());
             // Same clause rows, in any order (the engine splits AND-ed join conditions).
             auto summary = [](const std::vector<jet4::QueryRow>& rows) {
@@ -605,7 +616,7 @@ TEST(FixtureQueries, AccessRowsSurviveParsingTheirText) {
                 for (const auto& r : rows)
                     if (r.attribute >= jet4::kQueryParameter && r.attribute <= jet4::kQueryOrderBy && r.attribute != jet4::kQueryJoin &&
                         r.attribute != jet4::kQueryFlags)
-                        s << QString("%1|%2|%3|%4").arg(r.attribute).arg(r.name1, r.name2, r.expression);
+                        s << QString("%1|%2|%3|%4|%5").arg(r.attribute).arg(r.name1, r.name2, r.expression, r.flag.toString());
                 s.sort();
                 return s;
             };
