@@ -633,7 +633,11 @@ void unionRows(const QString& sql, std::vector<QueryRow>& rows) {
         fail(QStringLiteral("UNION non trovato"));
     rows.push_back({kQueryType, {}, {}, {}, kStoredUnion});
     rows.push_back({kQueryFlags, {}, {}, {}, all ? 1 : 0});
-    rows.push_back({kQueryTable, {}, QStringLiteral("X7YZ_____1"), text.left(at).trimmed(), {}});
+    // The first part keeps the blanks and line break before UNION, as the engine keeps them.
+    QString first = text.left(at);
+    while (!first.isEmpty() && first.front().isSpace())
+        first.remove(0, 1);
+    rows.push_back({kQueryTable, {}, QStringLiteral("X7YZ_____1"), first, {}});
     rows.push_back({kQueryTable, {}, QStringLiteral("X7YZ_____2"), text.mid(at + len).trimmed(), {}});
 }
 
@@ -691,7 +695,7 @@ QString sqlFromRows(const std::vector<QueryRow>& rows) {
             flags = r->flag.toInt();
         for (const QueryRow* r : all(kQueryTable))
             parts << r->expression;
-        return parts.join(flags & 1 ? QStringLiteral("\r\nUNION ALL ") : QStringLiteral("\r\nUNION ")) + QStringLiteral(";\r\n");
+        return parts.join(flags & 1 ? QStringLiteral("UNION ALL ") : QStringLiteral("UNION ")) + QStringLiteral(";\r\n");
     }
     QStringList params;
     for (const QueryRow* r : all(kQueryParameter))

@@ -383,9 +383,21 @@ TEST_F(WriterTest, FixtureCataloguesRebuildIdentically) {
                 t.indexes.push_back(Index{"PrimaryKey", true, true, st.primaryKey});
             c.tables.push_back(t);
         }
+        // Saved queries with their kind and the text their stored rows give.
+        const auto sourceSql = zolvent::access::testing::storedQuerySql(fixtures.filePath(name));
+        for (const auto& q : source.queryEntries)
+            c.queries.push_back(Query{q.name, q.flags & 0xF0, sourceSql.count(q.objectId) ? sourceSql.at(q.objectId) : QString(), {}});
         const QString file = path(name);
         writeDatabase(file, c);
         const auto copy = readWithLibmdb(file, false);
+        const auto copySql = zolvent::access::testing::storedQuerySql(file);
+        ASSERT_EQ(copy.queryEntries.size(), source.queryEntries.size());
+        for (std::size_t i = 0; i < copy.queryEntries.size(); ++i) {
+            EXPECT_EQ(copy.queryEntries[i].name, source.queryEntries[i].name);
+            EXPECT_EQ(copy.queryEntries[i].flags, source.queryEntries[i].flags & 0xF0);
+            EXPECT_EQ(copySql.at(copy.queryEntries[i].objectId).toStdString(), sourceSql.at(source.queryEntries[i].objectId).toStdString())
+                << copy.queryEntries[i].name.toStdString();
+        }
         ASSERT_EQ(copy.tables.size(), source.tables.size());
         for (std::size_t i = 0; i < copy.tables.size(); ++i) {
             EXPECT_EQ(copy.tables[i].name, source.tables[i].name);
