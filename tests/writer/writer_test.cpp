@@ -262,6 +262,10 @@ TEST_F(WriterTest, RefusedCataloguesNameTheObjectAndLeaveNoFile) {
     cases.push_back({"key on a missing field", {{table("K", {field("a", dbLong, 4)}, {Index{"PrimaryKey", true, true, {"b"}}})}, {}}, {}, "K"});
     cases.push_back({"query named like a table", {{table("Q", {field("a", dbLong, 4)})}, {Query{"q", dbQSelect, "SELECT a FROM Q;", {}}}}, {}, "q"});
     cases.push_back({"unsupported type", {{table("Grande", {field("n", dbBigInt, 8)})}, {}}, {}, "Grande"});
+    Table linked = table("Collegata", {field("x", dbLong, 4)});
+    linked.attributes = dbAttachedTable;
+    cases.push_back({"linked table", {{linked}, {}}, {}, "Collegata"});
+    cases.push_back({"rows for a missing table", {{table("Presente", {field("x", dbLong, 4)})}, {}}, {{"Assente", {{1}}}}, "Assente"});
 
     for (const Case& c : cases) {
         const QString file = path("rifiutato.mdb");
