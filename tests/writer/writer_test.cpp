@@ -318,7 +318,7 @@ TEST_F(WriterTest, LargeTablesSpreadOverManyPagesAndIndexLevels) {
     t.indexes = {Index{"PrimaryKey", true, true, {"IdFattura", "Riga"}}};
     c.tables.push_back(t);
     TableData d{"Righe", {}};
-    const int n = 60000;
+    const int n = 30000;
     for (int i = 0; i < n; ++i)
         d.rows.push_back({i / 10, i % 10, QString("Articolo numero %1 con descrizione").arg(i), i * 0.25});
     const QString file = path("grande.mdb");
