@@ -320,14 +320,14 @@ TEST_F(WriterTest, LargeTablesSpreadOverManyPagesAndIndexLevels) {
     TableData d{"Righe", {}};
     const int n = 30000;
     for (int i = 0; i < n; ++i)
-        d.rows.push_back({i / 10, i % 10, QString("Articolo numero %1 con descrizione").arg(i), i * 0.25});
+        d.rows.push_back({i / 10, i % 10, QString("Articolo numero %1 con una descrizione lunga abbastanza").arg(i), i * 0.25});
     const QString file = path("grande.mdb");
     writeDatabase(file, c, {d});
     const auto db = readWithLibmdb(file);
     ASSERT_EQ(db.tables.size(), 1u);
     EXPECT_EQ(db.tables[0].rowCount, n);
     ASSERT_EQ(db.tables[0].rows.size(), static_cast<std::size_t>(n));
-    EXPECT_EQ(db.tables[0].rows.back()[2], QString("Articolo numero %1 con descrizione").arg(n - 1));
+    EXPECT_EQ(db.tables[0].rows.back()[2], QString("Articolo numero %1 con una descrizione lunga abbastanza").arg(n - 1));
     EXPECT_EQ(db.tables[0].primaryKey, (QStringList{"IdFattura", "Riga"}));
     if (haveMdbReader()) {
         const QJsonArray tables = readWithMdbReader(file);
