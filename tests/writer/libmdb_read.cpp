@@ -77,6 +77,7 @@ LibmdbDatabase readWithLibmdb(const QString& path, bool withRows) {
         mdb_read_indices(t.get());
         LibmdbTable out;
         out.name = name;
+        out.tdefPage = entry->table_pg;
         out.rowCount = static_cast<int>(t->num_rows);
         for (unsigned c = 0; c < t->num_cols; ++c) {
             auto* col = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, c));

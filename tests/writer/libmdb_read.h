@@ -15,6 +15,7 @@ namespace zolvent::access::testing {
 
 struct LibmdbTable {
     QString name;
+    unsigned long tdefPage = 0;
     std::vector<Field> fields; // type: libmdb column type code; size: bytes as the file says
     QStringList primaryKey;
     int rowCount = 0;

@@ -644,3 +644,89 @@ TEST(FixtureQueries, AccessRowsSurviveParsingTheirText) {
 }
 
 } // namespace
+
+namespace {
+
+// Index pages read straight from the file: the leaves, left to right, must hold one entry per
+// row in ascending byte order, each pointing at the row whose key it carries.
+struct IndexWalk {
+    QByteArray file;
+    const uchar* page(quint32 n) const { return reinterpret_cast<const uchar*>(file.constData()) + qsizetype(n) * 4096; }
+    static quint32 u32(const uchar* p, int o) { return p[o] | (p[o + 1] << 8) | (p[o + 2] << 16) | (quint32(p[o + 3]) << 24); }
+    static quint16 u16(const uchar* p, int o) { return quint16(p[o] | (p[o + 1] << 8)); }
+    static std::vector<QByteArray> entries(const uchar* p) {
+        std::vector<QByteArray> out;
+        int start = 0;
+        for (int bit = 1; bit < (0x1E0 - 0x1B) * 8; ++bit)
+            if (p[0x1B + bit / 8] & (1 << (bit % 8))) {
+                out.emplace_back(reinterpret_cast<const char*>(p) + 0x1E0 + start, bit - start);
+                start = bit;
+            }
+        return out;
+    }
+};
+
+TEST_F(WriterTest, PrimaryKeyIndexPagesHoldEveryRowInKeyOrder) {
+    Catalogue c;
+    Table t;
+    t.name = "Chiavi";
+    t.fields = {field("Codice", dbLong, 4), field("Nome", dbText, 60)};
+    t.indexes = {Index{"PrimaryKey", true, true, {"Codice"}}};
+    Table names = t;
+    names.name = "Nomi";
+    names.indexes = {Index{"PrimaryKey", true, true, {"Nome"}}};
+    c.tables = {t, names};
+    std::vector<TableData> data{{"Chiavi", {}}, {"Nomi", {}}};
+    const int n = 5000; // several leaves under a node page
+    for (int i = 0; i < n; ++i) {
+        const int key = (i * 7919) % 20011 - 10000; // shuffled, negative and positive
+        data[0].rows.push_back({key, QString("r%1").arg(i)});
+        data[1].rows.push_back({i, QString("Città %1 %2").arg(QChar(u'A' + i % 26)).arg(key)});
+    }
+    const QString file = path("chiavi.mdb");
+    writeDatabase(file, c, data);
+    const auto db = readWithLibmdb(file, false);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    IndexWalk w{f.readAll()};
+    for (const auto& table : db.tables) {
+        SCOPED_TRACE(table.name.toStdString());
+        const uchar* tdef = w.page(static_cast<quint32>(table.tdefPage));
+        const int columns = IndexWalk::u16(tdef, 0x2D);
+        const int realIndexes = static_cast<int>(IndexWalk::u32(tdef, 0x33));
+        ASSERT_EQ(realIndexes, 1);
+        int pos = 0x3F + 12 * realIndexes + 25 * columns;
+        for (int i = 0; i < columns; ++i)
+            pos += 2 + IndexWalk::u16(tdef, pos);
+        quint32 pg = IndexWalk::u32(tdef, pos + 4 + 30 + 4); // first page of the index
+        int levels = 1;
+        while (w.page(pg)[0] == 0x03) { // node: follow its first child
+            const QByteArray first = IndexWalk::entries(w.page(pg)).front();
+            pg = (quint32(uchar(first[first.size() - 4])) << 24) | (uchar(first[first.size() - 3]) << 16) | (uchar(first[first.size() - 2]) << 8) | uchar(first[first.size() - 1]);
+            ++levels;
+        }
+        EXPECT_GE(levels, 2);
+        std::vector<QByteArray> all;
+        for (; pg != 0; pg = IndexWalk::u32(w.page(pg), 0x0C)) {
+            ASSERT_EQ(w.page(pg)[0], 0x04);
+            for (const QByteArray& e : IndexWalk::entries(w.page(pg)))
+                all.push_back(e);
+        }
+        ASSERT_EQ(all.size(), static_cast<std::size_t>(n));
+        for (std::size_t i = 1; i < all.size(); ++i)
+            ASSERT_LT(all[i - 1], all[i]) << i;
+        if (table.name == "Chiavi") {
+            // Each entry: 0x7F, the key big-endian with the sign bit flipped, page (3 bytes), row.
+            for (const QByteArray& e : all) {
+                const quint32 page = (uchar(e[5]) << 16) | (uchar(e[6]) << 8) | uchar(e[7]);
+                const uchar* p = w.page(page);
+                const int rowStart = IndexWalk::u16(p, 14 + 2 * uchar(e[8])) & 0x1FFF;
+                const quint32 stored = IndexWalk::u32(p, rowStart + 2);
+                const quint32 key = ((quint32(uchar(e[1])) << 24) | (uchar(e[2]) << 16) | (uchar(e[3]) << 8) | uchar(e[4])) ^ 0x80000000u;
+                ASSERT_EQ(stored, key);
+            }
+        }
+    }
+}
+
+} // namespace
