@@ -12,6 +12,13 @@ build=${2:-build-fuzz}
 fixtures=$(cmake -L -N build 2>/dev/null | sed -n 's/^ZOLVENT_FIXTURES_DIR:PATH=//p')
 fixtures=${fixtures:-../shared/fixtures}
 
+# clang and its libFuzzer runtime are needed here only, not by the build or the tests.
+for pkg in clang libclang-rt-14-dev; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+    ${SUDO:-$( [ "$(id -u)" -eq 0 ] || echo sudo )} env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$pkg"
+  fi
+done
+
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLVENT_FUZZ=ON \
   -DZOLVENT_BUILD_TESTS=OFF -DZOLVENT_BUILD_BENCH=OFF -DZOLVENT_FIXTURES_DIR="$fixtures" >/dev/null
 cmake --build "$build" -j2 --target fuzz_access_read

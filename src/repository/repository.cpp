@@ -372,4 +372,16 @@ void Transaction::commit() {
     done_ = true;
 }
 
+// --- Database rebuild
+
+std::vector<Tabella> Repository::tabelleDaRicreare(int idProgetto, bool query) {
+    QSqlQuery q = exec(QStringLiteral("SELECT * FROM Tabelle WHERE IdProgetto = ? AND Seleziona <> 0 AND "
+                                      "(Query <> 0) = ? ORDER BY NomeTabella COLLATE NOCASE, ID"),
+                       {idProgetto, query ? 1 : 0});
+    std::vector<Tabella> out;
+    while (q.next())
+        out.push_back(readTabella(q));
+    return out;
+}
+
 } // namespace zolvent::repo
