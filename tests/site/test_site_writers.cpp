@@ -191,8 +191,7 @@ TEST_F(SiteWriters, ConfigFieldEntriesOfEveryTableInNameOrder) {
                                   u") "_qs,
                                   kFineCampi,
                                   u"' --- Vuota --- "_qs,
-                                  u"dictCampi.Add \"Vuota\", Array( _ "_qs,
-                                  u") "_qs,
+                                  u"dictCampi.Add \"Vuota\", Array() "_qs,
                                   kFineCampi,
                                   kMarkerQuery};
     EXPECT_EQ(entries, expected);
@@ -422,8 +421,8 @@ TEST_F(SiteWriters, ConfigReportsARepositoryFailureAndStillWritesAValidFile) {
     EXPECT_GE(ui.messages.size(), 1u);
     for (const auto& m : ui.messages)
         EXPECT_TRUE(m.text.startsWith(u"Procedura CreaConfig - "_qs));
-    EXPECT_TRUE(c.contains(u"arrTabelle = Array( _ "_qs));
     EXPECT_TRUE(c.contains(u"   Dim dictQuery"_qs));
+    EXPECT_TRUE(c.contains(u"arrTabelle = Array() "_qs));
 }
 
 } // namespace
