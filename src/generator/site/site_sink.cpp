@@ -13,11 +13,18 @@
 
 namespace zolvent::site {
 
-SiteSink::Listing& SiteSink::listing(const QString& dir) {
+namespace {
+QDateTime modifiedTime(const QString& dir) {
+    return QFileInfo(dir).fileTime(QFileDevice::FileModificationTime);
+}
+} // namespace
+
+SiteSink::Listing& SiteSink::listing(const QString& dir, bool refreshIfChanged) {
     auto it = listings_.find(dir);
-    if (it != listings_.end())
+    if (it != listings_.end() && (!refreshIfChanged || it->modified == modifiedTime(dir)))
         return *it;
     Listing l;
+    l.modified = modifiedTime(dir);
     const QStringList entries = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& e : entries) {
         l.exact.insert(e);
@@ -36,14 +43,23 @@ QString SiteSink::path(const QString& relativePath) {
     for (const QString& part : parts) {
         QString name = part;
         if (exists) {
-            Listing& l = listing(current);
-            if (!l.exact.contains(part)) {
+            const QString* found = nullptr;
+            for (bool refresh : {false, true}) {
+                Listing& l = listing(current, refresh);
+                if (l.exact.contains(part)) {
+                    found = &part;
+                    break;
+                }
                 const auto f = l.folded.constFind(part.toLower());
-                if (f != l.folded.constEnd())
-                    name = *f;
-                else
-                    exists = false;
+                if (f != l.folded.constEnd()) {
+                    found = &*f;
+                    break;
+                }
             }
+            if (found)
+                name = *found;
+            else
+                exists = false;
         }
         current += u'/' + name;
     }
@@ -72,12 +88,15 @@ void SiteSink::write(const QString& relativePath, const QStringList& lines) {
         QFile::remove(temp);
         throw core::IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(target, why));
     }
-    // Later names in this folder see the new file.
+    // Later names in this folder see the new file; the folder's change is our own.
     auto it = listings_.find(dir);
-    if (it != listings_.end() && !it->exact.contains(info.fileName())) {
-        it->exact.insert(info.fileName());
-        if (!it->folded.contains(info.fileName().toLower()))
-            it->folded.insert(info.fileName().toLower(), info.fileName());
+    if (it != listings_.end()) {
+        if (!it->exact.contains(info.fileName())) {
+            it->exact.insert(info.fileName());
+            if (!it->folded.contains(info.fileName().toLower()))
+                it->folded.insert(info.fileName().toLower(), info.fileName());
+        }
+        it->modified = modifiedTime(dir);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "generator/common/sink.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -25,11 +26,14 @@ public:
     QString path(const QString& relativePath);
 
 private:
+    // A folder's names as last listed, with the folder's modification time then: a name
+    // not found is looked for again when the folder changed since (by someone else).
     struct Listing {
         QSet<QString> exact;
         QHash<QString, QString> folded; // lower-case name -> name on disk
+        QDateTime modified;
     };
-    Listing& listing(const QString& dir);
+    Listing& listing(const QString& dir, bool refreshIfChanged = false);
     QString folder_;
     QHash<QString, Listing> listings_;
 };
