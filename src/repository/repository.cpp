@@ -1,6 +1,7 @@
 #include "repository.h"
 
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -381,6 +382,80 @@ std::vector<Tabella> Repository::tabelleDaRicreare(int idProgetto, bool query) {
     std::vector<Tabella> out;
     while (q.next())
         out.push_back(readTabella(q));
+    return out;
+}
+
+// --- Reads of the multi-page site generator (zolvent_site)
+
+QStringList tabelleSelezionateInOrdine(Repository& repo, int idProgetto) {
+    QSqlQuery q = repo.exec(QStringLiteral("SELECT NomeTabella FROM Tabelle WHERE Seleziona <> 0 AND IdProgetto = ? "
+                                           "ORDER BY ID"),
+                            {idProgetto});
+    QStringList out;
+    while (q.next())
+        out << text(q, "NomeTabella");
+    return out;
+}
+
+QStringList nomiTabelle(Repository& repo, int idProgetto) {
+    QSqlQuery q = repo.exec(QStringLiteral("SELECT NomeTabella FROM Tabelle WHERE IdProgetto = ? "
+                                           "ORDER BY NomeTabella, ID"),
+                            {idProgetto});
+    QStringList out;
+    while (q.next())
+        out << text(q, "NomeTabella");
+    return out;
+}
+
+std::vector<ChiavePrimaria> chiaviPrimarie(Repository& repo, int idProgetto) {
+    // The first field of a table is the one recorded first (lowest ID).
+    QSqlQuery q = repo.exec(QStringLiteral("SELECT t.NomeTabella, c.Campo FROM Tabelle t JOIN Campi c ON c.IdTabella = t.ID "
+                                           "WHERE t.IdProgetto = ? AND c.\"Index\" <> 0 "
+                                           "AND c.ID = (SELECT MIN(c2.ID) FROM Campi c2 WHERE c2.IdTabella = t.ID) "
+                                           "ORDER BY t.NomeTabella, t.ID"),
+                            {idProgetto});
+    std::vector<ChiavePrimaria> out;
+    while (q.next())
+        out.push_back({text(q, "NomeTabella"), text(q, "Campo")});
+    return out;
+}
+
+std::vector<std::pair<QString, Campo>> campiDelProgetto(Repository& repo, int idProgetto) {
+    // Read by position, without a join: a project can hold tens of thousands of fields.
+    QHash<int, QString> names;
+    {
+        QSqlQuery q = repo.exec(QStringLiteral("SELECT ID, NomeTabella FROM Tabelle WHERE IdProgetto = ?"), {idProgetto});
+        while (q.next())
+            names.insert(q.value(0).toInt(), q.value(1).toString());
+    }
+    QSqlQuery q = repo.exec(QStringLiteral("SELECT ID, IdTabella, Campo, Tipo, Size, \"Index\", TabQuery_As FROM Campi "
+                                           "WHERE IdTabella IN (SELECT ID FROM Tabelle WHERE IdProgetto = ?) "
+                                           "ORDER BY IdTabella, ID"),
+                            {idProgetto});
+    std::vector<std::pair<QString, Campo>> out;
+    while (q.next()) {
+        Campo c;
+        c.ID = q.value(0).toInt();
+        c.IdTabella = q.value(1).toInt();
+        c.IdProgetto = idProgetto;
+        c.Campo = q.value(2).toString();
+        c.Tipo = q.value(3).toString();
+        c.Size = q.value(4).toInt();
+        c.Index = q.value(5).toBool();
+        c.TabQuery_As = q.value(6).toString();
+        out.emplace_back(names.value(c.IdTabella), std::move(c));
+    }
+    return out;
+}
+
+std::vector<QueryPubblicata> queryPubblicate(Repository& repo, int idProgetto) {
+    QSqlQuery q = repo.exec(QStringLiteral("SELECT NomeTabella, MyQuery FROM Tabelle WHERE IdProgetto = ? "
+                                           "AND MyQuery IS NOT NULL AND MyQuery <> '' AND Seleziona <> 0 "
+                                           "ORDER BY NomeTabella, ID"),
+                            {idProgetto});
+    std::vector<QueryPubblicata> out;
+    while (q.next())
+        out.push_back({text(q, "NomeTabella"), text(q, "MyQuery")});
     return out;
 }
 
