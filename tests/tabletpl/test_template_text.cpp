@@ -5,6 +5,9 @@
 #include "generator/common/sink.h"
 #include "generator/site/cnf_template.h"
 #include "generator/site/table_template.h"
+#include "site_builder.h"
+
+#include <QFile>
 
 #include <QTemporaryDir>
 
@@ -217,4 +220,20 @@ TEST(TemplateWriters, WriteTheirFilesAndReportFailuresWithTheirLabels) {
     EXPECT_EQ(ui.messages[0].title, u"Errore"_qs);
     EXPECT_EQ(ui.messages[0].icon, core::Icon::Critical);
     EXPECT_EQ(ui.messages[1].text, u"Procedura MAIN - Impossibile scrivere Include/CNF_Template.inc"_qs);
+}
+
+TEST(TemplateWriters, TheSampleSiteOfTheBehaviourTestsIsWrittenWithoutMessages) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"Sito"_qs);
+    EXPECT_EQ(tabletpl::buildSampleSite(folder), QString());
+    for (const char16_t* f : {u"Include/Table_template.inc", u"Include/CNF_Template.inc", u"Include/Config.inc",
+                              u"Include/Common.inc", u"Clienti.asp", u"ClientiCnf.asp"})
+        EXPECT_TRUE(QFile::exists(folder + u'/' + QString::fromUtf16(f))) << QString::fromUtf16(f).toStdString();
+    // Windows-1252 with CR LF, as every generated file.
+    QFile t(folder + u"/Include/Table_template.inc"_qs);
+    ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+    const QByteArray bytes = t.readAll();
+    EXPECT_TRUE(bytes.startsWith("<% \r\n'===="));
+    EXPECT_TRUE(bytes.endsWith("%>\r\n"));
+    EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
 }
