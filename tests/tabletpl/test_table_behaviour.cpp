@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace zolvent;
 using namespace zolvent::asptest;
@@ -85,6 +89,8 @@ protected:
 
     AspResponse get(const QString& page, const QString& query = {}) {
         AspResponse r = site->get(page, query);
+        if (qEnvironmentVariableIsSet("TABLETPL_DUMP"))
+            std::cerr << r.status << " " << r.error.toStdString() << "\n" << r.text().toStdString() << "\n";
         EXPECT_TRUE(r.ok()) << page.toStdString() << "?" << query.toStdString() << ": " << r.error.toStdString();
         return r;
     }
@@ -466,4 +472,10 @@ TEST_F(ConfigPage, SaveAndOpenRedirectsAndNothingElseSaves) {
     EXPECT_EQ(r.status, 302);
     EXPECT_EQ(r.redirect, u"Clienti.asp"_qs);
     EXPECT_EQ(selectionFile(), u"[Clienti]\r\nID=0\r\nNome=1\r\nAttivo=0\r\nEta=0\r\nNote=0\r\n"_qs);
+}
+
+TEST(GeneratedSite, EveryPageCompilesAndEveryScriptParses) {
+    const CompileResult c = checkCompiles(siteFolder());
+    EXPECT_TRUE(c.ok()) << c.report().toStdString();
+    EXPECT_GT(c.filesChecked, 4);
 }
