@@ -6,6 +6,8 @@
 #include "site_builder.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -478,4 +480,58 @@ TEST(GeneratedSite, EveryPageCompilesAndEveryScriptParses) {
     const CompileResult c = checkCompiles(siteFolder());
     EXPECT_TRUE(c.ok()) << c.report().toStdString();
     EXPECT_GT(c.filesChecked, 4);
+}
+
+// --- The pages in a browser
+
+namespace {
+
+// Runs browser_check.cjs over pages saved in `dir`; the output lists the failures.
+std::pair<int, QString> runBrowserChecks(const QString& dir, const QStringList& checks, const QString& key) {
+    QProcess node;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"TABLETPL_KEY"_qs, key);
+    node.setProcessEnvironment(env);
+    node.setProcessChannelMode(QProcess::MergedChannels);
+    node.start(u"node"_qs, QStringList{QStringLiteral(TABLETPL_BROWSER_SCRIPT), QStringLiteral(TABLETPL_PLAYWRIGHT), dir} + checks);
+    if (!node.waitForFinished(300000))
+        return {-1, u"node did not finish: "_qs + QString::fromUtf8(node.readAll())};
+    return {node.exitCode(), QString::fromUtf8(node.readAll())};
+}
+
+bool saveBody(const QString& path, const AspResponse& r) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(r.body) == r.body.size();
+}
+
+} // namespace
+
+TEST_F(TablePage, ClientScriptsInHeadlessChromium) {
+    if (!QFile::exists(u"/usr/bin/chromium"_qs) || !QFile::exists(QStringLiteral(TABLETPL_PLAYWRIGHT) + u"/package.json"_qs))
+        GTEST_SKIP() << "chromium or playwright-core missing: run 'make deps' (deps/apt/tabletpl.txt, deps/npm/tabletpl)";
+    const QString key = u"O'Re\\x\"<y>"_qs;
+    site->setTable(u"Clienti"_qs, kClienti,
+                   {{1, u"Rossi"_qs, true, 40, u"nota"_qs}, {2, u"Romano"_qs, false, 33, QVariant()},
+                    {3, u"Verdi"_qs, true, QVariant(), QVariant()}});
+    site->setTable(u"Codici"_qs, {{u"Codice"_qs, u"Text"_qs}, {u"Descrizione"_qs, u"Text"_qs}, {u"Immagine"_qs, u"Text"_qs}},
+                   {{u"A1"_qs, u"primo"_qs, QVariant()}, {key, u"secondo"_qs, QVariant()}});
+    QTemporaryDir pages;
+    QStringList checks;
+    const AspResponse cnf = get(u"ClientiCnf.asp"_qs);
+    ASSERT_TRUE(saveBody(pages.filePath(u"cnf.html"_qs), cnf));
+    checks << u"cnf"_qs;
+    const AspResponse form = get(u"Clienti.asp"_qs, u"campoRicerca=Nome&valoreRicerca=ro"_qs);
+    if (counter(form).second == 2) {
+        ASSERT_TRUE(saveBody(pages.filePath(u"form.html"_qs), form));
+        get(u"Clienti.asp"_qs, u"toggleGriglia=1"_qs);
+        const AspResponse grid = get(u"Clienti.asp"_qs, u"righe=1&page=1&campoRicerca=Nome&valoreRicerca=ro"_qs);
+        ASSERT_TRUE(saveBody(pages.filePath(u"grid.html"_qs), grid));
+        const AspResponse codici = get(u"Codici.asp"_qs, u"righe=10"_qs);
+        ASSERT_TRUE(saveBody(pages.filePath(u"codici.html"_qs), codici));
+        checks << u"form"_qs << u"toggle"_qs << u"righe"_qs << u"riga"_qs;
+    } else {
+        ADD_FAILURE() << "the table page did not render its records; only the configuration page is checked";
+    }
+    const auto [code, output] = runBrowserChecks(pages.path(), checks, key);
+    EXPECT_EQ(code, 0) << output.toStdString();
 }
