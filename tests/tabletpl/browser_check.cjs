@@ -169,6 +169,10 @@ const checks = {
         const key = process.env.TABLETPL_KEY;
         let { context, page, state } = await open(browser, 'codici.html', 'Codici.asp');
         expectEq(name, 'script errors', state.errors.join(' | '), '');
+        // An empty key does nothing.
+        await page.evaluate(() => selezionaRiga(''));
+        await new Promise((r) => setTimeout(r, 200));
+        expectEq(name, 'requests after an empty key', navigations(state).length, 0);
         await page.click('table.griglia tbody tr:nth-child(2) td');
         let nav = await waitForNavigation(state);
         if (nav.length !== 1) fail(name, `row click made ${nav.length} requests`);
@@ -179,10 +183,6 @@ const checks = {
             expectEq(name, 'campoRicerca', url.searchParams.get('campoRicerca'), 'Codice');
             expectEq(name, 'valoreRicerca', url.searchParams.get('valoreRicerca'), key);
         }
-        // An empty key does nothing.
-        await page.evaluate(() => selezionaRiga(''));
-        await new Promise((r) => setTimeout(r, 200));
-        expectEq(name, 'requests after an empty key', navigations(state).length, 1);
         await context.close();
     },
 
