@@ -535,3 +535,17 @@ TEST_F(TablePage, ClientScriptsInHeadlessChromium) {
     const auto [code, output] = runBrowserChecks(pages.path(), checks, key);
     EXPECT_EQ(code, 0) << output.toStdString();
 }
+
+TEST_F(TablePage, AFailedSaveIsReportedAndKeepsWhatWasTyped) {
+    site->setTable(u"Clienti"_qs, kClienti, {});
+    AspResponse r = action(u"new"_qs);
+    // An update with no record to update: the database refuses it.
+    r = action(u"salva"_qs, {}, {{u"isNew"_qs, u"0"_qs}, {u"fld_Nome"_qs, u"<Nuovo>"_qs}, {u"fld_Eta"_qs, u"5"_qs}});
+    EXPECT_TRUE(r.text().contains(u"<div class=\"msg\">Errore salvataggio: "_qs)) << r.text().toStdString();
+    EXPECT_FALSE(r.text().contains(u"Record salvato correttamente."_qs));
+    EXPECT_TRUE(r.text().contains(u"(modifica)"_qs));
+    EXPECT_EQ(site->session(u"ModoEdit"_qs).toString(), u"1"_qs);
+    EXPECT_EQ(inputValue(r, u"Nome"_qs), u"&lt;Nuovo&gt;"_qs);
+    EXPECT_EQ(inputValue(r, u"Eta"_qs), u"5"_qs);
+    EXPECT_EQ(site->table(u"Clienti"_qs).rows.size(), 0u);
+}
