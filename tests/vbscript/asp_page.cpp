@@ -260,9 +260,15 @@ QString ScriptBuilder::script() const {
 
 ScriptOrigin ScriptBuilder::origin(int line) const {
     const int at = line - 2;
-    if (at < 0 || at >= static_cast<int>(origins_.size()))
+    if (at < 0 || origins_.empty())
         return {};
-    return origins_[at];
+    if (at < static_cast<int>(origins_.size()))
+        return origins_[at];
+    // Past the end (a block left open): the last line that came from a file.
+    for (auto it = origins_.rbegin(); it != origins_.rend(); ++it)
+        if (!it->file.isEmpty())
+            return *it;
+    return {};
 }
 
 } // namespace zolvent::asptest

@@ -54,7 +54,8 @@ public:
     // page is moved to the first script line (it must precede every other statement).
     void addPage(const PageSource& page);
     QString script() const;
-    // Origin of a 1-based script line (empty file when out of range).
+    // Origin of a 1-based script line; past the end, the last line of a file (a block left
+    // open is reported there); empty file for the runner's own lines.
     ScriptOrigin origin(int line) const;
     bool optionExplicit() const { return optionExplicit_; }
 

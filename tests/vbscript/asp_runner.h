@@ -2,8 +2,11 @@
 // Runs the classic ASP pages of a generated site under a real VBScript engine (Wine's, hosted
 // by our own tests/vbscript/host/vbshost.exe), one request at a time, as IIS would.
 //
-// Use from a test (CMake: zolvent_add_vbscript_test(my_test my_test.cpp), which links the
-// library `zolvent_asp_runner`, gives the ctest LABEL `vbscript` and the fixtures folder):
+// Use from a test. CMake, in the test folder's CMakeLists.txt:
+//   include(${CMAKE_SOURCE_DIR}/tests/vbscript/zolvent_vbscript.cmake)
+//   zolvent_add_vbscript_test(my_test my_test.cpp)
+// which links the library `zolvent_asp_runner`, gives the ctest LABEL `vbscript` and defines
+// ZOLVENT_FIXTURES_DIR. Then:
 //
 //   #include "asp_runner.h"
 //   using namespace zolvent::asptest;
@@ -35,8 +38,18 @@
 // Server (CreateObject, MapPath, HTMLEncode, URLEncode), and an ADO stand-in (Connection,
 // Recordset, Command, Parameters, Fields) over the tables declared with setTable. SQL it does
 // not understand is a run-time error naming the statement, never an empty result.
+// The ADO constants (adUseClient...) are not predefined, as on IIS: pages define their own.
 // Not emulated: Request.Form("x").Count and Request.Form("x")(i) (a value is plain text),
-// Server.Execute/Transfer, Session objects other than plain values.
+// Server.Execute/Transfer, objects kept in Session or Application.
+//
+// Wine's engine differs from IIS's in a few places (see emulation/compat.vbs): AscW, ChrW,
+// Join, DateDiff, DatePart, DateValue, TimeValue and Null through Trim/Left/IsNull are supplied
+// by the runner; still missing are Eval, Execute, ExecuteGlobal, GetRef, Filter, Escape, Val,
+// Str, SetLocale, the *B string functions and Mid(Null). The engine also rejects, although IIS
+// accepts them: "Public a, b" inside a class (one name per Public line), obj.Member(i) where
+// Member is a variable of a class holding an array or object, For Each over obj.Member.Keys,
+// Set dict(key) = obj, [bracketed] identifiers; TypeName(Nothing) crashes it; string comparison
+// follows the locale ("è" < "z"). Numbers and dates print in the en-US form.
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,6 +1,9 @@
 // The runner itself: one visitor's requests against hand-written pages.
 #include "asp_runner.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace zolvent::asptest;
@@ -116,4 +119,21 @@ TEST(AspRunner, MissingPageIs404) {
     const AspResponse r = site.get("Nessuna.asp");
     EXPECT_EQ(r.status, 404);
     EXPECT_FALSE(r.ok());
+}
+
+TEST(AspRunner, FilesThePagesWriteStayInTheSiteCopy) {
+    AspSite site(samples("basic"));
+    EXPECT_EQ(site.get("Campi.asp").text(), QStringLiteral("nessun file"));
+    AspResponse r = site.post("Campi.asp", {{"citta", "1"}});
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.text(), QStringLiteral("[Clienti]|Città=1|"));
+    EXPECT_EQ(r.headers["Set-Cookie"], QStringLiteral("ultimo=Clienti;"));
+    EXPECT_EQ(site.get("Campi.asp").text(), QStringLiteral("[Clienti]|Città=1|"));
+    EXPECT_EQ(site.session("salvato").toInt(), 1);
+    // Written by the engine in the server's code page, with CR LF.
+    QFile f(site.root() + QStringLiteral("/CampiSelezionati.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[Clienti]\r\nCitt\xE0=1\r\n"));
+    // The sample folder itself is untouched.
+    EXPECT_FALSE(QFileInfo::exists(samples("basic") + QStringLiteral("/CampiSelezionati.ini")));
 }

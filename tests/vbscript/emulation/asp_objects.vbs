@@ -85,7 +85,7 @@ End Sub
 Sub Zx_SaveValues(d, path)
     Dim k, out
     out = ""
-    For Each k In d.Keys
+    For Each k In Zx_KeysOf(d)
         If Not IsObject(d(k)) Then out = out & Zx_Esc(k) & vbTab & Zx_Encode(d(k)) & vbLf
     Next
     ZxHost.WriteText path, out
@@ -166,9 +166,11 @@ Class Zx_Response
         Set Cookies = Zx_NewDict()
     End Sub
     Public Sub Write(v)
-        If IsNull(v) Or IsEmpty(v) Then Exit Sub
+        Dim x
+        x = Zx_Deref(v)
+        If IsNull(x) Or IsEmpty(x) Then Exit Sub
         If Not Buffer Then HeadersSent = True
-        ZxHost.Write CStr(v), CodePage
+        ZxHost.Write CStr(x), CodePage
     End Sub
     Public Sub BinaryWrite(v)
         Write v
@@ -411,10 +413,10 @@ Sub Zx_WriteMeta()
           "CONTENTTYPE" & vbTab & Zx_Esc(Response.ContentType) & vbLf & _
           "CHARSET" & vbTab & Zx_Esc(Response.Charset) & vbLf & _
           "CODEPAGE" & vbTab & Response.CodePage & vbLf
-    For Each k In Response.Headers.Keys
+    For Each k In Zx_KeysOf(Response.Headers)
         out = out & "HEADER" & vbTab & Zx_Esc(k) & vbTab & Zx_Esc(Response.Headers(k)) & vbLf
     Next
-    For Each k In Response.Cookies.Keys
+    For Each k In Zx_KeysOf(Response.Cookies)
         out = out & "COOKIE" & vbTab & Zx_Esc(k) & vbTab & Zx_Esc(Response.Cookies(k)) & vbLf
     Next
     ZxHost.WriteText Zx_WorkDir & "\meta.txt", out

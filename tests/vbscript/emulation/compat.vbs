@@ -23,11 +23,15 @@ End Function
 
 ' Null goes through these as in VBScript on IIS (Wine raises Type mismatch).
 Function Trim(s)
-    If IsNull(s) Then Trim = Null Else Trim = LTrim(RTrim(s))
+    Dim x
+    x = Zx_Deref(s)
+    If IsNull(x) Then Trim = Null Else Trim = LTrim(RTrim(x))
 End Function
 
 Function Left(s, n)
-    If IsNull(s) Then Left = Null Else Left = Mid(s, 1, n)
+    Dim x
+    x = Zx_Deref(s)
+    If IsNull(x) Then Left = Null Else Left = Mid(x, 1, n)
 End Function
 
 Function DateValue(d)
@@ -75,4 +79,27 @@ Function DatePart(interval, d)
         Case "s": DatePart = Second(t)
         Case Else: Err.Raise 5
     End Select
+End Function
+
+' IsNull and IsEmpty look at the value of an ADO Field, as on IIS (Wine's look at the object).
+Function IsNull(v)
+    If IsObject(v) Then IsNull = Zx_ValueIs(v, 1) Else IsNull = (VarType(v) = 1)
+End Function
+
+Function IsEmpty(v)
+    If IsObject(v) Then IsEmpty = Zx_ValueIs(v, 0) Else IsEmpty = (VarType(v) = 0)
+End Function
+
+Function Zx_ValueIs(v, vt)
+    Dim x
+    Zx_ValueIs = False
+    If Zx_IsValueObject(v) Then
+        x = v.Value
+        Zx_ValueIs = (VarType(x) = vt)
+    End If
+End Function
+
+' The keys of a dictionary as an array (Wine cannot loop over obj.Member.Keys directly).
+Function Zx_KeysOf(d)
+    Zx_KeysOf = d.Keys()
 End Function

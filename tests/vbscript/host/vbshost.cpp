@@ -21,7 +21,8 @@
 //   ZxHost.Wrap(obj, "open:5,move:2") obj behind a proxy that fills in missing trailing
 //                                    arguments (VarType 10) up to the arity of each method;
 //                                    "end=zx_end" makes the name End (a keyword) call Zx_End;
-//                                    "form*" makes obj.Form(key) index the collection obj.Form
+//                                    "form*" makes obj.Form(key) index the collection obj.Form;
+//                                    "activeconnection^" makes obj.ActiveConnection = o a Set
 // "check" compiles each script, in a fresh engine, without running it.
 // Each error is one line of the errors file:
 //   script index (0-based) TAB line (1-based) TAB column TAB hex code TAB text.
@@ -53,6 +54,12 @@ std::string g_errors;
 long g_notedNumber = 0;
 std::wstring g_notedText;
 int g_scriptIndex = 0;
+// Calls through a Proxy into script objects: errors raised there belong to the calling page,
+// which may handle them (On Error Resume Next); they are kept aside until the page reports.
+int g_proxyDepth = 0;
+std::string g_nestedErrors;
+long g_nestedCode = 0;
+std::wstring g_nestedText;
 
 std::string toUtf8(const wchar_t* s, int n = -1) {
     if (!s) return {};
@@ -165,7 +172,33 @@ HRESULT dispIdOf(IDispatch* d, const std::wstring& name, DISPID* id) {
     return d->GetIDsOfNames(IID_NULL, &n, 1, 0, id);
 }
 
+HRESULT invokeRaw(IDispatch* d, DISPID id, WORD flags, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* ei);
+
 HRESULT invokeOn(IDispatch* d, DISPID id, WORD flags, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* ei) {
+    if (g_proxyDepth == 0) g_nestedErrors.clear();
+    ++g_proxyDepth;
+    EXCEPINFO local;
+    ZeroMemory(&local, sizeof local);
+    g_nestedCode = 0;
+    HRESULT hr = invokeRaw(d, id, flags, dp, result, ei ? ei : &local);
+    --g_proxyDepth;
+    if (FAILED(hr) && hr != DISP_E_EXCEPTION && ei && g_nestedCode != 0) {
+        // Hand the script error on with its number and text, as Err shows them to the page.
+        ZeroMemory(ei, sizeof *ei);
+        ei->scode = g_nestedCode;
+        ei->bstrDescription = SysAllocString(g_nestedText.c_str());
+        ei->bstrSource = SysAllocString(L"Microsoft VBScript runtime error");
+        hr = DISP_E_EXCEPTION;
+    }
+    if (!ei) {
+        SysFreeString(local.bstrSource);
+        SysFreeString(local.bstrDescription);
+        SysFreeString(local.bstrHelpFile);
+    }
+    return hr;
+}
+
+HRESULT invokeRaw(IDispatch* d, DISPID id, WORD flags, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* ei) {
     IDispatchEx* ex = nullptr;
     if (SUCCEEDED(d->QueryInterface(kIidDispatchEx, reinterpret_cast<void**>(&ex))) && ex) {
         HRESULT hr = ex->InvokeEx(id, 0, flags, dp, result, ei, nullptr);
@@ -356,7 +389,10 @@ public:
             std::wstring item = spec.substr(at, end - at);
             size_t colon = item.find(L':');
             size_t eq = item.find(L'=');
-            if (!item.empty() && item.back() == L'*') {
+            if (!item.empty() && item.back() == L'^') {
+                DISPID id;
+                if (SUCCEEDED(dispIdOf(inner_, item.substr(0, item.size() - 1), &id))) byRef_.insert(id);
+            } else if (!item.empty() && item.back() == L'*') {
                 DISPID id;
                 if (SUCCEEDED(dispIdOf(inner_, item.substr(0, item.size() - 1), &id))) collections_.insert(id);
             } else if (eq != std::wstring::npos) {
@@ -394,6 +430,9 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                                      EXCEPINFO* ei, UINT*) override {
+        if ((flags & DISPATCH_PROPERTYPUT) && byRef_.count(id) && params && params->cArgs >= 1 &&
+            params->rgvarg[0].vt == VT_DISPATCH)
+            return invokeOn(inner_, id, DISPATCH_PROPERTYPUTREF, params, result, ei);
         if (params && params->cArgs > 0 && collections_.count(id)) {
             // obj.Items(key) where Items is a property holding a collection: fetch it, then index it.
             VARIANT coll;
@@ -429,6 +468,7 @@ private:
     std::map<DISPID, int> arity_;
     std::map<std::wstring, DISPID> alias_;
     std::set<DISPID> collections_;
+    std::set<DISPID> byRef_;
     LONG refs_ = 1;
 };
 
@@ -567,13 +607,23 @@ public:
         if (text.empty() && g_notedNumber != 0 && (code == g_notedNumber || (code & 0xFFFF) == (g_notedNumber & 0xFFFF)))
             text = g_notedText;
         for (auto& c : text) if (c == L'\t' || c == L'\r' || c == L'\n') c = L' ';
+        bool nested = g_proxyDepth > 0;
         char head[80];
         snprintf(head, sizeof head, "%d\t%lu\t%ld\t%08lX\t", g_scriptIndex, static_cast<unsigned long>(line + 1),
                  static_cast<long>(col), static_cast<unsigned long>(code));
-        g_errors += head + toUtf8(text.c_str()) + "\n";
         SysFreeString(ei.bstrSource);
         SysFreeString(ei.bstrDescription);
         SysFreeString(ei.bstrHelpFile);
+        if (nested) {
+            // Not handled here: the error goes back to the calling script as its own.
+            g_nestedErrors += head + toUtf8(text.c_str()) + "\n";
+            g_nestedCode = code;
+            g_nestedText = text;
+            failed = false;
+            return E_FAIL;
+        }
+        g_errors += g_nestedErrors + head + toUtf8(text.c_str()) + "\n";
+        g_nestedErrors.clear();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE OnEnterScript() override { return S_OK; }
