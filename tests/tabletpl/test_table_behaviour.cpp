@@ -549,3 +549,21 @@ TEST_F(TablePage, AFailedSaveIsReportedAndKeepsWhatWasTyped) {
     EXPECT_EQ(inputValue(r, u"Eta"_qs), u"5"_qs);
     EXPECT_EQ(site->table(u"Clienti"_qs).rows.size(), 0u);
 }
+
+TEST_F(TablePage, ARowClickOpensThatRecordEvenWhenOtherKeysContainIt) {
+    site->setTable(u"Codici"_qs, {{u"Codice"_qs, u"Text"_qs}, {u"Descrizione"_qs, u"Text"_qs}, {u"Immagine"_qs, u"Text"_qs}},
+                   {{u"XA1"_qs, u"x"_qs, QVariant()}, {u"A10"_qs, u"dieci"_qs, QVariant()}, {u"A1"_qs, u"uno"_qs, QVariant()}});
+    for (const auto& [key, description] : {std::pair{u"A1"_qs, u"uno"_qs}, std::pair{u"A10"_qs, u"dieci"_qs}}) {
+        AspResponse r = get(u"Codici.asp"_qs, u"nav=last"_qs);   // the stored position is the last record
+        ASSERT_EQ(counter(r), std::make_pair(3, 3));
+        get(u"Codici.asp"_qs, u"toggleGriglia=1"_qs);
+        r = get(u"Codici.asp"_qs, u"toggleGriglia=1&campoRicerca=Codice&valoreRicerca="_qs + key);
+        ASSERT_EQ(r.status, 302);
+        r = get(u"Codici.asp"_qs, r.redirect.mid(r.redirect.indexOf(u'?') + 1));
+        EXPECT_EQ(inputValue(r, u"Codice"_qs), key);
+        EXPECT_EQ(inputValue(r, u"Descrizione"_qs), description);
+        // Then the search goes on as a search: the walk covers every record that contains the key.
+        r = get(u"Codici.asp"_qs, u"nav=first&campoRicerca=Codice&valoreRicerca="_qs + key);
+        EXPECT_EQ(counter(r).first, 1);
+    }
+}
