@@ -62,7 +62,11 @@ QString nomeCampoPerSito(const repo::Campo& c) {
 QString ScrividictCampi(SiteContext& ctx, const QString& nomeTabella) {
     const std::vector<repo::Campo> campi = repo::campiPerNome(ctx.repo, ctx.state().IdProgettoCorrente, nomeTabella);
     QString out = QStringLiteral("' --- ") + gen::vbComment(nomeTabella) + QStringLiteral(" --- \n");
-    out += QStringLiteral("dictCampi.Add ") + gen::vbString(nomeTabella.trimmed()) + QStringLiteral(", Array( _ \n");
+    out += QStringLiteral("dictCampi.Add ") + gen::vbString(nomeTabella.trimmed());
+    // An empty list stays on one line: "Array( _" followed by ")" does not compile everywhere.
+    if (campi.empty())
+        return out + QStringLiteral(", Array() \n");
+    out += QStringLiteral(", Array( _ \n");
     for (std::size_t i = 0; i < campi.size(); ++i) {
         const repo::Campo& c = campi[i];
         out += QStringLiteral("    ") +
@@ -118,16 +122,20 @@ void CreaConfig(SiteContext& ctx) {
     core::Procedure proc = writerProcedure(ctx, QStringLiteral("CreaConfig"));
     const int id = ctx.state().IdProgettoCorrente;
 
+    QStringList names;
+    proc.step([&] { names = repo::tabelleSelezionateInOrdine(ctx.repo, id); });
     QString arrTabelle;
-    proc.step([&] {
-        const QStringList names = repo::tabelleSelezionateInOrdine(ctx.repo, id);
+    if (names.isEmpty()) {
+        arrTabelle = QStringLiteral("arrTabelle = Array() \n");
+    } else {
+        arrTabelle = QStringLiteral("arrTabelle = Array( _ \n");
         for (qsizetype i = 0; i < names.size(); ++i) {
             ctx.ui.processEvents();
             arrTabelle += QStringLiteral("    ") + gen::vbString(names[i].trimmed()) +
                           (i + 1 == names.size() ? QStringLiteral(" _\n") : QStringLiteral(", _ \n"));
         }
-    });
-    arrTabelle += QStringLiteral(") \n");
+        arrTabelle += QStringLiteral(") \n");
+    }
 
     QString dictPK;
     proc.step([&] {

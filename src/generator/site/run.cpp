@@ -89,7 +89,7 @@ RunResult MnuNuovoGenera(core::Application& app, repo::Repository& repo, core::U
 
     // 2. Hosted or local server.
     state.FlagAruba = ui.ask(QStringLiteral("Vuoi generare i file per il SERVER ARUBA?"), core::Icon::Information,
-                             QStringLiteral("Compilazione per Pendrano o Locale"), true);
+                             QStringLiteral("Compilazione per Pendrano o Locale"), false);
     // 3. Header values.
     state.AutoreCorrente = state.myStruct.Autore;
     state.DatabaseCorrente = state.myStruct.Database;
