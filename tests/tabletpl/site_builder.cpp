@@ -64,6 +64,9 @@ QString buildSampleSite(const QString& folder) {
              {{u"Codice", u"Testo", true}, {u"Descrizione", u"Testo", false}, {u"Immagine", u"LongBinary", false}});
     addTable(repo, project, u"Appunti"_qs, {{u"Testo", u"Testo", false}, {u"Valore", u"Long", false}});
     addTable(repo, project, u"Numeri"_qs, {{u"ID", u"Long", true}, {u"Valore", u"Long", false}});
+    addTable(repo, project, u"L'ordine & co"_qs,
+             {{u"Cod", u"Long", true}, {u"Prezzo (euro)", u"Long", false}, {u"Nome \"breve\"", u"Testo", false},
+              {u"a<b>", u"Testo", false}});
 
     core::Application app(home.path());
     app.state.IdProgettoCorrente = project;
@@ -83,7 +86,7 @@ QString buildSampleSite(const QString& folder) {
     site::CreaConfig(ctx);
     site::CreaCOMMON(ctx);
     site::CreaTableTemplate(ctx);
-    for (const QString& t : {u"Appunti"_qs, u"Clienti"_qs, u"Codici"_qs, u"Numeri"_qs})
+    for (const QString& t : {u"Appunti"_qs, u"Clienti"_qs, u"Codici"_qs, u"L'ordine & co"_qs, u"Numeri"_qs})
         site::CreaTabella(ctx, t);
 
     // The tests' way in: the session keys a successful login sets.

@@ -13,6 +13,7 @@ namespace zolvent::tabletpl {
 //   Codici   Codice Testo (key), Descrizione Testo, Immagine LongBinary
 //   Appunti  Testo Testo, Valore Long              (no primary key)
 //   Numeri   ID Long (key), Valore Long
+//   L'ordine & co   Cod Long (key), Prezzo (euro) Long, Nome "breve" Testo, a<b> Testo
 // The project's GridNRow is 10 and its author "Anna Verdi".
 // Writes the site into `folder` (created when missing); returns the messages the writers
 // showed, empty when all went well.

@@ -567,3 +567,49 @@ TEST_F(TablePage, ARowClickOpensThatRecordEvenWhenOtherKeysContainIt) {
         EXPECT_EQ(counter(r).first, 1);
     }
 }
+
+TEST_F(TablePage, NamesWithQuotesBracketsAndMarkupAreEscapedWhereverTheyLand) {
+    const QString table = u"L'ordine & co"_qs;
+    site->setTable(table,
+                   {{u"Cod"_qs, u"Long"_qs}, {u"Prezzo (euro)"_qs, u"Long"_qs}, {u"Nome \"breve\""_qs, u"Text"_qs},
+                    {u"a<b>"_qs, u"Text"_qs}},
+                   {{1, 3, u"uno"_qs, u"<i>x</i>"_qs}, {2, 5, u"due"_qs, QVariant()}});
+    const QString page = table + u".asp"_qs;
+    AspResponse r = get(page);
+    EXPECT_EQ(counter(r), std::make_pair(1, 2));
+    const QString t = r.text();
+    EXPECT_TRUE(t.contains(u"<title>Gestione L&#39;ordine &amp; co - Prova.mdb</title>"_qs));
+    EXPECT_TRUE(t.contains(u"name=\"frmL&#39;ordine &amp; co\" id=\"frmMain\" method=\"post\" action=\"L%27ordine%20%26%20co.asp\""_qs));
+    EXPECT_TRUE(t.contains(u"<label for=\"fld_Nome &quot;breve&quot;\">Nome &quot;breve&quot;</label>"_qs));
+    EXPECT_TRUE(t.contains(u"id=\"fld_a&lt;b&gt;\" form=\"frmMain\" value=\"&lt;i&gt;x&lt;/i&gt;\""_qs));
+    EXPECT_TRUE(t.contains(u"var paginaTabella = 'L%27ordine%20%26%20co.asp';"_qs));
+    EXPECT_TRUE(t.contains(u"location.href='L%27ordine%20%26%20coCNF.asp'"_qs));
+
+    // Search on the bracketed field, and a save through the escaped input names.
+    r = get(page, u"campoRicerca="_qs + pct(u"prezzo (EURO)"_qs) + u"&valoreRicerca=5"_qs);
+    EXPECT_EQ(counter(r), std::make_pair(1, 1));
+    EXPECT_EQ(inputValue(r, u"Nome &quot;breve&quot;"_qs), u"due"_qs);
+    r = post(page, {{u"azione"_qs, u"salva"_qs}, {u"nav"_qs, {}}, {u"isNew"_qs, u"0"_qs},
+                    {u"campoRicerca"_qs, u"Prezzo (euro)"_qs}, {u"valoreRicerca"_qs, u"5"_qs},
+                    {u"fld_Prezzo (euro)"_qs, u"6"_qs}, {u"fld_Nome \"breve\""_qs, u"<b>"_qs}, {u"fld_a<b>"_qs, u"y"_qs}});
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    const AspTable saved = site->table(table);
+    EXPECT_EQ(saved.rows[1][1].toInt(), 6);
+    EXPECT_EQ(saved.rows[1][2].toString(), u"<b>"_qs);
+    EXPECT_EQ(saved.rows[1][3].toString(), u"y"_qs);
+
+    // The grid: header cells and values as text.
+    get(page, u"toggleGriglia=1"_qs);
+    r = get(page);
+    EXPECT_TRUE(r.text().contains(u"<th>Prezzo (euro)</th><th>Nome &quot;breve&quot;</th><th>a&lt;b&gt;</th>"_qs));
+    EXPECT_TRUE(r.text().contains(u"<td title=\"&lt;i&gt;x&lt;/i&gt;\">&lt;i&gt;x&lt;/i&gt;</td>"_qs));
+    EXPECT_TRUE(r.text().contains(u"var chiavePrimariaUrl = 'Cod';"_qs));
+
+    // The configuration page of the same table.
+    r = get(table + u"Cnf.asp"_qs);
+    EXPECT_TRUE(r.text().contains(u"<input type=\"checkbox\" name=\"chk_Nome &quot;breve&quot;\" id=\"chk_Nome &quot;breve&quot;\" value=\"1\" checked>"_qs));
+    EXPECT_TRUE(r.text().contains(u"action=\"L%27ordine%20%26%20coCNF.asp\""_qs));
+    r = post(table + u"Cnf.asp"_qs, {{u"azioneCNF"_qs, u"salva"_qs}, {u"chk_a<b>"_qs, u"1"_qs}});
+    EXPECT_TRUE(r.text().contains(u"Selezione campi registrata."_qs));
+    EXPECT_TRUE(r.text().contains(u"name=\"chk_a&lt;b&gt;\" id=\"chk_a&lt;b&gt;\" value=\"1\" checked>"_qs));
+}
