@@ -77,7 +77,7 @@ QList<int> pagerNumbers(const AspResponse& r) {
 
 int gridRows(const AspResponse& r) { return r.text().count(u"<tr title=\"Clic per aprire questo record in modalita form\""_qs); }
 
-class TablePage : public ::testing::Test {
+class TableTemplatePage : public ::testing::Test {
 protected:
     void SetUp() override {
         site = std::make_unique<AspSite>(siteFolder());
@@ -128,7 +128,7 @@ protected:
 
 } // namespace
 
-TEST_F(TablePage, FirstVisitShowsRecordOneAndNavigationWalksTheTableAcrossRequests) {
+TEST_F(TableTemplatePage, FirstVisitShowsRecordOneAndNavigationWalksTheTableAcrossRequests) {
     AspResponse r = get(u"Clienti.asp"_qs);
     EXPECT_EQ(counter(r), std::make_pair(1, 3));
     EXPECT_EQ(inputValue(r, u"Nome"_qs), u"Rossi"_qs);
@@ -158,7 +158,7 @@ TEST_F(TablePage, FirstVisitShowsRecordOneAndNavigationWalksTheTableAcrossReques
     EXPECT_EQ(counter(r), std::make_pair(3, 3));
 }
 
-TEST_F(TablePage, ToggleRedirectsWithOrWithoutTheSearch) {
+TEST_F(TableTemplatePage, ToggleRedirectsWithOrWithoutTheSearch) {
     AspResponse r = get(u"Clienti.asp"_qs, u"toggleGriglia=1&campoRicerca=Nome&valoreRicerca=ros"_qs);
     EXPECT_EQ(r.status, 302);
     EXPECT_EQ(r.redirect, u"Clienti.asp?campoRicerca=Nome&valoreRicerca=ros"_qs);
@@ -173,7 +173,7 @@ TEST_F(TablePage, ToggleRedirectsWithOrWithoutTheSearch) {
     EXPECT_EQ(r.redirect, u"Clienti.asp?campoRicerca=&valoreRicerca=a+b"_qs);
 }
 
-TEST_F(TablePage, RowsPerPageAreHeldBetweenOneAndFiveHundredAndKeptForOtherTables) {
+TEST_F(TableTemplatePage, RowsPerPageAreHeldBetweenOneAndFiveHundredAndKeptForOtherTables) {
     gridView();
     struct Case {
         const char16_t* righe;
@@ -189,7 +189,7 @@ TEST_F(TablePage, RowsPerPageAreHeldBetweenOneAndFiveHundredAndKeptForOtherTable
     EXPECT_TRUE(other.text().contains(u"id=\"txtRighe\" name=\"righe\" value=\"1\""_qs));
 }
 
-TEST_F(TablePage, GridPagesAndPager) {
+TEST_F(TableTemplatePage, GridPagesAndPager) {
     std::vector<std::vector<QVariant>> rows;
     for (int i = 1; i <= 250; ++i)
         rows.push_back({i, i * 10});
@@ -236,7 +236,7 @@ TEST_F(TablePage, GridPagesAndPager) {
     EXPECT_FALSE(r.text().contains(u"<table class=\"griglia\">"_qs));
 }
 
-TEST_F(TablePage, SearchFiltersOnlyOnCatalogueFieldsWithBoundValues) {
+TEST_F(TableTemplatePage, SearchFiltersOnlyOnCatalogueFieldsWithBoundValues) {
     site->setTable(u"Clienti"_qs, kClienti,
                    {{1, u"Rossi"_qs, true, 40, QVariant()}, {2, u"O'Brien"_qs, false, 33, QVariant()},
                     {3, u"Verdi"_qs, true, 40, QVariant()}, {4, u"x' OR '1'='1"_qs, false, 7, QVariant()}});
@@ -265,7 +265,7 @@ TEST_F(TablePage, SearchFiltersOnlyOnCatalogueFieldsWithBoundValues) {
     EXPECT_TRUE(r.text().contains(u"value=\"O&#39;B\" placeholder"_qs));
 }
 
-TEST_F(TablePage, NewSaveAndDeleteWithTheirMessagesAndCounter) {
+TEST_F(TableTemplatePage, NewSaveAndDeleteWithTheirMessagesAndCounter) {
     // New: an empty form flagged as new, the key editable, Boolean on "No".
     AspResponse r = action(u"new"_qs);
     EXPECT_EQ(counter(r), std::make_pair(0, 3));
@@ -329,7 +329,7 @@ TEST_F(TablePage, NewSaveAndDeleteWithTheirMessagesAndCounter) {
     EXPECT_EQ(site->session(u"PosRecord_Clienti"_qs).toInt(), 0);
 }
 
-TEST_F(TablePage, SalvaInGridViewIsOfferedOnlyAfterNew) {
+TEST_F(TableTemplatePage, SalvaInGridViewIsOfferedOnlyAfterNew) {
     gridView();
     AspResponse r = get(u"Clienti.asp"_qs);
     EXPECT_TRUE(r.text().contains(u"class=\"btn-success\" disabled title=\"Passa alla vista form o premi New per modificare\""_qs));
@@ -341,7 +341,7 @@ TEST_F(TablePage, SalvaInGridViewIsOfferedOnlyAfterNew) {
     EXPECT_EQ(inputValue(r, u"Nome"_qs), u""_qs);
 }
 
-TEST_F(TablePage, TableWithoutPrimaryKey) {
+TEST_F(TableTemplatePage, TableWithoutPrimaryKey) {
     site->setTable(u"Appunti"_qs, {{u"Testo"_qs, u"Text"_qs}, {u"Valore"_qs, u"Long"_qs}},
                    {{u"b"_qs, 2}, {u"a"_qs, 1}});
     AspResponse r = get(u"Appunti.asp"_qs);
@@ -354,7 +354,7 @@ TEST_F(TablePage, TableWithoutPrimaryKey) {
     EXPECT_EQ(r.text().count(u"onclick=\"selezionaRiga('')\""_qs), 2);
 }
 
-TEST_F(TablePage, KeysWithApostropheAndBackslashAndBinaryFields) {
+TEST_F(TableTemplatePage, KeysWithApostropheAndBackslashAndBinaryFields) {
     site->setTable(u"Codici"_qs, {{u"Codice"_qs, u"Text"_qs}, {u"Descrizione"_qs, u"Text"_qs}, {u"Immagine"_qs, u"Text"_qs}},
                    {{u"A1"_qs, u"primo"_qs, u"BINARIO"_qs}, {u"O'Re\\x\"<y>"_qs, u"secondo"_qs, u"BINARIO"_qs}});
     get(u"Codici.asp"_qs, u"toggleGriglia=1"_qs);
@@ -386,7 +386,7 @@ TEST_F(TablePage, KeysWithApostropheAndBackslashAndBinaryFields) {
     EXPECT_EQ(t.rows[1][2].toString(), u"BINARIO"_qs);
 }
 
-TEST_F(TablePage, LongCellsAreCutWithTooltips) {
+TEST_F(TableTemplatePage, LongCellsAreCutWithTooltips) {
     QString longText;
     for (int i = 0; i < 20; ++i)
         longText += u"abcdefghi%1"_qs.arg(i % 10);   // 200 characters
@@ -399,7 +399,7 @@ TEST_F(TablePage, LongCellsAreCutWithTooltips) {
         << r.text().toStdString();
 }
 
-TEST_F(TablePage, TableMissingFromTheCatalogue) {
+TEST_F(TableTemplatePage, TableMissingFromTheCatalogue) {
     QFile page(site->root() + u"/Fantasma.asp"_qs);
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     page.write("<!--#include file=\"include/Config.inc\"-->\r\n<!--#include file=\"include/Common.inc\"-->\r\n"
@@ -412,7 +412,7 @@ TEST_F(TablePage, TableMissingFromTheCatalogue) {
 
 // --- The field-configuration page
 
-class ConfigPage : public TablePage {
+class CnfTemplatePage : public TableTemplatePage {
 protected:
     QString selectionFile() {
         QFile f(site->root() + u"/CampiSelezionati.ini"_qs);
@@ -439,7 +439,7 @@ protected:
     }
 };
 
-TEST_F(ConfigPage, RecordsTheChoiceAndTheTablePageFollowsIt) {
+TEST_F(CnfTemplatePage, RecordsTheChoiceAndTheTablePageFollowsIt) {
     const QStringList all = {u"ID"_qs, u"Nome"_qs, u"Attivo"_qs, u"Eta"_qs, u"Note"_qs};
     AspResponse r = get(u"ClientiCnf.asp"_qs);
     EXPECT_EQ(ticked(r), all);
@@ -464,7 +464,7 @@ TEST_F(ConfigPage, RecordsTheChoiceAndTheTablePageFollowsIt) {
     EXPECT_EQ(ticked(r), all);
 }
 
-TEST_F(ConfigPage, SaveAndOpenRedirectsAndNothingElseSaves) {
+TEST_F(CnfTemplatePage, SaveAndOpenRedirectsAndNothingElseSaves) {
     AspResponse r = get(u"ClientiCnf.asp"_qs, u"azioneCNF=salva&chk_Nome=1"_qs);
     EXPECT_EQ(selectionFile(), u"<none>"_qs) << "a GET saves nothing";
     r = save(u"altro"_qs, {u"Nome"_qs});
@@ -476,7 +476,7 @@ TEST_F(ConfigPage, SaveAndOpenRedirectsAndNothingElseSaves) {
     EXPECT_EQ(selectionFile(), u"[Clienti]\r\nID=0\r\nNome=1\r\nAttivo=0\r\nEta=0\r\nNote=0\r\n"_qs);
 }
 
-TEST(GeneratedSite, EveryPageCompilesAndEveryScriptParses) {
+TEST(TemplatesSite, EveryPageCompilesAndEveryScriptParses) {
     const CompileResult c = checkCompiles(siteFolder());
     EXPECT_TRUE(c.ok()) << c.report().toStdString();
     EXPECT_GT(c.filesChecked, 4);
@@ -506,7 +506,7 @@ bool saveBody(const QString& path, const AspResponse& r) {
 
 } // namespace
 
-TEST_F(TablePage, ClientScriptsInHeadlessChromium) {
+TEST_F(TableTemplatePage, ClientScriptsInHeadlessChromium) {
     if (!QFile::exists(u"/usr/bin/chromium"_qs) || !QFile::exists(QStringLiteral(TABLETPL_PLAYWRIGHT) + u"/package.json"_qs))
         GTEST_SKIP() << "chromium or playwright-core missing: run 'make deps' (deps/apt/tabletpl.txt, deps/npm/tabletpl)";
     const QString key = u"O'Re\\x\"<y>"_qs;
@@ -536,7 +536,7 @@ TEST_F(TablePage, ClientScriptsInHeadlessChromium) {
     EXPECT_EQ(code, 0) << output.toStdString();
 }
 
-TEST_F(TablePage, AFailedSaveIsReportedAndKeepsWhatWasTyped) {
+TEST_F(TableTemplatePage, AFailedSaveIsReportedAndKeepsWhatWasTyped) {
     site->setTable(u"Clienti"_qs, kClienti, {});
     AspResponse r = action(u"new"_qs);
     // An update with no record to update: the database refuses it.
@@ -550,7 +550,7 @@ TEST_F(TablePage, AFailedSaveIsReportedAndKeepsWhatWasTyped) {
     EXPECT_EQ(site->table(u"Clienti"_qs).rows.size(), 0u);
 }
 
-TEST_F(TablePage, ARowClickOpensThatRecordEvenWhenOtherKeysContainIt) {
+TEST_F(TableTemplatePage, ARowClickOpensThatRecordEvenWhenOtherKeysContainIt) {
     site->setTable(u"Codici"_qs, {{u"Codice"_qs, u"Text"_qs}, {u"Descrizione"_qs, u"Text"_qs}, {u"Immagine"_qs, u"Text"_qs}},
                    {{u"XA1"_qs, u"x"_qs, QVariant()}, {u"A10"_qs, u"dieci"_qs, QVariant()}, {u"A1"_qs, u"uno"_qs, QVariant()}});
     for (const auto& [key, description] : {std::pair{u"A1"_qs, u"uno"_qs}, std::pair{u"A10"_qs, u"dieci"_qs}}) {
@@ -568,7 +568,7 @@ TEST_F(TablePage, ARowClickOpensThatRecordEvenWhenOtherKeysContainIt) {
     }
 }
 
-TEST_F(TablePage, NamesWithQuotesBracketsAndMarkupAreEscapedWhereverTheyLand) {
+TEST_F(TableTemplatePage, NamesWithQuotesBracketsAndMarkupAreEscapedWhereverTheyLand) {
     const QString table = u"L'ordine & co"_qs;
     site->setTable(table,
                    {{u"Cod"_qs, u"Long"_qs}, {u"Prezzo (euro)"_qs, u"Long"_qs}, {u"Nome \"breve\""_qs, u"Text"_qs},
