@@ -205,6 +205,105 @@ QString vbLiteral(const QString& text) {
     return pieces.isEmpty() ? QStringLiteral("\"\"") : pieces.join(QStringLiteral(" & "));
 }
 
+QString splitMemberList(const QString& line) {
+    // Wine's engine takes one name per Public/Private statement ("Public a, b" is valid VBScript
+    // on IIS); the names become statements of the same line, so line numbers stay.
+    static const QRegularExpression list(
+        QStringLiteral(R"(^(\s*)(Public|Private)\s+(\w+\s*(?:\(\s*\d*\s*\))?(?:\s*,\s*\w+\s*(?:\(\s*\d*\s*\))?)+)\s*(?:'.*)?$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = list.match(line);
+    if (!m.hasMatch())
+        return line;
+    const QString first = m.captured(3).section(u',', 0, 0).trimmed().toLower();
+    if (first == QStringLiteral("sub") || first == QStringLiteral("function") || first == QStringLiteral("property") ||
+        first == QStringLiteral("const") || first == QStringLiteral("default"))
+        return line;
+    QStringList parts;
+    for (const QString& name : m.captured(3).split(u','))
+        parts << m.captured(2) + u' ' + name.trimmed();
+    return m.captured(1) + parts.join(QStringLiteral(" : "));
+}
+
+namespace {
+
+bool identChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// End of the parenthesised group opening at `open` (index of its ')'), strings skipped; -1 if open.
+qsizetype closingParen(const QString& l, qsizetype open) {
+    int depth = 0;
+    for (qsizetype i = open; i < l.size(); ++i) {
+        const QChar c = l[i];
+        if (c == u'"') {
+            for (++i; i < l.size() && l[i] != u'"'; ++i) {
+            }
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            if (--depth == 0)
+                return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+QString indexCallResults(const QString& line) {
+    static const QStringList keywords = {"if", "elseif", "and", "or", "not", "then", "while", "until", "case",
+                                         "to", "step", "xor", "mod", "is", "call", "eqv", "imp", "each", "in"};
+    QString l = line;
+    bool statementStart = true;
+    for (qsizetype i = 0; i < l.size(); ++i) {
+        const QChar c = l[i];
+        if (c == u'"') {
+            for (++i; i < l.size() && l[i] != u'"'; ++i) {
+            }
+            statementStart = false;
+            continue;
+        }
+        if (c == u'\'')
+            break;   // comment
+        if (c == u':') {
+            statementStart = true;
+            continue;
+        }
+        if (c.isSpace())
+            continue;
+        if (!c.isLetter() || (i > 0 && (identChar(l[i - 1]) || l[i - 1] == u'.'))) {
+            if (!identChar(c))
+                statementStart = false;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < l.size() && identChar(l[end]))
+            ++end;
+        const QString name = l.mid(i, end - i);
+        const bool atStart = statementStart;
+        statementStart = false;
+        if (atStart || end >= l.size() || l[end] != u'(' || keywords.contains(name.toLower())) {
+            i = end - 1;
+            continue;
+        }
+        const qsizetype close = closingParen(l, end);
+        if (close < 0 || close + 1 >= l.size() || l[close + 1] != u'(') {
+            i = end - 1;
+            continue;
+        }
+        const qsizetype close2 = closingParen(l, close + 1);
+        if (close2 < 0)
+            break;
+        // name(args)(index) -> Zx_Item(name(args), index): same length is not needed, one line is.
+        const QString call = l.mid(i, close + 1 - i);
+        const QString index = l.mid(close + 2, close2 - close - 2);
+        const QString replacement = QStringLiteral("Zx_Item(") + call + QStringLiteral(", ") + index + u')';
+        l.replace(i, close2 + 1 - i, replacement);
+        i += QStringLiteral("Zx_Item(").size() - 1;   // look inside the call too
+    }
+    return l;
+}
+
 void ScriptBuilder::addLine(const QString& line, const ScriptOrigin& origin) {
     lines_.append(line);
     origins_.push_back(origin);
@@ -245,6 +344,9 @@ void ScriptBuilder::addPage(const PageSource& page) {
             QString l = ls[i];
             if (l.endsWith(u'\r'))
                 l.chop(1);
+            if (t.kind == PageToken::Code)
+                l = splitMemberList(l);
+            l = indexCallResults(l);
             if (i == 0 && t.kind == PageToken::Expr)
                 l = QStringLiteral("Response.Write ") + l;
             addLine(l, {t.file, t.line + static_cast<int>(i)});

@@ -65,6 +65,14 @@ private:
     bool optionExplicit_ = false;
 };
 
+// "Public a, b(3)" as "Public a : Public b(3)" (Wine's engine wants one name per statement).
+QString splitMemberList(const QString& line);
+
+// Split(s, "|")(1) as Zx_Item(Split(s, "|"), 1): Wine's engine silently gives Empty when the
+// result of a call is indexed (and rejects F()(1)). Strings, comments and the statement's first
+// name (an assignment target) are left alone.
+QString indexCallResults(const QString& line);
+
 // A VBScript string expression with exactly the characters of `text`.
 QString vbLiteral(const QString& text);
 

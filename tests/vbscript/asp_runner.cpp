@@ -660,7 +660,7 @@ AspResponse AspSite::request(const QString& method, const QString& page, const Q
         }
         r.status = r.statusLine.section(u' ', 0, 0).toInt();
     } else if (r.error.isEmpty()) {
-        r.error = QStringLiteral("the page ended without a response (host exit code %1) %2").arg(rc).arg(diagnostics);
+        r.error = QStringLiteral("the page ended without a response (host exit code %1) %2").arg(rc).arg(diagnostics.left(2000));
     }
     if (!r.error.isEmpty()) {
         r.status = 500;

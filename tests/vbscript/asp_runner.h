@@ -15,7 +15,7 @@
 //   site.setTable("Clienti", {{"ID", "Counter"}, {"Nome", "Text"}, {"Attivo", "Boolean"}},
 //                 {{1, "Rossi", true}, {2, "Bianchi", QVariant()}});   // QVariant() is Null
 //   AspResponse r = site.get("Clienti.asp", "page=2&righe=10");        // query string as sent
-//   ASSERT_TRUE(r.ok()) << r.error;                 // error: "Include/Common.inc line 12: ..."
+//   ASSERT_TRUE(r.ok()) << r.error.toStdString();   // "Include/Common.inc line 12: ..."
 //   EXPECT_EQ(r.status, 302);  EXPECT_EQ(r.redirect, "Login.asp");
 //   r = site.post("Login.asp", {{"username", "admin"}, {"password", "tavol589"}});
 //   EXPECT_TRUE(r.text().contains("Benvenuto"));    // body decoded with the page's code page
@@ -23,7 +23,7 @@
 //   EXPECT_EQ(site.table("Clienti").rows.size(), 2u);
 //
 //   CompileResult c = checkCompiles(siteFolder);   // every .asp/.inc through the engine,
-//   EXPECT_TRUE(c.ok()) << c.report();             // .js files and inline <script> via node
+//   EXPECT_TRUE(c.ok()) << c.report().toStdString();  // .js and inline <script> via node
 //
 // One AspSite is one visitor of one running web application: Session, Application, the
 // stand-in tables and the files the pages write (in site.root()) persist across its requests.
@@ -46,10 +46,13 @@
 // Join, DateDiff, DatePart, DateValue, TimeValue and Null through Trim/Left/IsNull are supplied
 // by the runner; still missing are Eval, Execute, ExecuteGlobal, GetRef, Filter, Escape, Val,
 // Str, SetLocale, the *B string functions and Mid(Null). The engine also rejects, although IIS
-// accepts them: "Public a, b" inside a class (one name per Public line), obj.Member(i) where
+// accepts them: array members of a class ("Public a(3)"), obj.Member(i) where
 // Member is a variable of a class holding an array or object, For Each over obj.Member.Keys,
 // Set dict(key) = obj, [bracketed] identifiers; TypeName(Nothing) crashes it; string comparison
-// follows the locale ("è" < "z"). Numbers and dates print in the en-US form.
+// follows the locale ("è" < "z"). Numbers and dates print in the en-US form. The runner
+// rewrites two constructs of the pages that Wine gets wrong: "Public a, b" inside a class
+// becomes "Public a : Public b", and an indexed call result such as Split(s, "|")(1) (Empty
+// under Wine) becomes Zx_Item(Split(s, "|"), 1); line numbers stay.
 
 #include <QByteArray>
 #include <QDateTime>

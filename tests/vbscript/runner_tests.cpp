@@ -81,7 +81,7 @@ TEST(AspRunner, BodyKeepsTheBytesOfEachCodePage) {
     AspResponse r = site.get("Latin.asp");
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     // Literal text as stored (Windows-1252), written text in Response.CodePage (1252: '?' when absent).
-    EXPECT_EQ(r.body, QByteArray("<p>citt\xE0 \x80</p>perch\xE9 \x80 ?"));
+    EXPECT_EQ(r.body, QByteArray("<p>citt\xE0 \x80</p>perch\xE9 \x80 ? \xE0" "b\xC8True"));
 
     r = site.get("Utf8.asp");
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
@@ -136,4 +136,19 @@ TEST(AspRunner, FilesThePagesWriteStayInTheSiteCopy) {
     EXPECT_EQ(f.readAll(), QByteArray("[Clienti]\r\nCitt\xE0=1\r\n"));
     // The sample folder itself is untouched.
     EXPECT_FALSE(QFileInfo::exists(samples("basic") + QStringLiteral("/CampiSelezionati.ini")));
+}
+
+TEST(AspRunner, ClassesWithSeveralMembersPerLineRun) {
+    AspSite site(samples("basic"));
+    const AspResponse r = site.get("Classe.asp");
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.text(), QStringLiteral("conta=4"));
+}
+
+TEST(AspRunner, IndexedCallResultsGiveTheirItems) {
+    // Wine's engine returns Empty for Split(...)(i); the runner rewrites such reads.
+    AspSite site(samples("basic"));
+    const AspResponse r = site.get("Indici.asp");
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.text(), QStringLiteral("ID=Long;Nome=Testo;if;Nome|Testo|50;b;x(1);2"));
 }

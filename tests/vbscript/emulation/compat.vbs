@@ -103,3 +103,25 @@ End Function
 Function Zx_KeysOf(d)
     Zx_KeysOf = d.Keys()
 End Function
+
+' a(i) of a value the runner took out of "Split(...)(i)" (see indexCallResults).
+Function Zx_Item(a, i)
+    If IsObject(a) Then
+        If IsObject(a(i)) Then Set Zx_Item = a(i) Else Zx_Item = a(i)
+    Else
+        Zx_Item = a(i)
+    End If
+End Function
+
+' LCase and UCase of accented letters too (Wine's change ASCII letters only).
+Function LCase(s)
+    Dim x
+    x = Zx_Deref(s)
+    If IsNull(x) Then LCase = Null Else LCase = ZxHost.Lower(CStr(x))
+End Function
+
+Function UCase(s)
+    Dim x
+    x = Zx_Deref(s)
+    If IsNull(x) Then UCase = Null Else UCase = ZxHost.Upper(CStr(x))
+End Function

@@ -17,6 +17,7 @@
 //                                    so that an unhandled one is reported with it
 //   ZxHost.Echo text                 a diagnostic line on standard error
 //   ZxHost.CodeOf(s) / CharOf(n)     AscW and ChrW, which Wine's engine lacks
+//   ZxHost.Lower(s) / Upper(s)       LCase and UCase beyond ASCII
 //   ZxHost.ClearBody                 empties the response body written so far
 //   ZxHost.Wrap(obj, "open:5,move:2") obj behind a proxy that fills in missing trailing
 //                                    arguments (VarType 10) up to the arity of each method;
@@ -481,7 +482,7 @@ class Host : public DispatchBase {
 public:
     Host() {
         names_ = {{L"write", 1}, {L"quit", 2}, {L"readtext", 3}, {L"writetext", 4}, {L"newlist", 5},
-                  {L"echo", 6}, {L"fileexists", 7}, {L"noteerror", 8}, {L"clearbody", 9}, {L"wrap", 10}, {L"codeof", 11}, {L"charof", 12}};
+                  {L"echo", 6}, {L"fileexists", 7}, {L"noteerror", 8}, {L"clearbody", 9}, {L"wrap", 10}, {L"codeof", 11}, {L"charof", 12}, {L"lower", 13}, {L"upper", 14}};
     }
 
 protected:
@@ -562,6 +563,17 @@ protected:
             wchar_t c = static_cast<wchar_t>(code & 0xFFFF);
             result->vt = VT_BSTR;
             result->bstrVal = SysAllocStringLen(&c, 1);
+            return S_OK;
+        }
+        case 13:
+        case 14: {
+            std::wstring t = argText(p, 0);
+            if (!t.empty()) {
+                if (id == 13) CharLowerBuffW(t.data(), static_cast<DWORD>(t.size()));
+                else CharUpperBuffW(t.data(), static_cast<DWORD>(t.size()));
+            }
+            result->vt = VT_BSTR;
+            result->bstrVal = SysAllocStringLen(t.data(), static_cast<UINT>(t.size()));
             return S_OK;
         }
         default:

@@ -1,1 +1,1 @@
-<p>città €</p><% Response.Write "perché " & ChrW(8364) & " " & ChrW(20013) %>
+<p>città €</p><% Response.Write "perché " & ChrW(8364) & " " & ChrW(20013) & " " & LCase("ÀB") & UCase("è") & IsNull(LCase(Null)) %>
