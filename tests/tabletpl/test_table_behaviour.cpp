@@ -196,7 +196,12 @@ TEST_F(TableTemplatePage, GridPagesAndPager) {
     site->setTable(u"Numeri"_qs, {{u"ID"_qs, u"Long"_qs}, {u"Valore"_qs, u"Long"_qs}}, rows);
     get(u"Numeri.asp"_qs, u"toggleGriglia=1"_qs);
 
-    AspResponse r = get(u"Numeri.asp"_qs, u"righe=100&page=7"_qs);
+    // The project's GridNRow (10) until the visitor asks for another number.
+    AspResponse r = get(u"Numeri.asp"_qs);
+    EXPECT_EQ(gridRows(r), 10);
+    EXPECT_TRUE(r.text().contains(u"Record <b>1</b>-<b>10</b> di <b>250</b> | Pagina <b>1</b> di <b>25</b>"_qs));
+
+    r = get(u"Numeri.asp"_qs, u"righe=100&page=7"_qs);
     EXPECT_TRUE(r.text().contains(
         u"Record <b>201</b>-<b>250</b> di <b>250</b> | Pagina <b>3</b> di <b>3</b>"_qs));
     EXPECT_EQ(gridRows(r), 50);
