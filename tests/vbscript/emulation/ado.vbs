@@ -1155,9 +1155,16 @@ Class Zx_Recordset
         If State = Zx_adStateOpen Then Zx_AdoError 3705, "Operation is not allowed when the object is open."
         If VarType(ctype) <> 10 Then CursorType = ctype
         If VarType(ltype) <> 10 Then LockType = ltype
-        If VarType(src) <> 10 Then Source = src
+        ' A Command as the source is an object (Set), and it brings its own connection.
+        If IsObject(src) Then
+            Set Source = src
+        ElseIf VarType(src) <> 10 Then
+            Source = src
+        End If
         If IsObject(conn) Then
             Set c = conn
+        ElseIf IsObject(Source) Then
+            Set c = Source.ActiveConnection
         ElseIf IsObject(Zx_Conn) Then
             Set c = Zx_Conn
         Else

@@ -1,0 +1,6 @@
+# The two generic templates of the multi-page site (table page, field-configuration page).
+add_library(zolvent_site_templates STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/table_template.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cnf_template.cpp
+)
+target_link_libraries(zolvent_site_templates PUBLIC zolvent_gen_common zolvent_repository)

@@ -1,0 +1,620 @@
+// The generated table page and field-configuration page, run request by request under the
+// VBScript runner over stand-in tables: what a visitor sees and what the tables and the
+// session hold afterwards.
+
+#include "asp_runner.h"
+#include "site_builder.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace zolvent;
+using namespace zolvent::asptest;
+
+namespace {
+
+// The site is generated once; every test is a new visitor on its own copy.
+QString siteFolder() {
+    static QTemporaryDir dir;
+    static const QString folder = [] {
+        const QString f = dir.filePath(u"Sito"_qs);
+        const QString messages = tabletpl::buildSampleSite(f);
+        if (!messages.isEmpty())
+            ADD_FAILURE() << "writers reported: " << messages.toStdString();
+        return f;
+    }();
+    return folder;
+}
+
+const std::vector<AspColumn> kClienti = {
+    {u"ID"_qs, u"Counter"_qs}, {u"Nome"_qs, u"Text"_qs}, {u"Attivo"_qs, u"Boolean"_qs},
+    {u"Eta"_qs, u"Long"_qs}, {u"Note"_qs, u"Memo"_qs}};
+
+QString pct(const QString& s) { return QString::fromLatin1(QUrl::toPercentEncoding(s)); }
+
+// Counter of the action bar: "Record <b>n</b> di <b>m</b>".
+std::pair<int, int> counter(const AspResponse& r) {
+    static const QRegularExpression re(u"Record <b>(\\d+)</b> di <b>(\\d+)</b>"_qs);
+    const auto m = re.match(r.text());
+    if (!m.hasMatch())
+        return {-1, -1};
+    return {m.captured(1).toInt(), m.captured(2).toInt()};
+}
+
+// The value of a record-form input (text box or text area); "<none>" when the input is absent.
+QString inputValue(const AspResponse& r, const QString& field) {
+    const QString id = QRegularExpression::escape(u"fld_"_qs + field);
+    const QRegularExpression box(u"<input type=\"text\" name=\"[^\"]*\" id=\""_qs + id + u"\"[^>]*value=\"([^\"]*)\""_qs);
+    auto m = box.match(r.text());
+    if (m.hasMatch())
+        return m.captured(1);
+    const QRegularExpression area(u"<textarea name=\"[^\"]*\" id=\""_qs + id + u"\"[^>]*>([^<]*)</textarea>"_qs);
+    m = area.match(r.text());
+    return m.hasMatch() ? m.captured(1) : u"<none>"_qs;
+}
+
+// The numbers of the top pager, in order.
+QList<int> pagerNumbers(const AspResponse& r) {
+    QList<int> out;
+    static const QRegularExpression re(u"<button type=\"button\" class=\"btn-pag( btn-pag-curr)?\"[^>]*>(\\d+)</button>"_qs);
+    auto it = re.globalMatch(r.text());
+    while (it.hasNext())
+        out << it.next().captured(2).toInt();
+    return out;
+}
+
+int gridRows(const AspResponse& r) { return r.text().count(u"<tr title=\"Clic per aprire questo record in modalita form\""_qs); }
+
+class TableTemplatePage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        site = std::make_unique<AspSite>(siteFolder());
+        site->setTable(u"Clienti"_qs, kClienti,
+                       {{1, u"Rossi"_qs, true, 40, u"nota uno"_qs},
+                        {2, u"O'Brien"_qs, false, 33, QVariant()},
+                        {3, u"Verdi"_qs, true, QVariant(), u"nota tre"_qs}});
+        const AspResponse in = site->get(u"Entra.asp"_qs);
+        ASSERT_TRUE(in.ok()) << in.error.toStdString();
+    }
+
+    AspResponse get(const QString& page, const QString& query = {}) {
+        AspResponse r = site->get(page, query);
+        if (qEnvironmentVariableIsSet("TABLETPL_DUMP"))
+            std::cerr << r.status << " " << r.error.toStdString() << "\n" << r.text().toStdString() << "\n";
+        EXPECT_TRUE(r.ok()) << page.toStdString() << "?" << query.toStdString() << ": " << r.error.toStdString();
+        return r;
+    }
+    AspResponse post(const QString& page, const AspForm& form, const QString& query = {}) {
+        AspResponse r = site->post(page, form, query);
+        EXPECT_TRUE(r.ok()) << page.toStdString() << " POST: " << r.error.toStdString();
+        return r;
+    }
+    // A post of the action form as the page sends it.
+    AspResponse action(const QString& azione, const QString& nav = {}, AspForm extra = {}) {
+        AspForm f = {{u"azione"_qs, azione}, {u"nav"_qs, nav}, {u"isNew"_qs, u"0"_qs},
+                     {u"campoRicerca"_qs, {}}, {u"valoreRicerca"_qs, {}}};
+        for (auto& kv : extra) {
+            bool replaced = false;
+            for (auto& have : f)
+                if (have.first == kv.first) {
+                    have.second = kv.second;
+                    replaced = true;
+                }
+            if (!replaced)
+                f.push_back(kv);
+        }
+        return post(u"Clienti.asp"_qs, f);
+    }
+    void gridView() {
+        const AspResponse r = get(u"Clienti.asp"_qs, u"toggleGriglia=1"_qs);
+        ASSERT_EQ(r.status, 302);
+        ASSERT_EQ(site->session(u"VistaGriglia"_qs).toString(), u"1"_qs);
+    }
+
+    std::unique_ptr<AspSite> site;
+};
+
+} // namespace
+
+TEST_F(TableTemplatePage, FirstVisitShowsRecordOneAndNavigationWalksTheTableAcrossRequests) {
+    AspResponse r = get(u"Clienti.asp"_qs);
+    EXPECT_EQ(counter(r), std::make_pair(1, 3));
+    EXPECT_EQ(inputValue(r, u"Nome"_qs), u"Rossi"_qs);
+    EXPECT_TRUE(r.text().contains(u"readonly style=\"background:#eee\""_qs)) << "key of an existing record";
+
+    struct Step {
+        const char16_t* nav;
+        bool viaQuery;
+        int expected;
+        const char16_t* nome;
+    };
+    const Step steps[] = {
+        {u"next", false, 2, u"O&#39;Brien"}, {u"next", true, 3, u"Verdi"}, {u"next", false, 3, u"Verdi"},
+        {u"prev", false, 2, u"O&#39;Brien"}, {u"prev", true, 1, u"Rossi"}, {u"prev", false, 1, u"Rossi"},
+        {u"last", false, 3, u"Verdi"},       {u"first", true, 1, u"Rossi"},
+    };
+    for (const Step& s : steps) {
+        const QString nav = QString::fromUtf16(s.nav);
+        r = s.viaQuery ? get(u"Clienti.asp"_qs, u"nav="_qs + nav) : action({}, nav);
+        EXPECT_EQ(counter(r).first, s.expected) << nav.toStdString();
+        EXPECT_EQ(inputValue(r, u"Nome"_qs), QString::fromUtf16(s.nome)) << nav.toStdString();
+        EXPECT_EQ(site->session(u"PosRecord_Clienti"_qs).toInt(), s.expected);
+    }
+    // A plain request comes back to the record of the table.
+    r = action(u"x"_qs, u"last"_qs);
+    r = get(u"Clienti.asp"_qs);
+    EXPECT_EQ(counter(r), std::make_pair(3, 3));
+}
+
+TEST_F(TableTemplatePage, ToggleRedirectsWithOrWithoutTheSearch) {
+    AspResponse r = get(u"Clienti.asp"_qs, u"toggleGriglia=1&campoRicerca=Nome&valoreRicerca=ros"_qs);
+    EXPECT_EQ(r.status, 302);
+    EXPECT_EQ(r.redirect, u"Clienti.asp?campoRicerca=Nome&valoreRicerca=ros"_qs);
+    EXPECT_EQ(site->session(u"VistaGriglia"_qs).toString(), u"1"_qs);
+    EXPECT_EQ(site->session(u"GrigliaPage"_qs).toInt(), 1);
+    r = get(u"Clienti.asp"_qs, u"toggleGriglia=1"_qs);
+    EXPECT_EQ(r.status, 302);
+    EXPECT_EQ(r.redirect, u"Clienti.asp"_qs);
+    EXPECT_EQ(site->session(u"VistaGriglia"_qs).toString(), u"0"_qs);
+    // Only one of the two still carries both.
+    r = get(u"Clienti.asp"_qs, u"toggleGriglia=1&valoreRicerca=a%20b"_qs);
+    EXPECT_EQ(r.redirect, u"Clienti.asp?campoRicerca=&valoreRicerca=a+b"_qs);
+}
+
+TEST_F(TableTemplatePage, RowsPerPageAreHeldBetweenOneAndFiveHundredAndKeptForOtherTables) {
+    gridView();
+    struct Case {
+        const char16_t* righe;
+        int expected;
+    };
+    for (const Case& c : {Case{u"0", 1}, Case{u"9999", 500}, Case{u"abc", 500}, Case{u"25.7", 25}, Case{u"-4", 1}}) {
+        const AspResponse r = get(u"Clienti.asp"_qs, u"righe="_qs + QString::fromUtf16(c.righe));
+        EXPECT_EQ(site->session(u"GrigliaRighe"_qs).toInt(), c.expected) << QString::fromUtf16(c.righe).toStdString();
+        EXPECT_TRUE(r.text().contains(u"id=\"txtRighe\" name=\"righe\" value=\""_qs + QString::number(c.expected) + u"\""_qs));
+    }
+    site->setTable(u"Numeri"_qs, {{u"ID"_qs, u"Long"_qs}, {u"Valore"_qs, u"Long"_qs}}, {{1, 10}});
+    const AspResponse other = get(u"Numeri.asp"_qs);
+    EXPECT_TRUE(other.text().contains(u"id=\"txtRighe\" name=\"righe\" value=\"1\""_qs));
+}
+
+TEST_F(TableTemplatePage, GridPagesAndPager) {
+    std::vector<std::vector<QVariant>> rows;
+    for (int i = 1; i <= 250; ++i)
+        rows.push_back({i, i * 10});
+    site->setTable(u"Numeri"_qs, {{u"ID"_qs, u"Long"_qs}, {u"Valore"_qs, u"Long"_qs}}, rows);
+    get(u"Numeri.asp"_qs, u"toggleGriglia=1"_qs);
+
+    // The project's GridNRow (10) until the visitor asks for another number.
+    AspResponse r = get(u"Numeri.asp"_qs);
+    EXPECT_EQ(gridRows(r), 10);
+    EXPECT_TRUE(r.text().contains(u"Record <b>1</b>-<b>10</b> di <b>250</b> | Pagina <b>1</b> di <b>25</b>"_qs));
+
+    r = get(u"Numeri.asp"_qs, u"righe=100&page=7"_qs);
+    EXPECT_TRUE(r.text().contains(
+        u"Record <b>201</b>-<b>250</b> di <b>250</b> | Pagina <b>3</b> di <b>3</b>"_qs));
+    EXPECT_EQ(gridRows(r), 50);
+    EXPECT_TRUE(r.text().contains(u"selezionaRiga('201')"_qs));
+    EXPECT_TRUE(r.text().contains(u"(100 per pagina)"_qs));
+    EXPECT_EQ(site->session(u"GrigliaPage"_qs).toInt(), 3);
+
+    struct Case {
+        int righe, page;
+        QList<int> numbers;
+    };
+    const Case cases[] = {
+        {13, 5, {2, 3, 4, 5, 6, 7, 8}},       {13, 1, {1, 2, 3, 4, 5, 6, 7}},
+        {13, 19, {14, 15, 16, 17, 18, 19, 20}}, {100, 2, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        r = get(u"Numeri.asp"_qs, u"righe=%1&page=%2"_qs.arg(c.righe).arg(c.page));
+        EXPECT_EQ(pagerNumbers(r), c.numbers) << c.righe << "/" << c.page;
+        EXPECT_TRUE(r.text().contains(u"class=\"btn-pag btn-pag-curr\" onclick=\"location.href='Numeri.asp?page=%1'\">%1</button>"_qs.arg(c.page)))
+            << c.page;
+    }
+    // First page: the two backward buttons are disabled, with their titles.
+    r = get(u"Numeri.asp"_qs, u"righe=13&page=1"_qs);
+    EXPECT_TRUE(r.text().contains(u"class=\"btn-pag\" disabled title=\"Prima pagina\""_qs));
+    EXPECT_TRUE(r.text().contains(u"class=\"btn-pag\" disabled title=\"Pagina precedente\""_qs));
+    EXPECT_FALSE(r.text().contains(u"class=\"btn-pag\" disabled title=\"Pagina successiva\""_qs));
+    EXPECT_TRUE(r.text().contains(u"<span>Pagina 1 / 20</span>"_qs));
+    // One page: no pager, no "per pagina" note.
+    r = get(u"Numeri.asp"_qs, u"righe=500"_qs);
+    EXPECT_EQ(gridRows(r), 250);
+    EXPECT_FALSE(r.text().contains(u"class=\"btn-pag"_qs));
+    EXPECT_FALSE(r.text().contains(u"per pagina)"_qs));
+    // No records at all.
+    site->setTable(u"Numeri"_qs, {{u"ID"_qs, u"Long"_qs}, {u"Valore"_qs, u"Long"_qs}}, {});
+    r = get(u"Numeri.asp"_qs);
+    EXPECT_TRUE(r.text().contains(u"Nessun record da visualizzare."_qs));
+    EXPECT_FALSE(r.text().contains(u"<table class=\"griglia\">"_qs));
+}
+
+TEST_F(TableTemplatePage, SearchFiltersOnlyOnCatalogueFieldsWithBoundValues) {
+    site->setTable(u"Clienti"_qs, kClienti,
+                   {{1, u"Rossi"_qs, true, 40, QVariant()}, {2, u"O'Brien"_qs, false, 33, QVariant()},
+                    {3, u"Verdi"_qs, true, 40, QVariant()}, {4, u"x' OR '1'='1"_qs, false, 7, QVariant()}});
+    gridView();
+    struct Case {
+        const char16_t* campo;
+        const char16_t* valore;
+        int count;
+    };
+    const Case cases[] = {
+        {u"Attivo", u"si", 2},           {u"Attivo", u"SI", 2},         {u"Attivo", u"1", 2},
+        {u"Attivo", u"no", 2},           {u"Eta", u"40", 2},            {u"Eta", u"abc", 4},
+        {u"Eta", u"40 OR 1=1", 4},       {u"Nome", u"'Bri", 1},         {u"nome", u"ROSSI", 1},
+        {u"Nome", u"x' OR '1'='1", 1},   {u"Nome", u"zzz", 0},          {u"Inesistente", u"a", 4},
+        {u"Nome] = 1 OR [ID", u"a", 4},  {u"Nome", u"", 4},
+    };
+    for (const Case& c : cases) {
+        const QString campo = QString::fromUtf16(c.campo), valore = QString::fromUtf16(c.valore);
+        const AspResponse r = get(u"Clienti.asp"_qs, u"campoRicerca="_qs + pct(campo) + u"&valoreRicerca="_qs + pct(valore));
+        EXPECT_EQ(counter(r).second, c.count) << campo.toStdString() << " = " << valore.toStdString();
+        EXPECT_FALSE(r.text().contains(u"ERRORE NELLA QUERY SQL"_qs)) << campo.toStdString();
+    }
+    // The search list offers the shown fields and keeps the one chosen (exact spelling).
+    const AspResponse r = get(u"Clienti.asp"_qs, u"campoRicerca=Nome&valoreRicerca=O%27B"_qs);
+    EXPECT_TRUE(r.text().contains(u"<option value=\"Nome\" selected>Nome</option>"_qs));
+    EXPECT_TRUE(r.text().contains(u"value=\"O&#39;B\" placeholder"_qs));
+}
+
+TEST_F(TableTemplatePage, NewSaveAndDeleteWithTheirMessagesAndCounter) {
+    // New: an empty form flagged as new, the key editable, Boolean on "No".
+    AspResponse r = action(u"new"_qs);
+    EXPECT_EQ(counter(r), std::make_pair(0, 3));
+    EXPECT_TRUE(r.text().contains(u"name=\"isNew\" id=\"isNew\" value=\"1\""_qs));
+    EXPECT_TRUE(r.text().contains(u"<span style=\"color:#c60\">(modifica)</span>"_qs));
+    EXPECT_EQ(inputValue(r, u"Nome"_qs), u""_qs);
+    EXPECT_EQ(inputValue(r, u"ID"_qs), u""_qs);
+    EXPECT_FALSE(r.text().contains(u"readonly"_qs));
+    EXPECT_TRUE(r.text().contains(u"<option value=\"0\" selected>No</option><option value=\"1\">Si</option>"_qs));
+
+    // The mark survives navigation and other tables until a save succeeds.
+    r = action({}, u"next"_qs);
+    EXPECT_TRUE(r.text().contains(u"(modifica)"_qs));
+    site->setTable(u"Numeri"_qs, {{u"ID"_qs, u"Long"_qs}, {u"Valore"_qs, u"Long"_qs}}, {{1, 1}});
+    EXPECT_TRUE(get(u"Numeri.asp"_qs).text().contains(u"(modifica)"_qs));
+    r = action(u"new"_qs);
+
+    // Salva of the new record: a value the field rejects (too large for a Long) is skipped.
+    r = action(u"salva"_qs, {},
+               {{u"isNew"_qs, u"1"_qs}, {u"fld_ID"_qs, {}}, {u"fld_Nome"_qs, u"Neri"_qs}, {u"fld_Attivo"_qs, u"1"_qs},
+                {u"fld_Eta"_qs, u"99999999999"_qs}, {u"fld_Note"_qs, u"riga\r\nnuova"_qs}});
+    EXPECT_TRUE(r.text().contains(u"<div class=\"msg\">Record salvato correttamente.</div>"_qs));
+    EXPECT_EQ(counter(r), std::make_pair(4, 4));
+    EXPECT_FALSE(r.text().contains(u"(modifica)"_qs));
+    EXPECT_EQ(site->session(u"ModoEdit"_qs).toString(), u"0"_qs);
+    EXPECT_EQ(inputValue(r, u"Nome"_qs), u"Neri"_qs);
+    AspTable t = site->table(u"Clienti"_qs);
+    ASSERT_EQ(t.rows.size(), 4u);
+    EXPECT_EQ(t.rows[3][1].toString(), u"Neri"_qs);
+    EXPECT_EQ(t.rows[3][2].toBool(), true);
+    EXPECT_TRUE(t.rows[3][3].isNull());
+    EXPECT_EQ(t.rows[3][4].toString(), u"riga\r\nnuova"_qs);
+
+    // Salva of an existing record (the one shown): the key is not changed.
+    r = action({}, u"first"_qs);
+    r = action(u"salva"_qs, {},
+               {{u"fld_ID"_qs, u"77"_qs}, {u"fld_Nome"_qs, u"Rossini"_qs}, {u"fld_Attivo"_qs, u"0"_qs},
+                {u"fld_Eta"_qs, u"41"_qs}, {u"fld_Note"_qs, {}}});
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    EXPECT_EQ(counter(r), std::make_pair(1, 4));
+    t = site->table(u"Clienti"_qs);
+    EXPECT_EQ(t.rows[0][0].toInt(), 1);
+    EXPECT_EQ(t.rows[0][1].toString(), u"Rossini"_qs);
+    EXPECT_EQ(t.rows[0][2].toBool(), false);
+    EXPECT_EQ(t.rows[0][3].toInt(), 41);
+
+    // Cancella of the last record leaves the form on the new last one.
+    r = action({}, u"last"_qs);
+    r = action(u"cancella"_qs);
+    EXPECT_TRUE(r.text().contains(u"<div class=\"msg\">Record cancellato.</div>"_qs));
+    EXPECT_EQ(counter(r), std::make_pair(3, 3));
+    EXPECT_EQ(inputValue(r, u"Nome"_qs), u"Verdi"_qs);
+    EXPECT_EQ(site->table(u"Clienti"_qs).rows.size(), 3u);
+
+    // Cancella of the only record: 0 of 0.
+    site->setTable(u"Clienti"_qs, kClienti, {{5, u"Solo"_qs, true, 1, QVariant()}});
+    r = action(u"cancella"_qs);
+    EXPECT_TRUE(r.text().contains(u"Record cancellato."_qs));
+    EXPECT_EQ(counter(r), std::make_pair(0, 0));
+    EXPECT_EQ(site->table(u"Clienti"_qs).rows.size(), 0u);
+    EXPECT_EQ(site->session(u"PosRecord_Clienti"_qs).toInt(), 0);
+}
+
+TEST_F(TableTemplatePage, SalvaInGridViewIsOfferedOnlyAfterNew) {
+    gridView();
+    AspResponse r = get(u"Clienti.asp"_qs);
+    EXPECT_TRUE(r.text().contains(u"class=\"btn-success\" disabled title=\"Passa alla vista form o premi New per modificare\""_qs));
+    EXPECT_FALSE(r.text().contains(u"id=\"frmDati\""_qs));
+    r = action(u"new"_qs);
+    EXPECT_TRUE(r.text().contains(u"<button type=\"button\" class=\"btn-success\" onclick=\"inviaAzione('salva')\">Salva</button>"_qs));
+    // The new record's form is there to fill, above the grid.
+    EXPECT_TRUE(r.text().contains(u"id=\"frmDati\""_qs));
+    EXPECT_EQ(inputValue(r, u"Nome"_qs), u""_qs);
+}
+
+TEST_F(TableTemplatePage, TableWithoutPrimaryKey) {
+    site->setTable(u"Appunti"_qs, {{u"Testo"_qs, u"Text"_qs}, {u"Valore"_qs, u"Long"_qs}},
+                   {{u"b"_qs, 2}, {u"a"_qs, 1}});
+    AspResponse r = get(u"Appunti.asp"_qs);
+    EXPECT_EQ(counter(r), std::make_pair(1, 2));
+    EXPECT_EQ(inputValue(r, u"Testo"_qs), u"b"_qs) << "rows in table order, no ORDER BY";
+    EXPECT_FALSE(r.text().contains(u"readonly"_qs));
+    get(u"Appunti.asp"_qs, u"toggleGriglia=1"_qs);
+    r = get(u"Appunti.asp"_qs);
+    EXPECT_EQ(gridRows(r), 2);
+    EXPECT_EQ(r.text().count(u"onclick=\"selezionaRiga('')\""_qs), 2);
+}
+
+TEST_F(TableTemplatePage, KeysWithApostropheAndBackslashAndBinaryFields) {
+    site->setTable(u"Codici"_qs, {{u"Codice"_qs, u"Text"_qs}, {u"Descrizione"_qs, u"Text"_qs}, {u"Immagine"_qs, u"Text"_qs}},
+                   {{u"A1"_qs, u"primo"_qs, u"BINARIO"_qs}, {u"O'Re\\x\"<y>"_qs, u"secondo"_qs, u"BINARIO"_qs}});
+    get(u"Codici.asp"_qs, u"toggleGriglia=1"_qs);
+    AspResponse r = get(u"Codici.asp"_qs);
+    // The key as a script string inside the attribute: \ doubled, ' and " escaped, < > as \x3C \x3E.
+    EXPECT_TRUE(r.text().contains(u"onclick=\"selezionaRiga('O\\&#39;Re\\\\x\\&quot;\\x3Cy\\x3E')\""_qs)) << r.text().toStdString();
+    // Binary values are never read: a placeholder in the grid, no input in the form.
+    EXPECT_TRUE(r.text().contains(u"<td title=\"(dati binari)\">(dati binari)</td>"_qs));
+    EXPECT_FALSE(r.text().contains(u"BINARIO"_qs));
+
+    // What selezionaRiga asks for opens that record in form view.
+    r = get(u"Codici.asp"_qs, u"toggleGriglia=1&campoRicerca=Codice&valoreRicerca="_qs + pct(u"O'Re\\x\"<y>"_qs));
+    ASSERT_EQ(r.status, 302);
+    const QString target = r.redirect;
+    ASSERT_TRUE(target.startsWith(u"Codici.asp?"_qs));
+    r = get(u"Codici.asp"_qs, target.mid(target.indexOf(u'?') + 1));
+    EXPECT_EQ(counter(r), std::make_pair(1, 1));
+    EXPECT_EQ(inputValue(r, u"Codice"_qs), u"O&#39;Re\\x&quot;&lt;y&gt;"_qs);
+    EXPECT_EQ(inputValue(r, u"Immagine"_qs), u"<none>"_qs);
+    EXPECT_FALSE(r.text().contains(u"BINARIO"_qs));
+
+    // A save never touches the binary field, even when a value for it is posted.
+    r = post(u"Codici.asp"_qs, {{u"azione"_qs, u"salva"_qs}, {u"nav"_qs, {}}, {u"isNew"_qs, u"0"_qs},
+                                 {u"campoRicerca"_qs, u"Codice"_qs}, {u"valoreRicerca"_qs, u"O'Re\\x\"<y>"_qs},
+                                 {u"fld_Descrizione"_qs, u"nuova"_qs}, {u"fld_Immagine"_qs, u"X"_qs}});
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    const AspTable t = site->table(u"Codici"_qs);
+    EXPECT_EQ(t.rows[1][1].toString(), u"nuova"_qs);
+    EXPECT_EQ(t.rows[1][2].toString(), u"BINARIO"_qs);
+}
+
+TEST_F(TableTemplatePage, LongCellsAreCutWithTooltips) {
+    QString longText;
+    for (int i = 0; i < 20; ++i)
+        longText += u"abcdefghi%1"_qs.arg(i % 10);   // 200 characters
+    site->setTable(u"Clienti"_qs, kClienti, {{1, u"Rossi"_qs, true, 1, longText}});
+    gridView();
+    const AspResponse r = get(u"Clienti.asp"_qs);
+    const QString ellipsis = QString(QChar(0x2026));
+    EXPECT_TRUE(r.text().contains(u"<td title=\""_qs + longText.left(120) + ellipsis + u"\">"_qs + longText.left(80) +
+                                  ellipsis + u"</td>"_qs))
+        << r.text().toStdString();
+}
+
+TEST_F(TableTemplatePage, TableMissingFromTheCatalogue) {
+    QFile page(site->root() + u"/Fantasma.asp"_qs);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<!--#include file=\"include/Config.inc\"-->\r\n<!--#include file=\"include/Common.inc\"-->\r\n"
+               "<% Dim nomeTabella\r\nnomeTabella = \"Fan<tasma>\" %>\r\n"
+               "<!--#include file=\"include/Table_Template.inc\"-->\r\n");
+    page.close();
+    const AspResponse r = get(u"Fantasma.asp"_qs);
+    EXPECT_EQ(r.text().trimmed(), u"Tabella non configurata: Fan&lt;tasma&gt;"_qs);
+}
+
+// --- The field-configuration page
+
+class CnfTemplatePage : public TableTemplatePage {
+protected:
+    QString selectionFile() {
+        QFile f(site->root() + u"/CampiSelezionati.ini"_qs);
+        if (!f.open(QIODevice::ReadOnly))
+            return u"<none>"_qs;
+        return QString::fromLatin1(f.readAll());
+    }
+    static QStringList ticked(const AspResponse& r) {
+        QStringList out;
+        static const QRegularExpression re(u"<input type=\"checkbox\" name=\"chk_([^\"]*)\" id=\"[^\"]*\" value=\"1\"( checked)?>"_qs);
+        auto it = re.globalMatch(r.text());
+        while (it.hasNext()) {
+            const auto m = it.next();
+            if (!m.captured(2).isEmpty())
+                out << m.captured(1);
+        }
+        return out;
+    }
+    AspResponse save(const QString& azione, const QStringList& fields) {
+        AspForm f = {{u"azioneCNF"_qs, azione}};
+        for (const QString& n : fields)
+            f.push_back({u"chk_"_qs + n, u"1"_qs});
+        return post(u"ClientiCnf.asp"_qs, f);
+    }
+};
+
+TEST_F(CnfTemplatePage, RecordsTheChoiceAndTheTablePageFollowsIt) {
+    const QStringList all = {u"ID"_qs, u"Nome"_qs, u"Attivo"_qs, u"Eta"_qs, u"Note"_qs};
+    AspResponse r = get(u"ClientiCnf.asp"_qs);
+    EXPECT_EQ(ticked(r), all);
+    EXPECT_FALSE(r.text().contains(u"class=\"msg\""_qs));
+
+    r = save(u"salva"_qs, {u"Nome"_qs, u"Eta"_qs});
+    EXPECT_TRUE(r.text().contains(u"<div class=\"msg\">Selezione campi registrata.</div>"_qs));
+    EXPECT_EQ(ticked(r), (QStringList{u"Nome"_qs, u"Eta"_qs}));
+    EXPECT_EQ(selectionFile(), u"[Clienti]\r\nID=0\r\nNome=1\r\nAttivo=0\r\nEta=1\r\nNote=0\r\n"_qs);
+
+    // The table page shows those two only: search list, grid columns.
+    gridView();
+    r = get(u"Clienti.asp"_qs);
+    EXPECT_TRUE(r.text().contains(u"<thead><tr>\r\n<th>Nome</th><th>Eta</th>\r\n</tr></thead>"_qs) ||
+                r.text().contains(u"<th>Nome</th><th>Eta</th>"_qs));
+    EXPECT_FALSE(r.text().contains(u"<th>Attivo</th>"_qs));
+    EXPECT_FALSE(r.text().contains(u"<option value=\"Attivo\""_qs));
+
+    // Clearing everything records all "=0", read back as "all shown".
+    r = save(u"salva"_qs, {});
+    EXPECT_EQ(selectionFile(), u"[Clienti]\r\nID=0\r\nNome=0\r\nAttivo=0\r\nEta=0\r\nNote=0\r\n"_qs);
+    EXPECT_EQ(ticked(r), all);
+}
+
+TEST_F(CnfTemplatePage, SaveAndOpenRedirectsAndNothingElseSaves) {
+    AspResponse r = get(u"ClientiCnf.asp"_qs, u"azioneCNF=salva&chk_Nome=1"_qs);
+    EXPECT_EQ(selectionFile(), u"<none>"_qs) << "a GET saves nothing";
+    r = save(u"altro"_qs, {u"Nome"_qs});
+    EXPECT_EQ(selectionFile(), u"<none>"_qs) << "an unknown action saves nothing";
+    EXPECT_FALSE(r.text().contains(u"class=\"msg\""_qs));
+    r = save(u"salvaelancia"_qs, {u"Nome"_qs});
+    EXPECT_EQ(r.status, 302);
+    EXPECT_EQ(r.redirect, u"Clienti.asp"_qs);
+    EXPECT_EQ(selectionFile(), u"[Clienti]\r\nID=0\r\nNome=1\r\nAttivo=0\r\nEta=0\r\nNote=0\r\n"_qs);
+}
+
+TEST(TemplatesSite, EveryPageCompilesAndEveryScriptParses) {
+    const CompileResult c = checkCompiles(siteFolder());
+    EXPECT_TRUE(c.ok()) << c.report().toStdString();
+    EXPECT_GT(c.filesChecked, 4);
+}
+
+// --- The pages in a browser
+
+namespace {
+
+// Runs browser_check.cjs over pages saved in `dir`; the output lists the failures.
+std::pair<int, QString> runBrowserChecks(const QString& dir, const QStringList& checks, const QString& key) {
+    QProcess node;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"TABLETPL_KEY"_qs, key);
+    node.setProcessEnvironment(env);
+    node.setProcessChannelMode(QProcess::MergedChannels);
+    node.start(u"node"_qs, QStringList{QStringLiteral(TABLETPL_BROWSER_SCRIPT), QStringLiteral(TABLETPL_PLAYWRIGHT), dir} + checks);
+    if (!node.waitForFinished(300000))
+        return {-1, u"node did not finish: "_qs + QString::fromUtf8(node.readAll())};
+    return {node.exitCode(), QString::fromUtf8(node.readAll())};
+}
+
+bool saveBody(const QString& path, const AspResponse& r) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(r.body) == r.body.size();
+}
+
+} // namespace
+
+TEST_F(TableTemplatePage, ClientScriptsInHeadlessChromium) {
+    if (!QFile::exists(u"/usr/bin/chromium"_qs) || !QFile::exists(QStringLiteral(TABLETPL_PLAYWRIGHT) + u"/package.json"_qs))
+        GTEST_SKIP() << "chromium or playwright-core missing: run 'make deps' (deps/apt/tabletpl.txt, deps/npm/tabletpl)";
+    const QString key = u"O'Re\\x\"<y>"_qs;
+    site->setTable(u"Clienti"_qs, kClienti,
+                   {{1, u"Rossi"_qs, true, 40, u"nota"_qs}, {2, u"Romano"_qs, false, 33, QVariant()},
+                    {3, u"Verdi"_qs, true, QVariant(), QVariant()}});
+    site->setTable(u"Codici"_qs, {{u"Codice"_qs, u"Text"_qs}, {u"Descrizione"_qs, u"Text"_qs}, {u"Immagine"_qs, u"Text"_qs}},
+                   {{u"A1"_qs, u"primo"_qs, QVariant()}, {key, u"secondo"_qs, QVariant()}});
+    QTemporaryDir pages;
+    QStringList checks;
+    const AspResponse cnf = get(u"ClientiCnf.asp"_qs);
+    ASSERT_TRUE(saveBody(pages.filePath(u"cnf.html"_qs), cnf));
+    checks << u"cnf"_qs;
+    const AspResponse form = get(u"Clienti.asp"_qs, u"campoRicerca=Nome&valoreRicerca=ro"_qs);
+    if (counter(form).second == 2) {
+        ASSERT_TRUE(saveBody(pages.filePath(u"form.html"_qs), form));
+        get(u"Clienti.asp"_qs, u"toggleGriglia=1"_qs);
+        const AspResponse grid = get(u"Clienti.asp"_qs, u"righe=1&page=1&campoRicerca=Nome&valoreRicerca=ro"_qs);
+        ASSERT_TRUE(saveBody(pages.filePath(u"grid.html"_qs), grid));
+        const AspResponse codici = get(u"Codici.asp"_qs, u"righe=10"_qs);
+        ASSERT_TRUE(saveBody(pages.filePath(u"codici.html"_qs), codici));
+        checks << u"form"_qs << u"toggle"_qs << u"righe"_qs << u"riga"_qs;
+    } else {
+        ADD_FAILURE() << "the table page did not render its records; only the configuration page is checked";
+    }
+    const auto [code, output] = runBrowserChecks(pages.path(), checks, key);
+    EXPECT_EQ(code, 0) << output.toStdString();
+}
+
+TEST_F(TableTemplatePage, AFailedSaveIsReportedAndKeepsWhatWasTyped) {
+    site->setTable(u"Clienti"_qs, kClienti, {});
+    AspResponse r = action(u"new"_qs);
+    // An update with no record to update: the database refuses it.
+    r = action(u"salva"_qs, {}, {{u"isNew"_qs, u"0"_qs}, {u"fld_Nome"_qs, u"<Nuovo>"_qs}, {u"fld_Eta"_qs, u"5"_qs}});
+    EXPECT_TRUE(r.text().contains(u"<div class=\"msg\">Errore salvataggio: "_qs)) << r.text().toStdString();
+    EXPECT_FALSE(r.text().contains(u"Record salvato correttamente."_qs));
+    EXPECT_TRUE(r.text().contains(u"(modifica)"_qs));
+    EXPECT_EQ(site->session(u"ModoEdit"_qs).toString(), u"1"_qs);
+    EXPECT_EQ(inputValue(r, u"Nome"_qs), u"&lt;Nuovo&gt;"_qs);
+    EXPECT_EQ(inputValue(r, u"Eta"_qs), u"5"_qs);
+    EXPECT_EQ(site->table(u"Clienti"_qs).rows.size(), 0u);
+}
+
+TEST_F(TableTemplatePage, ARowClickOpensThatRecordEvenWhenOtherKeysContainIt) {
+    site->setTable(u"Codici"_qs, {{u"Codice"_qs, u"Text"_qs}, {u"Descrizione"_qs, u"Text"_qs}, {u"Immagine"_qs, u"Text"_qs}},
+                   {{u"XA1"_qs, u"x"_qs, QVariant()}, {u"A10"_qs, u"dieci"_qs, QVariant()}, {u"A1"_qs, u"uno"_qs, QVariant()}});
+    for (const auto& [key, description] : {std::pair{u"A1"_qs, u"uno"_qs}, std::pair{u"A10"_qs, u"dieci"_qs}}) {
+        AspResponse r = get(u"Codici.asp"_qs, u"nav=last"_qs);   // the stored position is the last record
+        ASSERT_EQ(counter(r), std::make_pair(3, 3));
+        get(u"Codici.asp"_qs, u"toggleGriglia=1"_qs);
+        r = get(u"Codici.asp"_qs, u"toggleGriglia=1&campoRicerca=Codice&valoreRicerca="_qs + key);
+        ASSERT_EQ(r.status, 302);
+        r = get(u"Codici.asp"_qs, r.redirect.mid(r.redirect.indexOf(u'?') + 1));
+        EXPECT_EQ(inputValue(r, u"Codice"_qs), key);
+        EXPECT_EQ(inputValue(r, u"Descrizione"_qs), description);
+        // Then the search goes on as a search: the walk covers every record that contains the key.
+        r = get(u"Codici.asp"_qs, u"nav=first&campoRicerca=Codice&valoreRicerca="_qs + key);
+        EXPECT_EQ(counter(r).first, 1);
+    }
+}
+
+TEST_F(TableTemplatePage, NamesWithQuotesBracketsAndMarkupAreEscapedWhereverTheyLand) {
+    const QString table = u"L'ordine & co"_qs;
+    site->setTable(table,
+                   {{u"Cod"_qs, u"Long"_qs}, {u"Prezzo (euro)"_qs, u"Long"_qs}, {u"Nome \"breve\""_qs, u"Text"_qs},
+                    {u"a<b>"_qs, u"Text"_qs}},
+                   {{1, 3, u"uno"_qs, u"<i>x</i>"_qs}, {2, 5, u"due"_qs, QVariant()}});
+    const QString page = table + u".asp"_qs;
+    AspResponse r = get(page);
+    EXPECT_EQ(counter(r), std::make_pair(1, 2));
+    const QString t = r.text();
+    EXPECT_TRUE(t.contains(u"<title>Gestione L&#39;ordine &amp; co - Prova.mdb</title>"_qs));
+    EXPECT_TRUE(t.contains(u"name=\"frmL&#39;ordine &amp; co\" id=\"frmMain\" method=\"post\" action=\"L%27ordine%20%26%20co.asp\""_qs));
+    EXPECT_TRUE(t.contains(u"<label for=\"fld_Nome &quot;breve&quot;\">Nome &quot;breve&quot;</label>"_qs));
+    EXPECT_TRUE(t.contains(u"id=\"fld_a&lt;b&gt;\" form=\"frmMain\" value=\"&lt;i&gt;x&lt;/i&gt;\""_qs));
+    EXPECT_TRUE(t.contains(u"var paginaTabella = 'L%27ordine%20%26%20co.asp';"_qs));
+    EXPECT_TRUE(t.contains(u"location.href='L%27ordine%20%26%20coCNF.asp'"_qs));
+
+    // Search on the bracketed field, and a save through the escaped input names.
+    r = get(page, u"campoRicerca="_qs + pct(u"prezzo (EURO)"_qs) + u"&valoreRicerca=5"_qs);
+    EXPECT_EQ(counter(r), std::make_pair(1, 1));
+    EXPECT_EQ(inputValue(r, u"Nome &quot;breve&quot;"_qs), u"due"_qs);
+    r = post(page, {{u"azione"_qs, u"salva"_qs}, {u"nav"_qs, {}}, {u"isNew"_qs, u"0"_qs},
+                    {u"campoRicerca"_qs, u"Prezzo (euro)"_qs}, {u"valoreRicerca"_qs, u"5"_qs},
+                    {u"fld_Prezzo (euro)"_qs, u"6"_qs}, {u"fld_Nome \"breve\""_qs, u"<b>"_qs}, {u"fld_a<b>"_qs, u"y"_qs}});
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    const AspTable saved = site->table(table);
+    EXPECT_EQ(saved.rows[1][1].toInt(), 6);
+    EXPECT_EQ(saved.rows[1][2].toString(), u"<b>"_qs);
+    EXPECT_EQ(saved.rows[1][3].toString(), u"y"_qs);
+
+    // The grid: header cells and values as text.
+    get(page, u"toggleGriglia=1"_qs);
+    r = get(page);
+    EXPECT_TRUE(r.text().contains(u"<th>Prezzo (euro)</th><th>Nome &quot;breve&quot;</th><th>a&lt;b&gt;</th>"_qs));
+    EXPECT_TRUE(r.text().contains(u"<td title=\"&lt;i&gt;x&lt;/i&gt;\">&lt;i&gt;x&lt;/i&gt;</td>"_qs));
+    EXPECT_TRUE(r.text().contains(u"var chiavePrimariaUrl = 'Cod';"_qs));
+
+    // The configuration page of the same table.
+    r = get(table + u"Cnf.asp"_qs);
+    EXPECT_TRUE(r.text().contains(u"<input type=\"checkbox\" name=\"chk_Nome &quot;breve&quot;\" id=\"chk_Nome &quot;breve&quot;\" value=\"1\" checked>"_qs));
+    EXPECT_TRUE(r.text().contains(u"action=\"L%27ordine%20%26%20coCNF.asp\""_qs));
+    r = post(table + u"Cnf.asp"_qs, {{u"azioneCNF"_qs, u"salva"_qs}, {u"chk_a<b>"_qs, u"1"_qs}});
+    EXPECT_TRUE(r.text().contains(u"Selezione campi registrata."_qs));
+    EXPECT_TRUE(r.text().contains(u"name=\"chk_a&lt;b&gt;\" id=\"chk_a&lt;b&gt;\" value=\"1\" checked>"_qs));
+}
