@@ -372,4 +372,18 @@ void Transaction::commit() {
     done_ = true;
 }
 
+// --- Structure import: the statements of the structure archive and its processing.
+
+int marcaCampoChiave(Repository& repo, int idTabella, const QString& campo) {
+    QSqlQuery q = repo.exec(QStringLiteral("UPDATE Campi SET \"Index\" = 1 WHERE IdTabella = ? AND Campo = ?"),
+                            {idTabella, campo});
+    return q.numRowsAffected();
+}
+
+void setOrigineColonna(Repository& repo, int idCampo, const QString& tipo, int size, int idProgetto,
+                       const QString& tabellaQuery) {
+    repo.exec(QStringLiteral("UPDATE Campi SET Tipo = ?, Size = ?, IdProgetto = ?, TabellaQuery = ? WHERE ID = ?"),
+              {tipo, size, idProgetto, tabellaQuery, idCampo});
+}
+
 } // namespace zolvent::repo
