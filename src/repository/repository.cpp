@@ -184,6 +184,7 @@ void Repository::close() {
         if (db_.isOpen())
             db_.close();
         db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_); // a later open() adds it again
     }
 }
 

@@ -2,10 +2,7 @@
 
 #include "core/error.h"
 
-#if __has_include("access/reader.h")
 #include "access/reader.h"
-#define ZOLVENT_HAVE_READER 1
-#endif
 
 #include <QDir>
 #include <QFileInfo>
@@ -157,14 +154,7 @@ core::TextFile archivioStruttura(const access::Catalogue& cat, bool conColonneQu
     return f;
 }
 
-access::Catalogue leggiCatalogo(const QString& path) {
-#ifdef ZOLVENT_HAVE_READER
-    return access::readCatalogue(path);
-#else
-    throw core::Error(QStringLiteral("Lettura di %1 non disponibile: questa versione non legge i database Access")
-                          .arg(path));
-#endif
-}
+access::Catalogue leggiCatalogo(const QString& path) { return access::readCatalogue(path); }
 
 StructureLog::StructureLog(core::Application& app, repo::Repository& repo, core::Ui& ui, LettoreCatalogo lettore)
     : app_(app), repo_(repo), ui_(ui), lettore_(std::move(lettore)) {}
