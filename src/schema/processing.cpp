@@ -257,8 +257,11 @@ void ElaboraLog::ricostruisci(const QStringList& righe) {
         const auto [nomeTabella, resto] = cat.separa(line);
         if (nomeTabella == u"CONFIGCAMPI")
             continue;
+        // A line that names no table of the archive, or is not a field line, is reported
+        // and skipped; a failure of the repository ends the run.
+        TabellaLetta* t = cat.tabella(nomeTabella);
+        std::optional<CampoLetto> c;
         proc.step([&] {
-            TabellaLetta* t = cat.tabella(nomeTabella);
             if (!t)
                 throw core::Error(QStringLiteral("la tabella %1 del campo \"%2\" non è nell'elenco delle tabelle")
                                       .arg(nomeTabella, line));
@@ -269,17 +272,19 @@ void ElaboraLog::ricostruisci(const QStringList& righe) {
             const int size = barSize >= 0 ? resto.mid(barSize + 1).trimmed().toInt(&ok) : 0;
             if (barTipo < 0 || !ok)
                 throw core::Error(QStringLiteral("riga di campo non valida \"%1\"").arg(line));
-            CampoLetto c{resto.left(barTipo), resto.mid(barTipo + 1, barSize - barTipo - 1), size};
+            c = CampoLetto{resto.left(barTipo), resto.mid(barTipo + 1, barSize - barTipo - 1), size};
+        });
+        if (c) {
             repo::Campo row;
             row.IdTabella = t->id;
             row.IdProgetto = id;
-            row.Campo = c.campo;
-            row.Tipo = c.tipo;
-            row.Size = c.size;
+            row.Campo = c->campo;
+            row.Tipo = c->tipo;
+            row.Size = c->size;
             repo_.addCampo(row);
-            t->perCampo.insert(c.campo.toLower(), t->campi.size());
-            t->campi.push_back(c);
-        });
+            t->perCampo.insert(c->campo.toLower(), t->campi.size());
+            t->campi.push_back(*c);
+        }
         ui_.processEvents();
         AvanzaBarra();
         ++contatore;
