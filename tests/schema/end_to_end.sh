@@ -17,8 +17,10 @@ z init >/dev/null
 z project add --name Northwind --source "$fixtures/northwind.mdb" --dest "$home/www/Northwind" >/dev/null
 z import Northwind >/dev/null || fail "import"
 z select Northwind --all >/dev/null || fail "select"
-z --yes generate Northwind >/dev/null || z --no generate Northwind >/dev/null || fail "generate"
-[ -f "$home/www/Northwind/Default.asp" ] || fail "no Default.asp"
-[ -f "$home/www/Northwind/Include/Config.inc" ] || fail "no Include/Config.inc"
-ls "$home/www/Northwind/"*.asp | grep -qi "Order" || fail "no table page"
+z generate Northwind --no-aruba >/dev/null || fail "generate"
+site="$home/www/Northwind"
+for f in Default.asp Login.asp Menu.asp Config.inc Common.inc; do
+  find "$site" -iname "$f" | grep -q . || fail "no $f in the site"
+done
+find "$site" -maxdepth 1 -iname "*order*.asp" | grep -q . || fail "no page of the Orders tables"
 echo ok
