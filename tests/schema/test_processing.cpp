@@ -337,3 +337,24 @@ TEST_F(ProcessingTest, LinesOfUnknownTablesAreReportedAndSkipped) {
     ASSERT_TRUE(orphans.next());
     EXPECT_EQ(orphans.value(0).toInt(), 0);
 }
+
+TEST_F(ProcessingTest, GeneraNuovoProgettoWritesThenProcesses) {
+    const QString db = home.filePath(u"Fatture.mdb"_qs);
+    core::TextFile().line(u"x"_qs).save(db); // the dialog proposes an existing file only
+    const int id = project(u"Fatture"_qs, db);
+    // The dialog is cancelled and no archive exists: the processing offers to write it,
+    // and that dialog is cancelled too; nothing changes.
+    ui.files = {std::nullopt, std::nullopt};
+    ui.answers = {true};
+    EXPECT_FALSE(schema::GeneraNuovoProgetto(*app, repo, ui));
+    EXPECT_TRUE(repo.tabelle(id).empty());
+    EXPECT_TRUE(ui.messages.empty());
+    // An older archive is processed when the dialog is cancelled.
+    schema::archivioStruttura(fatture(), false).save(archivePath(id));
+    ui.files = {std::nullopt};
+    ui.answers = {true};
+    ui.questions.clear();
+    EXPECT_TRUE(schema::GeneraNuovoProgetto(*app, repo, ui));
+    EXPECT_EQ(repo.tabelle(id).size(), 8u);
+    EXPECT_TRUE(ui.opened.isEmpty());
+}
