@@ -170,4 +170,28 @@ std::vector<std::pair<QString, Campo>> campiDelProgetto(Repository& repo, int id
 // The selected rows of a project with a non-empty stored query, in name order.
 std::vector<QueryPubblicata> queryPubblicate(Repository& repo, int idProgetto);
 
+// --- Structure import: the statements of the structure archive and its processing.
+
+// Writes the rows of a catalogue with statements prepared once: the structure import adds
+// thousands of rows in one run. Field rows are written in batches: flush() before reading
+// them back or committing (marcaChiave flushes by itself).
+class CatalogoWriter {
+public:
+    explicit CatalogoWriter(Repository& repo);
+    int addTabella(const Tabella& t); // returns the new ID
+    void addCampo(const Campo& c);
+    void flush();
+    // Marks a field of a table as part of its primary key; returns how many rows matched.
+    int marcaChiave(int idTabella, const QString& campo);
+
+private:
+    void write(QSqlQuery& q);
+
+    Repository& repo_;
+    QSqlQuery tabella_;
+    QSqlQuery campi_; // a whole batch
+    QSqlQuery chiave_;
+    QVariantList pending_;
+};
+
 } // namespace zolvent::repo
