@@ -1,6 +1,8 @@
 #include "run.h"
 
 #include "site_sink.h"
+#include "cnf_template.h"
+#include "table_template.h"
 #include "writers.h"
 
 #include "core/format.h"
@@ -34,14 +36,13 @@ QString settingsLogPath(const core::Application& app, int projectId) {
     return app.folder.path(QStringLiteral("LOG/LogoZolvent(%1).txt").arg(projectId));
 }
 
-// The writers in run order. The second and fifth places belong to the writers of the
-// field-configuration template and of the table template.
+// The writers in run order.
 const std::array<WriterEntry, 9> kWriters = {{
     {u"js/VerificaSfondo.js", &VerificaIsNew},
-    {u"Include/CNF_Template.inc", nullptr}, // CreaCNFTemplate
+    {u"Include/CNF_Template.inc", &CreaCNFTemplate},
     {u"Include/Config.inc", &CreaConfig},
     {u"Include/Common.inc", &CreaCOMMON},
-    {u"Include/Table_template.inc", nullptr}, // CreaTableTemplate
+    {u"Include/Table_template.inc", &CreaTableTemplate},
     {u"Default.asp, Index.asp", &CreaDefault},
     {u"Login.asp, Logout.asp", &CreaLogin},
     {u"Menu.asp", &CreaMenu},
