@@ -372,4 +372,20 @@ void Transaction::commit() {
     done_ = true;
 }
 
+// --- Statements of the windows (project window and main window "Generatore")
+
+int contaTabelle(Repository& repo, int idProgetto) {
+    QSqlQuery q = repo.exec(QStringLiteral("SELECT COUNT(*) FROM Tabelle WHERE IdProgetto = ?"), {idProgetto});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+std::vector<Tabella> tabellePagina(Repository& repo, int idProgetto, int offset, int limit) {
+    QSqlQuery q = repo.exec(QStringLiteral("SELECT * FROM Tabelle WHERE IdProgetto = ? ORDER BY ID LIMIT ? OFFSET ?"),
+                            {idProgetto, limit, offset});
+    std::vector<Tabella> out;
+    while (q.next())
+        out.push_back(readTabella(q));
+    return out;
+}
+
 } // namespace zolvent::repo

@@ -137,4 +137,11 @@ private:
     bool done_ = false;
 };
 
+// --- Statements of the windows (project window and main window "Generatore")
+
+// How many Tabelle rows a project has (tables and queries).
+int contaTabelle(Repository& repo, int idProgetto);
+// One page of a project's Tabelle rows in ID order: `limit` rows from position `offset`.
+std::vector<Tabella> tabellePagina(Repository& repo, int idProgetto, int offset, int limit);
+
 } // namespace zolvent::repo
