@@ -132,6 +132,8 @@ void ProjectCommands::nuovoProgetto() {
         w_.text(i)->clear();
     // The new row proposes 20 grid rows (the lower end of the allowed range).
     w_.text(8)->setText(QStringLiteral("20"));
+    // A project made here may be opened once saved, tables or not.
+    w_.setSelectable(true);
     w_.updateStatus();
     w_.SettaVariabili();
     w_.text(2)->setFocus();
