@@ -4,6 +4,8 @@
 #include "command.h"
 
 #include "core/procedure.h"
+#include "util/repository_lock.h"
+#include "util/utilities.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +13,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace zolvent::cli {
 
@@ -111,6 +114,15 @@ int main(int argc, char** argv) {
         core::Procedure main(ui, QStringLiteral("Procedura MAIN - "));
         if (!main.step([&] { repo.open(app.folder.repositoryFile()); }))
             return 1;
+    }
+    // While it runs the program marks the repository as in use (Database/Zolvent.ldb).
+    std::optional<util::RepositoryLock> lock;
+    if (command->needsRepository) {
+        try {
+            lock.emplace(util::lockFilePath(app.folder));
+        } catch (const core::Error&) {
+            // A folder that cannot take the mark: the command still runs.
+        }
     }
 
     CommandContext ctx{app, repo, ui, args, out};

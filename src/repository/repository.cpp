@@ -184,6 +184,7 @@ void Repository::close() {
         if (db_.isOpen())
             db_.close();
         db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_); // a later open() adds it again
     }
 }
 
@@ -370,6 +371,20 @@ void Transaction::commit() {
     if (!repo_.database().commit())
         throw RepositoryError(repo_.database().lastError().text());
     done_ = true;
+}
+
+// --- Structure import: the statements of the structure archive and its processing.
+
+int marcaCampoChiave(Repository& repo, int idTabella, const QString& campo) {
+    QSqlQuery q = repo.exec(QStringLiteral("UPDATE Campi SET \"Index\" = 1 WHERE IdTabella = ? AND Campo = ?"),
+                            {idTabella, campo});
+    return q.numRowsAffected();
+}
+
+void setOrigineColonna(Repository& repo, int idCampo, const QString& tipo, int size, int idProgetto,
+                       const QString& tabellaQuery) {
+    repo.exec(QStringLiteral("UPDATE Campi SET Tipo = ?, Size = ?, IdProgetto = ?, TabellaQuery = ? WHERE ID = ?"),
+              {tipo, size, idProgetto, tabellaQuery, idCampo});
 }
 
 // --- Statements of the windows (project window and main window "Generatore")

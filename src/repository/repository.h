@@ -137,6 +137,16 @@ private:
     bool done_ = false;
 };
 
+// --- Structure import: the statements of the structure archive and its processing.
+
+// Marks a field of a table as part of its primary key; returns how many rows matched.
+int marcaCampoChiave(Repository& repo, int idTabella, const QString& campo);
+
+// Gives a query column the type word, size and source table of the field it comes from,
+// and its project.
+void setOrigineColonna(Repository& repo, int idCampo, const QString& tipo, int size, int idProgetto,
+                       const QString& tabellaQuery);
+
 // --- Statements of the windows (project window and main window "Generatore")
 
 // How many Tabelle rows a project has (tables and queries).

@@ -1,0 +1,190 @@
+#include "access/catalogue_json.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+
+namespace zolvent::access {
+
+namespace {
+
+QJsonObject fieldJson(const Field& f) {
+    return {{QStringLiteral("name"), f.name}, {QStringLiteral("type"), f.type}, {QStringLiteral("size"), f.size}};
+}
+
+Field fieldFromJson(const QJsonObject& o) {
+    return {o.value(u"name").toString(), o.value(u"type").toInt(), o.value(u"size").toInt()};
+}
+
+QStringList strings(const QJsonArray& a) {
+    QStringList out;
+    for (const auto& v : a)
+        out << v.toString();
+    return out;
+}
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+
+} // namespace
+
+QJsonObject toJson(const Catalogue& c) {
+    QJsonArray tables;
+    for (const Table& t : c.tables) {
+        QJsonArray fields;
+        for (const Field& f : t.fields)
+            fields.append(fieldJson(f));
+        QJsonArray indexes;
+        for (const Index& i : t.indexes)
+            indexes.append(QJsonObject{{QStringLiteral("name"), i.name},
+                                       {QStringLiteral("primary"), i.primary},
+                                       {QStringLiteral("unique"), i.unique},
+                                       {QStringLiteral("fields"), QJsonArray::fromStringList(i.fields)}});
+        tables.append(QJsonObject{{QStringLiteral("name"), t.name},
+                                  {QStringLiteral("attributes"), qint64(t.attributes)},
+                                  {QStringLiteral("fields"), fields},
+                                  {QStringLiteral("primaryKey"), QJsonArray::fromStringList(t.primaryKey())},
+                                  {QStringLiteral("indexes"), indexes}});
+    }
+    QJsonArray queries;
+    for (const Query& q : c.queries) {
+        QJsonArray columns;
+        for (const QueryColumn& col : q.columns)
+            columns.append(QJsonObject{{QStringLiteral("name"), col.name},
+                                       {QStringLiteral("type"), col.type},
+                                       {QStringLiteral("size"), col.size},
+                                       {QStringLiteral("sourceTable"), col.sourceTable}});
+        queries.append(QJsonObject{{QStringLiteral("name"), q.name},
+                                   {QStringLiteral("type"), q.type},
+                                   {QStringLiteral("sql"), q.sql},
+                                   {QStringLiteral("columns"), columns}});
+    }
+    return {{QStringLiteral("tables"), tables}, {QStringLiteral("queries"), queries}};
+}
+
+Catalogue catalogueFromJson(const QJsonObject& json, const QString& origin) {
+    if (!json.value(u"tables").isArray() || !json.value(u"queries").isArray())
+        throw AccessError(QStringLiteral("%1: risposta del lettore non valida").arg(origin));
+    Catalogue c;
+    for (const auto& tv : json.value(u"tables").toArray()) {
+        const QJsonObject o = tv.toObject();
+        Table t;
+        t.name = o.value(u"name").toString();
+        t.attributes = std::uint32_t(o.value(u"attributes").toInteger());
+        for (const auto& fv : o.value(u"fields").toArray())
+            t.fields.push_back(fieldFromJson(fv.toObject()));
+        for (const auto& iv : o.value(u"indexes").toArray()) {
+            const QJsonObject io = iv.toObject();
+            t.indexes.push_back({io.value(u"name").toString(), io.value(u"primary").toBool(),
+                                 io.value(u"unique").toBool(), strings(io.value(u"fields").toArray())});
+        }
+        c.tables.push_back(std::move(t));
+    }
+    for (const auto& qv : json.value(u"queries").toArray()) {
+        const QJsonObject o = qv.toObject();
+        Query q;
+        q.name = o.value(u"name").toString();
+        q.type = o.value(u"type").toInt();
+        q.sql = o.value(u"sql").toString();
+        for (const auto& cv : o.value(u"columns").toArray()) {
+            const QJsonObject co = cv.toObject();
+            q.columns.push_back({co.value(u"name").toString(), co.value(u"type").toInt(), co.value(u"size").toInt(),
+                                 co.value(u"sourceTable").toString()});
+        }
+        c.queries.push_back(std::move(q));
+    }
+    return c;
+}
+
+QJsonObject toJson(const RowPage& page) {
+    QJsonArray columns;
+    for (const Field& f : page.columns)
+        columns.append(fieldJson(f));
+    QJsonArray rows;
+    for (const auto& row : page.rows) {
+        QJsonArray r;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const QVariant& v = row[i];
+            if (!v.isValid() || v.isNull()) {
+                r.append(QJsonValue::Null);
+                continue;
+            }
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+                r.append(v.toBool());
+                break;
+            case QMetaType::LongLong:
+                r.append(QString::number(v.toLongLong())); // exact beyond 2^53
+                break;
+            case QMetaType::Double:
+                r.append(v.toDouble());
+                break;
+            case QMetaType::QDateTime:
+                r.append(v.toDateTime().toString(kDateFormat));
+                break;
+            case QMetaType::QByteArray:
+                r.append(QString::fromLatin1(v.toByteArray().toBase64()));
+                break;
+            default:
+                r.append(v.toString());
+                break;
+            }
+        }
+        rows.append(r);
+    }
+    return {{QStringLiteral("first"), page.first},
+            {QStringLiteral("atEnd"), page.atEnd},
+            {QStringLiteral("columns"), columns},
+            {QStringLiteral("rows"), rows}};
+}
+
+RowPage rowPageFromJson(const QJsonObject& json, const QString& origin) {
+    if (!json.value(u"rows").isArray() || !json.value(u"columns").isArray())
+        throw AccessError(QStringLiteral("%1: risposta del lettore non valida").arg(origin));
+    RowPage page;
+    page.first = json.value(u"first").toInteger();
+    page.atEnd = json.value(u"atEnd").toBool();
+    for (const auto& fv : json.value(u"columns").toArray())
+        page.columns.push_back(fieldFromJson(fv.toObject()));
+    for (const auto& rv : json.value(u"rows").toArray()) {
+        const QJsonArray r = rv.toArray();
+        std::vector<QVariant> row;
+        for (qsizetype i = 0; i < r.size(); ++i) {
+            const QJsonValue v = r[i];
+            const int type = std::size_t(i) < page.columns.size() ? page.columns[std::size_t(i)].type : dbText;
+            if (v.isNull()) {
+                row.emplace_back();
+                continue;
+            }
+            switch (type) {
+            case dbBoolean:
+                row.emplace_back(v.toBool());
+                break;
+            case dbByte:
+            case dbInteger:
+            case dbLong:
+            case dbBigInt:
+                row.emplace_back(v.toString().toLongLong());
+                break;
+            case dbSingle:
+            case dbDouble:
+            case dbCurrency:
+            case dbDecimal:
+                row.emplace_back(v.toDouble());
+                break;
+            case dbDate:
+                row.emplace_back(QDateTime::fromString(v.toString(), kDateFormat));
+                break;
+            case dbBinary:
+            case dbLongBinary:
+                row.emplace_back(QByteArray::fromBase64(v.toString().toLatin1()));
+                break;
+            default:
+                row.emplace_back(v.toString());
+                break;
+            }
+        }
+        page.rows.push_back(std::move(row));
+    }
+    return page;
+}
+
+} // namespace zolvent::access

@@ -1,0 +1,24 @@
+#pragma once
+
+// The catalogue and row pages as JSON: how the helper process hands them to the caller,
+// and the form of `zolvent inspect --json`.
+
+#include "access/catalogue.h"
+#include "access/reader.h"
+
+#include <QJsonObject>
+
+namespace zolvent::access {
+
+// {"tables":[{"name","attributes","fields":[{"name","type","size"}],"primaryKey":[..],
+//   "indexes":[{"name","primary","unique","fields"}]}],
+//  "queries":[{"name","type","sql","columns":[{"name","type","size","sourceTable"}]}]}
+QJsonObject toJson(const Catalogue& catalogue);
+// The reverse of toJson; raises AccessError naming `origin` on a malformed document.
+Catalogue catalogueFromJson(const QJsonObject& json, const QString& origin);
+
+// {"first":n,"atEnd":bool,"columns":[{"name","type","size"}],"rows":[[...]]}
+QJsonObject toJson(const RowPage& page);
+RowPage rowPageFromJson(const QJsonObject& json, const QString& origin);
+
+} // namespace zolvent::access

@@ -1,0 +1,447 @@
+#include "access/engine.h"
+
+#include "access/query_columns.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <mdbtools.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace zolvent::access::engine {
+
+namespace {
+
+constexpr std::uint32_t kTablesContainerParent = 0x0F000000u;
+constexpr std::size_t kBindSize = 64 * 1024; // a saved query's text fits; larger buffers cost an mmap per value
+constexpr unsigned kMaxColumns = 255;         // Jet's own limit
+constexpr unsigned kMaxIndexes = 255;
+
+// MSysObjects types (the low 15 bits of Type).
+constexpr int kObjLocalTable = 1;
+constexpr int kObjOdbcTable = 4;
+constexpr int kObjQuery = 5;
+constexpr int kObjLinkedTable = 6;
+
+struct MdbCloser {
+    void operator()(MdbHandle* h) const { mdb_close(h); }
+};
+struct TableDefCloser {
+    void operator()(MdbTableDef* t) const { mdb_free_tabledef(t); }
+};
+using TableDefPtr = std::unique_ptr<MdbTableDef, TableDefCloser>;
+
+// One row of MSysObjects.
+struct CatalogObject {
+    std::uint32_t id = 0;
+    std::uint32_t parentId = 0;
+    QString name;
+    int type = 0;
+    std::uint32_t flags = 0;
+};
+
+QString text(const char* s) { return QString::fromUtf8(s); }
+
+} // namespace
+
+struct Database::Impl {
+    QString name;                            // the file, as messages name it
+    QByteArray buffer;                       // the data of openBuffer; must outlive the handle
+    std::unique_ptr<MdbHandle, MdbCloser> mdb;
+    std::deque<MdbCatalogEntry> entries;     // table definitions point at their entry
+    std::optional<std::vector<CatalogObject>> objects;
+    qint64 pageCount = 0;
+
+    [[noreturn]] void damaged(const QString& detail) const {
+        throw AccessError(QStringLiteral("%1: il file è danneggiato o non è un database Access (%2)").arg(name, detail));
+    }
+
+    bool isJet3() const { return mdb->f->jet_version == MDB_VER_JET3; }
+
+    void setUp() {
+        mdb_set_bind_size(mdb.get(), kBindSize);
+        mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
+        mdb_set_shortdate_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
+        mdb_set_boolean_fmt_numbers(mdb.get());
+        pageCount = 0;
+        if (FILE* f = mdb->f->stream) {
+            if (fseeko(f, 0, SEEK_END) == 0)
+                pageCount = qint64(ftello(f)) / mdb->fmt->pg_size;
+        }
+        if (pageCount < 3)
+            damaged(QStringLiteral("troppo corto"));
+    }
+
+    // Reads a table definition with the checks libmdb lacks: the page must exist and be a
+    // definition page, the usage map must not be empty (libmdb dereferences it), the
+    // counts must be within Jet's limits.
+    TableDefPtr openTable(std::uint32_t page, const QString& tableName) {
+        if (page == 0 || qint64(page) >= pageCount)
+            damaged(QStringLiteral("la tabella %1 punta fuori dal file").arg(tableName));
+        MdbCatalogEntry& e = entries.emplace_back();
+        std::memset(&e, 0, sizeof e);
+        e.mdb = mdb.get();
+        e.object_type = MDB_TABLE;
+        e.table_pg = page;
+        std::snprintf(e.object_name, sizeof e.object_name, "%s", tableName.toUtf8().constData());
+        TableDefPtr t(mdb_read_table(&e));
+        if (!t)
+            damaged(QStringLiteral("definizione della tabella %1 illeggibile").arg(tableName));
+        if (t->map_sz < 5 || !t->usage_map || t->usage_map[0] > 1)
+            damaged(QStringLiteral("mappa delle pagine della tabella %1 non valida").arg(tableName));
+        if (t->num_cols == 0 || t->num_cols > kMaxColumns || t->num_idxs > kMaxIndexes ||
+            t->num_real_idxs > kMaxIndexes)
+            damaged(QStringLiteral("definizione della tabella %1 non valida").arg(tableName));
+        if (!mdb_read_columns(t.get()) || t->columns->len != t->num_cols)
+            damaged(QStringLiteral("colonne della tabella %1 illeggibili").arg(tableName));
+        return t;
+    }
+
+    // Calls `row` for every row of a table, with the named columns as text (empty when
+    // null); columns that do not exist give empty text.
+    void scan(MdbTableDef* t, const std::vector<const char*>& columns,
+              const std::function<void(const std::vector<QByteArray>&, const std::vector<int>&)>& row) {
+        std::vector<std::vector<char>> buffers(columns.size(), std::vector<char>(kBindSize + 1, 0));
+        std::vector<int> lengths(columns.size(), 0);
+        std::vector<bool> bound(columns.size(), false);
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            bound[i] = mdb_bind_column_by_name(t, const_cast<char*>(columns[i]), buffers[i].data(), &lengths[i]) > 0;
+        mdb_rewind_table(t);
+        std::vector<QByteArray> values(columns.size());
+        while (mdb_fetch_row(t)) {
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                values[i] = bound[i] ? QByteArray(buffers[i].data(), std::clamp(lengths[i], 0, int(kBindSize)))
+                                     : QByteArray();
+            row(values, lengths);
+        }
+    }
+
+    const std::vector<CatalogObject>& catalogObjects() {
+        if (objects)
+            return *objects;
+        TableDefPtr t = openTable(2, QStringLiteral("MSysObjects"));
+        std::vector<CatalogObject> all;
+        scan(t.get(), {"Id", "ParentId", "Name", "Type", "Flags"},
+             [&](const std::vector<QByteArray>& v, const std::vector<int>&) {
+                 CatalogObject o;
+                 o.id = std::uint32_t(v[0].toLongLong());
+                 o.parentId = std::uint32_t(v[1].toLongLong());
+                 o.name = QString::fromUtf8(v[2]);
+                 o.type = v[3].toInt() & 0x7FFF;
+                 o.flags = std::uint32_t(v[4].toLongLong());
+                 all.push_back(o);
+             });
+        if (all.empty())
+            damaged(QStringLiteral("catalogo vuoto"));
+        objects = std::move(all);
+        return *objects;
+    }
+
+    // The objects of the "Tables" container (tables, links and queries).
+    std::vector<CatalogObject> containerObjects() {
+        const auto& all = catalogObjects();
+        std::optional<std::uint32_t> tablesId;
+        for (const auto& o : all)
+            if (o.parentId == kTablesContainerParent && o.name == u"Tables")
+                tablesId = o.id;
+        std::vector<CatalogObject> out;
+        for (const auto& o : all) {
+            if (tablesId && o.parentId != *tablesId)
+                continue;
+            if (o.type == kObjLocalTable || o.type == kObjOdbcTable || o.type == kObjLinkedTable || o.type == kObjQuery)
+                out.push_back(o);
+        }
+        return out;
+    }
+
+    Table readTable(const CatalogObject& o) {
+        Table table;
+        table.name = o.name;
+        table.attributes = o.flags;
+        if (o.type == kObjLinkedTable)
+            table.attributes |= dbAttachedTable;
+        if (o.type == kObjOdbcTable)
+            table.attributes |= dbAttachedODBC;
+        if (o.type != kObjLocalTable)
+            return table; // a link: its fields live in the other database
+        TableDefPtr t = openTable(o.id & 0x00FFFFFFu, o.name);
+        for (unsigned i = 0; i < t->num_cols; ++i) {
+            auto* c = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, i));
+            Field f;
+            f.name = text(c->name);
+            f.type = daoTypeOfJet(c->col_type);
+            f.size = daoSize(f.type, c->col_size, isJet3());
+            table.fields.push_back(f);
+        }
+        mdb_read_indices(t.get());
+        if (t->indices) {
+            for (unsigned i = 0; i < t->indices->len; ++i) {
+                auto* x = static_cast<MdbIndex*>(g_ptr_array_index(t->indices, i));
+                if (x->index_type == 2)
+                    continue; // the foreign side of a relationship: libmdb gives no columns
+                Index idx;
+                idx.name = text(x->name);
+                idx.primary = x->index_type == 1;
+                idx.unique = idx.primary || (x->flags & MDB_IDX_UNIQUE);
+                for (unsigned k = 0; k < x->num_keys && k < MDB_MAX_IDX_COLS; ++k) {
+                    const int col = x->key_col_num[k] - 1;
+                    if (col >= 0 && col < int(table.fields.size()))
+                        idx.fields << table.fields[std::size_t(col)].name;
+                }
+                table.indexes.push_back(idx);
+            }
+        }
+        return table;
+    }
+
+    std::map<std::uint32_t, std::vector<QueryRow>> queryRows(const std::vector<CatalogObject>& objs) {
+        std::map<std::uint32_t, std::vector<QueryRow>> out;
+        const CatalogObject* sys = nullptr;
+        for (const auto& o : objs)
+            if (o.type == kObjLocalTable && o.name.compare(u"MSysQueries", Qt::CaseInsensitive) == 0)
+                sys = &o;
+        if (!sys)
+            return out;
+        TableDefPtr t = openTable(sys->id & 0x00FFFFFFu, sys->name);
+        scan(t.get(), {"ObjectId", "Attribute", "Name1", "Name2", "Expression", "Flag"},
+             [&](const std::vector<QByteArray>& v, const std::vector<int>&) {
+                 QueryRow r;
+                 r.attribute = v[1].toInt();
+                 if (!v[5].isEmpty())
+                     r.flag = v[5].toInt();
+                 r.name1 = QString::fromUtf8(v[2]);
+                 r.name2 = QString::fromUtf8(v[3]);
+                 r.expression = QString::fromUtf8(v[4]);
+                 out[std::uint32_t(v[0].toLongLong())].push_back(std::move(r));
+             });
+        return out;
+    }
+};
+
+Database::Database(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
+Database::~Database() = default;
+
+std::unique_ptr<Database> Database::openFile(const QString& path) {
+    auto impl = std::make_unique<Impl>();
+    impl->name = path;
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw AccessError(QStringLiteral("%1: il file non esiste").arg(path));
+    if (info.isDir())
+        throw AccessError(QStringLiteral("%1: è una cartella, non un database Access").arg(path));
+    if (!info.isReadable())
+        throw AccessError(QStringLiteral("%1: il file non si può leggere").arg(path));
+    if (info.size() == 0)
+        throw AccessError(QStringLiteral("%1: il file è vuoto").arg(path));
+    impl->mdb.reset(mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS));
+    if (!impl->mdb)
+        impl->damaged(QStringLiteral("intestazione non riconosciuta"));
+    impl->setUp();
+    return std::unique_ptr<Database>(new Database(std::move(impl)));
+}
+
+std::unique_ptr<Database> Database::openBuffer(const QByteArray& data, const QString& name) {
+    auto impl = std::make_unique<Impl>();
+    impl->name = name;
+    impl->buffer = data;
+    if (impl->buffer.isEmpty())
+        throw AccessError(QStringLiteral("%1: il file è vuoto").arg(name));
+    impl->mdb.reset(mdb_open_buffer(impl->buffer.data(), std::size_t(impl->buffer.size()), MDB_NOFLAGS));
+    if (!impl->mdb)
+        impl->damaged(QStringLiteral("intestazione non riconosciuta"));
+    impl->setUp();
+    return std::unique_ptr<Database>(new Database(std::move(impl)));
+}
+
+Catalogue Database::catalogue() {
+    std::vector<CatalogObject> objs = d_->containerObjects();
+    std::stable_sort(objs.begin(), objs.end(),
+                     [](const CatalogObject& a, const CatalogObject& b) { return jetNameLess(a.name, b.name); });
+    Catalogue c;
+    for (const auto& o : objs)
+        if (o.type != kObjQuery)
+            c.tables.push_back(d_->readTable(o));
+
+    const auto rows = d_->queryRows(objs);
+    std::vector<QueryDefinition> definitions;
+    for (const auto& o : objs) {
+        if (o.type != kObjQuery)
+            continue;
+        Query q;
+        q.name = o.name;
+        const auto it = rows.find(o.id);
+        QueryDefinition def;
+        if (it != rows.end()) {
+            def = QueryDefinition::fromRows(it->second);
+            q.type = def.daoType();
+            q.sql = def.sql();
+        } else {
+            q.type = int(o.flags & 0xF0u);
+        }
+        c.queries.push_back(q);
+        definitions.push_back(std::move(def));
+    }
+    deriveQueryColumns(c, definitions);
+    return c;
+}
+
+RowPage Database::rows(const QString& tableName, qint64 first, qint64 count) {
+    const CatalogObject* found = nullptr;
+    const auto objs = d_->containerObjects();
+    for (const auto& o : objs)
+        if (o.type == kObjLocalTable && o.name.compare(tableName, Qt::CaseInsensitive) == 0)
+            found = &o;
+    if (!found)
+        throw AccessError(QStringLiteral("%1: la tabella %2 non esiste").arg(d_->name, tableName));
+    RowPage page;
+    page.first = first;
+    page.columns = d_->readTable(*found).fields;
+    TableDefPtr t = d_->openTable(found->id & 0x00FFFFFFu, found->name);
+    std::vector<const char*> names;
+    std::vector<QByteArray> utf8;
+    std::vector<int> jetTypes;
+    for (unsigned i = 0; i < t->num_cols; ++i) {
+        auto* col = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, i));
+        utf8.emplace_back(col->name);
+        jetTypes.push_back(col->col_type);
+    }
+    for (const auto& n : utf8)
+        names.push_back(n.constData());
+    qint64 index = 0;
+    bool more = false;
+    d_->scan(t.get(), names, [&](const std::vector<QByteArray>& v, const std::vector<int>& lengths) {
+        const qint64 i = index++;
+        if (i < first)
+            return;
+        if (i >= first + count) {
+            more = true;
+            return;
+        }
+        std::vector<QVariant> row;
+        row.reserve(v.size());
+        for (std::size_t c = 0; c < v.size(); ++c) {
+            const QByteArray& s = v[c];
+            const int dao = page.columns[c].type;
+            if (dao != dbBoolean && lengths[c] <= 0 && dao != dbText && dao != dbMemo) {
+                row.emplace_back();
+                continue;
+            }
+            switch (dao) {
+            case dbBoolean:
+                row.emplace_back(s != "0" && !s.isEmpty());
+                break;
+            case dbByte:
+            case dbInteger:
+            case dbLong:
+            case dbBigInt:
+                row.emplace_back(s.toLongLong());
+                break;
+            case dbSingle:
+            case dbDouble:
+            case dbCurrency:
+            case dbDecimal:
+                row.emplace_back(s.toDouble());
+                break;
+            case dbDate:
+                row.emplace_back(QDateTime::fromString(QString::fromLatin1(s), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                break;
+            case dbBinary:
+                row.emplace_back(s);
+                break;
+            case dbLongBinary:
+                row.emplace_back(QByteArray(""));
+                break;
+            default:
+                row.emplace_back(QString::fromUtf8(s));
+                break;
+            }
+        }
+        page.rows.push_back(std::move(row));
+    });
+    Q_UNUSED(jetTypes);
+    page.atEnd = !more;
+    return page;
+}
+
+int daoTypeOfJet(int jetType) {
+    switch (jetType) {
+    case MDB_BOOL:
+        return dbBoolean;
+    case MDB_BYTE:
+        return dbByte;
+    case MDB_INT:
+        return dbInteger;
+    case MDB_LONGINT:
+        return dbLong;
+    case MDB_MONEY:
+        return dbCurrency;
+    case MDB_FLOAT:
+        return dbSingle;
+    case MDB_DOUBLE:
+        return dbDouble;
+    case MDB_DATETIME:
+    case 0x14: // extended date/time of recent Access versions
+        return dbDate;
+    case MDB_BINARY:
+    case 0x11: // fixed binary of the system tables
+        return dbBinary;
+    case MDB_TEXT:
+        return dbText;
+    case MDB_OLE:
+        return dbLongBinary;
+    case MDB_MEMO:
+        return dbMemo;
+    case MDB_REPID:
+        return dbGUID;
+    case MDB_NUMERIC:
+        return dbDecimal;
+    case 0x13: // large number of recent Access versions
+        return dbBigInt;
+    case MDB_COMPLEX:
+        return 101; // attachment / multi-valued field
+    default:
+        return jetType;
+    }
+}
+
+int daoSize(int daoType, int jetSize, bool jet3) {
+    switch (daoType) {
+    case dbBoolean:
+    case dbByte:
+        return 1;
+    case dbInteger:
+        return 2;
+    case dbLong:
+    case dbSingle:
+        return 4;
+    case dbCurrency:
+    case dbDouble:
+    case dbDate:
+    case dbBigInt:
+        return 8;
+    case dbGUID:
+    case dbDecimal:
+        return 16;
+    case dbMemo:
+    case dbLongBinary:
+        return 0;
+    case dbText:
+        return jet3 ? jetSize : jetSize / 2;
+    default:
+        return jetSize;
+    }
+}
+
+bool jetNameLess(const QString& a, const QString& b) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    if (c != 0)
+        return c < 0;
+    return a < b;
+}
+
+} // namespace zolvent::access::engine

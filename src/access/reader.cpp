@@ -1,0 +1,219 @@
+#include "access/reader.h"
+
+#include "access/catalogue_json.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+
+namespace zolvent::access {
+
+namespace {
+
+[[noreturn]] void damaged(const QString& path) {
+    throw AccessError(QStringLiteral("%1: il file è danneggiato o non è un database Access").arg(path));
+}
+
+// The checks that need no reading: clear messages without starting a process.
+void checkFile(const QString& path) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        throw AccessError(QStringLiteral("%1: il file non esiste").arg(path));
+    if (info.isDir())
+        throw AccessError(QStringLiteral("%1: è una cartella, non un database Access").arg(path));
+    if (!info.isReadable())
+        throw AccessError(QStringLiteral("%1: il file non si può leggere").arg(path));
+    if (info.size() == 0)
+        throw AccessError(QStringLiteral("%1: il file è vuoto").arg(path));
+}
+
+// Runs the helper on `path` under the limits and returns its JSON answer.
+QJsonObject runHelper(const QString& path, const QStringList& args, const ReadLimits& limits) {
+    checkFile(path);
+    QProcess p;
+    p.setProgram(helperPath());
+    p.setArguments(args);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice()); // libmdb's warnings
+    const rlim_t memory = rlim_t(std::max<qint64>(limits.memoryBytes, 64 << 20));
+    const rlim_t cpu = rlim_t(std::max(1, (limits.timeoutMs + 999) / 1000));
+    p.setChildProcessModifier([memory, cpu] {
+        // Runs in the child between fork and exec: only async-signal-safe calls.
+        const rlimit as{memory, memory};
+        setrlimit(RLIMIT_AS, &as);
+        const rlimit cpuLimit{cpu, cpu};
+        setrlimit(RLIMIT_CPU, &cpuLimit);
+        const rlimit core{0, 0};
+        setrlimit(RLIMIT_CORE, &core);
+    });
+    p.start(QIODevice::ReadOnly);
+    if (!p.waitForStarted())
+        throw AccessError(
+            QStringLiteral("%1: impossibile avviare il lettore %2 (%3)").arg(path, p.program(), p.errorString()));
+    if (!p.waitForFinished(limits.timeoutMs)) {
+        p.kill();
+        p.waitForFinished(-1);
+        damaged(path);
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        damaged(path);
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(p.readAllStandardOutput(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        damaged(path);
+    const QJsonObject o = doc.object();
+    if (o.contains(u"error"))
+        throw AccessError(o.value(u"error").toString());
+    return o;
+}
+
+QString typeWord(const Table& t) {
+    if (t.attributes & dbAttachedODBC)
+        return QStringLiteral("PASS-THROUGH");
+    if (t.attributes & dbAttachedTable)
+        return QStringLiteral("LINK");
+    if (t.attributes & 0x80000000u)
+        return QStringLiteral("SYSTEM TABLE");
+    if (t.attributes & 0x2u)
+        return QStringLiteral("ACCESS TABLE");
+    return QStringLiteral("TABLE");
+}
+
+} // namespace
+
+QString helperPath() {
+    const QString name = QStringLiteral("zolvent-mdbread");
+    const QString fromEnv = qEnvironmentVariable("ZOLVENT_MDBREAD");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                     : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const QString beside = dir + u'/' + name;
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+#ifdef ZOLVENT_MDBREAD_BUILD_PATH
+    const QString built = QStringLiteral(ZOLVENT_MDBREAD_BUILD_PATH);
+    if (QFileInfo(built).isExecutable())
+        return built;
+#endif
+    throw AccessError(QStringLiteral("lettore dei database Access %1 non trovato in %2").arg(name, dir));
+}
+
+Catalogue readCatalogue(const QString& path, const ReadLimits& limits) {
+    return catalogueFromJson(runHelper(path, {QStringLiteral("catalogue"), path}, limits), path);
+}
+
+RowPage readRows(const QString& path, const QString& table, qint64 first, qint64 count, const ReadLimits& limits) {
+    if (first < 0 || count < 0)
+        throw AccessError(QStringLiteral("%1: richiesta di righe non valida per la tabella %2").arg(path, table));
+    return rowPageFromJson(runHelper(path,
+                                     {QStringLiteral("rows"), path, table, QString::number(first),
+                                      QString::number(count)},
+                                     limits),
+                           path);
+}
+
+std::vector<AdoTableRow> adoTables(const Catalogue& catalogue) {
+    std::vector<AdoTableRow> rows;
+    for (const Table& t : catalogue.tables)
+        rows.push_back({t.name, typeWord(t)});
+    for (const Query& q : catalogue.queries)
+        if (q.type == dbQSelect && !q.sql.startsWith(QStringLiteral("PARAMETERS ")))
+            rows.push_back({q.name, QStringLiteral("VIEW")});
+    // The provider sorts the rowset by type, then by name.
+    std::stable_sort(rows.begin(), rows.end(), [](const AdoTableRow& a, const AdoTableRow& b) {
+        if (a.tableType != b.tableType)
+            return a.tableType < b.tableType;
+        const int c = a.tableName.compare(b.tableName, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a.tableName < b.tableName;
+    });
+    return rows;
+}
+
+AdoField adoField(const Field& f) {
+    AdoField a;
+    a.name = f.name;
+    switch (f.type) {
+    case dbBoolean:
+        a.type = adBoolean;
+        a.definedSize = 2;
+        break;
+    case dbByte:
+        a.type = adUnsignedTinyInt;
+        a.definedSize = 1;
+        break;
+    case dbInteger:
+        a.type = adSmallInt;
+        a.definedSize = 2;
+        break;
+    case dbLong:
+        a.type = adInteger;
+        a.definedSize = 4;
+        break;
+    case dbCurrency:
+        a.type = adCurrency;
+        a.definedSize = 8;
+        break;
+    case dbSingle:
+        a.type = adSingle;
+        a.definedSize = 4;
+        break;
+    case dbDouble:
+        a.type = adDouble;
+        a.definedSize = 8;
+        break;
+    case dbDate:
+        a.type = adDate;
+        a.definedSize = 8;
+        break;
+    case dbText:
+        a.type = adVarWChar;
+        a.definedSize = f.size;
+        break;
+    case dbMemo:
+        a.type = adLongVarWChar;
+        a.definedSize = 536870910;
+        break;
+    case dbLongBinary:
+        a.type = adLongVarBinary;
+        a.definedSize = 1073741823;
+        break;
+    case dbBinary:
+        a.type = adVarBinary;
+        a.definedSize = f.size;
+        break;
+    case dbGUID:
+        a.type = adGUID;
+        a.definedSize = 16;
+        break;
+    case dbDecimal:
+        a.type = adNumeric;
+        a.definedSize = 19;
+        break;
+    case dbBigInt:
+        a.type = adBigInt;
+        a.definedSize = 8;
+        break;
+    default:
+        a.type = adVarWChar;
+        a.definedSize = f.size;
+        break;
+    }
+    return a;
+}
+
+std::vector<AdoField> adoFields(const Table& table) {
+    std::vector<AdoField> out;
+    for (const Field& f : table.fields)
+        out.push_back(adoField(f));
+    return out;
+}
+
+} // namespace zolvent::access

@@ -1,0 +1,107 @@
+#pragma once
+
+// Reading Access databases (.mdb, and .accdb as far as libmdb goes).
+//
+// Every function here reads the file in a child process (the helper `zolvent-mdbread`)
+// under a time and memory limit: libmdb crashes or loops on some damaged files, and a
+// damaged file must end in an AccessError, never take the program down with it.
+
+#include "access/catalogue.h"
+#include "core/error.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+namespace zolvent::access {
+
+// A file that cannot be read as an Access database. The message names the file.
+class AccessError : public core::Error {
+public:
+    using core::Error::Error;
+};
+
+// Limits of the child process that reads a file.
+struct ReadLimits {
+    int timeoutMs = 20000;                      // wall-clock time
+    qint64 memoryBytes = qint64(1536) << 20;     // address space
+};
+
+// Tables (system ones included, with their attribute bits), fields, indexes and saved
+// queries with their type, SQL text and result columns, in the order DAO enumerates them.
+Catalogue readCatalogue(const QString& path, const ReadLimits& limits = {});
+
+// ---- Rows, for the data grid ------------------------------------------------------
+
+// One page of rows of a table. Values are typed QVariants:
+//   null                       -> a null QVariant
+//   Boolean                    -> bool
+//   Byte, Integer, Long, BigInt -> qlonglong
+//   Single, Double, Currency, Decimal -> double
+//   Date                       -> QDateTime (local time spec, no time zone)
+//   Text, Memo, GUID           -> QString
+//   Binary                     -> QByteArray with the bytes
+//   OLE object                 -> QByteArray, empty: its contents are not read
+struct RowPage {
+    std::vector<Field> columns;              // the table's fields, in column order
+    std::vector<std::vector<QVariant>> rows; // at most the requested count
+    qint64 first = 0;                        // index of the first row of this page
+    bool atEnd = false;                      // true when no row follows this page
+};
+
+// Rows first .. first+count-1 of a table (or of a saved select query's base table is not
+// supported: queries are not run). Raises AccessError for a missing table or a damaged file.
+RowPage readRows(const QString& path, const QString& table, qint64 first, qint64 count,
+                 const ReadLimits& limits = {});
+
+// ---- The ADO view of a database --------------------------------------------------
+
+// ADO data type numbers.
+enum AdoType : int {
+    adSmallInt = 2,
+    adInteger = 3,
+    adSingle = 4,
+    adDouble = 5,
+    adCurrency = 6,
+    adDate = 7,
+    adBoolean = 11,
+    adDecimal = 14,
+    adUnsignedTinyInt = 17,
+    adBigInt = 20,
+    adGUID = 72,
+    adNumeric = 131,
+    adVarWChar = 202,
+    adLongVarWChar = 203,
+    adVarBinary = 204,
+    adLongVarBinary = 205,
+};
+
+// A row of the tables schema rowset (OpenSchema adSchemaTables).
+struct AdoTableRow {
+    QString tableName;
+    QString tableType; // "TABLE", "SYSTEM TABLE", "ACCESS TABLE", "LINK", "PASS-THROUGH", "VIEW"
+};
+
+// A field of the recordset "Select * from <table>".
+struct AdoField {
+    QString name;
+    int type = adVarWChar; // AdoType
+    qint64 definedSize = 0;
+};
+
+// The tables schema rowset: tables and queries, in the provider's order (by name).
+std::vector<AdoTableRow> adoTables(const Catalogue& catalogue);
+// The fields of "Select * from <table>" for a table of the catalogue.
+std::vector<AdoField> adoFields(const Table& table);
+// ADO type number and defined size of a DAO field.
+AdoField adoField(const Field& field);
+
+// ---- Locating the helper ---------------------------------------------------------
+
+// The helper executable: $ZOLVENT_MDBREAD, else zolvent-mdbread beside the running
+// executable, else the one of the build tree. Raises AccessError when none exists.
+QString helperPath();
+
+} // namespace zolvent::access

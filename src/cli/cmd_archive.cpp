@@ -1,0 +1,38 @@
+// zolvent archive PROJECT [--with-queries] [--show]: the structure archive of a project's
+// database.
+
+#include "command.h"
+
+#include "schema/structure_log.h"
+
+namespace zolvent::cli {
+
+namespace {
+
+int runArchive(CommandContext& ctx) {
+    Args args(ctx.args);
+    const bool withQueries = args.flag(QStringLiteral("with-queries"));
+    const bool show = args.flag(QStringLiteral("show"));
+    const QStringList pos = args.positional();
+    if (pos.size() != 1)
+        throw UsageError(QStringLiteral("archive vuole un progetto"));
+    const repo::Progetto p = findProject(ctx.repo, pos[0]);
+    core::SettaVariabili(ctx.app.state.myStruct, p.ID, p.Nomeprogetto, p.Database, p.DirDBLocale,
+                         p.DirDestinazioneAsp, p.ServerMaphPath, p.Autore, p.GridNRow);
+    if (p.DirDBLocale.isEmpty())
+        throw UsageError(QStringLiteral("il progetto %1 non indica il database sorgente (project set --source)")
+                             .arg(p.ID));
+    schema::StructureLog log(ctx.app, ctx.repo, ctx.ui);
+    const bool ok = withQueries ? log.ScriviTabelleCampiQuery(p.DirDBLocale, show)
+                                : log.scriviArchivio(p.DirDBLocale, show);
+    return ok ? 0 : 1;
+}
+
+const CommandRegistrar reg(
+    {QStringLiteral("archive"), QStringLiteral("archive PROGETTO [--with-queries] [--show]"),
+     QStringLiteral("scrive l'archivio di struttura LOG/ArchivioTabelleCampi(ID).txt del database del progetto "
+                    "(--with-queries: con le colonne delle query, e riscrive tabelle e campi del progetto)"),
+     true, runArchive});
+
+} // namespace
+} // namespace zolvent::cli

@@ -1,0 +1,186 @@
+#include "select_list.h"
+
+#include <QRegularExpression>
+
+namespace zolvent::schema {
+
+namespace {
+
+// One line of lower-case text; line breaks and tabs become blanks.
+QString flatten(const QString& sql) {
+    QString text = sql.toLower();
+    for (QChar& c : text) {
+        if (c == u'\r' || c == u'\n' || c == u'\t')
+            c = u' ';
+    }
+    return text;
+}
+
+// Index of `word` in `text` at nesting depth 0 (outside (), [] and quotes), from `from`.
+qsizetype findTopLevel(const QString& text, QStringView word, qsizetype from = 0) {
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'(' || c == u'[') {
+            ++depth;
+        } else if (c == u')' || c == u']') {
+            if (depth > 0)
+                --depth;
+        } else if (depth == 0 && QStringView(text).mid(i).startsWith(word)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QStringList splitTopLevel(const QString& text, QChar separator) {
+    QStringList out;
+    int depth = 0;
+    QChar quote;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"')
+            quote = c;
+        else if (c == u'(' || c == u'[')
+            ++depth;
+        else if ((c == u')' || c == u']') && depth > 0)
+            --depth;
+        else if (depth == 0 && c == separator) {
+            out << text.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    out << text.mid(start);
+    return out;
+}
+
+QString unbracket(QString s) {
+    s.remove(u'[').remove(u']');
+    return s.trimmed();
+}
+
+// Drops the words that may open a select list before its first column.
+QString skipSelectWords(QString list) {
+    static const QRegularExpression lead(QStringLiteral(R"(^\s*(distinctrow|distinct|all)\s+)"));
+    static const QRegularExpression top(QStringLiteral(R"(^\s*top\s+\d+(\s+percent)?\s+)"));
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const QRegularExpression* re : {&lead, &top}) {
+            const QRegularExpressionMatch m = re->match(list);
+            if (m.hasMatch()) {
+                list = list.mid(m.capturedLength());
+                changed = true;
+            }
+        }
+    }
+    return list;
+}
+
+// Where the select list begins: after the first SELECT outside brackets and quotes, a
+// PARAMETERS declaration being skipped; -1 without a SELECT.
+qsizetype selectListStart(const QString& text) {
+    qsizetype from = 0;
+    static const QRegularExpression parameters(QStringLiteral(R"(^\s*parameters\s)"));
+    if (parameters.match(text).hasMatch()) {
+        const qsizetype semi = findTopLevel(text, u";");
+        if (semi < 0)
+            return -1;
+        from = semi + 1;
+    }
+    for (qsizetype at = findTopLevel(text, u"select", from); at >= 0; at = findTopLevel(text, u"select", at + 1)) {
+        const bool before = at == 0 || !text[at - 1].isLetterOrNumber();
+        const bool after = at + 6 < text.size() && text[at + 6].isSpace();
+        if (before && after)
+            return at + 7;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::vector<ColonnaSelect> colonneSelect(const QString& sql) {
+    const QString text = flatten(sql);
+    const qsizetype start = selectListStart(text);
+    if (start < 0)
+        return {};
+    QString list = text.mid(start);
+    const qsizetype from = findTopLevel(list, u" from ");
+    if (from >= 0)
+        list = list.left(from);
+    else if (list.endsWith(u';'))
+        list.chop(1);
+    list = skipSelectWords(list);
+
+    std::vector<ColonnaSelect> out;
+    for (QString piece : splitTopLevel(list, u',')) {
+        piece = piece.trimmed();
+        if (piece.isEmpty())
+            continue;
+        ColonnaSelect c;
+        // The alias is what follows the last " as " outside parentheses.
+        qsizetype as = -1;
+        for (qsizetype at = findTopLevel(piece, u" as "); at >= 0; at = findTopLevel(piece, u" as ", at + 1))
+            as = at;
+        if (as >= 0) {
+            c.alias = unbracket(piece.mid(as + 4));
+            piece = piece.left(as).trimmed();
+        }
+        piece.remove(u')');
+        const qsizetype open = piece.indexOf(u'(');
+        if (open >= 0)
+            piece = piece.mid(open + 1);
+        // The table part ends at the first dot outside brackets.
+        const qsizetype dot = findTopLevel(piece, u".");
+        if (dot >= 0) {
+            c.prefisso = unbracket(piece.left(dot));
+            piece = piece.mid(dot + 1);
+        }
+        c.campo = unbracket(piece);
+        out.push_back(c);
+    }
+    return out;
+}
+
+TabelleFrom tabelleFrom(const QString& sql) {
+    TabelleFrom out;
+    const QString text = flatten(sql);
+    const qsizetype from = findTopLevel(text, u" from ");
+    if (from < 0)
+        return out;
+    QString clause = text.mid(from + 6);
+    for (QStringView end : {u" where ", u" group by ", u" having ", u" order by ", u" union ", u" pivot ", u";"}) {
+        const qsizetype at = findTopLevel(clause, end);
+        if (at >= 0)
+            clause = clause.left(at);
+    }
+    // Every name of the clause, with the alias AS may give it; the caller keeps the names
+    // that are tables of its catalogue (join words and field names fall away there).
+    static const QRegularExpression name(
+        QStringLiteral(R"((\[[^\]]+\]|[\w\x{00C0}-\x{00FF}]+)(?:\s+as\s+(\[[^\]]+\]|[\w\x{00C0}-\x{00FF}]+))?)"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    for (auto it = name.globalMatch(clause); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString table = unbracket(m.captured(1));
+        if (!out.tabelle.contains(table))
+            out.tabelle << table;
+        if (m.capturedLength(2) > 0)
+            out.alias.insert(unbracket(m.captured(2)), table);
+    }
+    return out;
+}
+
+} // namespace zolvent::schema

@@ -1,0 +1,294 @@
+#include "structure_log.h"
+
+#include "core/error.h"
+
+#include "access/reader.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace zolvent::schema {
+
+using core::Icon;
+
+QString ParolaTipo(int daoType) {
+    switch (daoType) {
+    case access::dbBoolean: return QStringLiteral("Boolean");
+    case access::dbByte: return QStringLiteral("Byte");
+    case access::dbInteger: return QStringLiteral("Integer");
+    case access::dbLong: return QStringLiteral("Long");
+    case access::dbCurrency: return QStringLiteral("Currency");
+    case access::dbSingle: return QStringLiteral("Single");
+    case access::dbDouble: return QStringLiteral("Double");
+    case access::dbDate: return QStringLiteral("Date/Time");
+    case access::dbText: return QStringLiteral("Testo");
+    case access::dbLongBinary: return QStringLiteral("LongBinary");
+    case access::dbMemo: return QStringLiteral("Memo");
+    case access::dbGUID: return QStringLiteral("GUID");
+    default: return QStringLiteral("Tipo ") + QString::number(daoType);
+    }
+}
+
+bool tabellaUtente(const access::Table& t) {
+    return !t.isSystem() && !t.name.startsWith(QStringLiteral("MSys")) && !t.name.startsWith(u'~');
+}
+
+bool querySalvata(const access::Query& q) { return !q.name.startsWith(u'~'); }
+
+QString percorsoArchivio(const core::ProgramFolder& folder, int idProgetto) {
+    return folder.path(QString(QStringLiteral("LOG/ArchivioTabelleCampi(") + QString::number(idProgetto) +
+                               QStringLiteral(").txt")));
+}
+
+QString percorsoLogMdbi(const core::ProgramFolder& folder, int idProgetto) {
+    return folder.path(QString(QStringLiteral("LOG/LogMdbi(") + QString::number(idProgetto) + QStringLiteral(").txt")));
+}
+
+namespace {
+
+// Blanks removed at both ends (blanks only, as names keep any other character).
+QString senzaSpazi(const QString& s) {
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s[b] == u' ')
+        ++b;
+    while (e > b && s[e - 1] == u' ')
+        --e;
+    return s.mid(b, e - b);
+}
+
+// A query kind that gives no rows: opening it as a recordset fails.
+bool queryDiAzione(int type) {
+    switch (type) {
+    case access::dbQDelete:
+    case access::dbQUpdate:
+    case access::dbQAppend:
+    case access::dbQMakeTable:
+    case access::dbQDDL:
+    case access::dbQSQLPassThrough:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A query's text, one archive line per line of text, then the empty line that ends it for
+// the reader. Blank lines inside the text are left out: the reader would take the first
+// of them as the end of the query.
+void scriviSql(core::TextFile& f, const QString& sql) {
+    QString text = sql;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    for (const QString& line : text.split(u'\n')) {
+        if (!line.trimmed().isEmpty())
+            f.line(line);
+    }
+    f.line();
+}
+
+} // namespace
+
+core::TextFile archivioStruttura(const access::Catalogue& cat, bool conColonneQuery,
+                                 const std::function<void()>& tick) {
+    const auto step = [&] {
+        if (tick)
+            tick();
+    };
+    core::TextFile f;
+    f.line(u"** Tabelle :");
+    for (const access::Table& t : cat.tables) {
+        step();
+        if (tabellaUtente(t))
+            f.line(QString(QStringLiteral("'tabella *") + t.name));
+    }
+    f.line();
+    f.line(u"** CAMPI");
+    for (const access::Table& t : cat.tables) {
+        if (!tabellaUtente(t))
+            continue;
+        for (const access::Field& c : t.fields) {
+            step();
+            f.line(QString(t.name + u'|' + senzaSpazi(c.name) + u'|' + ParolaTipo(c.type) + u'|' +
+                           QString::number(c.size)));
+        }
+    }
+    f.line();
+    f.line(u"** Campi PrimaryKey");
+    for (const access::Table& t : cat.tables) {
+        if (!tabellaUtente(t))
+            continue;
+        for (const access::Index& i : t.indexes) {
+            step();
+            if (!i.primary)
+                continue;
+            const QString chiave = i.fields.join(u'+');
+            if (!chiave.isEmpty())
+                f.line(QString(t.name + u'|' + chiave));
+            break;
+        }
+    }
+    f.line();
+    for (const access::Query& q : cat.queries) {
+        step();
+        if (!querySalvata(q))
+            continue;
+        f.line(QString(QStringLiteral("** QUERY: ") + q.name));
+        scriviSql(f, q.sql);
+    }
+    if (conColonneQuery) {
+        for (const access::Query& q : cat.queries) {
+            step();
+            if (!querySalvata(q))
+                continue;
+            f.line();
+            f.line(QString(QStringLiteral("QUERY|") + q.name));
+            if (queryDiAzione(q.type)) {
+                f.line(u"Errore apertura query: Operazione non valida.");
+                continue;
+            }
+            for (const access::QueryColumn& c : q.columns)
+                f.line(QString(q.name + u'|' + c.sourceTable + u'|' + c.name + u'|' + ParolaTipo(c.type) + u'|' +
+                               QString::number(c.size)));
+        }
+    }
+    f.line(u"**fine**");
+    return f;
+}
+
+access::Catalogue leggiCatalogo(const QString& path) { return access::readCatalogue(path); }
+
+StructureLog::StructureLog(core::Application& app, repo::Repository& repo, core::Ui& ui, LettoreCatalogo lettore)
+    : app_(app), repo_(repo), ui_(ui), lettore_(std::move(lettore)) {}
+
+void StructureLog::CreaLogStruttura(const QString& percorsoIniziale, bool apriNotepad) {
+    const QString proposto = QFileInfo(percorsoIniziale).isFile() ? percorsoIniziale : QString();
+    const std::optional<QString> scelto =
+        ui_.chooseFile(QStringLiteral("Seleziona database Access (*.mdb)"),
+                       QStringLiteral("Database Access (*.mdb)|*.mdb|Tutti i file (*.*)|*.*"), proposto);
+    if (!scelto)
+        return;
+    if (scelto->isEmpty()) {
+        ui_.message(QStringLiteral("Nessun file selezionato."), Icon::Exclamation, QString());
+        return;
+    }
+    scriviArchivio(*scelto, apriNotepad);
+}
+
+void StructureLog::erroreLettura(const std::exception& e) {
+    ui_.message(QStringLiteral("Errore: ") + core::describe(e), Icon::Critical, QString());
+}
+
+void StructureLog::scriviFile(const access::Catalogue& cat, const QString& percorso, bool conColonneQuery) {
+    const int id = app_.state.myStruct.ID;
+    const QString logDir = app_.folder.logDir();
+    if (!QDir().mkpath(logDir))
+        throw core::IoError(QStringLiteral("Impossibile creare la cartella %1").arg(logDir));
+    archivioStruttura(cat, conColonneQuery, [this] { ui_.processEvents(); }).save(percorsoArchivio(app_.folder, id));
+    core::TextFile().line(QString(QStringLiteral("Database ") + percorso)).save(percorsoLogMdbi(app_.folder, id));
+}
+
+void StructureLog::messaggioCompletato() {
+    ui_.message(QStringLiteral("Analisi completata!\r\nFile creato in: ") +
+                    percorsoArchivio(app_.folder, app_.state.myStruct.ID),
+                Icon::Information, QString());
+}
+
+bool StructureLog::scriviArchivio(const QString& percorso, bool apriNotepad) {
+    {
+        core::BusyGuard busy(ui_);
+        try {
+            const QString completo = QFileInfo(percorso).absoluteFilePath();
+            scriviFile(lettore_(completo), completo, false);
+        } catch (const std::exception& e) {
+            erroreLettura(e);
+            return false;
+        }
+    }
+    messaggioCompletato();
+    if (apriNotepad)
+        ui_.open(percorsoArchivio(app_.folder, app_.state.myStruct.ID));
+    return true;
+}
+
+void StructureLog::salvaCatalogo(const access::Catalogue& cat) {
+    const int id = app_.state.myStruct.ID;
+    repo::Transaction tx(repo_);
+    repo_.deleteTabelle(id);
+    std::vector<std::pair<const access::Table*, int>> tabelle;
+    for (const access::Table& t : cat.tables) {
+        if (!tabellaUtente(t))
+            continue;
+        ui_.processEvents();
+        repo::Tabella row;
+        row.IdProgetto = id;
+        row.NomeTabella = senzaSpazi(t.name);
+        tabelle.emplace_back(&t, repo_.addTabella(row));
+    }
+    for (const auto& [t, idTabella] : tabelle) {
+        for (const access::Field& c : t->fields) {
+            ui_.processEvents();
+            repo::Campo row;
+            row.IdTabella = idTabella;
+            row.IdProgetto = id;
+            row.Campo = senzaSpazi(c.name);
+            row.Tipo = ParolaTipo(c.type);
+            row.Size = c.size;
+            repo_.addCampo(row);
+        }
+    }
+    // Every field of a primary key is marked, one by one.
+    for (const auto& [t, idTabella] : tabelle) {
+        for (const QString& campo : t->primaryKey())
+            repo::marcaCampoChiave(repo_, idTabella, senzaSpazi(campo));
+    }
+    for (const access::Query& q : cat.queries) {
+        if (!querySalvata(q))
+            continue;
+        ui_.processEvents();
+        repo::Tabella row;
+        row.IdProgetto = id;
+        row.NomeTabella = senzaSpazi(q.name);
+        row.NomeQuery = q.name;
+        row.MyQuery = q.sql.trimmed();
+        row.Query = true;
+        const int idQuery = repo_.addTabella(row);
+        for (const access::QueryColumn& c : q.columns) {
+            if (c.sourceTable.isEmpty())
+                continue;
+            repo::Campo col;
+            col.IdTabella = idQuery;
+            col.IdProgetto = id;
+            col.TabellaQuery = c.sourceTable;
+            col.Campo = c.name;
+            col.Tipo = ParolaTipo(c.type);
+            col.Size = c.size;
+            repo_.addCampo(col);
+        }
+    }
+    tx.commit();
+}
+
+bool StructureLog::ScriviTabelleCampiQuery(const QString& percorso, bool apriNotepad) {
+    if (app_.state.myStruct.ID == 0) {
+        ui_.message(QStringLiteral("Seleziona prima il progetto da Analizzare"), Icon::Information,
+                    QStringLiteral("OK"));
+        return false;
+    }
+    {
+        core::BusyGuard busy(ui_);
+        try {
+            const QString completo = QFileInfo(percorso).absoluteFilePath();
+            const access::Catalogue cat = lettore_(completo);
+            scriviFile(cat, completo, true);
+            salvaCatalogo(cat);
+        } catch (const std::exception& e) {
+            erroreLettura(e);
+            return false;
+        }
+    }
+    messaggioCompletato();
+    if (apriNotepad)
+        ui_.open(percorsoArchivio(app_.folder, app_.state.myStruct.ID));
+    return true;
+}
+
+} // namespace zolvent::schema
