@@ -373,6 +373,18 @@ void Transaction::commit() {
     done_ = true;
 }
 
+// --- Database rebuild
+
+std::vector<Tabella> Repository::tabelleDaRicreare(int idProgetto, bool query) {
+    QSqlQuery q = exec(QStringLiteral("SELECT * FROM Tabelle WHERE IdProgetto = ? AND Seleziona <> 0 AND "
+                                      "(Query <> 0) = ? ORDER BY NomeTabella COLLATE NOCASE, ID"),
+                       {idProgetto, query ? 1 : 0});
+    std::vector<Tabella> out;
+    while (q.next())
+        out.push_back(readTabella(q));
+    return out;
+}
+
 // --- Structure import: the statements of the structure archive and its processing.
 
 int marcaCampoChiave(Repository& repo, int idTabella, const QString& campo) {

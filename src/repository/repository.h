@@ -117,6 +117,11 @@ public:
     void addMenu(const MenuRow& m);
     std::vector<MenuRow> menu(int idProgetto);
 
+    // --- Database rebuild
+    // Selected rows of a project that are tables (query = false) or saved queries (query =
+    // true), in name order.
+    std::vector<Tabella> tabelleDaRicreare(int idProgetto, bool query);
+
 private:
     QString connectionName_;
     QString path_;

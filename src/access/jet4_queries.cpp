@@ -1,0 +1,595 @@
+#include "access/jet4_queries.h"
+
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace zolvent::access::jet4 {
+
+namespace {
+
+[[noreturn]] void fail(const QString& what) { throw std::invalid_argument(what.toStdString()); }
+
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// Positions in `sql` outside strings, brackets and parentheses ("top level"), with a callback
+// deciding what to do at each one.
+template <typename F>
+void scanTopLevel(const QString& sql, F&& atTop) {
+    int depth = 0;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == u'"' || c == u'\'') {
+            const int end = sql.indexOf(c, i + 1);
+            if (end < 0)
+                fail(QStringLiteral("stringa non chiusa"));
+            i = end;
+            continue;
+        }
+        if (c == u'[') {
+            const int end = sql.indexOf(u']', i + 1);
+            if (end < 0)
+                fail(QStringLiteral("parentesi quadra non chiusa"));
+            i = end;
+            continue;
+        }
+        if (c == u'(') {
+            ++depth;
+            continue;
+        }
+        if (c == u')') {
+            if (--depth < 0)
+                fail(QStringLiteral("parentesi chiusa di troppo"));
+            continue;
+        }
+        if (depth == 0 && !atTop(i))
+            return;
+    }
+    if (depth != 0)
+        fail(QStringLiteral("parentesi non chiusa"));
+}
+
+// Whether the keyword (words separated by single blanks) starts at `i` as whole words.
+int keywordAt(const QString& sql, int i, const QString& keyword) {
+    if (i > 0 && isWordChar(sql[i - 1]))
+        return 0;
+    int p = i;
+    const QStringList words = keyword.split(u' ');
+    for (int w = 0; w < words.size(); ++w) {
+        if (w > 0) {
+            const int start = p;
+            while (p < sql.size() && sql[p].isSpace())
+                ++p;
+            if (p == start)
+                return 0;
+        }
+        if (sql.mid(p, words[w].size()).compare(words[w], Qt::CaseInsensitive) != 0)
+            return 0;
+        p += static_cast<int>(words[w].size());
+    }
+    if (p < sql.size() && isWordChar(sql[p]))
+        return 0;
+    return p - i;
+}
+
+QStringList splitTopLevel(const QString& text, QChar separator) {
+    QStringList parts;
+    int start = 0;
+    scanTopLevel(text, [&](int i) {
+        if (text[i] == separator) {
+            parts << text.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+        return true;
+    });
+    parts << text.mid(start).trimmed();
+    return parts;
+}
+
+QString unbracket(QString name) {
+    name = name.trimmed();
+    if (name.startsWith(u'[') && name.endsWith(u']'))
+        return name.mid(1, name.size() - 2);
+    return name;
+}
+
+bool plainName(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_\\x{00C0}-\\x{024F}][\\w\\x{00C0}-\\x{024F}]*$"));
+    return re.match(name).hasMatch();
+}
+
+QString bracketed(const QString& name) { return plainName(name) ? name : QStringLiteral("[%1]").arg(name); }
+
+// Splits "expr AS alias" at the last top-level AS.
+std::pair<QString, QString> splitAlias(const QString& item) {
+    int at = -1, len = 0;
+    scanTopLevel(item, [&](int i) {
+        if (i > 0 && item[i - 1].isSpace())
+            if (int n = keywordAt(item, i, QStringLiteral("AS")); n > 0 && i + n < item.size() && item[i + n].isSpace()) {
+                at = i;
+                len = n;
+            }
+        return true;
+    });
+    if (at < 0)
+        return {item.trimmed(), {}};
+    return {item.left(at).trimmed(), unbracket(item.mid(at + len))};
+}
+
+struct ParamType {
+    const char* word;
+    int dao;
+};
+constexpr ParamType kParamTypes[] = {
+    {"Bit", 1},        {"YesNo", 1},        {"Boolean", 1},     {"Logical", 1},  {"Byte", 2},       {"Short", 3},
+    {"SmallInt", 3},   {"Long", 4},         {"Integer", 4},     {"Int", 4},      {"Currency", 5},   {"Money", 5},
+    {"IEEESingle", 6}, {"Single", 6},       {"Real", 6},        {"IEEEDouble", 7}, {"Double", 7},   {"Float", 7},
+    {"DateTime", 8},   {"Date", 8},         {"Time", 8},        {"Binary", 9},   {"Text", 10},      {"Char", 10},
+    {"VarChar", 10},   {"String", 10},      {"LongBinary", 11}, {"OLEObject", 11}, {"Memo", 12},    {"LongText", 12},
+    {"Guid", 15},      {"Value", 0},
+};
+
+QString paramWord(int dao) {
+    for (const ParamType& p : kParamTypes)
+        if (p.dao == dao)
+            return QString::fromLatin1(p.word);
+    return QStringLiteral("Value");
+}
+
+// ---- FROM clause ----
+
+struct TableRef {
+    QString name;
+    QString alias;
+    QString key() const { return alias.isEmpty() ? name : alias; }
+};
+
+struct Join {
+    QString left, right, condition;
+    int kind = 1; // 1 inner, 2 left, 3 right
+};
+
+struct FromParser {
+    QString text;
+    int pos = 0;
+    std::vector<TableRef> tables;
+    std::vector<Join> joins;
+
+    void skipBlanks() {
+        while (pos < text.size() && text[pos].isSpace())
+            ++pos;
+    }
+    int kindAhead() {
+        skipBlanks();
+        for (auto [kw, kind] : {std::pair{"INNER JOIN", 1}, {"LEFT JOIN", 2}, {"LEFT OUTER JOIN", 2}, {"RIGHT JOIN", 3}, {"RIGHT OUTER JOIN", 3}})
+            if (int n = keywordAt(text, pos, QString::fromLatin1(kw)); n > 0) {
+                return kind * 1000 + n;
+            }
+        return 0;
+    }
+    QString readName() {
+        skipBlanks();
+        const int start = pos;
+        if (pos < text.size() && text[pos] == u'[') {
+            pos = static_cast<int>(text.indexOf(u']', pos)) + 1;
+            if (pos == 0)
+                fail(QStringLiteral("parentesi quadra non chiusa in FROM"));
+        } else {
+            while (pos < text.size() && !text[pos].isSpace() && text[pos] != u'(' && text[pos] != u')' && text[pos] != u',')
+                ++pos;
+        }
+        return unbracket(text.mid(start, pos - start));
+    }
+    // Tables of a sub-expression, by the index range they occupy in `tables`.
+    std::pair<std::size_t, std::size_t> primary() {
+        skipBlanks();
+        if (pos < text.size() && text[pos] == u'(') {
+            ++pos;
+            auto range = joinExpr();
+            skipBlanks();
+            if (pos >= text.size() || text[pos] != u')')
+                fail(QStringLiteral("parentesi non chiusa in FROM"));
+            ++pos;
+            return range;
+        }
+        TableRef t;
+        t.name = readName();
+        if (t.name.isEmpty())
+            fail(QStringLiteral("tabella mancante in FROM"));
+        skipBlanks();
+        if (int n = keywordAt(text, pos, QStringLiteral("AS")); n > 0) {
+            pos += n;
+            t.alias = readName();
+        }
+        tables.push_back(t);
+        return {tables.size() - 1, tables.size()};
+    }
+    // The table of a range that the condition names, else the one at `fallbackLast` end.
+    QString representative(std::pair<std::size_t, std::size_t> r, const QString& condition, bool last) {
+        for (std::size_t i = r.first; i < r.second; ++i) {
+            const QString k = tables[i].key();
+            if (condition.contains(k + u'.', Qt::CaseInsensitive) || condition.contains(u'[' + k + QStringLiteral("]."), Qt::CaseInsensitive))
+                return k;
+        }
+        return last ? tables[r.second - 1].key() : tables[r.first].key();
+    }
+    std::pair<std::size_t, std::size_t> joinExpr() {
+        auto left = primary();
+        for (;;) {
+            const int k = kindAhead();
+            if (k == 0)
+                return left;
+            pos += k % 1000;
+            auto right = primary();
+            skipBlanks();
+            const int on = keywordAt(text, pos, QStringLiteral("ON"));
+            if (on == 0)
+                fail(QStringLiteral("JOIN senza ON"));
+            pos += on;
+            // The condition runs to the next join at this level, a closing parenthesis or the end.
+            const int start = pos;
+            int depth = 0;
+            while (pos < text.size()) {
+                const QChar c = text[pos];
+                if (c == u'"' || c == u'\'' || c == u'[') {
+                    const int end = static_cast<int>(text.indexOf(c == u'[' ? QChar(u']') : c, pos + 1));
+                    if (end < 0)
+                        fail(QStringLiteral("stringa non chiusa"));
+                    pos = end + 1;
+                    continue;
+                }
+                if (c == u'(')
+                    ++depth;
+                if (c == u')') {
+                    if (depth == 0)
+                        break;
+                    --depth;
+                }
+                if (depth == 0 && c.isSpace()) {
+                    const int save = pos;
+                    if (kindAhead() != 0) {
+                        pos = save;
+                        break;
+                    }
+                    pos = save;
+                }
+                ++pos;
+            }
+            const QString condition = text.mid(start, pos - start).trimmed();
+            if (condition.isEmpty())
+                fail(QStringLiteral("condizione ON vuota"));
+            joins.push_back({representative(left, condition, true), representative(right, condition, false), condition, k / 1000});
+            left = {left.first, right.second};
+        }
+    }
+    void parse() {
+        for (const QString& item : splitTopLevel(text, u',')) {
+            FromParser sub{item};
+            sub.joinExpr();
+            sub.skipBlanks();
+            if (sub.pos < sub.text.size())
+                fail(QStringLiteral("FROM non riconosciuto vicino a \"%1\"").arg(sub.text.mid(sub.pos, 20)));
+            tables.insert(tables.end(), sub.tables.begin(), sub.tables.end());
+            joins.insert(joins.end(), sub.joins.begin(), sub.joins.end());
+        }
+    }
+};
+
+// ---- SELECT ----
+
+struct Clauses {
+    QString parameters, select, into, from, where, groupBy, having, orderBy;
+};
+
+Clauses splitClauses(QString sql) {
+    Clauses c;
+    sql = sql.trimmed();
+    while (sql.endsWith(u';'))
+        sql.chop(1);
+    if (keywordAt(sql, 0, QStringLiteral("PARAMETERS")) > 0) {
+        int end = -1;
+        scanTopLevel(sql, [&](int i) {
+            if (sql[i] == u';') {
+                end = i;
+                return false;
+            }
+            return true;
+        });
+        if (end < 0)
+            fail(QStringLiteral("PARAMETERS senza \";\""));
+        c.parameters = sql.mid(10, end - 10).trimmed();
+        sql = sql.mid(end + 1).trimmed();
+    }
+    struct Mark {
+        int at, len;
+        QString* target;
+    };
+    const std::pair<const char*, QString*> keys[] = {{"SELECT", &c.select}, {"INTO", &c.into},       {"FROM", &c.from},
+                                                     {"WHERE", &c.where},   {"GROUP BY", &c.groupBy}, {"HAVING", &c.having},
+                                                     {"ORDER BY", &c.orderBy}};
+    std::vector<Mark> marks;
+    scanTopLevel(sql, [&](int i) {
+        for (const auto& [kw, target] : keys)
+            if (int n = keywordAt(sql, i, QString::fromLatin1(kw)); n > 0) {
+                marks.push_back({i, n, target});
+                break;
+            }
+        return true;
+    });
+    if (marks.empty() || marks.front().at != 0 || marks.front().target != &c.select)
+        fail(QStringLiteral("la query non inizia con SELECT"));
+    for (std::size_t m = 0; m < marks.size(); ++m) {
+        if (m > 0 && marks[m].target <= marks[m - 1].target)
+            fail(QStringLiteral("clausole fuori ordine o ripetute"));
+        const int end = m + 1 < marks.size() ? marks[m + 1].at : static_cast<int>(sql.size());
+        *marks[m].target = sql.mid(marks[m].at + marks[m].len, end - marks[m].at - marks[m].len).trimmed();
+    }
+    if (c.from.isEmpty())
+        fail(QStringLiteral("FROM mancante"));
+    return c;
+}
+
+void selectRows(const QString& sql, std::vector<QueryRow>& rows) {
+    const Clauses c = splitClauses(sql);
+    rows.push_back({kQueryType, c.into.isEmpty() ? QString() : unbracket(c.into), {}, {},
+                    c.into.isEmpty() ? kStoredSelect : kStoredMakeTable});
+    if (!c.parameters.isEmpty())
+        for (const QString& p : splitTopLevel(c.parameters, u',')) {
+            const int blank = static_cast<int>(p.lastIndexOf(QRegularExpression(QStringLiteral("\\s"))));
+            if (blank < 0)
+                fail(QStringLiteral("parametro senza tipo: \"%1\"").arg(p));
+            const QString word = p.mid(blank + 1).trimmed();
+            int dao = -1;
+            for (const ParamType& t : kParamTypes)
+                if (word.compare(QString::fromLatin1(t.word), Qt::CaseInsensitive) == 0)
+                    dao = t.dao;
+            if (dao < 0)
+                fail(QStringLiteral("tipo di parametro sconosciuto: \"%1\"").arg(word));
+            rows.push_back({kQueryParameter, unbracket(p.left(blank)), {}, {}, dao});
+        }
+    // Predicates of the select list.
+    QString list = c.select;
+    int flags = 0;
+    QString top;
+    for (bool more = true; more;) {
+        more = false;
+        for (auto [kw, bit] : {std::pair{"DISTINCTROW", int(kSelectDistinctRow)}, {"DISTINCT", int(kSelectDistinct)}, {"ALL", 0}}) {
+            if (int n = keywordAt(list, 0, QString::fromLatin1(kw)); n > 0) {
+                flags |= bit;
+                list = list.mid(n).trimmed();
+                more = true;
+            }
+        }
+        if (int n = keywordAt(list, 0, QStringLiteral("TOP")); n > 0) {
+            list = list.mid(n).trimmed();
+            const int blank = static_cast<int>(list.indexOf(QRegularExpression(QStringLiteral("\\s"))));
+            if (blank < 0)
+                fail(QStringLiteral("TOP senza numero"));
+            top = list.left(blank);
+            list = list.mid(blank).trimmed();
+            flags |= kSelectTop;
+            if (int p = keywordAt(list, 0, QStringLiteral("PERCENT")); p > 0) {
+                flags |= kSelectPercent;
+                list = list.mid(p).trimmed();
+            }
+            more = true;
+        }
+    }
+    if (list.endsWith(QStringLiteral("WITH OWNERACCESS OPTION"), Qt::CaseInsensitive))
+        fail(QStringLiteral("WITH OWNERACCESS OPTION non supportato"));
+    if (list == u"*")
+        flags |= kSelectStar;
+    rows.push_back({kQueryFlags, top, {}, {}, flags});
+    FromParser from{c.from};
+    from.parse();
+    for (const TableRef& t : from.tables)
+        rows.push_back({kQueryTable, t.name, t.alias, {}, {}});
+    if (list != u"*")
+        for (const QString& item : splitTopLevel(list, u',')) {
+            if (item.isEmpty())
+                fail(QStringLiteral("colonna vuota nella lista di SELECT"));
+            auto [expr, alias] = splitAlias(item);
+            rows.push_back({kQueryColumn, alias, {}, expr, 0});
+        }
+    for (const Join& j : from.joins)
+        rows.push_back({kQueryJoin, j.left, j.right, j.condition, j.kind});
+    if (!c.where.isEmpty())
+        rows.push_back({kQueryWhere, {}, {}, c.where, {}});
+    if (!c.groupBy.isEmpty())
+        for (const QString& g : splitTopLevel(c.groupBy, u','))
+            rows.push_back({kQueryGroupBy, {}, {}, g, 0});
+    if (!c.having.isEmpty())
+        rows.push_back({kQueryHaving, {}, {}, c.having, {}});
+    if (!c.orderBy.isEmpty())
+        for (QString o : splitTopLevel(c.orderBy, u',')) {
+            QString dir;
+            static const QRegularExpression desc(QStringLiteral("\\s+DESC$"), QRegularExpression::CaseInsensitiveOption);
+            static const QRegularExpression asc(QStringLiteral("\\s+ASC$"), QRegularExpression::CaseInsensitiveOption);
+            if (desc.match(o).hasMatch()) {
+                o.remove(desc);
+                dir = QStringLiteral("D");
+            } else {
+                o.remove(asc);
+            }
+            rows.push_back({kQueryOrderBy, dir, {}, o.trimmed(), {}});
+        }
+}
+
+// Union texts are kept as typed, split before the last UNION into two parts.
+void unionRows(const QString& sql, std::vector<QueryRow>& rows) {
+    QString text = sql.trimmed();
+    while (text.endsWith(u';'))
+        text.chop(1);
+    int at = -1, len = 0;
+    bool all = false;
+    scanTopLevel(text, [&](int i) {
+        if (int n = keywordAt(text, i, QStringLiteral("UNION")); n > 0) {
+            at = i;
+            len = n;
+            const int a = keywordAt(text, i, QStringLiteral("UNION ALL"));
+            all = a > 0;
+            if (all)
+                len = a;
+        }
+        return true;
+    });
+    if (at <= 0)
+        fail(QStringLiteral("UNION non trovato"));
+    rows.push_back({kQueryType, {}, {}, {}, kStoredUnion});
+    rows.push_back({kQueryFlags, {}, {}, {}, all ? 1 : 0});
+    rows.push_back({kQueryTable, {}, QStringLiteral("X7YZ_____1"), text.left(at).trimmed(), {}});
+    rows.push_back({kQueryTable, {}, QStringLiteral("X7YZ_____2"), text.mid(at + len).trimmed(), {}});
+}
+
+} // namespace
+
+std::vector<QueryRow> queryRows(const Query& query) {
+    std::vector<QueryRow> rows;
+    rows.push_back({kQueryStart, {}, {}, {}, 0});
+    rows.push_back({kQueryEnd, {}, {}, {}, {}});
+    const QString sql = query.sql.trimmed();
+    if (sql.isEmpty())
+        fail(QStringLiteral("testo SQL vuoto"));
+    switch (query.type) {
+    case dbQSelect:
+        selectRows(sql, rows);
+        break;
+    case dbQMakeTable: {
+        selectRows(sql, rows);
+        break;
+    }
+    case dbQSetOperation:
+        unionRows(sql, rows);
+        break;
+    case dbQSQLPassThrough:
+        rows.push_back({kQueryType, QStringLiteral("ODBC;"), {}, query.sql, kStoredPassThrough});
+        break;
+    case dbQDDL:
+        rows.push_back({kQueryType, {}, {}, query.sql, kStoredDataDefinition});
+        break;
+    default:
+        fail(QStringLiteral("tipo di query %1 non supportato (solo selezione, creazione tabella, unione, pass-through e definizione dati)")
+                 .arg(query.type));
+    }
+    return rows;
+}
+
+QString sqlFromRows(const std::vector<QueryRow>& rows) {
+    int kind = kStoredSelect;
+    QString target;
+    for (const QueryRow& r : rows)
+        if (r.attribute == kQueryType) {
+            kind = r.flag.toInt();
+            target = r.name1;
+        }
+    auto all = [&](int attribute) {
+        std::vector<const QueryRow*> out;
+        for (const QueryRow& r : rows)
+            if (r.attribute == attribute)
+                out.push_back(&r);
+        return out;
+    };
+    if (kind == kStoredPassThrough || kind == kStoredDataDefinition) {
+        for (const QueryRow& r : rows)
+            if (r.attribute == kQueryType)
+                return r.expression;
+        return {};
+    }
+    QStringList lines;
+    if (kind == kStoredUnion) {
+        QStringList parts;
+        int flags = 0;
+        for (const QueryRow* r : all(kQueryFlags))
+            flags = r->flag.toInt();
+        for (const QueryRow* r : all(kQueryTable))
+            parts << r->expression;
+        return parts.join(flags & 1 ? QStringLiteral("\r\nUNION ALL ") : QStringLiteral("\r\nUNION ")) + QStringLiteral(";\r\n");
+    }
+    QStringList params;
+    for (const QueryRow* r : all(kQueryParameter))
+        params << bracketed(r->name1) + u' ' + paramWord(r->flag.toInt());
+    if (!params.isEmpty())
+        lines << QStringLiteral("PARAMETERS %1;").arg(params.join(QStringLiteral(", ")));
+    int flags = 0;
+    QString top;
+    for (const QueryRow* r : all(kQueryFlags)) {
+        flags = r->flag.toInt();
+        top = r->name1;
+    }
+    QString select = QStringLiteral("SELECT ");
+    if (flags & kSelectDistinct)
+        select += QStringLiteral("DISTINCT ");
+    if (flags & kSelectDistinctRow)
+        select += QStringLiteral("DISTINCTROW ");
+    if (flags & kSelectTop)
+        select += QStringLiteral("TOP %1 ").arg(top) + ((flags & kSelectPercent) ? QStringLiteral("PERCENT ") : QString());
+    QStringList columns;
+    if (flags & kSelectStar)
+        columns << QStringLiteral("*");
+    for (const QueryRow* r : all(kQueryColumn))
+        columns << (r->name1.isEmpty() ? r->expression : r->expression + QStringLiteral(" AS ") + bracketed(r->name1));
+    select += columns.join(QStringLiteral(", "));
+    if (kind == kStoredMakeTable)
+        select += QStringLiteral(" INTO ") + bracketed(target);
+    lines << select;
+
+    // FROM: tables outside any join first, then the joins in order, each wrapping what is built.
+    auto tableText = [](const QueryRow* t) {
+        return t->name2.isEmpty() ? bracketed(t->name1) : bracketed(t->name1) + QStringLiteral(" AS ") + bracketed(t->name2);
+    };
+    const auto tables = all(kQueryTable);
+    auto keyOf = [](const QueryRow* t) { return t->name2.isEmpty() ? t->name1 : t->name2; };
+    auto findTable = [&](const QString& key) -> const QueryRow* {
+        for (const QueryRow* t : tables)
+            if (keyOf(t).compare(key, Qt::CaseInsensitive) == 0)
+                return t;
+        return nullptr;
+    };
+    QStringList groups;    // independent join expressions
+    std::vector<QStringList> members; // table keys in each group
+    for (const QueryRow* j : all(kQueryJoin)) {
+        const QString kindWord = j->flag.toInt() == 2 ? QStringLiteral("LEFT JOIN") : j->flag.toInt() == 3 ? QStringLiteral("RIGHT JOIN") : QStringLiteral("INNER JOIN");
+        const QueryRow* left = findTable(j->name1);
+        const QueryRow* right = findTable(j->name2);
+        const QString leftText = left ? tableText(left) : bracketed(j->name1);
+        const QString rightText = right ? tableText(right) : bracketed(j->name2);
+        int g = -1;
+        for (std::size_t i = 0; i < members.size(); ++i)
+            if (members[i].contains(j->name1, Qt::CaseInsensitive))
+                g = static_cast<int>(i);
+        if (g < 0) {
+            groups << leftText + u' ' + kindWord + u' ' + rightText + QStringLiteral(" ON ") + j->expression;
+            members.push_back({j->name1, j->name2});
+        } else {
+            groups[g] = u'(' + groups[g] + QStringLiteral(") ") + kindWord + u' ' + rightText + QStringLiteral(" ON ") + j->expression;
+            members[static_cast<std::size_t>(g)] << j->name2;
+        }
+    }
+    QStringList fromItems;
+    for (const QueryRow* t : tables) {
+        bool joined = false;
+        for (const QStringList& m : members)
+            joined = joined || m.contains(keyOf(t), Qt::CaseInsensitive);
+        if (!joined)
+            fromItems << tableText(t);
+    }
+    fromItems << groups;
+    lines << QStringLiteral("FROM ") + fromItems.join(QStringLiteral(", "));
+    for (const QueryRow* r : all(kQueryWhere))
+        lines << QStringLiteral("WHERE ") + r->expression;
+    QStringList group;
+    for (const QueryRow* r : all(kQueryGroupBy))
+        group << r->expression;
+    if (!group.isEmpty())
+        lines << QStringLiteral("GROUP BY ") + group.join(QStringLiteral(", "));
+    for (const QueryRow* r : all(kQueryHaving))
+        lines << QStringLiteral("HAVING ") + r->expression;
+    QStringList order;
+    for (const QueryRow* r : all(kQueryOrderBy))
+        order << (r->name1 == u"D" ? r->expression + QStringLiteral(" DESC") : r->expression);
+    if (!order.isEmpty())
+        lines << QStringLiteral("ORDER BY ") + order.join(QStringLiteral(", "));
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral(";\r\n");
+}
+
+} // namespace zolvent::access::jet4

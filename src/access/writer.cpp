@@ -1,0 +1,412 @@
+#include "access/writer.h"
+
+#include "access/jet4_bytes.h"
+#include "access/jet4_format.h"
+#include "access/jet4_pages.h"
+#include "access/jet4_queries.h"
+#include "access/jet4_table.h"
+#include "access/jet4_values.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace zolvent::access {
+
+using namespace jet4;
+
+namespace {
+
+// Catalogue entries of the objects every database holds.
+constexpr std::uint32_t kRootId = 0x0F000000u;
+constexpr std::uint32_t kTablesId = 0x0F000001u;
+constexpr std::uint32_t kDatabasesId = 0x0F000002u;
+constexpr std::uint32_t kRelationshipsId = 0x0F000003u;
+constexpr std::uint32_t kMSysDbId = 0x10000000u;
+constexpr std::uint32_t kAccessObjectsId = 0x80000000u; // containers of forms, reports, ...
+constexpr std::uint32_t kFirstQueryId = 0x80000010u;
+constexpr std::uint32_t kSystemFlag = 0x80000000u;
+constexpr int kObjectTable = 1;
+constexpr int kObjectDatabase = 2;
+constexpr int kObjectContainer = 3;
+constexpr int kObjectQuery = 5;
+
+// System tables at their fixed pages.
+constexpr std::uint32_t kMSysObjectsPage = 2;
+constexpr std::uint32_t kMSysACEsPage = 3;
+constexpr std::uint32_t kMSysQueriesPage = 4;
+constexpr std::uint32_t kMSysRelationshipsPage = 5;
+
+ColumnSpec col(const QString& name, std::uint8_t type, int length = 0) {
+    ColumnSpec c;
+    c.name = name;
+    c.type = type;
+    c.length = length;
+    return c;
+}
+
+int fixedLength(std::uint8_t type) {
+    switch (type) {
+    case kBool: return 1;
+    case kByte: return 1;
+    case kInt: return 2;
+    case kLong: return 4;
+    case kMoney: return 8;
+    case kFloat: return 4;
+    case kDouble: return 8;
+    case kDateTime: return 8;
+    case kGuid: return 16;
+    case kNumeric: return 17;
+    default: return 0;
+    }
+}
+
+ColumnSpec fixedCol(const QString& name, std::uint8_t type) { return col(name, type, fixedLength(type)); }
+ColumnSpec textCol(const QString& name, int chars) {
+    ColumnSpec c = col(name, kText, chars * 2);
+    c.compressed = true;
+    return c;
+}
+
+TableSpec msysObjects() {
+    TableSpec t;
+    t.name = QStringLiteral("MSysObjects");
+    t.system = true;
+    t.columns = {fixedCol("Id", kLong),         fixedCol("ParentId", kLong),   textCol("Name", 255),
+                 fixedCol("Type", kInt),        fixedCol("DateCreate", kDateTime), fixedCol("DateUpdate", kDateTime),
+                 col("Owner", kBinary, 255),    fixedCol("Flags", kLong),      col("Database", kMemo),
+                 col("Connect", kMemo),         textCol("ForeignName", 255),   col("RmtInfoShort", kBinary, 255),
+                 col("RmtInfoLong", kOle),      col("Lv", kOle),               col("LvProp", kOle),
+                 col("LvModule", kOle),         col("LvExtra", kOle)};
+    t.indexes = {IndexSpec{QStringLiteral("Id"), false, false, {0}},
+                 IndexSpec{QStringLiteral("ParentIdName"), true, true, {1, 2}}};
+    return t;
+}
+
+TableSpec msysACEs() {
+    TableSpec t;
+    t.name = QStringLiteral("MSysACEs");
+    t.system = true;
+    t.columns = {fixedCol("ObjectId", kLong), col("SID", kBinary, 255), fixedCol("ACM", kLong),
+                 fixedCol("FInheritable", kBool)};
+    t.indexes = {IndexSpec{QStringLiteral("ObjectId"), false, false, {0}}};
+    return t;
+}
+
+TableSpec msysQueries() {
+    TableSpec t;
+    t.name = QStringLiteral("MSysQueries");
+    t.system = true;
+    t.columns = {fixedCol("ObjectId", kLong), fixedCol("Attribute", kByte), col("Order", kBinary, 255),
+                 textCol("Name1", 255),        textCol("Name2", 255),         col("Expression", kMemo),
+                 fixedCol("Flag", kInt),       fixedCol("LvExtra", kLong)};
+    t.columns[5].compressed = true;
+    t.indexes = {IndexSpec{QStringLiteral("ObjectIdAttribute"), false, false, {0, 1}}};
+    return t;
+}
+
+TableSpec msysRelationships() {
+    TableSpec t;
+    t.name = QStringLiteral("MSysRelationships");
+    t.system = true;
+    t.columns = {textCol("szRelationship", 255), fixedCol("grbit", kLong),     fixedCol("ccolumn", kLong),
+                 fixedCol("icolumn", kLong),     textCol("szObject", 255),     textCol("szColumn", 255),
+                 textCol("szReferencedObject", 255), textCol("szReferencedColumn", 255)};
+    return t;
+}
+
+// Names the engine accepts for tables, fields, indexes and queries.
+void checkName(const QString& name, const QString& what) {
+    if (name.trimmed().isEmpty())
+        throw std::invalid_argument(QStringLiteral("%1 senza nome").arg(what).toStdString());
+    if (name.size() > 64)
+        throw std::invalid_argument(QStringLiteral("%1 \"%2\": nome più lungo di 64 caratteri").arg(what, name).toStdString());
+    if (name.front() == u' ')
+        throw std::invalid_argument(QStringLiteral("%1 \"%2\": il nome non può iniziare con uno spazio").arg(what, name).toStdString());
+    for (QChar c : name)
+        if (c == u'.' || c == u'!' || c == u'`' || c == u'[' || c == u']' || c.unicode() < 0x20)
+            throw std::invalid_argument(
+                QStringLiteral("%1 \"%2\": carattere non ammesso nel nome (. ! ` [ ] o di controllo)").arg(what, name).toStdString());
+}
+
+ColumnSpec userColumn(const Field& f) {
+    checkName(f.name, QStringLiteral("campo"));
+    switch (f.type) {
+    case dbBoolean: return fixedCol(f.name, kBool);
+    case dbByte: return fixedCol(f.name, kByte);
+    case dbInteger: return fixedCol(f.name, kInt);
+    case dbLong: return fixedCol(f.name, kLong);
+    case dbCurrency: return fixedCol(f.name, kMoney);
+    case dbSingle: return fixedCol(f.name, kFloat);
+    case dbDouble: return fixedCol(f.name, kDouble);
+    case dbDate: return fixedCol(f.name, kDateTime);
+    case dbGUID: return fixedCol(f.name, kGuid);
+    case dbDecimal: return fixedCol(f.name, kNumeric);
+    case dbText: {
+        const int size = f.size <= 0 ? 50 : f.size;
+        if (size > 255)
+            throw std::invalid_argument(QStringLiteral("campo \"%1\": Testo di %2 caratteri (massimo 255)").arg(f.name).arg(size).toStdString());
+        return textCol(f.name, size);
+    }
+    case dbBinary: {
+        const int size = f.size <= 0 ? 255 : f.size;
+        if (size > 255)
+            throw std::invalid_argument(QStringLiteral("campo \"%1\": Binario di %2 byte (massimo 255)").arg(f.name).arg(size).toStdString());
+        return col(f.name, kBinary, size);
+    }
+    case dbMemo: {
+        ColumnSpec c = col(f.name, kMemo);
+        c.compressed = true;
+        return c;
+    }
+    case dbLongBinary: return col(f.name, kOle);
+    default:
+        throw std::invalid_argument(QStringLiteral("campo \"%1\": tipo %2 non supportato dal formato Access 2000").arg(f.name).arg(f.type).toStdString());
+    }
+}
+
+TableSpec userTable(const Table& t) {
+    checkName(t.name, QStringLiteral("tabella"));
+    if (t.name.startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive))
+        throw std::invalid_argument("i nomi che iniziano con MSys sono riservati alle tabelle di sistema");
+    if (t.fields.empty())
+        throw std::invalid_argument("tabella senza campi");
+    if (t.fields.size() > 255)
+        throw std::invalid_argument("più di 255 campi");
+    TableSpec s;
+    s.name = t.name;
+    QSet<QString> seen;
+    for (const Field& f : t.fields) {
+        if (seen.contains(f.name.toLower()))
+            throw std::invalid_argument(QStringLiteral("campo \"%1\" ripetuto").arg(f.name).toStdString());
+        seen.insert(f.name.toLower());
+        s.columns.push_back(userColumn(f));
+    }
+    QSet<QString> indexNames;
+    bool primarySeen = false;
+    for (const Index& i : t.indexes) {
+        checkName(i.name, QStringLiteral("indice"));
+        if (indexNames.contains(i.name.toLower()))
+            throw std::invalid_argument(QStringLiteral("indice \"%1\" ripetuto").arg(i.name).toStdString());
+        indexNames.insert(i.name.toLower());
+        if (i.primary && primarySeen)
+            throw std::invalid_argument("più di una chiave primaria");
+        primarySeen = primarySeen || i.primary;
+        if (i.fields.isEmpty() || i.fields.size() > 10)
+            throw std::invalid_argument(QStringLiteral("indice \"%1\": da 1 a 10 campi").arg(i.name).toStdString());
+        IndexSpec x{i.name, i.primary, i.unique || i.primary, {}};
+        for (const QString& fname : i.fields) {
+            int pos = -1;
+            for (std::size_t k = 0; k < t.fields.size(); ++k)
+                if (t.fields[k].name.compare(fname, Qt::CaseInsensitive) == 0)
+                    pos = static_cast<int>(k);
+            if (pos < 0)
+                throw std::invalid_argument(QStringLiteral("indice \"%1\": campo \"%2\" inesistente").arg(i.name, fname).toStdString());
+            const std::uint8_t type = s.columns[static_cast<std::size_t>(pos)].type;
+            if (type == kMemo || type == kOle)
+                throw std::invalid_argument(QStringLiteral("indice \"%1\": un campo Memo o OLE non può far parte di una chiave").arg(i.name).toStdString());
+            x.columns.push_back(pos);
+        }
+        s.indexes.push_back(std::move(x));
+    }
+    layoutColumns(s);
+    return s;
+}
+
+void writeHeader(PageFile& file, double created) {
+    std::uint8_t* p = file.page(0);
+    put32(p, header::kMagic, 0x00000100u);
+    const char engine[] = "Standard Jet DB";
+    std::copy(engine, engine + sizeof engine, p + header::kEngineName);
+    put32(p, header::kVersion, 1);
+    // Inside the encoded block.
+    put32(p, 0x18, 0x100);
+    put32(p, 0x1C, 0x101);
+    for (int i = 0; i < 4; ++i)
+        put32(p, 0x20 + 4 * i, static_cast<std::uint32_t>(2 + i));
+    put16(p, header::kCodePage, 0x04E4);
+    put32(p, header::kDatabaseKey, 0);
+    // No password: the password field holds only its mask, the day of creation.
+    const std::uint32_t day = static_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(created)));
+    for (int i = 0; i < header::kPasswordLength; i += 4)
+        put32(p, header::kPassword + i, day);
+    put16(p, header::kSortOrder, kGeneralSortOrder);
+    put16(p, header::kSortOrder + 2, 0);
+    std::uint64_t bits;
+    std::memcpy(&bits, &created, 8);
+    for (int i = 0; i < 8; ++i)
+        p[header::kCreationDate + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    // RC4 over the block with the fixed key.
+    std::uint8_t s[256];
+    for (int i = 0; i < 256; ++i)
+        s[i] = static_cast<std::uint8_t>(i);
+    for (int i = 0, j = 0; i < 256; ++i) {
+        j = (j + s[i] + header::kEncodingKey[i % 4]) & 0xFF;
+        std::swap(s[i], s[j]);
+    }
+    for (int k = 0, i = 0, j = 0; k < header::kEncodedLength; ++k) {
+        i = (i + 1) & 0xFF;
+        j = (j + s[i]) & 0xFF;
+        std::swap(s[i], s[j]);
+        p[header::kEncodedStart + k] ^= s[(s[i] + s[j]) & 0xFF];
+    }
+}
+
+// The database-wide map of free pages (page 1): every page of the file is in use.
+void writeGlobalMap(PageFile& file) {
+    std::uint8_t* p = file.page(1);
+    const std::uint32_t count = file.pageCount();
+    Bytes row(usage::kInlineRowSize, 0);
+    for (std::uint32_t pg = count; pg < usage::kInlineBits; ++pg)
+        row[5 + pg / 8] |= static_cast<std::uint8_t>(1u << (pg % 8));
+    Bytes empty(usage::kInlineRowSize, 0);
+    int top = kPageSize;
+    int n = 0;
+    for (const Bytes* r : {&row, &empty}) {
+        top -= static_cast<int>(r->size());
+        std::copy(r->begin(), r->end(), p + top);
+        put16(p, data::kRowOffsets + 2 * n, static_cast<std::uint32_t>(top));
+        ++n;
+    }
+    put32(p, data::kOwner, 1);
+    put16(p, data::kRowCount, static_cast<std::uint32_t>(n));
+    put16(p, data::kFreeSpace, static_cast<std::uint32_t>(top - (data::kRowOffsets + 2 * n)));
+}
+
+QVariant nullIfEmpty(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+
+} // namespace
+
+QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData>& data, const WriteOptions& options) {
+    const QDateTime created = options.created.isValid() ? options.created : QDateTime::currentDateTime();
+    const double stamp = dateToDouble(created);
+
+    PageFile file;
+    file.allocate(kPageDatabaseDefinition);
+    file.allocate(kPageData); // page 1: global usage map
+    for (std::uint32_t pg = kMSysObjectsPage; pg <= kMSysRelationshipsPage; ++pg)
+        file.allocate(kPageTableDefinition);
+    UsageMapStore maps(file);
+
+    // Rows given for tables the catalogue does not hold are a caller's error.
+    for (const TableData& d : data) {
+        bool found = false;
+        for (const Table& t : catalogue.tables)
+            found = found || t.name.compare(d.table, Qt::CaseInsensitive) == 0;
+        if (!found)
+            throw WriterError(QStringLiteral("Tabella \"%1\": righe per una tabella che il catalogo non contiene").arg(d.table));
+    }
+
+    struct Entry {
+        std::uint32_t id;
+        std::uint32_t parent;
+        QString name;
+        int type;
+        std::uint32_t flags;
+    };
+    std::vector<Entry> objects = {
+        {kTablesId, kRootId, "Tables", kObjectContainer, kSystemFlag},
+        {kDatabasesId, kRootId, "Databases", kObjectContainer, kSystemFlag},
+        {kRelationshipsId, kRootId, "Relationships", kObjectContainer, kSystemFlag},
+        {kMSysDbId, kDatabasesId, "MSysDb", kObjectDatabase, kSystemFlag},
+        {kMSysObjectsPage, kTablesId, "MSysObjects", kObjectTable, kSystemFlag},
+        {kMSysACEsPage, kTablesId, "MSysACEs", kObjectTable, kSystemFlag},
+        {kMSysQueriesPage, kTablesId, "MSysQueries", kObjectTable, kSystemFlag},
+        {kMSysRelationshipsPage, kTablesId, "MSysRelationships", kObjectTable, kSystemFlag},
+    };
+    const char* accessContainers[] = {"DataAccessPages", "Forms", "Modules", "Reports", "Scripts", "SysRel"};
+    for (std::uint32_t i = 0; i < 6; ++i)
+        objects.push_back({kAccessObjectsId + i, kRootId, accessContainers[i], kObjectContainer, 0});
+
+    QSet<QString> names;
+    for (const Table& t : catalogue.tables) {
+        if (names.contains(t.name.toLower()))
+            throw WriterError(QStringLiteral("Tabella \"%1\": nome ripetuto").arg(t.name));
+        names.insert(t.name.toLower());
+        try {
+            const TableSpec spec = userTable(t);
+            std::vector<Row> rows;
+            for (const TableData& d : data)
+                if (d.table.compare(t.name, Qt::CaseInsensitive) == 0)
+                    rows.insert(rows.end(), d.rows.begin(), d.rows.end());
+            const std::uint32_t page = file.allocate(kPageTableDefinition);
+            writeTable(file, maps, page, spec, rows);
+            objects.push_back({page, kTablesId, t.name, kObjectTable, 0});
+        } catch (const std::invalid_argument& e) {
+            throw WriterError(QStringLiteral("Tabella \"%1\": %2").arg(t.name, QString::fromUtf8(e.what())));
+        }
+    }
+
+    std::vector<Row> queryRowsAll;
+    std::uint32_t queryId = kFirstQueryId;
+    for (const Query& q : catalogue.queries) {
+        try {
+            checkName(q.name, QStringLiteral("query"));
+            if (names.contains(q.name.toLower()))
+                throw std::invalid_argument("nome già usato da una tabella o da un'altra query");
+            names.insert(q.name.toLower());
+            for (const jet4::QueryRow& r : jet4::queryRows(q))
+                queryRowsAll.push_back({QVariant(static_cast<qint64>(static_cast<std::int32_t>(queryId))), r.attribute, QVariant(),
+                                        nullIfEmpty(r.name1), nullIfEmpty(r.name2), nullIfEmpty(r.expression), r.flag,
+                                        QVariant()});
+        } catch (const std::invalid_argument& e) {
+            throw WriterError(QStringLiteral("Query \"%1\": %2").arg(q.name, QString::fromUtf8(e.what())));
+        }
+        objects.push_back({queryId, kTablesId, q.name, kObjectQuery, static_cast<std::uint32_t>(q.type)});
+        ++queryId;
+    }
+
+    try {
+        TableSpec queries = msysQueries();
+        layoutColumns(queries);
+        writeTable(file, maps, kMSysQueriesPage, queries, queryRowsAll);
+
+        TableSpec aces = msysACEs();
+        layoutColumns(aces);
+        writeTable(file, maps, kMSysACEsPage, aces, {});
+
+        TableSpec relationships = msysRelationships();
+        layoutColumns(relationships);
+        writeTable(file, maps, kMSysRelationshipsPage, relationships, {});
+
+        std::vector<Row> objectRows;
+        for (const Entry& e : objects) {
+            objectRows.push_back({QVariant(static_cast<qint64>(static_cast<std::int32_t>(e.id))),
+                                  QVariant(static_cast<qint64>(static_cast<std::int32_t>(e.parent))), e.name, e.type,
+                                  stamp, stamp, QVariant(QByteArray("\x02\x00", 2)) /* Admin owner */,
+                                  QVariant(static_cast<qint64>(static_cast<std::int32_t>(e.flags))), QVariant(), QVariant(),
+                                  QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+        }
+        TableSpec objectsTable = msysObjects();
+        layoutColumns(objectsTable);
+        writeTable(file, maps, kMSysObjectsPage, objectsTable, objectRows);
+    } catch (const std::invalid_argument& e) {
+        throw WriterError(QStringLiteral("Tabelle di sistema: %1").arg(QString::fromUtf8(e.what())));
+    }
+
+    writeGlobalMap(file);
+    writeHeader(file, stamp);
+    const auto& bytes = file.bytes();
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+void writeDatabase(const QString& path, const Catalogue& catalogue, const std::vector<TableData>& rows,
+                   const WriteOptions& options) {
+    const QByteArray bytes = buildDatabase(catalogue, rows, options);
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists())
+        throw WriterError(QStringLiteral("Database \"%1\": la cartella non esiste").arg(QDir::toNativeSeparators(path)));
+    QSaveFile out(path);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly))
+        throw WriterError(QStringLiteral("Database \"%1\": impossibile creare il file (%2)").arg(QDir::toNativeSeparators(path), out.errorString()));
+    if (out.write(bytes) != bytes.size() || !out.commit())
+        throw WriterError(QStringLiteral("Database \"%1\": scrittura non riuscita (%2)").arg(QDir::toNativeSeparators(path), out.errorString()));
+}
+
+} // namespace zolvent::access

@@ -1,0 +1,35 @@
+#pragma once
+
+// Reads an Access file back through libmdb for the writer's round-trip tests: catalogue (tables,
+// columns, primary keys, saved queries) and rows as text.
+
+#include "access/catalogue.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <vector>
+
+namespace zolvent::access::testing {
+
+struct LibmdbTable {
+    QString name;
+    std::vector<Field> fields; // type: libmdb column type code; size: bytes as the file says
+    QStringList primaryKey;
+    int rowCount = 0;
+    std::vector<QStringList> rows; // values as libmdb prints them; "<null>" for Null
+};
+
+struct LibmdbDatabase {
+    std::vector<LibmdbTable> tables;   // user tables in catalogue order
+    QStringList queries;               // saved query names
+};
+
+// Throws std::runtime_error when the file cannot be opened.
+LibmdbDatabase readWithLibmdb(const QString& path, bool withRows = true);
+
+// MSysQueries rows of the file as "ObjectId|Attribute|Name1|Name2|Expression|Flag" lines.
+QStringList msysQueriesRows(const QString& path);
+
+} // namespace zolvent::access::testing

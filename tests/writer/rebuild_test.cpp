@@ -1,0 +1,196 @@
+// The database rebuild: a project's selected tables and queries become an empty Access file.
+
+#include "libmdb_read.h"
+#include "schema/rebuild.h"
+
+#include "core/recording_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace zolvent;
+using zolvent::access::testing::readWithLibmdb;
+
+namespace {
+
+TEST(TipoDao, WordsAndTheirDaoNumbers) {
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"Long", "4"},      {"Double", "7"},   {"Date/Time", "8"},   {"Boolean", "1"}, {"Testo", "10"},
+        {"Memo", "12"},     {"Integer", "3"},  {"Byte", "2"},        {"Currency", "5"}, {"Single", "6"},
+        {"LongBinary", "11"}, {"GUID", "15"},  {"Tipo 20", "20"},    {"Tipo 9", "9"},   {"Tipo 16", ""},
+        {"Tipo 99", ""},    {"long", ""},      {"Text", ""},         {"", ""},          {"Tipo", ""},
+    };
+    for (const auto& [word, number] : cases)
+        EXPECT_EQ(schema::TipoDao(word), number) << word.toStdString();
+}
+
+TEST(TipoQuery, KindFromSqlText) {
+    const std::vector<std::pair<QString, int>> cases = {
+        {"SELECT * FROM A;", access::dbQSelect},
+        {"PARAMETERS x Long;\r\nSELECT * FROM A WHERE B = x;", access::dbQSelect},
+        {"SELECT A.x INTO B\r\nFROM A;", access::dbQMakeTable},
+        {"SELECT [INTO] FROM A;", access::dbQSelect},
+        {"SELECT x FROM A UNION SELECT y FROM B;", access::dbQSetOperation},
+        {"SELECT \"UNION\" FROM A;", access::dbQSelect},
+        {"DELETE * FROM A;", access::dbQDelete},
+        {"UPDATE A SET x = 1;", access::dbQUpdate},
+        {"INSERT INTO A SELECT * FROM B;", access::dbQAppend},
+        {"TRANSFORM Count(x) SELECT y FROM A GROUP BY y PIVOT z;", access::dbQCrosstab},
+        {"CREATE TABLE T (x LONG);", access::dbQDDL},
+    };
+    for (const auto& [sql, type] : cases)
+        EXPECT_EQ(schema::tipoQuery(sql), type) << sql.toStdString();
+}
+
+class RebuildTest : public ::testing::Test {
+protected:
+    QTemporaryDir home;
+    std::unique_ptr<core::Application> app;
+    repo::Repository repo;
+    core::RecordingUi ui;
+    int project = 0;
+
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(home.filePath("Database")));
+        repo::Repository::create(home.filePath("Database/Zolvent.MDB"));
+        app = std::make_unique<core::Application>(home.path());
+        repo.open(home.filePath("Database/Zolvent.MDB"));
+        repo::Progetto p;
+        p.Nomeprogetto = "Prova";
+        p.Database = "Esempio.mdb";
+        project = repo.addProgetto(p);
+    }
+    int addTable(const QString& name, bool selected, std::vector<std::tuple<QString, QString, int>> fields) {
+        repo::Tabella t;
+        t.IdProgetto = project;
+        t.NomeTabella = name;
+        t.Seleziona = selected;
+        const int id = repo.addTabella(t);
+        for (const auto& [campo, tipo, size] : fields) {
+            repo::Campo c;
+            c.IdTabella = id;
+            c.IdProgetto = project;
+            c.Campo = campo;
+            c.Tipo = tipo;
+            c.Size = size;
+            repo.addCampo(c);
+        }
+        return id;
+    }
+    void addQuery(const QString& name, bool selected, const QString& sql) {
+        repo::Tabella t;
+        t.IdProgetto = project;
+        t.NomeTabella = name;
+        t.Seleziona = selected;
+        const int id = repo.addTabella(t);
+        repo.setQuery(id, sql);
+    }
+    QString target() const { return app->folder.path(u"Database/LOG/Esempio.mdb"); }
+};
+
+TEST_F(RebuildTest, SelectedTablesAndQueriesBecomeAnEmptyDatabase) {
+    addTable("Zeta", true, {{"Id", "Long", 4}, {"Nome", "Testo", 40}, {"Note", "Memo", 0}, {"Prezzo", "Double", 8},
+                            {"Quando", "Date/Time", 8}, {"Fatto", "Boolean", 1}, {"Pezzi", "Integer", 2},
+                            {"Strano", "Tipo 99", 0}, {"Vuoto", "", 0}, {"Costo", "Currency", 8}});
+    addTable("alfa", true, {{"Codice", "Testo", 10}});
+    addTable("Esclusa", false, {{"x", "Long", 4}});
+    addQuery("Elenco", true, "SELECT Zeta.Nome\r\nFROM Zeta\r\nORDER BY Zeta.Nome;\r\n");
+    addQuery("Esclusa Q", false, "SELECT * FROM Zeta;");
+
+    ASSERT_TRUE(schema::creaNewMdbVuoto(*app, repo, ui, project, "Esempio.mdb"));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Database creato correttamente!\nLo trovi in \n" + QDir::toNativeSeparators(target()));
+    EXPECT_EQ(ui.messages[0].icon, core::Icon::Information);
+
+    const auto db = readWithLibmdb(target());
+    ASSERT_EQ(db.tables.size(), 2u);
+    EXPECT_EQ(db.tables[0].name, "alfa"); // name order, without regard to case
+    EXPECT_EQ(db.tables[1].name, "Zeta");
+    const auto& z = db.tables[1];
+    const std::vector<std::tuple<QString, int, int>> expected = {
+        {"Id", 4, 4},     {"Nome", 10, 80},    {"Note", 12, 0},  {"Prezzo", 7, 8},   {"Quando", 8, 8},
+        {"Fatto", 1, 0},  {"Pezzi", 3, 2},     {"Strano", 10, 510}, {"Vuoto", 10, 510}, {"Costo", 5, 8}};
+    ASSERT_EQ(z.fields.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(z.fields[i].name, std::get<0>(expected[i]));
+        EXPECT_EQ(z.fields[i].type, std::get<1>(expected[i])) << z.fields[i].name.toStdString();
+        EXPECT_EQ(z.fields[i].size, std::get<2>(expected[i])) << z.fields[i].name.toStdString();
+    }
+    EXPECT_TRUE(z.primaryKey.isEmpty());
+    EXPECT_EQ(z.rowCount, 0);
+    EXPECT_EQ(db.queries, QStringList{"Elenco"});
+}
+
+TEST_F(RebuildTest, NoSelectedTableTouchesNothing) {
+    addTable("Esclusa", false, {{"x", "Long", 4}});
+    addQuery("Elenco", true, "SELECT * FROM Esclusa;");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(target()).path()));
+    QFile old(target());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("vecchio");
+    old.close();
+    EXPECT_FALSE(schema::creaNewMdbVuoto(*app, repo, ui, project, "Esempio.mdb"));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Record 0 - Tabelle Vuote Procedura CreaDataAssess chiude");
+    EXPECT_EQ(ui.messages[0].title, "KO!");
+    EXPECT_EQ(ui.messages[0].icon, core::Icon::Critical);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "vecchio");
+}
+
+TEST_F(RebuildTest, RunningTwiceReplacesTheFile) {
+    addTable("Prima", true, {{"x", "Long", 4}});
+    ASSERT_TRUE(schema::creaNewMdbVuoto(*app, repo, ui, project, "Esempio.mdb"));
+    repo.setSelezionaTutte(project, false);
+    addTable("Seconda", true, {{"y", "Testo", 5}});
+    ASSERT_TRUE(schema::creaNewMdbVuoto(*app, repo, ui, project, "Esempio.mdb"));
+    const auto db = readWithLibmdb(target());
+    ASSERT_EQ(db.tables.size(), 1u);
+    EXPECT_EQ(db.tables[0].name, "Seconda");
+    EXPECT_TRUE(db.queries.isEmpty());
+}
+
+TEST_F(RebuildTest, FailuresNameTheObjectAndKeepTheEarlierFile) {
+    addTable("Buona", true, {{"x", "Long", 4}});
+    ASSERT_TRUE(schema::creaNewMdbVuoto(*app, repo, ui, project, "Esempio.mdb"));
+    const auto before = readWithLibmdb(target());
+
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"field name with a bracket", [&] { addTable("Rotta", true, {{"a[1]", "Long", 4}}); }, "Tabella \"Rotta\""},
+        {"same field twice", [&] { addTable("Doppia", true, {{"x", "Long", 4}, {"X", "Testo", 3}}); }, "Tabella \"Doppia\""},
+        {"query the writer cannot parse", [&] { addQuery("Sbagliata", true, "SELECT x FROM"); }, "Query \"Sbagliata\""},
+    };
+    for (const Case& c : cases) {
+        repo.setSelezionaTutte(project, false);
+        repo.setSelezionaPerNome(project, "Buona", true);
+        c.setUp();
+        ui.messages.clear();
+        EXPECT_FALSE(schema::creaNewMdbVuoto(*app, repo, ui, project, "Esempio.mdb")) << c.what;
+        ASSERT_EQ(ui.messages.size(), 1u) << c.what;
+        EXPECT_TRUE(ui.messages[0].text.startsWith("Procedura CreaDataAssess - " + c.expected)) << ui.messages[0].text.toStdString();
+        EXPECT_EQ(ui.messages[0].title, "Errore");
+        EXPECT_EQ(readWithLibmdb(target()).tables.size(), before.tables.size()) << c.what;
+        EXPECT_EQ(QDir(QFileInfo(target()).path()).entryList(QDir::Files), QStringList{"Esempio.mdb"}) << c.what;
+    }
+}
+
+TEST_F(RebuildTest, DatabaseNameMustBeAPlainFileName) {
+    addTable("Buona", true, {{"x", "Long", 4}});
+    for (const QString& name : {QString("../fuori.mdb"), QString("sub/dentro.mdb"), QString("C:\\x.mdb"), QString("")}) {
+        ui.messages.clear();
+        EXPECT_FALSE(schema::creaNewMdbVuoto(*app, repo, ui, project, name));
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_TRUE(ui.messages[0].text.startsWith("Procedura CreaDataAssess - nome del database non valido"));
+    }
+    EXPECT_FALSE(QFile::exists(home.filePath("Database/fuori.mdb")));
+}
+
+} // namespace
