@@ -415,4 +415,60 @@ std::vector<Tabella> tabellePagina(Repository& repo, int idProgetto, int offset,
     return out;
 }
 
+// --- Reads of the multi-page site generator (zolvent_site)
+
+QStringList tabelleSelezionateInOrdine(Repository& repo, int idProgetto) {
+    QSqlQuery q = repo.exec(QStringLiteral("SELECT NomeTabella FROM Tabelle WHERE Seleziona <> 0 AND IdProgetto = ? "
+                                           "ORDER BY ID"),
+                            {idProgetto});
+    QStringList out;
+    while (q.next())
+        out << text(q, "NomeTabella");
+    return out;
+}
+
+QStringList nomiTabelle(Repository& repo, int idProgetto) {
+    QSqlQuery q = repo.exec(QStringLiteral("SELECT NomeTabella FROM Tabelle WHERE IdProgetto = ? "
+                                           "ORDER BY NomeTabella, ID"),
+                            {idProgetto});
+    QStringList out;
+    while (q.next())
+        out << text(q, "NomeTabella");
+    return out;
+}
+
+std::vector<ChiavePrimaria> chiaviPrimarie(Repository& repo, int idProgetto) {
+    // The first field of a table is the one recorded first (lowest ID).
+    QSqlQuery q = repo.exec(QStringLiteral("SELECT t.NomeTabella, c.Campo FROM Tabelle t JOIN Campi c ON c.IdTabella = t.ID "
+                                           "WHERE t.IdProgetto = ? AND c.\"Index\" <> 0 "
+                                           "AND c.ID = (SELECT MIN(c2.ID) FROM Campi c2 WHERE c2.IdTabella = t.ID) "
+                                           "ORDER BY t.NomeTabella, t.ID"),
+                            {idProgetto});
+    std::vector<ChiavePrimaria> out;
+    while (q.next())
+        out.push_back({text(q, "NomeTabella"), text(q, "Campo")});
+    return out;
+}
+
+std::vector<Campo> campiPerNome(Repository& repo, int idProgetto, const QString& nomeTabella) {
+    QSqlQuery q = repo.exec(QStringLiteral("SELECT c.* FROM Campi c JOIN Tabelle t ON c.IdTabella = t.ID "
+                                           "WHERE t.IdProgetto = ? AND t.NomeTabella = ? ORDER BY t.ID, c.ID"),
+                            {idProgetto, nomeTabella});
+    std::vector<Campo> out;
+    while (q.next())
+        out.push_back(readCampo(q));
+    return out;
+}
+
+std::vector<QueryPubblicata> queryPubblicate(Repository& repo, int idProgetto) {
+    QSqlQuery q = repo.exec(QStringLiteral("SELECT NomeTabella, MyQuery FROM Tabelle WHERE IdProgetto = ? "
+                                           "AND MyQuery IS NOT NULL AND MyQuery <> '' AND Seleziona <> 0 "
+                                           "ORDER BY NomeTabella, ID"),
+                            {idProgetto});
+    std::vector<QueryPubblicata> out;
+    while (q.next())
+        out.push_back({text(q, "NomeTabella"), text(q, "MyQuery")});
+    return out;
+}
+
 } // namespace zolvent::repo

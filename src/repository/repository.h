@@ -159,4 +159,30 @@ int contaTabelle(Repository& repo, int idProgetto);
 // One page of a project's Tabelle rows in ID order: `limit` rows from position `offset`.
 std::vector<Tabella> tabellePagina(Repository& repo, int idProgetto, int offset, int limit);
 
+// --- Reads of the multi-page site generator (zolvent_site)
+
+// A table's primary key as the site's catalogue gives it.
+struct ChiavePrimaria {
+    QString NomeTabella;
+    QString Campo;
+};
+
+// A published query: its name and stored SQL text.
+struct QueryPubblicata {
+    QString NomeTabella;
+    QString MyQuery;
+};
+
+// Names of the selected tables and queries of a project, in the order they were recorded.
+QStringList tabelleSelezionateInOrdine(Repository& repo, int idProgetto);
+// Names of every table and query of a project, in name order.
+QStringList nomiTabelle(Repository& repo, int idProgetto);
+// The tables of a project whose first recorded field is a key field, with that field, in
+// name order. Tables whose first field is not a key field have no entry.
+std::vector<ChiavePrimaria> chiaviPrimarie(Repository& repo, int idProgetto);
+// The fields of the project's table (or tables) of that name, in the order they were recorded.
+std::vector<Campo> campiPerNome(Repository& repo, int idProgetto, const QString& nomeTabella);
+// The selected rows of a project with a non-empty stored query, in name order.
+std::vector<QueryPubblicata> queryPubblicate(Repository& repo, int idProgetto);
+
 } // namespace zolvent::repo

@@ -1,0 +1,49 @@
+// zolvent generate PROJECT [--aruba | --no-aruba] [--open]
+
+#include "command.h"
+
+#include "generator/site/run.h"
+
+namespace zolvent::cli {
+
+namespace {
+
+int runGenerate(CommandContext& ctx) {
+    Args args(ctx.args);
+    const bool aruba = args.flag(QStringLiteral("aruba"));
+    const bool local = args.flag(QStringLiteral("no-aruba"));
+    const bool open = args.flag(QStringLiteral("open"));
+    const QStringList pos = args.positional();
+    if (pos.size() != 1)
+        throw UsageError(QStringLiteral("generate vuole un progetto"));
+    if (aruba && local)
+        throw UsageError(QStringLiteral("--aruba e --no-aruba si escludono"));
+    const repo::Progetto p = findProject(ctx.repo, pos[0]);
+
+    // The state of a main window opened on the project.
+    core::AppState& s = ctx.app.state;
+    core::SettaVariabili(s.myStruct, p.ID, p.Nomeprogetto, p.Database, p.DirDBLocale, p.DirDestinazioneAsp,
+                         p.ServerMaphPath, p.Autore, p.GridNRow);
+    s.IdProgettoCorrente = p.ID;
+    s.DatabaseCorrente = p.Database;
+    s.AutoreCorrente = p.Autore;
+    if (p.DirDestinazioneAsp.trimmed().isEmpty())
+        throw UsageError(QStringLiteral("il progetto %1 non ha la cartella di destinazione (project set --dest)")
+                             .arg(p.Nomeprogetto));
+
+    if (aruba || local)
+        ctx.ui.forcedAnswer = aruba;
+    site::RunOptions options = site::RunOptions::forProject(s.myStruct);
+    options.check7 = open ? 1 : 0;
+    const site::RunResult r = site::MnuNuovoGenera(ctx.app, ctx.repo, ctx.ui, options);
+    if (!r.generated)
+        return 1;
+    return ctx.ui.criticalCount() > 0 ? 1 : 0;
+}
+
+const CommandRegistrar reg({QStringLiteral("generate"), QStringLiteral("generate PROGETTO [--aruba | --no-aruba] [--open]"),
+                            QStringLiteral("genera il sito ASP a piu pagine delle tabelle selezionate"), true,
+                            runGenerate});
+
+} // namespace
+} // namespace zolvent::cli

@@ -1,0 +1,22 @@
+#pragma once
+
+// The pieces of Include/Config.inc that are built in code.
+
+#include "site_context.h"
+
+#include <QString>
+
+namespace zolvent::site {
+
+// The type word a field gets in the site's catalogue: "Testo" for an empty type, "Date"
+// for "Date/Time" (the run-time handles dates under that word), else the stored word.
+QString tipoPerSito(const QString& tipo);
+// The name a field is listed under: the trimmed alias of a query column, else the text
+// after " as " (any case), else the text after the first ".", else the trimmed name.
+QString nomeCampoPerSito(const repo::Campo& campo);
+// The dictCampi entry of one table of the current project (lines ended by "\n").
+QString ScrividictCampi(SiteContext& ctx, const QString& nomeTabella);
+// The stored-query section (lines ended by "\n"); dictQuery is always declared.
+QString ScrividictQuery(SiteContext& ctx);
+
+} // namespace zolvent::site

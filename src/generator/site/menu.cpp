@@ -1,0 +1,69 @@
+// Menu.asp: one button per selected table, in up to three columns.
+
+#include "menu.h"
+#include "site_common.h"
+#include "verifica_sfondo.h"
+#include "writers.h"
+
+#include "generator/common/escape.h"
+
+#include <cmath>
+
+namespace zolvent::site {
+
+std::vector<int> menuColumns(int n) {
+    std::vector<int> columns;
+    int rows = n;
+    int perColumn = static_cast<int>(std::lround(n / 3.0));
+    auto column = [&] {
+        const int k = std::min(perColumn, rows);
+        columns.push_back(k);
+        rows -= k;
+    };
+    column();
+    if (rows > 0)
+        column();
+    if (n % 3 != 0)
+        ++perColumn;
+    if (rows > 0)
+        column();
+    return columns;
+}
+
+QString menuButton(const QString& nomeTabella) {
+    const QString name = nomeTabella.trimmed();
+    // The page address: characters that would end or redirect a URL path are encoded.
+    QString url = name;
+    url.replace(u'%', QStringLiteral("%25"));
+    url.replace(u'#', QStringLiteral("%23"));
+    url.replace(u'?', QStringLiteral("%3F"));
+    return QStringLiteral("<button class=\"btn\" onclick=\"location.href='") +
+           gen::htmlAttr(gen::jsString(url + QStringLiteral(".asp"))) + QStringLiteral("';\">") + gen::htmlText(name) +
+           QStringLiteral("</button>");
+}
+
+void CreaMenu(SiteContext& ctx) {
+    core::Procedure proc = writerProcedure(ctx, QStringLiteral("CreaMenu"));
+    QStringList names;
+    proc.step([&] { names = repo::tabelleSelezionateInOrdine(ctx.repo, ctx.state().myStruct.ID); });
+
+    QString buttons = QStringLiteral("    <div class=\"container\">\n");
+    qsizetype next = 0;
+    for (int k : menuColumns(static_cast<int>(names.size()))) {
+        buttons += QStringLiteral("        <div class=\"colonna\">\n");
+        for (int i = 0; i < k; ++i)
+            buttons += QStringLiteral("            ") + menuButton(names[next++]) + u'\n';
+        buttons += QStringLiteral("        </div>\n");
+    }
+    buttons += QStringLiteral("    </div>\n");
+
+    QString function;
+    if (!proc.step([&] { function = verificaSfondoFunction(true, QStringLiteral("        ")); }))
+        return;
+    writeTemplate(ctx, proc, QStringLiteral("Menu.asp"), QStringLiteral("site/Menu.asp"),
+                  {{QStringLiteral("titolo"), gen::htmlText(ctx.state().DatabaseCorrente)},
+                   {QStringLiteral("pulsanti"), buttons},
+                   {QStringLiteral("function"), function}});
+}
+
+} // namespace zolvent::site

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace zolvent::site {
+
+// Buttons per column of the menu for n selected tables: n/3 rounded to the nearest whole
+// number in the first two columns, one more in the third when n is not a multiple of 3,
+// each column only while rows remain (the first is always written).
+std::vector<int> menuColumns(int n);
+// One menu button: the trimmed name as the label (HTML text) and in the link (URL, then
+// JavaScript string, then HTML attribute).
+QString menuButton(const QString& nomeTabella);
+
+} // namespace zolvent::site

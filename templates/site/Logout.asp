@@ -1,0 +1,7 @@
+<%@ Language="VBScript" %>
+<%
+⟪header⟫%>
+<!--#include file="include/Common.inc"-->
+<%
+Call DoLogout()
+%>

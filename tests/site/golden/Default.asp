@@ -1,0 +1,10 @@
+<%  
+'=====================================================================  
+'  Default.asp   -   pagina di ingresso  
+'=====================================================================  
+If Session("Utente") & "" = "" Then  
+    Response.Redirect "Login.asp"  
+Else  
+    Response.Redirect "Menu.asp"  
+End If  
+%>  

@@ -1,0 +1,17 @@
+<%@ Language="VBScript" %> 
+<% 
+'=============================================================================== 
+' Programma creato con IA - Esempio.mdb - Autore:  Mario Rossi
+' Data creazione: 07/11/2026 
+' File: Ordini per cliente.asp 
+' Descrizione: Gestione completa (CRUD + navigazione + ricerca + griglia) tabella CLIENTI. 
+'=============================================================================== 
+%> 
+<!--#include file="include/Config.inc"--> 
+<!--#include file="include/Common.inc"--> 
+<% 
+Call CheckLogin() 
+Dim nomeTabella 
+nomeTabella = "Ordini per cliente"
+%> 
+<!--#include file="include/Table_Template.inc"--> 

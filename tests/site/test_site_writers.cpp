@@ -1,0 +1,428 @@
+// The writers of the multi-page site, one file at a time, against the texts they must produce.
+
+#include "site_fixture.h"
+
+#include "generator/site/common_inc.h"
+#include "generator/site/config_inc.h"
+#include "generator/site/menu.h"
+#include "generator/site/writers.h"
+
+#include "core/error.h"
+
+using namespace zolvent;
+using namespace zolvent::site;
+using namespace zolvent::site::testing;
+
+namespace {
+
+const QString kFineCampi = u"'------------- Fine ScrividictCampi (RsTabella!NomeTabella) -------------------- "_qs;
+const QString kMarkerCampi = u"'------------- scritto da ScrividictCampi (RsTabella!NomeTabella) -------------------- "_qs;
+const QString kMarkerQuery = u"'------------- scritto da ScrividictQuery  -------------------- "_qs;
+
+class SiteWriters : public SiteFixture {
+protected:
+    QStringList config() {
+        SiteContext ctx = context();
+        CreaConfig(ctx);
+        return file(u"Include/Config.inc"_qs);
+    }
+};
+
+TEST_F(SiteWriters, HomePagesAreTheTenLinesBothTimes) {
+    SiteContext ctx = context();
+    CreaDefault(ctx);
+    const QString rule = u"'"_qs + QString(69, u'=') + u"  "_qs;
+    const QStringList expected = {u"<%  "_qs,
+                                  rule,
+                                  u"'  Default.asp   -   pagina di ingresso  "_qs,
+                                  rule,
+                                  u"If Session(\"Utente\") & \"\" = \"\" Then  "_qs,
+                                  u"    Response.Redirect \"Login.asp\"  "_qs,
+                                  u"Else  "_qs,
+                                  u"    Response.Redirect \"Menu.asp\"  "_qs,
+                                  u"End If  "_qs,
+                                  u"%>  "_qs};
+    EXPECT_EQ(file(u"Default.asp"_qs), expected);
+    EXPECT_EQ(file(u"Index.asp"_qs), expected);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(SiteWriters, TablePageAndItsConfigurationPage) {
+    SiteContext ctx = context();
+    CreaTabella(ctx, u"Clienti"_qs);
+    const QStringList header = {eqRule(), u"' Programma creato con IA - Esempio.mdb - Autore:  Mario Rossi"_qs,
+                                u"' Data creazione: 07/11/2026 "_qs};
+    QStringList page = {u"<%@ Language=\"VBScript\" %> "_qs, u"<% "_qs};
+    page << header << u"' File: Clienti.asp "_qs
+         << u"' Descrizione: Gestione completa (CRUD + navigazione + ricerca + griglia) tabella CLIENTI. "_qs
+         << eqRule() << u"%> "_qs << u"<!--#include file=\"include/Config.inc\"--> "_qs
+         << u"<!--#include file=\"include/Common.inc\"--> "_qs << u"<% "_qs << u"Call CheckLogin() "_qs
+         << u"Dim nomeTabella "_qs << u"nomeTabella = \"Clienti\""_qs << u"%> "_qs
+         << u"<!--#include file=\"include/Table_Template.inc\"--> "_qs;
+    EXPECT_EQ(file(u"Clienti.asp"_qs), page);
+
+    QStringList cnf = page;
+    cnf[5] = u"' File: ClientiCNF.asp "_qs;
+    cnf[6] = u"' Descrizione: Configurazione campi visualizzabili per la tabella CLIENTI. "_qs;
+    cnf.last() = u"<!--#include file=\"include/CNF_Template.inc\"--> "_qs;
+    EXPECT_EQ(file(u"ClientiCnf.asp"_qs), cnf);
+}
+
+TEST_F(SiteWriters, TablePageNamesKeepTheirBlanksAndQuotesAreEscaped) {
+    SiteContext ctx = context();
+    CreaTabella(ctx, u" Ordini "_qs);
+    CreaTabella(ctx, u"L'anno & mese"_qs);
+    EXPECT_EQ(file(u" Ordini .asp"_qs)[14], u"nomeTabella = \"Ordini\""_qs);
+    EXPECT_EQ(file(u" Ordini Cnf.asp"_qs)[14], u"nomeTabella = \"Ordini\""_qs);
+    EXPECT_EQ(file(u" Ordini .asp"_qs)[5], u"' File:  Ordini .asp "_qs);
+    EXPECT_EQ(file(u"L'anno & mese.asp"_qs)[14], u"nomeTabella = \"L'anno & mese\""_qs);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(SiteWriters, TableNameThatNoFileCanHoldIsReportedAndNothingWritten) {
+    SiteContext ctx = context();
+    for (const QString& name : {u"Nome \"doppio\""_qs, u"a/b"_qs, u"<x>"_qs, u"  "_qs, u"a|b"_qs, u"a\r\nb"_qs}) {
+        ui.messages.clear();
+        CreaTabella(ctx, name);
+        ASSERT_EQ(ui.messages.size(), 1u) << name.toStdString();
+        EXPECT_TRUE(ui.messages[0].text.startsWith(u"Procedura CreaTabella - "_qs));
+        EXPECT_EQ(ui.messages[0].icon, core::Icon::Critical);
+        EXPECT_EQ(ui.messages[0].title, u"Errore"_qs);
+    }
+    EXPECT_TRUE(sink.files.empty());
+}
+
+TEST_F(SiteWriters, ConfigHeaderCarriesTodayAndCommonHeaderTheFixedDate) {
+    const QStringList c = config();
+    EXPECT_EQ(c.mid(0, 8), (QStringList{u"<% "_qs, eqRule(),
+                                        u"' Programma creato con IA - Esempio.mdb - Autore:  Mario Rossi"_qs,
+                                        u"' Data creazione:  05/03/2026"_qs, u"' File: Config.inc "_qs,
+                                        u"' Descrizione: Configurazione centralizzata di tabelle, campi e Primary Key. "_qs,
+                                        u"'              Tutte le pagine utilizzano SOLO questi array, mai nomi hard-coded. "_qs,
+                                        eqRule()}));
+    SiteContext ctx = context();
+    CreaCOMMON(ctx);
+    EXPECT_EQ(file(u"Include/Common.inc"_qs).mid(0, 8),
+              (QStringList{u"<% "_qs, eqRule(), u"' Programma creato con IA - Esempio.mdb - Autore:  Mario Rossi"_qs,
+                           u"' Data creazione: 07/11/2026 "_qs, u"' File: Common.inc "_qs,
+                           u"' Descrizione: Funzioni comuni: connessione DB, cifratura, gestione sessioni, "_qs,
+                           u"'              salvataggio/caricamento campi selezionati, utilità varie. "_qs, eqRule()}));
+}
+
+TEST_F(SiteWriters, ConfigDatabaseLocationHasExactlyOneVariant) {
+    const QStringList local = config();
+    const QStringList localExpected = {
+        u"Const APP_NAME             = \"Esempio.mdb\" "_qs, u"Const APP_VERSION        = \"1.0.0\" "_qs,
+        u"  Const DB_PATH  = \"C:\\inetpub\\wwwroot\\mdb-database\\Esempio.mdb\""_qs,
+        u"  Const CONN_STRING     = \"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\inetpub\\wwwroot\\mdb-database\\Esempio.mdb;Persist Security Info=False;\" "_qs,
+        dashRule(), dashRule(),
+        u"' Percorso file per salvare campi selezionati (persistenza tra sessioni) "_qs,
+        u"Const FILE_CAMPI_SEL    = \"CampiSelezionati.ini\" "_qs, dashRule()};
+    EXPECT_EQ(local.mid(local.indexOf(localExpected[0]), localExpected.size()), localExpected);
+    EXPECT_FALSE(local.join(u'\n').contains(u"Server.MapPath"_qs));
+
+    app->state.FlagAruba = true;
+    const QStringList aruba = config();
+    const QStringList arubaExpected = {
+        u"Const APP_VERSION        = \"1.0.0\" "_qs, u"' per utenza sul sito:  "_qs, u"Dim DB_PATH "_qs,
+        u"DB_PATH = Server.MapPath(\"/mdb-database/Esempio.mdb\") "_qs, u"Dim CONN_STRING "_qs,
+        u"CONN_STRING = \"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\" & DB_PATH & \";Persist Security Info=False;\" "_qs,
+        dashRule(), u"' Percorso file per salvare campi selezionati (persistenza tra sessioni) "_qs};
+    EXPECT_EQ(aruba.mid(aruba.indexOf(arubaExpected[0]), arubaExpected.size()), arubaExpected);
+    EXPECT_FALSE(aruba.join(u'\n').contains(u"Const DB_PATH"_qs));
+}
+
+TEST_F(SiteWriters, ConfigTableListForOneAndSeveralTables) {
+    addTable(u"Clienti"_qs, true);
+    const QStringList one = config();
+    EXPECT_EQ(section(one, u"arrTabelle = Array( _ "_qs, u") "_qs),
+              (QStringList{u"arrTabelle = Array( _ "_qs, u"    \"Clienti\" _"_qs, u") "_qs}));
+
+    // Repository order, selected rows only, names trimmed; a quote is doubled.
+    addTable(u"Altro"_qs, false);
+    addTable(u" Ordini "_qs, true);
+    addTable(u"Vista \"A\""_qs, true, {}, u"SELECT 1"_qs);
+    EXPECT_EQ(section(config(), u"arrTabelle = Array( _ "_qs, u") "_qs),
+              (QStringList{u"arrTabelle = Array( _ "_qs, u"    \"Clienti\", _ "_qs, u"    \"Ordini\", _ "_qs,
+                           u"    \"Vista \"\"A\"\"\" _"_qs, u") "_qs}));
+}
+
+TEST_F(SiteWriters, ConfigPrimaryKeysComeFromTheFirstRecordedField) {
+    addTable(u"Clienti"_qs, false, {{u"ID"_qs, u"Long"_qs, 4, true}, {u"Nome"_qs, u"Testo"_qs, 50}});
+    addTable(u"Note"_qs, true, {{u"Testo"_qs, u"Memo"_qs, 0}, {u"ID"_qs, u"Long"_qs, 4, true}});
+    addTable(u"Articoli"_qs, true, {{u"Codice"_qs, u"Testo"_qs, 10, true}});
+    addTable(u"Vuota"_qs, true);
+    const QStringList c = config();
+    EXPECT_EQ(section(c, u"dictPK.CompareMode = 1 ' TextCompare "_qs, dashRule()),
+              (QStringList{u"dictPK.CompareMode = 1 ' TextCompare "_qs, u"dictPK.Add \"Articoli\", \"Codice\" "_qs,
+                           u"dictPK.Add \"Clienti\", \"ID\" "_qs, dashRule()}));
+}
+
+TEST_F(SiteWriters, ConfigFieldEntriesOfEveryTableInNameOrder) {
+    addTable(u"Ordini"_qs, true, {{u"ID"_qs, u"Long"_qs, 4, true}, {u"Data"_qs, u"Date/Time"_qs, 8}});
+    addTable(u"Clienti"_qs, false, {{u"Nome"_qs, u"Testo"_qs, 50}});
+    addTable(u"Vista"_qs, true,
+             {{u"Clienti.Nome"_qs, u""_qs, 1}, {u"Ordini.Totale"_qs, u""_qs, 1, false, u" Importo "_qs},
+              {u"Sum(Prezzo) AS Somma"_qs, u" "_qs, 1}},
+             u"SELECT ..."_qs);
+    addTable(u"Vuota"_qs, false);
+    const int other = repo.addProgetto({});
+    addTable(u"Clienti"_qs, true, {{u"Estraneo"_qs, u"Testo"_qs, 5}}, {}, other);
+
+    const QStringList c = config();
+    const QStringList entries = section(c, kMarkerCampi, kMarkerQuery);
+    const QStringList expected = {kMarkerCampi,
+                                  u"' --- Clienti --- "_qs,
+                                  u"dictCampi.Add \"Clienti\", Array( _ "_qs,
+                                  u"    \"Nome|Testo|50\" _ "_qs,
+                                  u") "_qs,
+                                  kFineCampi,
+                                  u"' --- Ordini --- "_qs,
+                                  u"dictCampi.Add \"Ordini\", Array( _ "_qs,
+                                  u"    \"ID|Long|4\", _ "_qs,
+                                  u"    \"Data|Date|8\" _ "_qs,
+                                  u") "_qs,
+                                  kFineCampi,
+                                  u"' --- Vista --- "_qs,
+                                  u"dictCampi.Add \"Vista\", Array( _ "_qs,
+                                  u"    \"Nome|Testo|1\", _ "_qs,
+                                  u"    \"Importo|Testo|1\", _ "_qs,
+                                  u"    \"Somma|Testo|1\" _ "_qs,
+                                  u") "_qs,
+                                  kFineCampi,
+                                  u"' --- Vuota --- "_qs,
+                                  u"dictCampi.Add \"Vuota\", Array() "_qs,
+                                  kFineCampi,
+                                  kMarkerQuery};
+    EXPECT_EQ(entries, expected);
+}
+
+TEST_F(SiteWriters, ConfigFieldNamesWithQuotesAndBarsStayOneString) {
+    addTable(u"Strana"_qs, true, {{u"Il \"nome\""_qs, u"Testo"_qs, 5}, {u"a|b"_qs, u"Long"_qs, 4}});
+    const QStringList c = config();
+    EXPECT_TRUE(c.contains(u"    \"Il \"\"nome\"\"|Testo|5\", _ "_qs));
+    EXPECT_TRUE(c.contains(u"    \"a|b|Long|4\" _ "_qs));
+}
+
+TEST_F(SiteWriters, ConfigQuerySection) {
+    addTable(u"Clienti"_qs, true);
+    addTable(u"Vendite per mese"_qs, true, {}, u"SELECT * FROM [Vendite] WHERE Nota = \"x\""_qs);
+    addTable(u"Elenco"_qs, true, {}, u"SELECT Nome\r\nFROM Clienti"_qs);
+    addTable(u"Non pubblicata"_qs, false, {}, u"SELECT 2"_qs);
+    addTable(u"Vendite_per mese"_qs, true, {}, u"SELECT 3"_qs);
+    const QString r2 = u"''"_qs + QString(79, u'-');
+    EXPECT_EQ(section(config(), kMarkerQuery, kMarkerQuery),
+              (QStringList{kMarkerQuery, r2, u"'' QUERY SQL CENTRALIZZATE (per nome, come tabelle e campi)"_qs, r2,
+                           u"Dim SQL_Elenco : SQL_Elenco = \"SELECT Nome\" & vbCrLf & \"FROM Clienti\""_qs,
+                           u"Const SQL_Vendite_per_mese = \"SELECT * FROM [Vendite] WHERE Nota = \"\"x\"\"\""_qs,
+                           u"Const SQL_Vendite_per_mese_2 = \"SELECT 3\""_qs,
+                           u"   Dim dictQuery"_qs,
+                           u"   Set dictQuery = Server.CreateObject(\"Scripting.Dictionary\")"_qs,
+                           u"   dictQuery.CompareMode = 1 ' TextCompare"_qs,
+                           u"     dictQuery.Add \"Elenco\" , SQL_Elenco"_qs,
+                           u"     dictQuery.Add \"Vendite_per_mese\" , SQL_Vendite_per_mese"_qs, kMarkerQuery}));
+}
+
+TEST_F(SiteWriters, ConfigDeclaresTheQueryDictionaryEvenWithoutQueries) {
+    addTable(u"Clienti"_qs, true);
+    const QStringList c = config();
+    EXPECT_EQ(section(c, kMarkerQuery, kMarkerQuery),
+              (QStringList{kMarkerQuery, u"   Dim dictQuery"_qs,
+                           u"   Set dictQuery = Server.CreateObject(\"Scripting.Dictionary\")"_qs,
+                           u"   dictQuery.CompareMode = 1 ' TextCompare"_qs, kMarkerQuery}));
+    // The empty line after the second marker, then the support functions.
+    EXPECT_EQ(c[c.lastIndexOf(kMarkerQuery) + 1], u""_qs);
+    EXPECT_EQ(c.last(), u"%> "_qs);
+}
+
+TEST_F(SiteWriters, FieldNamesAndTypesForTheCatalogue) {
+    struct Case {
+        QString campo, alias, expected;
+    };
+    for (const Case& k : {Case{u"Nome"_qs, {}, u"Nome"_qs}, Case{u" Clienti.Nome "_qs, {}, u"Nome"_qs},
+                          Case{u"a.b.c"_qs, {}, u"b.c"_qs}, Case{u"Sum(x) As Totale"_qs, {}, u"Totale"_qs},
+                          Case{u"x.y AS z"_qs, {}, u"z"_qs}, Case{u"Clienti.Nome"_qs, u" Cliente "_qs, u"Cliente"_qs},
+                          Case{u"Nome"_qs, u"  "_qs, u"Nome"_qs}}) {
+        repo::Campo c;
+        c.Campo = k.campo;
+        c.TabQuery_As = k.alias;
+        EXPECT_EQ(nomeCampoPerSito(c), k.expected) << k.campo.toStdString();
+    }
+    EXPECT_EQ(tipoPerSito(u""_qs), u"Testo"_qs);
+    EXPECT_EQ(tipoPerSito(u"  "_qs), u"Testo"_qs);
+    EXPECT_EQ(tipoPerSito(u"Date/Time"_qs), u"Date"_qs);
+    EXPECT_EQ(tipoPerSito(u"Long"_qs), u"Long"_qs);
+    EXPECT_EQ(tipoPerSito(u"Tipo 17"_qs), u"Tipo 17"_qs);
+}
+
+TEST_F(SiteWriters, MenuColumnRule) {
+    struct Case {
+        int n;
+        std::vector<int> columns;
+    };
+    const Case cases[] = {{0, {0}},       {1, {0, 0, 1}}, {2, {1, 1}},    {3, {1, 1, 1}},   {4, {1, 1, 2}},
+                          {5, {2, 2, 1}}, {7, {2, 2, 3}}, {8, {3, 3, 2}}, {10, {3, 3, 4}}};
+    for (const Case& k : cases) {
+        // A project of its own with N selected tables and one that is not selected.
+        repo::Progetto p;
+        p.Database = u"Db.mdb"_qs;
+        const int id = repo.addProgetto(p);
+        for (int i = 0; i < k.n; ++i)
+            addTable(QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')), true, {}, {}, id);
+        addTable(u"NonScelta"_qs, false, {}, {}, id);
+        openProject(id);
+        SiteContext ctx = context();
+        CreaMenu(ctx);
+        std::vector<int> columns;
+        QStringList order;
+        for (const QString& line : file(u"Menu.asp"_qs)) {
+            if (line.trimmed() == u"<div class=\"colonna\">"_qs)
+                columns.push_back(0);
+            if (line.trimmed().startsWith(u"<button class=\"btn\""_qs)) {
+                ++columns.back();
+                order << line.section(u'>', 1, 1).section(u'<', 0, 0);
+            }
+        }
+        EXPECT_EQ(columns, k.columns) << "N = " << k.n;
+        EXPECT_EQ(menuColumns(k.n), k.columns) << "N = " << k.n;
+        QStringList expectedOrder;
+        for (int i = 0; i < k.n; ++i)
+            expectedOrder << QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0'));
+        EXPECT_EQ(order, expectedOrder);
+    }
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(SiteWriters, MenuButtonsEscapeNamesForLinkAndLabel) {
+    EXPECT_EQ(menuButton(u" Order Details "_qs),
+              u"<button class=\"btn\" onclick=\"location.href='Order Details.asp';\">Order Details</button>"_qs);
+    EXPECT_EQ(menuButton(u"L'a \"b\" <c> & d#1?"_qs),
+              u"<button class=\"btn\" onclick=\"location.href='L\\&#39;a \\&quot;b\\&quot; \\x3Cc\\x3E \\x26 "
+              u"d%231%3F.asp';\">L'a \"b\" &lt;c&gt; &amp; d#1?</button>"_qs);
+}
+
+TEST_F(SiteWriters, MenuTitleAndHeaderNameTheDatabase) {
+    app->state.DatabaseCorrente = u"A&B <x>.mdb"_qs;
+    SiteContext ctx = context();
+    CreaMenu(ctx);
+    const QStringList m = file(u"Menu.asp"_qs);
+    EXPECT_TRUE(m.contains(u"    <title>Menu Principale - A&amp;B &lt;x&gt;.mdb</title>"_qs));
+    EXPECT_TRUE(m.contains(u"        <h1>Procedure Asp \"A&amp;B &lt;x&gt;.mdb\"</h1>"_qs));
+    EXPECT_TRUE(m.contains(u" <!-- scritto damenu.asp -->"_qs));
+    EXPECT_TRUE(m.contains(u"    <p class=\"version\">Versione: 1.0.0</p>"_qs));
+}
+
+TEST_F(SiteWriters, CommonTakesKeyAndInitialUserFromTheSettings) {
+    SiteContext ctx = context();
+    CreaCOMMON(ctx);
+    QStringList c = file(u"Include/Common.inc"_qs);
+    EXPECT_TRUE(c.contains(u"Const CRYPTO_KEY = \"Fagiolo1953?Zap\" "_qs));
+    EXPECT_TRUE(c.contains(u"Const UTENTE_INIZIALE = \"admin\" "_qs));
+    const QString cipher = encryptForSite(u"tavol589"_qs, u"Fagiolo1953?Zap"_qs);
+    EXPECT_EQ(cipher, u"3200110603595708"_qs);
+    EXPECT_TRUE(c.contains(u"Const PASSWORD_INIZIALE_CIFRATA = \""_qs + cipher + u"\" "_qs));
+    EXPECT_FALSE(c.join(u'\n').contains(u"tavol589"_qs));
+
+    app->settings.cryptoKey = u"K\"y"_qs;
+    app->settings.initialUser = u"capo"_qs;
+    app->settings.initialPassword = u"segreta"_qs;
+    CreaCOMMON(ctx);
+    c = file(u"Include/Common.inc"_qs);
+    EXPECT_TRUE(c.contains(u"Const CRYPTO_KEY = \"K\"\"y\" "_qs));
+    EXPECT_TRUE(c.contains(u"Const UTENTE_INIZIALE = \"capo\" "_qs));
+    EXPECT_TRUE(c.contains(u"Const PASSWORD_INIZIALE_CIFRATA = \""_qs +
+                           encryptForSite(u"segreta"_qs, u"K\"y"_qs) + u"\" "_qs));
+}
+
+TEST_F(SiteWriters, CipherRepeatsTheKeyEveryKeyLength) {
+    const QString key = u"Fagiolo1953?Zap"_qs;
+    // 16 equal characters: the 16th is combined with the first key character again.
+    const QString c = encryptForSite(QString(16, u'a'), key);
+    ASSERT_EQ(c.size(), 32);
+    EXPECT_EQ(c.mid(30, 2), c.mid(0, 2));
+    EXPECT_EQ(c.mid(0, 2), u"27"_qs); // 'a' (0x61) Xor 'F' (0x46)
+    EXPECT_EQ(encryptForSite(u""_qs, key), u""_qs);
+}
+
+TEST_F(SiteWriters, LoginShowsTheInitialUserButNotThePassword) {
+    SiteContext ctx = context();
+    CreaLogin(ctx);
+    const QString login = file(u"Login.asp"_qs).join(u'\n');
+    EXPECT_TRUE(login.contains(u"Utenza iniziale: <b>admin</b>"_qs));
+    EXPECT_FALSE(login.contains(u"tavol589"_qs));
+    const QStringList logout = file(u"Logout.asp"_qs);
+    EXPECT_EQ(logout[3], u"' Programma creato con IA - Esempio.mdb - Autore:   Mario Rossi"_qs);
+    EXPECT_EQ(logout[5], u"' File: Logout.asp "_qs);
+    EXPECT_TRUE(logout.contains(u"Call DoLogout()"_qs));
+    EXPECT_FALSE(logout.join(u'\n').contains(u"Config.inc"_qs));
+}
+
+TEST_F(SiteWriters, BackgroundScriptFileAndPageVariants) {
+    app->state.DatabaseCorrente = u"a*/b.mdb"_qs;
+    SiteContext ctx = context();
+    VerificaIsNew(ctx);
+    const QStringList js = file(u"js/VerificaSfondo.js"_qs);
+    EXPECT_EQ(js[0], u"/*"_qs + QString(65, u'='));
+    EXPECT_EQ(js[1], u"  Programma creato con IA - a* /b.mdb - Autore: Mario Rossi"_qs);
+    EXPECT_EQ(js[2], u"  Data creazione: 07/11/2026 "_qs);
+    EXPECT_EQ(js[3], u"  File: js/verificaSfondo.js "_qs);
+    EXPECT_EQ(js[5], u"  Descrizione: Verifica se sul <body> è caricato lo sfondo a tutto "_qs);
+    EXPECT_EQ(js[6], u"               schermo \"Picture/Rettangolo.jpg\". "_qs);
+    EXPECT_EQ(js[7], QString(65, u'=') + u"*/"_qs);
+    const QString text = js.join(u'\n');
+    EXPECT_TRUE(text.contains(u"function verificaSfondoBody(onResult) {"_qs));
+    EXPECT_FALSE(text.contains(u"attachment === \"fixed\""_qs));
+
+    CreaMenu(ctx);
+    EXPECT_TRUE(file(u"Menu.asp"_qs).join(u'\n').contains(u"attachment === \"fixed\" || attachment === \"scroll\""_qs));
+}
+
+// A sink whose every write fails.
+class FailingSink : public gen::Sink {
+public:
+    void write(const QString& path, const QStringList&) override {
+        throw core::IoError(QStringLiteral("Impossibile scrivere %1").arg(path));
+    }
+};
+
+TEST_F(SiteWriters, EachWriterReportsWithItsOwnLabelAndGoesOn) {
+    addTable(u"Clienti"_qs, true, {{u"ID"_qs, u"Long"_qs, 4, true}});
+    struct Case {
+        Writer writer;
+        const char16_t* label;
+        size_t files;
+    };
+    const Case cases[] = {{&VerificaIsNew, u"Procedura VerificaIsNew - ", 1}, {&CreaConfig, u"Procedura CreaConfig - ", 1},
+                          {&CreaCOMMON, u"Procedura CreaCOMMON - ", 1},       {&CreaDefault, u"Procedura CreaDefault - ", 2},
+                          {&CreaLogin, u"Procedura CreaLogin - ", 2},         {&CreaMenu, u"Procedura CreaMenu - ", 1},
+                          {&RegistraMy, u"Procedura RegistraMy - ", 1}};
+    FailingSink failing;
+    SiteContext ctx{*app, repo, ui, failing, u"/nowhere"_qs, QDate(2026, 3, 5)};
+    for (const Case& k : cases) {
+        ui.messages.clear();
+        k.writer(ctx);
+        ASSERT_EQ(ui.messages.size(), k.files) << QString::fromUtf16(k.label).toStdString();
+        for (const auto& m : ui.messages) {
+            EXPECT_TRUE(m.text.startsWith(QString::fromUtf16(k.label))) << m.text.toStdString();
+            EXPECT_EQ(m.icon, core::Icon::Critical);
+            EXPECT_EQ(m.title, u"Errore"_qs);
+        }
+    }
+    ui.messages.clear();
+    CreaTabella(ctx, u"Clienti"_qs);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_TRUE(ui.messages[0].text.startsWith(u"Procedura CreaTabella - "_qs));
+}
+
+TEST_F(SiteWriters, ConfigReportsARepositoryFailureAndStillWritesAValidFile) {
+    addTable(u"Clienti"_qs, true, {{u"ID"_qs, u"Long"_qs, 4, true}});
+    repo.close();
+    const QStringList c = config();
+    EXPECT_GE(ui.messages.size(), 1u);
+    for (const auto& m : ui.messages)
+        EXPECT_TRUE(m.text.startsWith(u"Procedura CreaConfig - "_qs));
+    EXPECT_TRUE(c.contains(u"   Dim dictQuery"_qs));
+    EXPECT_TRUE(c.contains(u"arrTabelle = Array() "_qs));
+}
+
+} // namespace

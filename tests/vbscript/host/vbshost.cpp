@@ -1,0 +1,664 @@
+// vbshost: runs one VBScript file under the Windows VBScript engine (through Wine) and
+// reports every compile or run-time error with its line, which Wine's own cscript does not.
+//
+//   vbshost.exe run   <script.vbs> <body-out> <errors-out>
+//   vbshost.exe check <errors-out> <script.vbs>...
+//
+// The script is UTF-8. "run" executes it with one named item, ZxHost, whose methods the
+// ASP emulation of the tests uses:
+//   ZxHost.Write text, codepage      appends text to the response body, encoded (1252, 65001)
+//   ZxHost.Quit code                 writes the body file and ends the process at once
+//   ZxHost.ReadText(path)            the UTF-8 text of a file, or Empty when it does not exist
+//   ZxHost.WriteText path, text      replaces a file with the UTF-8 text (temporary + rename)
+//   ZxHost.FileExists(path)          True when the file exists
+//   ZxHost.NewList()                 a native collection: Add key, value / Item(key or 0-based
+//                                    index) (default) / Count / Exists(key) / For Each (values)
+//   ZxHost.NoteError number, text    remembers the description of an error about to be raised,
+//                                    so that an unhandled one is reported with it
+//   ZxHost.Echo text                 a diagnostic line on standard error
+//   ZxHost.CodeOf(s) / CharOf(n)     AscW and ChrW, which Wine's engine lacks
+//   ZxHost.ClearBody                 empties the response body written so far
+//   ZxHost.Wrap(obj, "open:5,move:2") obj behind a proxy that fills in missing trailing
+//                                    arguments (VarType 10) up to the arity of each method;
+//                                    "end=zx_end" makes the name End (a keyword) call Zx_End;
+//                                    "form*" makes obj.Form(key) index the collection obj.Form
+// "check" compiles each script, in a fresh engine, without running it.
+// Each error is one line of the errors file:
+//   script index (0-based) TAB line (1-based) TAB column TAB hex code TAB text.
+// Exit code: the Quit code, 0 at the end of the script, 2 after a script error, 3 on a host fault.
+#define _WIN32_DCOM
+#include <windows.h>
+#include <activscp.h>
+#include <oleauto.h>
+#include <dispex.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const CLSID kClsidVBScript = {0xB54F3741, 0x5B07, 0x11CF, {0xA4, 0xB0, 0x00, 0xAA, 0x00, 0x4A, 0x55, 0xE8}};
+// 64-bit engines answer IActiveScriptParse64 under this IID.
+const IID kIidDispatchEx = {0xA6EF9860, 0xC720, 0x11D0, {0x93, 0x37, 0x00, 0xA0, 0xC9, 0x0D, 0xCA, 0xA9}};
+const IID kIidParse64 = {0xC7EF7658, 0xE1EE, 0x480E, {0x97, 0xEA, 0xD5, 0x2C, 0xB4, 0xD7, 0x6D, 0x17}};
+
+std::string g_body;
+std::wstring g_bodyPath;
+std::wstring g_errorsPath;
+std::string g_errors;
+long g_notedNumber = 0;
+std::wstring g_notedText;
+int g_scriptIndex = 0;
+
+std::string toUtf8(const wchar_t* s, int n = -1) {
+    if (!s) return {};
+    if (n < 0) n = static_cast<int>(wcslen(s));
+    if (n == 0) return {};
+    int len = WideCharToMultiByte(CP_UTF8, 0, s, n, nullptr, 0, nullptr, nullptr);
+    std::string out(len, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, s, n, out.data(), len, nullptr, nullptr);
+    return out;
+}
+
+std::wstring fromUtf8(const std::string& s) {
+    if (s.empty()) return {};
+    int len = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring out(len, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), len);
+    return out;
+}
+
+// Windows-1252 without best-fit guesses: a character the code page lacks becomes '?'.
+std::string to1252(const std::wstring& text) {
+    static const wchar_t high[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                     0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t c : text) {
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF) || (c >= 0x80 && c <= 0x9F && high[c - 0x80] == 0)) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        char b = '?';
+        for (int i = 0; i < 32; ++i)
+            if (high[i] != 0 && high[i] == c) b = static_cast<char>(0x80 + i);
+        out.push_back(b);
+    }
+    return out;
+}
+
+bool readFile(const std::wstring& path, std::string& out) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    out.clear();
+    char buf[65536];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+    CloseHandle(h);
+    return true;
+}
+
+bool writeFile(const std::wstring& path, const std::string& data) {
+    std::wstring tmp = path + L".zxtmp";
+    HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD put = 0;
+    bool ok = data.empty() || (WriteFile(h, data.data(), static_cast<DWORD>(data.size()), &put, nullptr) && put == data.size());
+    CloseHandle(h);
+    if (!ok) { DeleteFileW(tmp.c_str()); return false; }
+    return MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+void flushOutputs() {
+    if (!g_bodyPath.empty()) writeFile(g_bodyPath, g_body);
+    if (!g_errorsPath.empty()) writeFile(g_errorsPath, g_errors);
+}
+
+// Arguments arrive in reverse order, possibly by reference.
+HRESULT argAt(DISPPARAMS* p, UINT i, VARIANT* out) {
+    VariantInit(out);
+    if (!p || i >= p->cArgs) return DISP_E_BADPARAMCOUNT;
+    return VariantCopyInd(out, &p->rgvarg[p->cArgs - 1 - i]);
+}
+
+std::wstring argText(DISPPARAMS* p, UINT i) {
+    VARIANT v;
+    if (FAILED(argAt(p, i, &v))) return {};
+    std::wstring s;
+    if (v.vt == VT_NULL || v.vt == VT_EMPTY) return s;
+    if (SUCCEEDED(VariantChangeType(&v, &v, 0, VT_BSTR)) && v.bstrVal) s.assign(v.bstrVal, SysStringLen(v.bstrVal));
+    VariantClear(&v);
+    return s;
+}
+
+long argLong(DISPPARAMS* p, UINT i, long fallback) {
+    VARIANT v;
+    if (FAILED(argAt(p, i, &v))) return fallback;
+    long r = fallback;
+    if (SUCCEEDED(VariantChangeType(&v, &v, 0, VT_I4))) r = v.lVal;
+    VariantClear(&v);
+    return r;
+}
+
+std::wstring lower(std::wstring s) {
+    for (auto& c : s) c = static_cast<wchar_t>(towlower(c));
+    return s;
+}
+
+
+// Wine's script objects answer names only through IDispatchEx; use it where offered.
+HRESULT dispIdOf(IDispatch* d, const std::wstring& name, DISPID* id) {
+    IDispatchEx* ex = nullptr;
+    if (SUCCEEDED(d->QueryInterface(kIidDispatchEx, reinterpret_cast<void**>(&ex))) && ex) {
+        BSTR b = SysAllocString(name.c_str());
+        HRESULT hr = ex->GetDispID(b, fdexNameCaseInsensitive, id);
+        SysFreeString(b);
+        ex->Release();
+        return hr;
+    }
+    LPOLESTR n = const_cast<LPOLESTR>(name.c_str());
+    return d->GetIDsOfNames(IID_NULL, &n, 1, 0, id);
+}
+
+HRESULT invokeOn(IDispatch* d, DISPID id, WORD flags, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* ei) {
+    IDispatchEx* ex = nullptr;
+    if (SUCCEEDED(d->QueryInterface(kIidDispatchEx, reinterpret_cast<void**>(&ex))) && ex) {
+        HRESULT hr = ex->InvokeEx(id, 0, flags, dp, result, ei, nullptr);
+        ex->Release();
+        return hr;
+    }
+    return d->Invoke(id, IID_NULL, 0, flags, dp, result, ei, nullptr);
+}
+
+// IDispatch with a fixed table of names; subclasses implement call().
+class DispatchBase : public IDispatch {
+public:
+    virtual ~DispatchBase() = default;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        if (riid == IID_IUnknown || riid == IID_IDispatch) { *ppv = static_cast<IDispatch*>(this); AddRef(); return S_OK; }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        LONG r = InterlockedDecrement(&refs_);
+        if (r == 0) delete this;
+        return r;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        HRESULT hr = S_OK;
+        for (UINT i = 0; i < count; ++i) {
+            auto it = names_.find(lower(names[i]));
+            if (it == names_.end()) { ids[i] = DISPID_UNKNOWN; hr = DISP_E_UNKNOWNNAME; }
+            else ids[i] = it->second;
+        }
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO*, UINT*) override {
+        VARIANT dummy;
+        VariantInit(&dummy);
+        HRESULT hr = call(id, flags, params, result ? result : &dummy);
+        VariantClear(&dummy);
+        return hr;
+    }
+
+protected:
+    virtual HRESULT call(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result) = 0;
+    std::map<std::wstring, DISPID> names_;
+
+private:
+    LONG refs_ = 1;
+};
+
+class ValueEnum final : public IEnumVARIANT {
+public:
+    explicit ValueEnum(const std::vector<VARIANT>& items) {
+        for (const auto& v : items) {
+            VARIANT c;
+            VariantInit(&c);
+            VariantCopy(&c, const_cast<VARIANT*>(&v));
+            items_.push_back(c);
+        }
+    }
+    ~ValueEnum() { for (auto& v : items_) VariantClear(&v); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        if (riid == IID_IUnknown || riid == IID_IEnumVARIANT) { *ppv = static_cast<IEnumVARIANT*>(this); AddRef(); return S_OK; }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        LONG r = InterlockedDecrement(&refs_);
+        if (r == 0) delete this;
+        return r;
+    }
+    HRESULT STDMETHODCALLTYPE Next(ULONG n, VARIANT* out, ULONG* fetched) override {
+        ULONG got = 0;
+        while (got < n && pos_ < items_.size()) {
+            VariantInit(&out[got]);
+            VariantCopy(&out[got], &items_[pos_]);
+            ++got;
+            ++pos_;
+        }
+        if (fetched) *fetched = got;
+        return got == n ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG n) override {
+        pos_ += n;
+        if (pos_ > items_.size()) { pos_ = items_.size(); return S_FALSE; }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reset() override { pos_ = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** out) override {
+        auto* e = new ValueEnum(items_);
+        e->pos_ = pos_;
+        *out = e;
+        return S_OK;
+    }
+
+private:
+    std::vector<VARIANT> items_;
+    size_t pos_ = 0;
+    LONG refs_ = 1;
+};
+
+// Ordered collection of values with optional case-insensitive keys (ADO Fields and the like).
+class List : public DispatchBase {
+public:
+    List() { names_ = {{L"item", DISPID_VALUE}, {L"count", 1}, {L"add", 2}, {L"exists", 3}, {L"_newenum", DISPID_NEWENUM}}; }
+    ~List() override { for (auto& v : values_) VariantClear(&v); }
+
+protected:
+    HRESULT call(DISPID id, WORD flags, DISPPARAMS* p, VARIANT* result) override {
+        switch (id) {
+        case 1:
+            result->vt = VT_I4;
+            result->lVal = static_cast<long>(values_.size());
+            return S_OK;
+        case 2: {
+            VARIANT v;
+            if (FAILED(argAt(p, 1, &v))) return DISP_E_BADPARAMCOUNT;
+            keys_.push_back(lower(argText(p, 0)));
+            values_.push_back(v);
+            return S_OK;
+        }
+        case 3: {
+            result->vt = VT_BOOL;
+            result->boolVal = find(p) >= 0 ? VARIANT_TRUE : VARIANT_FALSE;
+            return S_OK;
+        }
+        case DISPID_NEWENUM:
+            result->vt = VT_UNKNOWN;
+            result->punkVal = new ValueEnum(values_);
+            return S_OK;
+        case DISPID_VALUE: {
+            if (!p || p->cArgs == 0) return DISP_E_BADPARAMCOUNT;
+            long at = find(p);
+            if (at < 0) return DISP_E_BADINDEX;
+            VARIANT& item = values_[at];
+            if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
+                // Item(key) = value assigns the item's own default value (ADO: Fields(n) = v).
+                if (item.vt != VT_DISPATCH || !item.pdispVal) return DISP_E_MEMBERNOTFOUND;
+                VARIANT v;
+                if (FAILED(argAt(p, p->cArgs - 1, &v))) return DISP_E_BADPARAMCOUNT;
+                DISPID put = DISPID_PROPERTYPUT;
+                DISPPARAMS dp = {&v, &put, 1, 1};
+                HRESULT hr = invokeOn(item.pdispVal, DISPID_VALUE, DISPATCH_PROPERTYPUT, &dp, nullptr, nullptr);
+                VariantClear(&v);
+                return hr;
+            }
+            return VariantCopy(result, &item);
+        }
+        default:
+            return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+private:
+    long find(DISPPARAMS* p) {
+        VARIANT k;
+        if (FAILED(argAt(p, 0, &k))) return -1;
+        long at = -1;
+        if (k.vt == VT_BSTR) {
+            std::wstring key = lower(std::wstring(k.bstrVal ? k.bstrVal : L"", k.bstrVal ? SysStringLen(k.bstrVal) : 0));
+            for (size_t i = 0; i < keys_.size(); ++i)
+                if (keys_[i] == key) { at = static_cast<long>(i); break; }
+        } else if (SUCCEEDED(VariantChangeType(&k, &k, 0, VT_I4)) && k.lVal >= 0 && k.lVal < static_cast<long>(values_.size())) {
+            at = k.lVal;
+        }
+        VariantClear(&k);
+        return at;
+    }
+    std::vector<std::wstring> keys_;
+    std::vector<VARIANT> values_;
+};
+
+
+// Forwards every call to a script object, adding "missing" arguments up to the arity given for
+// a method, so that script classes can stand in for COM objects with optional parameters
+// (ADO's rs.Open sql, conn / rs.Open sql, conn, 1, 3).
+class Proxy final : public IDispatch {
+public:
+    Proxy(IDispatch* inner, const std::wstring& spec) : inner_(inner) {
+        inner_->AddRef();
+        size_t at = 0;
+        while (at < spec.size()) {
+            size_t end = spec.find(L',', at);
+            if (end == std::wstring::npos) end = spec.size();
+            std::wstring item = spec.substr(at, end - at);
+            size_t colon = item.find(L':');
+            size_t eq = item.find(L'=');
+            if (!item.empty() && item.back() == L'*') {
+                DISPID id;
+                if (SUCCEEDED(dispIdOf(inner_, item.substr(0, item.size() - 1), &id))) collections_.insert(id);
+            } else if (eq != std::wstring::npos) {
+                DISPID id;
+                if (SUCCEEDED(dispIdOf(inner_, item.substr(eq + 1), &id))) alias_[item.substr(0, eq)] = id;
+            } else if (colon != std::wstring::npos) {
+                DISPID id;
+                if (SUCCEEDED(dispIdOf(inner_, item.substr(0, colon), &id))) arity_[id] = _wtoi(item.c_str() + colon + 1);
+            }
+            at = end + 1;
+        }
+    }
+    ~Proxy() { inner_->Release(); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        if (riid == IID_IUnknown || riid == IID_IDispatch) { *ppv = static_cast<IDispatch*>(this); AddRef(); return S_OK; }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        LONG r = InterlockedDecrement(&refs_);
+        if (r == 0) delete this;
+        return r;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        HRESULT hr = S_OK;
+        for (UINT i = 0; i < count; ++i) {
+            auto a = alias_.find(lower(names[i]));
+            if (a != alias_.end()) ids[i] = a->second;
+            else if (FAILED(dispIdOf(inner_, names[i], &ids[i]))) { ids[i] = DISPID_UNKNOWN; hr = DISP_E_UNKNOWNNAME; }
+        }
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO* ei, UINT*) override {
+        if (params && params->cArgs > 0 && collections_.count(id)) {
+            // obj.Items(key) where Items is a property holding a collection: fetch it, then index it.
+            VARIANT coll;
+            VariantInit(&coll);
+            DISPPARAMS none = {nullptr, nullptr, 0, 0};
+            HRESULT hr = invokeOn(inner_, id, DISPATCH_PROPERTYGET, &none, &coll, ei);
+            if (FAILED(hr)) return hr;
+            if (coll.vt != VT_DISPATCH || !coll.pdispVal) { VariantClear(&coll); return DISP_E_TYPEMISMATCH; }
+            WORD f = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) ? flags : static_cast<WORD>(DISPATCH_METHOD | DISPATCH_PROPERTYGET);
+            hr = invokeOn(coll.pdispVal, DISPID_VALUE, f, params, result, ei);
+            VariantClear(&coll);
+            return hr;
+        }
+        auto it = arity_.find(id);
+        if (it == arity_.end() || (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) || !params ||
+            static_cast<int>(params->cArgs) >= it->second || params->cNamedArgs)
+            return invokeOn(inner_, id, flags, params, result, ei);
+        UINT want = static_cast<UINT>(it->second);
+        std::vector<VARIANT> args(want);
+        UINT pad = want - params->cArgs;
+        for (UINT i = 0; i < pad; ++i) {
+            VariantInit(&args[i]);
+            args[i].vt = VT_ERROR;
+            args[i].scode = DISP_E_PARAMNOTFOUND;
+        }
+        for (UINT i = 0; i < params->cArgs; ++i) args[pad + i] = params->rgvarg[i];
+        DISPPARAMS dp = {args.data(), nullptr, want, 0};
+        return invokeOn(inner_, id, flags, &dp, result, ei);
+    }
+
+private:
+    IDispatch* inner_;
+    std::map<DISPID, int> arity_;
+    std::map<std::wstring, DISPID> alias_;
+    std::set<DISPID> collections_;
+    LONG refs_ = 1;
+};
+
+void exitNow(int code) {
+    flushOutputs();
+    ExitProcess(static_cast<UINT>(code));
+}
+
+class Host : public DispatchBase {
+public:
+    Host() {
+        names_ = {{L"write", 1}, {L"quit", 2}, {L"readtext", 3}, {L"writetext", 4}, {L"newlist", 5},
+                  {L"echo", 6}, {L"fileexists", 7}, {L"noteerror", 8}, {L"clearbody", 9}, {L"wrap", 10}, {L"codeof", 11}, {L"charof", 12}};
+    }
+
+protected:
+    HRESULT call(DISPID id, WORD, DISPPARAMS* p, VARIANT* result) override {
+        switch (id) {
+        case 1: {
+            std::wstring text = argText(p, 0);
+            UINT cp = static_cast<UINT>(argLong(p, 1, 1252));
+            if (text.empty()) return S_OK;
+            if (cp == 1252) {
+                g_body += to1252(text);
+                return S_OK;
+            }
+            int n = static_cast<int>(text.size());
+            int len = WideCharToMultiByte(cp, 0, text.data(), n, nullptr, 0, nullptr, nullptr);
+            if (len <= 0) return E_INVALIDARG;
+            std::string bytes(len, '\0');
+            WideCharToMultiByte(cp, 0, text.data(), n, bytes.data(), len, nullptr, nullptr);
+            g_body += bytes;
+            return S_OK;
+        }
+        case 2:
+            exitNow(static_cast<int>(argLong(p, 0, 0)));
+            return S_OK;
+        case 3: {
+            std::string data;
+            if (!readFile(argText(p, 0), data)) return S_OK; // Empty
+            if (data.size() >= 3 && static_cast<unsigned char>(data[0]) == 0xEF) data.erase(0, 3);
+            std::wstring w = fromUtf8(data);
+            result->vt = VT_BSTR;
+            result->bstrVal = SysAllocStringLen(w.data(), static_cast<UINT>(w.size()));
+            return S_OK;
+        }
+        case 4: {
+            std::wstring text = argText(p, 1);
+            if (!writeFile(argText(p, 0), toUtf8(text.c_str(), static_cast<int>(text.size())))) return E_FAIL;
+            return S_OK;
+        }
+        case 5:
+            result->vt = VT_DISPATCH;
+            result->pdispVal = new List();
+            return S_OK;
+        case 6:
+            fprintf(stderr, "%s\n", toUtf8(argText(p, 0).c_str()).c_str());
+            return S_OK;
+        case 7: {
+            DWORD a = GetFileAttributesW(argText(p, 0).c_str());
+            result->vt = VT_BOOL;
+            result->boolVal = (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY)) ? VARIANT_TRUE : VARIANT_FALSE;
+            return S_OK;
+        }
+        case 8:
+            g_notedNumber = argLong(p, 0, 0);
+            g_notedText = argText(p, 1);
+            return S_OK;
+        case 9:
+            g_body.clear();
+            return S_OK;
+        case 10: {
+            VARIANT obj;
+            if (FAILED(argAt(p, 0, &obj))) return DISP_E_BADPARAMCOUNT;
+            if (obj.vt != VT_DISPATCH || !obj.pdispVal) { VariantClear(&obj); return DISP_E_TYPEMISMATCH; }
+            result->vt = VT_DISPATCH;
+            result->pdispVal = new Proxy(obj.pdispVal, lower(argText(p, 1)));
+            VariantClear(&obj);
+            return S_OK;
+        }
+        case 11: {
+            std::wstring t = argText(p, 0);
+            if (t.empty()) return E_INVALIDARG;
+            result->vt = VT_I4;
+            result->lVal = static_cast<long>(static_cast<unsigned short>(t[0]));
+            return S_OK;
+        }
+        case 12: {
+            long code = argLong(p, 0, -1);
+            if (code < -32768 || code > 65535) return E_INVALIDARG;
+            wchar_t c = static_cast<wchar_t>(code & 0xFFFF);
+            result->vt = VT_BSTR;
+            result->bstrVal = SysAllocStringLen(&c, 1);
+            return S_OK;
+        }
+        default:
+            return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+};
+
+class Site : public IActiveScriptSite {
+public:
+    explicit Site(IDispatch* host) : host_(host) {}
+    bool failed = false;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        if (riid == IID_IUnknown || riid == IID_IActiveScriptSite) { *ppv = static_cast<IActiveScriptSite*>(this); AddRef(); return S_OK; }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetLCID(LCID* lcid) override { *lcid = 0x0409; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetItemInfo(LPCOLESTR name, DWORD mask, IUnknown** unk, ITypeInfo** ti) override {
+        if (ti) *ti = nullptr;
+        if (unk) *unk = nullptr;
+        if (!host_ || lower(name) != L"zxhost") return TYPE_E_ELEMENTNOTFOUND;
+        if ((mask & SCRIPTINFO_IUNKNOWN) && unk) { host_->AddRef(); *unk = host_; }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDocVersionString(BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE OnScriptTerminate(const VARIANT*, const EXCEPINFO*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnStateChange(SCRIPTSTATE) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnScriptError(IActiveScriptError* err) override {
+        failed = true;
+        DWORD ctx = 0;
+        ULONG line = 0;
+        LONG col = 0;
+        err->GetSourcePosition(&ctx, &line, &col);
+        EXCEPINFO ei;
+        ZeroMemory(&ei, sizeof ei);
+        err->GetExceptionInfo(&ei);
+        if (ei.pfnDeferredFillIn) ei.pfnDeferredFillIn(&ei);
+        long code = ei.scode ? ei.scode : static_cast<long>(ei.wCode);
+        std::wstring text = ei.bstrDescription ? std::wstring(ei.bstrDescription) : std::wstring();
+        if (text.empty() && g_notedNumber != 0 && (code == g_notedNumber || (code & 0xFFFF) == (g_notedNumber & 0xFFFF)))
+            text = g_notedText;
+        for (auto& c : text) if (c == L'\t' || c == L'\r' || c == L'\n') c = L' ';
+        char head[80];
+        snprintf(head, sizeof head, "%d\t%lu\t%ld\t%08lX\t", g_scriptIndex, static_cast<unsigned long>(line + 1),
+                 static_cast<long>(col), static_cast<unsigned long>(code));
+        g_errors += head + toUtf8(text.c_str()) + "\n";
+        SysFreeString(ei.bstrSource);
+        SysFreeString(ei.bstrDescription);
+        SysFreeString(ei.bstrHelpFile);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE OnEnterScript() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnLeaveScript() override { return S_OK; }
+
+private:
+    IDispatch* host_;
+};
+
+int run(bool execute, const std::wstring& scriptPath) {
+    std::string source;
+    if (!readFile(scriptPath, source)) {
+        g_errors += std::to_string(g_scriptIndex) + "\t0\t0\t00000000\tcannot read the script file\n";
+        return 3;
+    }
+    if (source.size() >= 3 && static_cast<unsigned char>(source[0]) == 0xEF) source.erase(0, 3);
+    std::wstring code = fromUtf8(source);
+
+    IActiveScript* engine = nullptr;
+    if (FAILED(CoCreateInstance(kClsidVBScript, nullptr, CLSCTX_INPROC_SERVER, IID_IActiveScript, reinterpret_cast<void**>(&engine)))) {
+        g_errors += std::to_string(g_scriptIndex) + "\t0\t0\t00000000\tthe VBScript engine cannot be created\n";
+        return 3;
+    }
+    IActiveScriptParse64* parse = nullptr;
+    if (FAILED(engine->QueryInterface(kIidParse64, reinterpret_cast<void**>(&parse)))) {
+        g_errors += std::to_string(g_scriptIndex) + "\t0\t0\t00000000\tthe VBScript engine has no IActiveScriptParse64\n";
+        return 3;
+    }
+    Host* host = new Host();
+    Site site(host);
+    parse->InitNew();
+    engine->SetScriptSite(&site);
+    if (execute) {
+        engine->AddNamedItem(L"ZxHost", SCRIPTITEM_ISVISIBLE | SCRIPTITEM_GLOBALMEMBERS);
+        engine->SetScriptState(SCRIPTSTATE_STARTED);
+    }
+    EXCEPINFO ei;
+    ZeroMemory(&ei, sizeof ei);
+    HRESULT hr = parse->ParseScriptText(code.c_str(), nullptr, nullptr, nullptr, 0, 0, 0, nullptr, &ei);
+    if (FAILED(hr) && !site.failed) {
+        char head[80];
+        snprintf(head, sizeof head, "%d\t0\t0\t%08lX\t", g_scriptIndex, static_cast<unsigned long>(hr));
+        g_errors += std::string(head) + "the engine refused the script\n";
+        site.failed = true;
+    }
+    if (execute && site.failed) {
+        // The page stopped on an error; let the emulation save what the request changed.
+        IDispatch* global = nullptr;
+        if (SUCCEEDED(engine->GetScriptDispatch(nullptr, &global)) && global) {
+            LPOLESTR name = const_cast<LPOLESTR>(L"Zx_AfterError");
+            DISPID id;
+            if (SUCCEEDED(global->GetIDsOfNames(IID_NULL, &name, 1, 0, &id))) {
+                DISPPARAMS none = {nullptr, nullptr, 0, 0};
+                VARIANT r;
+                VariantInit(&r);
+                global->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &none, &r, nullptr, nullptr);
+                VariantClear(&r);
+            }
+            global->Release();
+        }
+    }
+    return site.failed ? 2 : 0;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) return 3;
+    std::wstring mode = argv[1];
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (mode == L"run" && argc == 5) {
+        g_bodyPath = argv[3];
+        g_errorsPath = argv[4];
+        exitNow(run(true, argv[2]));
+    }
+    if (mode == L"check" && argc >= 3) {
+        g_errorsPath = argv[2];
+        int worst = 0;
+        for (int i = 3; i < argc; ++i) {
+            g_scriptIndex = i - 3;
+            int rc = run(false, argv[i]);
+            if (rc > worst) worst = rc;
+        }
+        exitNow(worst);
+    }
+    fprintf(stderr, "usage: vbshost run <script> <body-out> <errors-out> | vbshost check <errors-out> <script>...\n");
+    return 3;
+}

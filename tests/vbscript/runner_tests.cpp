@@ -1,0 +1,119 @@
+// The runner itself: one visitor's requests against hand-written pages.
+#include "asp_runner.h"
+
+#include <gtest/gtest.h>
+
+using namespace zolvent::asptest;
+
+namespace {
+
+QString samples(const char* site) {
+    return QStringLiteral(ZOLVENT_VBS_SAMPLES "/") + QLatin1String(site);
+}
+
+} // namespace
+
+TEST(AspRunner, SessionSurvivesRedirectAndApplicationCounts) {
+    AspSite site(samples("basic"));
+    AspResponse r = site.get("SetSession.asp");
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.status, 302);
+    EXPECT_EQ(r.redirect, QStringLiteral("Read.asp"));
+    EXPECT_FALSE(r.text().contains(QStringLiteral("never written")));
+
+    r = site.get("read.asp", "nome=Anna+%26+Bob");
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.status, 200);
+    const QString body = r.text();
+    EXPECT_TRUE(body.contains(QStringLiteral("Utente: mario"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("Visite: 4"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("Contatore: 1"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("Saluto: Ciao Anna &amp; Bob"))) << body.toStdString();
+    EXPECT_EQ(site.session("Utente").toString(), QStringLiteral("mario"));
+
+    // A second visitor has a session of its own but the same application.
+    site.newSession();
+    ASSERT_TRUE(site.get("SetSession.asp").ok());
+    EXPECT_EQ(site.application("Contatore").toInt(), 2);
+    site.restartApplication();
+    r = site.get("Read.asp");
+    EXPECT_TRUE(r.text().contains(QStringLiteral("Utente: </p>"))) << r.text().toStdString();
+    EXPECT_TRUE(r.text().contains(QStringLiteral("Contatore: </p>"))) << r.text().toStdString();
+}
+
+TEST(AspRunner, FormPostJoinsRepeatedNames) {
+    AspSite site(samples("basic"));
+    // A check box and its hidden twin post the same name twice.
+    const AspResponse r = site.post("Form.asp", {{"attivo", "1"}, {"attivo", "0"}, {"nome", "Zoë"}}, "pagina=2&x=");
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    const QString body = r.text();
+    EXPECT_TRUE(body.contains(QStringLiteral("metodo=POST;"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("attivo=1, 0;"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("nome=Zoë;"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("assente=True;"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("q:pagina=2;q:x=;"))) << body.toStdString();
+}
+
+TEST(AspRunner, ResponseEndStopsThePageEvenUnderOnErrorResumeNext) {
+    AspSite site(samples("basic"));
+    const AspResponse r = site.get("EndResume.asp");
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.text(), QStringLiteral("prima"));
+    EXPECT_EQ(site.session("prima").toString(), QStringLiteral("si"));
+    EXPECT_FALSE(site.session("dopo").isValid());
+}
+
+TEST(AspRunner, RunTimeErrorNamesIncludeFileAndLine) {
+    AspSite site(samples("basic"));
+    const AspResponse r = site.get("Error.asp");
+    EXPECT_EQ(r.status, 500);
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("Include/Common.inc line 8: Division by zero"))) << r.error.toStdString();
+    // What the page did before the error stays, as on IIS.
+    EXPECT_EQ(site.session("prima").toString(), QStringLiteral("si"));
+    EXPECT_FALSE(r.text().contains(QStringLiteral("mai")));
+}
+
+TEST(AspRunner, BodyKeepsTheBytesOfEachCodePage) {
+    AspSite site(samples("basic"));
+    AspResponse r = site.get("Latin.asp");
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    // Literal text as stored (Windows-1252), written text in Response.CodePage (1252: '?' when absent).
+    EXPECT_EQ(r.body, QByteArray("<p>citt\xE0 \x80</p>perch\xE9 \x80 ?"));
+
+    r = site.get("Utf8.asp");
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.codePage, 65001);
+    EXPECT_EQ(r.body, QByteArray("<p>citt\xC3\xA0</p>perch\xC3\xA9"));
+    EXPECT_EQ(r.headers["Content-Type"], QStringLiteral("text/html; charset=utf-8"));
+}
+
+TEST(AspRunner, AbandonedSessionIsEmptyOnTheNextRequest) {
+    AspSite site(samples("basic"));
+    ASSERT_TRUE(site.get("SetSession.asp").ok());
+    const AspResponse r = site.get("Logout.asp");
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    // Contents stay readable until the page ends.
+    EXPECT_EQ(r.text(), QStringLiteral("ciao mario"));
+    EXPECT_FALSE(site.session("Utente").isValid());
+}
+
+TEST(AspRunner, MapPathAndServerVariablesFollowThePage) {
+    AspSite site(samples("basic"));
+    const AspResponse r = site.get("SUB/path.asp");
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    const QStringList parts = r.text().split(u'|');
+    ASSERT_EQ(parts.size(), 4) << r.text().toStdString();
+    QString root = site.root();
+    root.replace(u'/', u'\\');
+    EXPECT_EQ(parts[0], QStringLiteral("Z:") + root + QStringLiteral("\\sub\\x.ini"));
+    EXPECT_EQ(parts[1], QStringLiteral("Z:") + root + QStringLiteral("\\y.ini"));
+    EXPECT_EQ(parts[2], QStringLiteral("/sub/Path.asp"));
+    EXPECT_EQ(parts[3], QStringLiteral("a+b%26%E8"));
+}
+
+TEST(AspRunner, MissingPageIs404) {
+    AspSite site(samples("basic"));
+    const AspResponse r = site.get("Nessuna.asp");
+    EXPECT_EQ(r.status, 404);
+    EXPECT_FALSE(r.ok());
+}

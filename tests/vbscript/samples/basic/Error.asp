@@ -1,0 +1,5 @@
+<!--#include file="Include/Common.inc"-->
+<p>inizio</p>
+<% Session("prima") = "si"
+Fallisci
+Response.Write "mai" %>

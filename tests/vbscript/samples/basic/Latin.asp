@@ -1,0 +1,1 @@
+<p>città €</p><% Response.Write "perché " & ChrW(8364) & " " & ChrW(20013) %>

@@ -1,0 +1,4 @@
+<%
+Session.Abandon
+Response.Write "ciao " & Session("Utente")
+%>

@@ -1,0 +1,1 @@
+<%@ CodePage=65001 %><% Response.Charset = "utf-8" %><p>città</p><% Response.Write "perché" %>

@@ -1,0 +1,1 @@
+<%= Server.MapPath("x.ini") %>|<%= Server.MapPath("/y.ini") %>|<%= Request.ServerVariables("SCRIPT_NAME") %>|<%= Server.URLEncode("a b&è") %>

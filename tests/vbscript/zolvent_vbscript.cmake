@@ -1,0 +1,50 @@
+include_guard(GLOBAL)
+# Runner of generated ASP pages under Wine's VBScript engine (library zolvent_asp_runner, header
+# tests/vbscript/asp_runner.h) and the helper to declare tests that use it. Any test folder may
+# include this file, before or after tests/vbscript is added:
+#   include(${CMAKE_SOURCE_DIR}/tests/vbscript/zolvent_vbscript.cmake)
+#
+# zolvent_add_vbscript_test(<name> <sources>...)
+#   Builds a GoogleTest executable linked with zolvent_asp_runner (asp_runner.h), registers its
+#   cases with the ctest LABEL "vbscript" and passes ZOLVENT_FIXTURES_DIR. A case that cannot
+#   find Wine fails with the package to install; GTEST_SKIP() cases show as skipped.
+
+set(ZOLVENT_VBS_DIR ${CMAKE_CURRENT_LIST_DIR})
+include(GoogleTest)
+
+find_program(ZOLVENT_MINGW_CXX x86_64-w64-mingw32-g++)
+if(NOT ZOLVENT_MINGW_CXX)
+  message(FATAL_ERROR "x86_64-w64-mingw32-g++ not found: the VBScript tests need the Windows cross compiler, "
+                      "install the Debian package 'g++-mingw-w64-x86-64' (or run 'make deps').")
+endif()
+
+# The host program is a Windows executable: built by the cross compiler, not by this project's one.
+set(ZOLVENT_VBS_HOST ${CMAKE_BINARY_DIR}/tests/vbscript/host/vbshost.exe)
+add_custom_command(
+  OUTPUT ${ZOLVENT_VBS_HOST}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tests/vbscript/host
+  COMMAND ${ZOLVENT_MINGW_CXX} -O2 -std=c++17 -Wall -municode -static
+          -o ${ZOLVENT_VBS_HOST} ${ZOLVENT_VBS_DIR}/host/vbshost.cpp -lole32 -loleaut32 -luuid
+  DEPENDS ${ZOLVENT_VBS_DIR}/host/vbshost.cpp
+  COMMENT "Cross-compiling the VBScript host vbshost.exe"
+  VERBATIM)
+add_custom_target(zolvent_vbshost DEPENDS ${ZOLVENT_VBS_HOST})
+
+add_library(zolvent_asp_runner STATIC ${ZOLVENT_VBS_DIR}/asp_runner.cpp ${ZOLVENT_VBS_DIR}/asp_page.cpp)
+add_dependencies(zolvent_asp_runner zolvent_vbshost)
+target_include_directories(zolvent_asp_runner PUBLIC ${ZOLVENT_VBS_DIR})
+target_link_libraries(zolvent_asp_runner PUBLIC zolvent_core Qt6::Core)
+target_compile_definitions(zolvent_asp_runner PRIVATE
+  ZOLVENT_VBS_HOST="${ZOLVENT_VBS_HOST}"
+  ZOLVENT_VBS_EMULATION_DIR="${ZOLVENT_VBS_DIR}/emulation"
+  ZOLVENT_VBS_WINEPREFIX="${CMAKE_BINARY_DIR}/wineprefix-vbscript")
+
+function(zolvent_add_vbscript_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE zolvent_asp_runner GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE ZOLVENT_FIXTURES_DIR="${ZOLVENT_FIXTURES_DIR}")
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS vbscript TIMEOUT 600 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
