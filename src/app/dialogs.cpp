@@ -47,14 +47,6 @@ QString ScegliFile(core::Ui& ui, const QString& folder) {
     return *chosen;
 }
 
-void ApriDocumento(core::Ui& ui, const QString& path) {
-    if (!QFileInfo::exists(path)) {
-        ui.message(QStringLiteral("File non trovato:\r\n") + path, Icon::Exclamation, QString());
-        return;
-    }
-    ui.open(path);
-}
-
 void ApriDatabase(core::Ui& ui, const QString& path) {
     const QString p = path.trimmed();
     if (p.isEmpty()) {

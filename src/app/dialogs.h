@@ -20,9 +20,6 @@ QString SfogliaCartella(core::Ui& ui, const core::Settings& settings, const QStr
 // is then left as it was).
 QString ScegliFile(core::Ui& ui, const QString& folder);
 
-// Opens a document with the desktop's application; "File non trovato:" when it is missing.
-void ApriDocumento(core::Ui& ui, const QString& path);
-
 // Opens a database file with the desktop's application (the double click on the database
 // fields of both windows), with the messages for an empty field and a missing file.
 void ApriDatabase(core::Ui& ui, const QString& path);

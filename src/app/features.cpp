@@ -1,7 +1,12 @@
 #include "features.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "access/reader.h"
+#include "schema/rebuild.h"
+#include "schema/structure_log.h"
+#include "util/repository_lock.h"
+#include "util/utilities.h"
+
+#include <QDateTime>
 
 namespace zolvent::app {
 
@@ -12,38 +17,36 @@ void nonDisponibile(core::Ui& ui, const QString& feature) {
                Icon::Information, QStringLiteral("Zolvent"));
 }
 
-bool CreaDirectory(core::Ui& ui, const QString& path) {
-    if (QFileInfo(path).isDir()) {
-        ui.message(QStringLiteral("Directory ") + path + QStringLiteral(" esiste gia! "), Icon::Information,
-                   QStringLiteral("OK"));
-        return true;
-    }
-    if (path.trimmed().isEmpty() || !QDir().mkpath(path)) {
-        ui.message(QStringLiteral("CreaDirectory Errore: impossibile creare la cartella ") + path, Icon::Critical,
-                   QStringLiteral("Creazione KO"));
-        return false;
-    }
-    ui.message(QStringLiteral("Directory ") + path + QStringLiteral(" è stata creata con successo!! "),
-               Icon::Information, QStringLiteral("OK"));
-    return true;
+bool CreaDirectory(core::Ui& ui, const QString& path) { return util::CreaDirectory(ui, path); }
+
+void ApriDocumento(core::Ui& ui, const QString& path) { util::ApriDocumento(ui, path); }
+
+bool FaiBackup(Context& ctx) { return util::FaiBackup(ctx.app); }
+
+void CreaLogStruttura(Context& ctx, const QString& dirDBLocale, bool mostra) {
+    schema::StructureLog(ctx.app, ctx.repo, ctx.ui).CreaLogStruttura(dirDBLocale, mostra);
 }
 
-bool FaiBackup(Context&) { return false; }
-
-void CreaLogStruttura(Context& ctx, const QString&, bool) {
-    nonDisponibile(ctx.ui, QStringLiteral("Crea Log di struttura Database"));
+void ScriviTabelleCampiQuery(Context& ctx, const QString& dirDBLocale) {
+    schema::StructureLog(ctx.app, ctx.repo, ctx.ui).ScriviTabelleCampiQuery(dirDBLocale, true);
 }
 
-void MnuElabora(Context& ctx) { nonDisponibile(ctx.ui, QStringLiteral("Elabora LOG e crea nuovo Database")); }
-
-void ResetContatore(Context& ctx, bool) { nonDisponibile(ctx.ui, QStringLiteral("Compatta database")); }
-
-void CreaDataAssess(Context& ctx, const QString&, const QString&) {
-    nonDisponibile(ctx.ui, QStringLiteral("Crea New MDB vuoto"));
+bool MnuElabora(Context& ctx, schema::ElaboraHooks hooks) {
+    return schema::ElaboraLog(ctx.app, ctx.repo, ctx.ui, std::move(hooks)).MnuElabora_Click();
 }
 
-void MnuNuovoGenera(Context& ctx, const MainOptions&) {
-    nonDisponibile(ctx.ui, QStringLiteral("Genera progetto ASP ( con piu pagine ASP)"));
+bool ResetContatore(Context& ctx, bool report) { return util::ResetContatore(ctx.app, ctx.repo, ctx.ui, report); }
+
+bool repositoryInUse(Context& ctx) {
+    return util::RepositoryLock::heldByOtherProcess(util::lockFilePath(ctx.app.folder));
+}
+
+bool CreaNewMdbVuoto(Context& ctx, int idProgetto, const QString& database) {
+    return schema::creaNewMdbVuoto(ctx.app, ctx.repo, ctx.ui, idProgetto, database);
+}
+
+void MnuNuovoGenera(Context& ctx, const site::RunOptions& options) {
+    site::MnuNuovoGenera(ctx.app, ctx.repo, ctx.ui, options);
 }
 
 void PaginaUnica(Context& ctx) { nonDisponibile(ctx.ui, QStringLiteral("Progetto Unica ASP con Include")); }
@@ -58,6 +61,28 @@ void ScritturaCampi(Context& ctx) {
     nonDisponibile(ctx.ui, QStringLiteral("VIsualizza Scrittura Campi tabelle e query"));
 }
 
-SourceRows LeggiRighe(const QString&, const QString&, int) { return {}; }
+SourceRows LeggiRighe(const QString& databasePath, const QString& table, int maxRows) {
+    const access::RowPage page = access::readRows(databasePath, table, 0, maxRows);
+    SourceRows out;
+    for (const access::Field& f : page.columns)
+        out.columns << f.name;
+    for (const auto& row : page.rows) {
+        QStringList cells;
+        for (const QVariant& v : row) {
+            if (v.isNull())
+                cells << QString();
+            else if (v.typeId() == QMetaType::QDateTime)
+                cells << v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+            else if (v.typeId() == QMetaType::QByteArray)
+                cells << QStringLiteral("(binario, %1 byte)").arg(v.toByteArray().size());
+            else if (v.typeId() == QMetaType::Bool)
+                cells << (v.toBool() ? QStringLiteral("Vero") : QStringLiteral("Falso"));
+            else
+                cells << v.toString();
+        }
+        out.rows.push_back(cells);
+    }
+    return out;
+}
 
 } // namespace zolvent::app

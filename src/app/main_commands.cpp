@@ -6,6 +6,7 @@
 #include "features.h"
 #include "main_window.h"
 #include "qt_ui.h"
+#include "schema/structure_log.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -48,8 +49,12 @@ void MainCommands::backupToggled(bool on) {
         } catch (const std::exception& e) {
             ctx.ui.message(core::describe(e), Icon::Critical, QStringLiteral("Errore"));
         }
-        if (FaiBackup(ctx))
-            w_.label("Label3")->show();
+        try {
+            if (FaiBackup(ctx))
+                w_.label("Label3")->show();
+        } catch (const std::exception& e) {
+            ctx.ui.message(core::describe(e), Icon::Critical, QStringLiteral("Errore"));
+        }
     } else {
         if (QFileInfo::exists(marker))
             QFile::remove(marker);
@@ -155,22 +160,21 @@ void MainCommands::aiuto() {
 void MainCommands::creaLogStruttura() {
     Context& ctx = w_.context();
     CreaLogStruttura(ctx, ctx.app.state.myStruct.DirDBLocale, true);
+    w_.action("MNUeLABORA")->setEnabled(true);
+    ctx.ui.setBusy(false);
 }
 
 void MainCommands::elabora() {
     Context& ctx = w_.context();
     BarProgressUi barUi(ctx.ui, w_.progressBar());
     Context withBar{ctx.app, ctx.repo, barUi};
-    MnuElabora(withBar);
-    // The catalogue was rebuilt: the lists follow.
-    try {
-        w_.tables().load(ctx.app.state.myStruct.ID);
-        if (w_.tables().rowCount() > 0)
-            w_.setCurrentTableRow(0);
-        w_.pickTable();
-    } catch (const std::exception& e) {
-        ctx.ui.message(core::describe(e), Icon::Critical, QStringLiteral("Errore"));
-    }
+    const QString title = w_.windowTitle();
+    schema::ElaboraHooks hooks;
+    hooks.titolo = [this](const QString& t) { w_.setWindowTitle(t); };
+    hooks.creaLog = [&ctx] { CreaLogStruttura(ctx, ctx.app.state.myStruct.DirDBLocale, false); };
+    hooks.ricarica = [this] { w_.reloadCatalogue(); };
+    MnuElabora(withBar, std::move(hooks));
+    w_.setWindowTitle(title);
 }
 
 void MainCommands::analisiDatabase() { AnalisiDatabase(w_.context()); }
@@ -181,7 +185,14 @@ void MainCommands::menuPagineSingole() { MenuPagineSingole(w_.context()); }
 
 void MainCommands::visualizzaLista() {
     Context& ctx = w_.context();
-    CreaLogStruttura(ctx, ctx.app.state.myStruct.DirDBLocale, true);
+    const QString archive = schema::percorsoArchivio(ctx.app.folder, ctx.app.state.myStruct.ID);
+    if (QFileInfo::exists(archive)) {
+        ctx.ui.open(archive);
+        return;
+    }
+    if (ctx.ui.ask(QStringLiteral("Lista non trovata, la vuoi crere?"), Icon::Information,
+                   QStringLiteral("Lista è da creare"), false))
+        CreaLogStruttura(ctx, ctx.app.state.myStruct.DirDBLocale, true);
 }
 
 void MainCommands::esci() { w_.close(); }

@@ -26,6 +26,9 @@ namespace zolvent::app {
 
 namespace {
 
+// Rows of the picked table shown in the data tab.
+constexpr int kRigheDati = 200;
+
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -528,24 +531,23 @@ void MainWindow::restoreOptions() {
     setState(check(12), value(15));
 }
 
-MainOptions MainWindow::options() const {
-    MainOptions o;
-    o.Check1 = stateOf(check(1));
-    o.Text1 = text(1)->text();
-    o.Text2 = text(2)->text();
-    o.Text3 = text(3)->text();
-    o.Check2 = stateOf(check(2));
-    o.Check5 = stateOf(check(5));
-    o.Check6 = stateOf(check(6));
-    o.Check5Enabled = check(5)->isEnabled();
-    o.Check6Enabled = check(6)->isEnabled();
-    o.Check3 = stateOf(check(3));
-    o.Check9 = stateOf(check(9));
-    o.Check10 = stateOf(check(10));
-    o.Check7 = stateOf(check(7));
-    o.Check11 = stateOf(check(11));
-    o.Check12 = stateOf(check(12));
-    o.Text5 = text(5)->text();
+site::RunOptions MainWindow::options() const {
+    site::RunOptions o;
+    o.check1 = stateOf(check(1));
+    o.text1 = text(1)->text();
+    o.text3 = text(3)->text();
+    o.check2 = stateOf(check(2));
+    o.check5 = stateOf(check(5));
+    o.check6 = stateOf(check(6));
+    o.check5Enabled = check(5)->isEnabled();
+    o.check6Enabled = check(6)->isEnabled();
+    o.check3 = stateOf(check(3));
+    o.check9 = stateOf(check(9));
+    o.check10 = stateOf(check(10));
+    o.check7 = stateOf(check(7));
+    o.check11 = stateOf(check(11));
+    o.check12 = stateOf(check(12));
+    o.text5 = text(5)->text();
     return o;
 }
 
@@ -571,11 +573,26 @@ void MainWindow::pickTable() {
     });
     step.step([&] {
         const QString source = ctx_.app.state.myStruct.DirDBLocale;
-        rows_.setRows(!source.isEmpty() && QFileInfo(source).isFile() ? LeggiRighe(source, table.NomeTabella, 1000)
-                                                                       : SourceRows{});
+        rows_.setRows(SourceRows{});
+        // A query has no rows of its own here; a damaged or missing source leaves the tab empty.
+        if (!table.Query && !source.isEmpty() && QFileInfo(source).isFile())
+            rows_.setRows(LeggiRighe(source, table.NomeTabella, kRigheDati));
     });
     text6_->setPlainText(table.MyQuery);
     text6_->setVisible(!table.MyQuery.isEmpty());
+}
+
+void MainWindow::reloadCatalogue() {
+    try {
+        tables_.load(ctx_.app.state.myStruct.ID);
+    } catch (const std::exception& e) {
+        ctx_.ui.message(core::describe(e), core::Icon::Critical, QStringLiteral("Errore"));
+        return;
+    }
+    fields_.clear();
+    if (tables_.rowCount() > 0)
+        setCurrentTableRow(0);
+    pickTable();
 }
 
 void MainWindow::onTablesRowChanged() {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "context.h"
-#include "main_options.h"
+#include "generator/site/run.h"
 #include "models.h"
 #include "widgets.h"
 
@@ -41,10 +41,12 @@ public:
     void showSteps();
     // The table pick: fields, query text and source rows of the current table.
     void pickTable();
+    // After the catalogue was rebuilt: the tables again from the first, then the pick.
+    void reloadCatalogue();
     // Restores the options from LOG/LogoZolvent(<ID>).txt, when present.
     void restoreOptions();
     // The options as the settings log records them.
-    MainOptions options() const;
+    site::RunOptions options() const;
     // The current row of the tables grid (-1 when none).
     int currentTableRow() const;
     void setCurrentTableRow(int row);

@@ -243,7 +243,9 @@ void ProjectCommands::generaNuovoProgetto() {
     }
     w_.SettaVariabili();
     CreaLogStruttura(ctx, ctx.app.state.myStruct.DirDBLocale, false);
-    MnuElabora(ctx);
+    schema::ElaboraHooks hooks;
+    hooks.creaLog = [&ctx] { CreaLogStruttura(ctx, ctx.app.state.myStruct.DirDBLocale, false); };
+    MnuElabora(ctx, std::move(hooks));
     w_.setSelectable(true);
 }
 
@@ -251,14 +253,13 @@ void ProjectCommands::visualizzaLog() {
     Context& ctx = w_.context();
     w_.SettaVariabili();
     ctx.app.state.myStruct.DirDBLocale = w_.fieldText(4);
-    CreaLogStruttura(ctx, w_.fieldText(4), true);
+    ScriviTabelleCampiQuery(ctx, w_.fieldText(4));
 }
 
 void ProjectCommands::creaMdbVuoto() {
     Context& ctx = w_.context();
-    const QString folder = ctx.app.folder.path(u"Database/LOG");
-    QDir().mkpath(folder);
-    CreaDataAssess(ctx, folder, w_.fieldText(3));
+    w_.SettaVariabili();
+    CreaNewMdbVuoto(ctx, ctx.app.state.myStruct.ID, w_.fieldText(3));
 }
 
 void ProjectCommands::compattaDatabase() {
@@ -270,8 +271,12 @@ void ProjectCommands::compattaDatabase() {
     if (!ctx.ui.ask(question, Icon::Critical, QStringLiteral("ATTENZIONE"), true))
         return;
     core::BusyGuard busy(ctx.ui);
-    if (!ctx.app.folder.exists(u"Database/Zolvent.ldb"))
+    // The lock file names every running program; only another one keeps the compaction off.
+    if (!repositoryInUse(ctx))
         ResetContatore(ctx, true);
+    else
+        ctx.ui.message(QStringLiteral("Database aperto. Chiuderlo e riprovare a compattare"), Icon::Critical,
+                       QStringLiteral("KO Conpattazione MDB"));
 }
 
 void ProjectCommands::aiuto() {

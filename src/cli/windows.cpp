@@ -8,9 +8,13 @@
 #include "core/application.h"
 #include "core/procedure.h"
 #include "repository/repository.h"
+#include "util/repository_lock.h"
+#include "util/utilities.h"
 
 #include <QApplication>
 #include <QDir>
+
+#include <optional>
 
 namespace zolvent::cli {
 
@@ -26,6 +30,15 @@ int runWindows(int argc, char** argv, const QString& home) {
 
     core::Procedure main(ui, QStringLiteral("Procedura MAIN - "));
     main.step([&] { repo.open(application.folder.repositoryFile()); });
+    // While the windows are open the repository is marked as in use (Database/Zolvent.ldb).
+    std::optional<util::RepositoryLock> lock;
+    if (repo.isOpen()) {
+        try {
+            lock.emplace(util::lockFilePath(application.folder));
+        } catch (const core::Error&) {
+            // A folder that cannot take the mark: the windows still open.
+        }
+    }
     main.step([&] { app::FaiBackup(ctx); });
 
     app::ProjectWindow window(application, repo, ui);

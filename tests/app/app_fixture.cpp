@@ -14,7 +14,8 @@ void AppFixture::SetUp() {
     QDir(dir.path()).mkpath(QStringLiteral("LOG"));
     writeFile(QStringLiteral("Zolvent.ini"),
               {QStringLiteral("[Web]"), QStringLiteral("Radice = ") + dir.path() + QStringLiteral("/wwwroot"),
-               QStringLiteral("IndirizzoAruba = https://aruba.example/")});
+               QStringLiteral("IndirizzoAruba = https://aruba.example/"), QStringLiteral("[Backup]"),
+               QStringLiteral("Radice = ") + dir.path() + QStringLiteral("/backup")});
     app = std::make_unique<core::Application>(dir.path());
     repo::Repository::create(app->folder.repositoryFile());
     repo.open(app->folder.repositoryFile());

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "core/text_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -91,7 +92,7 @@ TEST_F(MainWindowTest, SettingsLogRestoreRules) {
         // "True" in lines 8 and 9 reads as zero; the menu option then decides.
         EXPECT_EQ(w->check(5)->isEnabled(), w->check(2)->isChecked()) << c.what;
         EXPECT_EQ(w->check(6)->isEnabled(), w->check(2)->isChecked()) << c.what;
-        EXPECT_EQ(w->options().Check6, w->check(6)->isChecked() ? 1 : 0);
+        EXPECT_EQ(w->options().check6, w->check(6)->isChecked() ? 1 : 0);
     }
 }
 
@@ -210,18 +211,26 @@ TEST_F(MainWindowTest, SelfBackupSwitchWritesAndRemovesTheMarker) {
     const int id = addProject(QStringLiteral("Uno"), 1);
     auto w = open(id);
     const QString marker = path(QStringLiteral("ScriviFaiBackup.TXT"));
+    EXPECT_TRUE(w->label("Label3")->isHidden());
     w->commands().pictureDoubleClicked();
     EXPECT_TRUE(w->check(8)->isChecked());
     EXPECT_TRUE(QFile::exists(marker));
     EXPECT_EQ(ui.messages.back().text, QStringLiteral("FaiBackup OK"));
+    // Enabling it made the copy, under the backup root of Zolvent.ini.
+    EXPECT_TRUE(app->state.FlagBackupFatto);
+    EXPECT_FALSE(w->label("Label3")->isHidden());
+    EXPECT_FALSE(QDir(path(QStringLiteral("backup"))).isEmpty());
     w->commands().pictureDoubleClicked();
     EXPECT_FALSE(w->check(8)->isChecked());
     EXPECT_FALSE(QFile::exists(marker));
     EXPECT_EQ(ui.messages.back().title, QStringLiteral("KO"));
 
-    // With the marker present, showing the window checks the box.
+    EXPECT_TRUE(w->label("Label3")->isHidden());
+
+    // With the marker present, showing the window checks the box; the notice follows the
+    // copy made during this run.
     writeFile(QStringLiteral("ScriviFaiBackup.TXT"), {QString()});
     auto w2 = open(id);
     EXPECT_TRUE(w2->check(8)->isChecked());
-    EXPECT_TRUE(w2->label("Label3")->isHidden());
+    EXPECT_FALSE(w2->label("Label3")->isHidden());
 }
