@@ -76,6 +76,7 @@ QTableView* makeGrid(QWidget* parent, const char* name) {
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     g->verticalHeader()->setDefaultSectionSize(22);
+    g->verticalHeader()->hide();
     g->horizontalHeader()->setStretchLastSection(true);
     return g;
 }
