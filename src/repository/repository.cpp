@@ -387,16 +387,77 @@ std::vector<Tabella> Repository::tabelleDaRicreare(int idProgetto, bool query) {
 
 // --- Structure import: the statements of the structure archive and its processing.
 
-int marcaCampoChiave(Repository& repo, int idTabella, const QString& campo) {
-    QSqlQuery q = repo.exec(QStringLiteral("UPDATE Campi SET \"Index\" = 1 WHERE IdTabella = ? AND Campo = ?"),
-                            {idTabella, campo});
-    return q.numRowsAffected();
+namespace {
+
+QSqlQuery prepared(Repository& repo, const QString& sql) {
+    if (!repo.isOpen())
+        throw RepositoryError(QStringLiteral("Database non aperto"));
+    QSqlQuery q(repo.database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw RepositoryError(q.lastError().text());
+    return q;
 }
 
-void setOrigineColonna(Repository& repo, int idCampo, const QString& tipo, int size, int idProgetto,
-                       const QString& tabellaQuery) {
-    repo.exec(QStringLiteral("UPDATE Campi SET Tipo = ?, Size = ?, IdProgetto = ?, TabellaQuery = ? WHERE ID = ?"),
-              {tipo, size, idProgetto, tabellaQuery, idCampo});
+// Runs a prepared statement with new values; returns the ID of an inserted row.
+int run(QSqlQuery& q, const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    if (!q.exec())
+        throw RepositoryError(q.lastError().text());
+    return q.lastInsertId().toInt();
+}
+
+constexpr qsizetype kCampiColumns = 9;
+constexpr qsizetype kCampiBatch = 32;
+
+QString insertCampi(qsizetype rows) {
+    QString sql = QStringLiteral("INSERT INTO Campi (IdTabella, IdProgetto, Campo, Tipo, Size, \"Index\", Seleziona, "
+                                 "TabQuery_As, TabellaQuery) VALUES ");
+    for (qsizetype r = 0; r < rows; ++r)
+        sql += r == 0 ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    return sql;
+}
+
+} // namespace
+
+CatalogoWriter::CatalogoWriter(Repository& repo)
+    : repo_(repo),
+      tabella_(prepared(repo, QStringLiteral("INSERT INTO Tabelle (IdProgetto, NomeTabella, Seleziona, Query, MyQuery, "
+                                             "NomeQuery) VALUES (?, ?, ?, ?, ?, ?)"))),
+      campi_(prepared(repo, insertCampi(kCampiBatch))),
+      chiave_(prepared(repo, QStringLiteral("UPDATE Campi SET \"Index\" = 1 WHERE IdTabella = ? AND Campo = ?"))) {}
+
+int CatalogoWriter::addTabella(const Tabella& t) {
+    return run(tabella_, {t.IdProgetto, nullable(t.NomeTabella), t.Seleziona, t.Query, nullable(t.MyQuery),
+                          nullable(t.NomeQuery)});
+}
+
+void CatalogoWriter::addCampo(const Campo& c) {
+    pending_ << c.IdTabella << (c.IdProgetto > 0 ? QVariant(c.IdProgetto) : QVariant(QMetaType(QMetaType::Int)))
+             << nullable(c.Campo) << nullable(c.Tipo) << c.Size << c.Index << c.Seleziona << nullable(c.TabQuery_As)
+             << nullable(c.TabellaQuery);
+    if (pending_.size() == kCampiColumns * kCampiBatch)
+        write(campi_);
+}
+
+void CatalogoWriter::flush() {
+    if (pending_.isEmpty())
+        return;
+    QSqlQuery rest = prepared(repo_, insertCampi(pending_.size() / kCampiColumns));
+    write(rest);
+}
+
+void CatalogoWriter::write(QSqlQuery& q) {
+    const QVariantList values = std::move(pending_);
+    pending_.clear();
+    run(q, values);
+}
+
+int CatalogoWriter::marcaChiave(int idTabella, const QString& campo) {
+    flush();
+    run(chiave_, {idTabella, campo});
+    return chiave_.numRowsAffected();
 }
 
 // --- Statements of the windows (project window and main window "Generatore")

@@ -144,13 +144,27 @@ private:
 
 // --- Structure import: the statements of the structure archive and its processing.
 
-// Marks a field of a table as part of its primary key; returns how many rows matched.
-int marcaCampoChiave(Repository& repo, int idTabella, const QString& campo);
+// Writes the rows of a catalogue with statements prepared once: the structure import adds
+// thousands of rows in one run. Field rows are written in batches: flush() before reading
+// them back or committing (marcaChiave flushes by itself).
+class CatalogoWriter {
+public:
+    explicit CatalogoWriter(Repository& repo);
+    int addTabella(const Tabella& t); // returns the new ID
+    void addCampo(const Campo& c);
+    void flush();
+    // Marks a field of a table as part of its primary key; returns how many rows matched.
+    int marcaChiave(int idTabella, const QString& campo);
 
-// Gives a query column the type word, size and source table of the field it comes from,
-// and its project.
-void setOrigineColonna(Repository& repo, int idCampo, const QString& tipo, int size, int idProgetto,
-                       const QString& tabellaQuery);
+private:
+    void write(QSqlQuery& q);
+
+    Repository& repo_;
+    QSqlQuery tabella_;
+    QSqlQuery campi_; // a whole batch
+    QSqlQuery chiave_;
+    QVariantList pending_;
+};
 
 // --- Statements of the windows (project window and main window "Generatore")
 

@@ -196,6 +196,7 @@ void ElaboraLog::ricostruisci(const QStringList& righe) {
     core::Procedure proc(ui_, kEtichetta);
     repo::Transaction tx(repo_);
     repo_.deleteTabelle(id);
+    repo::CatalogoWriter writer(repo_);
     Catalogo cat;
     const qsizetype n = righe.size();
     qsizetype i = 0;
@@ -219,7 +220,7 @@ void ElaboraLog::ricostruisci(const QStringList& righe) {
                 repo::Tabella row;
                 row.IdProgetto = id;
                 row.NomeTabella = nome;
-                cat.aggiungi(repo_.addTabella(row), nome);
+                cat.aggiungi(writer.addTabella(row), nome);
             }
         }
         ui_.processEvents();
@@ -241,6 +242,7 @@ void ElaboraLog::ricostruisci(const QStringList& righe) {
         const QString line = righe[i++];
         if (line == kFine) {
             // An archive without keys and queries: what was read is the catalogue.
+            writer.flush();
             tx.commit();
             fine_ = false;
             return;
@@ -257,8 +259,11 @@ void ElaboraLog::ricostruisci(const QStringList& righe) {
         const auto [nomeTabella, resto] = cat.separa(line);
         if (nomeTabella == u"CONFIGCAMPI")
             continue;
+        // A line that names no table of the archive, or is not a field line, is reported
+        // and skipped; a failure of the repository ends the run.
+        TabellaLetta* t = cat.tabella(nomeTabella);
+        std::optional<CampoLetto> c;
         proc.step([&] {
-            TabellaLetta* t = cat.tabella(nomeTabella);
             if (!t)
                 throw core::Error(QStringLiteral("la tabella %1 del campo \"%2\" non è nell'elenco delle tabelle")
                                       .arg(nomeTabella, line));
@@ -269,17 +274,19 @@ void ElaboraLog::ricostruisci(const QStringList& righe) {
             const int size = barSize >= 0 ? resto.mid(barSize + 1).trimmed().toInt(&ok) : 0;
             if (barTipo < 0 || !ok)
                 throw core::Error(QStringLiteral("riga di campo non valida \"%1\"").arg(line));
-            CampoLetto c{resto.left(barTipo), resto.mid(barTipo + 1, barSize - barTipo - 1), size};
+            c = CampoLetto{resto.left(barTipo), resto.mid(barTipo + 1, barSize - barTipo - 1), size};
+        });
+        if (c) {
             repo::Campo row;
             row.IdTabella = t->id;
             row.IdProgetto = id;
-            row.Campo = c.campo;
-            row.Tipo = c.tipo;
-            row.Size = c.size;
-            repo_.addCampo(row);
-            t->perCampo.insert(c.campo.toLower(), t->campi.size());
-            t->campi.push_back(c);
-        });
+            row.Campo = c->campo;
+            row.Tipo = c->tipo;
+            row.Size = c->size;
+            writer.addCampo(row);
+            t->perCampo.insert(c->campo.toLower(), t->campi.size());
+            t->campi.push_back(*c);
+        }
         ui_.processEvents();
         AvanzaBarra();
         ++contatore;
@@ -309,7 +316,7 @@ void ElaboraLog::ricostruisci(const QStringList& righe) {
         const auto [nomeTabella, chiave] = cat.separa(line);
         if (const TabellaLetta* t = cat.tabella(nomeTabella)) {
             for (const QString& campo : campiChiave(chiave, t))
-                repo::marcaCampoChiave(repo_, t->id, campo);
+                writer.marcaChiave(t->id, campo);
         }
     }
 
@@ -330,7 +337,7 @@ void ElaboraLog::ricostruisci(const QStringList& righe) {
                 repo::Tabella row;
                 row.IdProgetto = id;
                 row.NomeTabella = q.nome;
-                q.id = repo_.addTabella(row);
+                q.id = writer.addTabella(row);
                 while (i < n) {
                     const QString sql = righe[i++];
                     if (vuota(sql))
@@ -371,37 +378,24 @@ void ElaboraLog::ricostruisci(const QStringList& righe) {
     if (!finito)
         throw ArchivioIncompleto(QStringLiteral("manca la riga \"**fine**\""));
 
-    // Query columns, pass 1: one row per column of each query's select list.
-    struct ColonnaInserita {
-        int id;
-        ColonnaSelect col;
-    };
-    std::vector<std::vector<ColonnaInserita>> colonne(queries.size());
-    for (std::size_t q = 0; q < queries.size(); ++q) {
-        if (queries[q].testo.isEmpty())
+    // Query columns: one row per column of each query's select list, with the type word and
+    // size of the field it comes from, found through the table (or alias) that qualifies
+    // it, else among the tables of the query's FROM clause, else in the query's column
+    // block. A column whose field is not found keeps an empty type and size 1.
+    for (const QueryLetta& q : queries) {
+        if (q.testo.isEmpty())
             continue;
-        for (const ColonnaSelect& c : colonneSelect(queries[q].testo)) {
+        const TabelleFrom from = tabelleFrom(q.testo);
+        const auto blocco = blocchi.constFind(q.nome.toLower());
+        for (const ColonnaSelect& c : colonneSelect(q.testo)) {
+            ui_.processEvents();
             repo::Campo row;
-            row.IdTabella = queries[q].id;
+            row.IdTabella = q.id;
             row.IdProgetto = id;
             row.Campo = c.campo;
             row.TabQuery_As = c.alias;
             row.Tipo = QStringLiteral("");
             row.Size = 1;
-            colonne[q].push_back({repo_.addCampo(row), c});
-            AvanzaBarra();
-        }
-    }
-
-    // Pass 2: each column takes the type word and size of the field it comes from, found
-    // through the table (or alias) that qualifies it, else among the tables of the query's
-    // FROM clause, else in the query's column block.
-    for (std::size_t q = 0; q < queries.size(); ++q) {
-        const TabelleFrom from = tabelleFrom(queries[q].testo);
-        const auto blocco = blocchi.constFind(queries[q].nome.toLower());
-        for (const ColonnaInserita& ci : colonne[q]) {
-            ui_.processEvents();
-            const ColonnaSelect& c = ci.col;
             const TabellaLetta* origine = nullptr;
             const CampoLetto* campo = nullptr;
             if (!c.prefisso.isEmpty()) {
@@ -416,19 +410,25 @@ void ElaboraLog::ricostruisci(const QStringList& righe) {
                 }
             }
             if (campo) {
-                repo::setOrigineColonna(repo_, ci.id, campo->tipo, campo->size, id, origine->nome);
+                row.Tipo = campo->tipo;
+                row.Size = campo->size;
+                row.TabellaQuery = origine->nome;
             } else if (blocco != blocchi.constEnd()) {
                 const QString nome = c.alias.isEmpty() ? c.campo : c.alias;
                 for (const ColonnaBlocco& b : *blocco) {
                     if (!b.tabella.isEmpty() && b.colonna.compare(nome, Qt::CaseInsensitive) == 0) {
-                        repo::setOrigineColonna(repo_, ci.id, b.tipo, b.size, id, b.tabella);
+                        row.Tipo = b.tipo;
+                        row.Size = b.size;
+                        row.TabellaQuery = b.tabella;
                         break;
                     }
                 }
             }
+            writer.addCampo(row);
             AvanzaBarra();
         }
     }
+    writer.flush();
     tx.commit();
 }
 

@@ -213,6 +213,7 @@ void StructureLog::salvaCatalogo(const access::Catalogue& cat) {
     const int id = app_.state.myStruct.ID;
     repo::Transaction tx(repo_);
     repo_.deleteTabelle(id);
+    repo::CatalogoWriter writer(repo_);
     std::vector<std::pair<const access::Table*, int>> tabelle;
     for (const access::Table& t : cat.tables) {
         if (!tabellaUtente(t))
@@ -221,7 +222,7 @@ void StructureLog::salvaCatalogo(const access::Catalogue& cat) {
         repo::Tabella row;
         row.IdProgetto = id;
         row.NomeTabella = senzaSpazi(t.name);
-        tabelle.emplace_back(&t, repo_.addTabella(row));
+        tabelle.emplace_back(&t, writer.addTabella(row));
     }
     for (const auto& [t, idTabella] : tabelle) {
         for (const access::Field& c : t->fields) {
@@ -232,13 +233,13 @@ void StructureLog::salvaCatalogo(const access::Catalogue& cat) {
             row.Campo = senzaSpazi(c.name);
             row.Tipo = ParolaTipo(c.type);
             row.Size = c.size;
-            repo_.addCampo(row);
+            writer.addCampo(row);
         }
     }
     // Every field of a primary key is marked, one by one.
     for (const auto& [t, idTabella] : tabelle) {
         for (const QString& campo : t->primaryKey())
-            repo::marcaCampoChiave(repo_, idTabella, senzaSpazi(campo));
+            writer.marcaChiave(idTabella, senzaSpazi(campo));
     }
     for (const access::Query& q : cat.queries) {
         if (!querySalvata(q))
@@ -250,7 +251,7 @@ void StructureLog::salvaCatalogo(const access::Catalogue& cat) {
         row.NomeQuery = q.name;
         row.MyQuery = q.sql.trimmed();
         row.Query = true;
-        const int idQuery = repo_.addTabella(row);
+        const int idQuery = writer.addTabella(row);
         for (const access::QueryColumn& c : q.columns) {
             if (c.sourceTable.isEmpty())
                 continue;
@@ -261,9 +262,10 @@ void StructureLog::salvaCatalogo(const access::Catalogue& cat) {
             col.Campo = c.name;
             col.Tipo = ParolaTipo(c.type);
             col.Size = c.size;
-            repo_.addCampo(col);
+            writer.addCampo(col);
         }
     }
+    writer.flush();
     tx.commit();
 }
 

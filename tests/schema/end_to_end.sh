@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The main job headless: init, a project on Northwind, import, select every table,
+# generate a site.
+set -euo pipefail
+zolvent=$1
+fixtures=$2
+if ! "$zolvent" --help | grep -q "^  generate"; then
+  echo "SKIP: this build of zolvent has no 'generate' command yet"; exit 77
+fi
+[ -f "$fixtures/northwind.mdb" ] || { echo "SKIP: Access fixtures not found in $fixtures"; exit 77; }
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+z() { "$zolvent" --home "$home" "$@"; }
+
+z init >/dev/null
+z project add --name Northwind --source "$fixtures/northwind.mdb" --dest "$home/www/Northwind" >/dev/null
+z import Northwind >/dev/null || fail "import"
+z select Northwind --all >/dev/null || fail "select"
+z generate Northwind --no-aruba >/dev/null || fail "generate"
+site="$home/www/Northwind"
+for f in Default.asp Login.asp Menu.asp Config.inc Common.inc; do
+  find "$site" -iname "$f" | grep -q . || fail "no $f in the site"
+done
+find "$site" -maxdepth 1 -iname "*order*.asp" | grep -q . || fail "no page of the Orders tables"
+echo ok
