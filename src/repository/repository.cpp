@@ -1,6 +1,7 @@
 #include "repository.h"
 
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -518,6 +519,34 @@ std::vector<Campo> campiPerNome(Repository& repo, int idProgetto, const QString&
     std::vector<Campo> out;
     while (q.next())
         out.push_back(readCampo(q));
+    return out;
+}
+
+std::vector<std::pair<QString, Campo>> campiDelProgetto(Repository& repo, int idProgetto) {
+    // Read by position, without a join: a project can hold tens of thousands of fields.
+    QHash<int, QString> names;
+    {
+        QSqlQuery q = repo.exec(QStringLiteral("SELECT ID, NomeTabella FROM Tabelle WHERE IdProgetto = ?"), {idProgetto});
+        while (q.next())
+            names.insert(q.value(0).toInt(), q.value(1).toString());
+    }
+    QSqlQuery q = repo.exec(QStringLiteral("SELECT ID, IdTabella, Campo, Tipo, Size, \"Index\", TabQuery_As FROM Campi "
+                                           "WHERE IdTabella IN (SELECT ID FROM Tabelle WHERE IdProgetto = ?) "
+                                           "ORDER BY IdTabella, ID"),
+                            {idProgetto});
+    std::vector<std::pair<QString, Campo>> out;
+    while (q.next()) {
+        Campo c;
+        c.ID = q.value(0).toInt();
+        c.IdTabella = q.value(1).toInt();
+        c.IdProgetto = idProgetto;
+        c.Campo = q.value(2).toString();
+        c.Tipo = q.value(3).toString();
+        c.Size = q.value(4).toInt();
+        c.Index = q.value(5).toBool();
+        c.TabQuery_As = q.value(6).toString();
+        out.emplace_back(names.value(c.IdTabella), std::move(c));
+    }
     return out;
 }
 

@@ -196,6 +196,10 @@ QStringList nomiTabelle(Repository& repo, int idProgetto);
 std::vector<ChiavePrimaria> chiaviPrimarie(Repository& repo, int idProgetto);
 // The fields of the project's table (or tables) of that name, in the order they were recorded.
 std::vector<Campo> campiPerNome(Repository& repo, int idProgetto, const QString& nomeTabella);
+// The fields of every table and query of a project with their table's name, table by table
+// in the order the tables and then their fields were recorded (Seleziona and TabellaQuery
+// are not read).
+std::vector<std::pair<QString, Campo>> campiDelProgetto(Repository& repo, int idProgetto);
 // The selected rows of a project with a non-empty stored query, in name order.
 std::vector<QueryPubblicata> queryPubblicate(Repository& repo, int idProgetto);
 

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <map>
+
 namespace zolvent::site {
 
 namespace {
@@ -59,8 +61,7 @@ QString nomeCampoPerSito(const repo::Campo& c) {
 }
 
 // The dictCampi entry of one table.
-QString ScrividictCampi(SiteContext& ctx, const QString& nomeTabella) {
-    const std::vector<repo::Campo> campi = repo::campiPerNome(ctx.repo, ctx.state().IdProgettoCorrente, nomeTabella);
+QString ScrividictCampi(const QString& nomeTabella, const std::vector<repo::Campo>& campi) {
     QString out = QStringLiteral("' --- ") + gen::vbComment(nomeTabella) + QStringLiteral(" --- \n");
     out += QStringLiteral("dictCampi.Add ") + gen::vbString(nomeTabella.trimmed());
     // An empty list stays on one line: "Array( _" followed by ")" does not compile everywhere.
@@ -150,9 +151,16 @@ void CreaConfig(SiteContext& ctx) {
         }
     });
 
+    // The fields of the project in one read, grouped by table name (tables of one name share
+    // an entry, as a look-up by name finds them all).
     QString dictCampi;
     QStringList tables;
-    proc.step([&] { tables = repo::nomiTabelle(ctx.repo, id); });
+    std::map<QString, std::vector<repo::Campo>> campi;
+    proc.step([&] {
+        tables = repo::nomiTabelle(ctx.repo, id);
+        for (auto& [nome, campo] : repo::campiDelProgetto(ctx.repo, id))
+            campi[nome.toUpper()].push_back(std::move(campo));
+    });
     QSet<QString> seen;
     for (const QString& t : tables) {
         ctx.ui.processEvents();
@@ -161,7 +169,8 @@ void CreaConfig(SiteContext& ctx) {
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        proc.step([&] { dictCampi += ScrividictCampi(ctx, t); });
+        const auto it = campi.find(t.toUpper());
+        dictCampi += ScrividictCampi(t, it == campi.end() ? std::vector<repo::Campo>{} : it->second);
         dictCampi += QStringLiteral("'------------- Fine ScrividictCampi (RsTabella!NomeTabella) -------------------- \n");
     }
 

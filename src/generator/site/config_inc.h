@@ -14,8 +14,8 @@ QString tipoPerSito(const QString& tipo);
 // The name a field is listed under: the trimmed alias of a query column, else the text
 // after " as " (any case), else the text after the first ".", else the trimmed name.
 QString nomeCampoPerSito(const repo::Campo& campo);
-// The dictCampi entry of one table of the current project (lines ended by "\n").
-QString ScrividictCampi(SiteContext& ctx, const QString& nomeTabella);
+// The dictCampi entry of one table (lines ended by "\n"), from its fields in recorded order.
+QString ScrividictCampi(const QString& nomeTabella, const std::vector<repo::Campo>& campi);
 // The stored-query section (lines ended by "\n"); dictQuery is always declared.
 QString ScrividictQuery(SiteContext& ctx);
 

@@ -1,12 +1,12 @@
 #include "run.h"
 
+#include "site_sink.h"
 #include "writers.h"
 
 #include "core/format.h"
 #include "core/procedure.h"
 #include "core/resources.h"
 #include "core/text_file.h"
-#include "generator/common/sink.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,7 +131,7 @@ RunResult MnuNuovoGenera(core::Application& app, repo::Repository& repo, core::U
     }
 
     // 8. The writers, in their order.
-    gen::FolderSink sink(dest);
+    SiteSink sink(dest);
     SiteContext ctx{app, repo, ui, sink, dest, today};
     for (const WriterEntry& w : kWriters) {
         if (w.writer)

@@ -15,20 +15,29 @@ void CreaTabella(SiteContext& ctx, const QString& nomeTabella) {
         proc.report(problem);
         return;
     }
+    // One page text for every table of a run: loaded once.
+    static const gen::Template page = gen::Template::load(QStringLiteral("site/Tabella.asp"));
     const QString nome = gen::vbString(nomeTabella.trimmed());
-    writeTemplate(ctx, proc, nomeTabella + QStringLiteral(".asp"), QStringLiteral("site/Tabella.asp"),
-                  {{QStringLiteral("header"),
-                    headerText(ctx, nomeTabella + QStringLiteral(".asp"),
-                               {QStringLiteral("Gestione completa (CRUD + navigazione + ricerca + griglia) tabella "
-                                               "CLIENTI.")})},
-                   {QStringLiteral("nome"), nome},
-                   {QStringLiteral("template"), QStringLiteral("Table_Template.inc")}});
-    writeTemplate(ctx, proc, nomeTabella + QStringLiteral("Cnf.asp"), QStringLiteral("site/Tabella.asp"),
-                  {{QStringLiteral("header"),
-                    headerText(ctx, nomeTabella + QStringLiteral("CNF.asp"),
-                               {QStringLiteral("Configurazione campi visualizzabili per la tabella CLIENTI.")})},
-                   {QStringLiteral("nome"), nome},
-                   {QStringLiteral("template"), QStringLiteral("CNF_Template.inc")}});
+    QStringList lines;
+    if (proc.step([&] {
+            lines = page.renderLines(
+                {{QStringLiteral("header"),
+                  headerText(ctx, nomeTabella + QStringLiteral(".asp"),
+                             {QStringLiteral("Gestione completa (CRUD + navigazione + ricerca + griglia) tabella "
+                                             "CLIENTI.")})},
+                 {QStringLiteral("nome"), nome},
+                 {QStringLiteral("template"), QStringLiteral("Table_Template.inc")}});
+        }))
+        writeLines(ctx, proc, nomeTabella + QStringLiteral(".asp"), lines);
+    if (proc.step([&] {
+            lines = page.renderLines(
+                {{QStringLiteral("header"),
+                  headerText(ctx, nomeTabella + QStringLiteral("CNF.asp"),
+                             {QStringLiteral("Configurazione campi visualizzabili per la tabella CLIENTI.")})},
+                 {QStringLiteral("nome"), nome},
+                 {QStringLiteral("template"), QStringLiteral("CNF_Template.inc")}});
+        }))
+        writeLines(ctx, proc, nomeTabella + QStringLiteral("Cnf.asp"), lines);
 }
 
 } // namespace zolvent::site
