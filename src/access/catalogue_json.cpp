@@ -8,7 +8,9 @@ namespace zolvent::access {
 namespace {
 
 QJsonObject fieldJson(const Field& f) {
-    return {{QStringLiteral("name"), f.name}, {QStringLiteral("type"), f.type}, {QStringLiteral("size"), f.size}};
+    return {{QStringLiteral("name"), f.name},
+            {QStringLiteral("type"), f.type},
+            {QStringLiteral("size"), f.size}};
 }
 
 Field fieldFromJson(const QJsonObject& o) {
@@ -34,15 +36,17 @@ QJsonObject toJson(const Catalogue& c) {
             fields.append(fieldJson(f));
         QJsonArray indexes;
         for (const Index& i : t.indexes)
-            indexes.append(QJsonObject{{QStringLiteral("name"), i.name},
-                                       {QStringLiteral("primary"), i.primary},
-                                       {QStringLiteral("unique"), i.unique},
-                                       {QStringLiteral("fields"), QJsonArray::fromStringList(i.fields)}});
-        tables.append(QJsonObject{{QStringLiteral("name"), t.name},
-                                  {QStringLiteral("attributes"), qint64(t.attributes)},
-                                  {QStringLiteral("fields"), fields},
-                                  {QStringLiteral("primaryKey"), QJsonArray::fromStringList(t.primaryKey())},
-                                  {QStringLiteral("indexes"), indexes}});
+            indexes.append(
+                QJsonObject{{QStringLiteral("name"), i.name},
+                            {QStringLiteral("primary"), i.primary},
+                            {QStringLiteral("unique"), i.unique},
+                            {QStringLiteral("fields"), QJsonArray::fromStringList(i.fields)}});
+        tables.append(
+            QJsonObject{{QStringLiteral("name"), t.name},
+                        {QStringLiteral("attributes"), qint64(t.attributes)},
+                        {QStringLiteral("fields"), fields},
+                        {QStringLiteral("primaryKey"), QJsonArray::fromStringList(t.primaryKey())},
+                        {QStringLiteral("indexes"), indexes}});
     }
     QJsonArray queries;
     for (const Query& q : c.queries) {
@@ -74,7 +78,8 @@ Catalogue catalogueFromJson(const QJsonObject& json, const QString& origin) {
         for (const auto& iv : o.value(u"indexes").toArray()) {
             const QJsonObject io = iv.toObject();
             t.indexes.push_back({io.value(u"name").toString(), io.value(u"primary").toBool(),
-                                 io.value(u"unique").toBool(), strings(io.value(u"fields").toArray())});
+                                 io.value(u"unique").toBool(),
+                                 strings(io.value(u"fields").toArray())});
         }
         c.tables.push_back(std::move(t));
     }
@@ -86,8 +91,8 @@ Catalogue catalogueFromJson(const QJsonObject& json, const QString& origin) {
         q.sql = o.value(u"sql").toString();
         for (const auto& cv : o.value(u"columns").toArray()) {
             const QJsonObject co = cv.toObject();
-            q.columns.push_back({co.value(u"name").toString(), co.value(u"type").toInt(), co.value(u"size").toInt(),
-                                 co.value(u"sourceTable").toString()});
+            q.columns.push_back({co.value(u"name").toString(), co.value(u"type").toInt(),
+                                 co.value(u"size").toInt(), co.value(u"sourceTable").toString()});
         }
         c.queries.push_back(std::move(q));
     }
@@ -132,6 +137,7 @@ QJsonObject toJson(const RowPage& page) {
     }
     return {{QStringLiteral("first"), page.first},
             {QStringLiteral("atEnd"), page.atEnd},
+            {QStringLiteral("tableRows"), page.tableRows},
             {QStringLiteral("columns"), columns},
             {QStringLiteral("rows"), rows}};
 }
@@ -142,6 +148,7 @@ RowPage rowPageFromJson(const QJsonObject& json, const QString& origin) {
     RowPage page;
     page.first = json.value(u"first").toInteger();
     page.atEnd = json.value(u"atEnd").toBool();
+    page.tableRows = json.value(u"tableRows").toInteger(-1);
     for (const auto& fv : json.value(u"columns").toArray())
         page.columns.push_back(fieldFromJson(fv.toObject()));
     for (const auto& rv : json.value(u"rows").toArray()) {
@@ -149,7 +156,8 @@ RowPage rowPageFromJson(const QJsonObject& json, const QString& origin) {
         std::vector<QVariant> row;
         for (qsizetype i = 0; i < r.size(); ++i) {
             const QJsonValue v = r[i];
-            const int type = std::size_t(i) < page.columns.size() ? page.columns[std::size_t(i)].type : dbText;
+            const int type =
+                std::size_t(i) < page.columns.size() ? page.columns[std::size_t(i)].type : dbText;
             if (v.isNull()) {
                 row.emplace_back();
                 continue;

@@ -18,8 +18,9 @@ namespace zolvent::access::engine {
 namespace {
 
 constexpr std::uint32_t kTablesContainerParent = 0x0F000000u;
-constexpr std::size_t kBindSize = 64 * 1024; // a saved query's text fits; larger buffers cost an mmap per value
-constexpr unsigned kMaxColumns = 255;         // Jet's own limit
+constexpr std::size_t kBindSize =
+    64 * 1024; // a saved query's text fits; larger buffers cost an mmap per value
+constexpr unsigned kMaxColumns = 255; // Jet's own limit
 constexpr unsigned kMaxIndexes = 255;
 
 // MSysObjects types (the low 15 bits of Type).
@@ -45,20 +46,87 @@ struct CatalogObject {
     std::uint32_t flags = 0;
 };
 
-QString text(const char* s) { return QString::fromUtf8(s); }
+QString text(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+std::uint32_t le16(const QByteArray& b, qsizetype at) {
+    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8;
+}
+std::uint32_t le32(const QByteArray& b, qsizetype at) {
+    return le16(b, at) | le16(b, at + 2) << 16;
+}
+
+// Jet column types that a table definition may hold.
+bool knownColumnType(int jetType) {
+    return (jetType >= MDB_BOOL && jetType <= MDB_MEMO) ||
+           (jetType >= MDB_REPID && jetType <= 0x14);
+}
 
 } // namespace
 
+// A property block (the LvProp of an object: "MR2" or "KKD", then chunks of names and
+// of values) whose every length stays inside its chunk. libmdb loops forever on a value
+// record of length 0 and reads past the end on lengths too long.
+bool validPropertyBlock(const QByteArray& b) {
+    if (b.isEmpty())
+        return true;
+    if (b.size() < 4 ||
+        (!b.startsWith(QByteArrayLiteral("MR2\0")) && !b.startsWith(QByteArrayLiteral("KKD\0"))))
+        return false;
+    const qsizetype n = b.size();
+    qsizetype pos = 4;
+    while (pos < n) {
+        if (pos + 6 > n)
+            return false;
+        const qsizetype len = le32(b, pos);
+        const std::uint32_t type = le16(b, pos + 4);
+        if (len < 6 || len > n - pos)
+            return false;
+        const qsizetype end = pos + len;
+        qsizetype p = pos + 6;
+        if (type == 0x80) { // names: length-prefixed strings
+            while (p < end) {
+                if (p + 2 > end)
+                    return false;
+                p += 2 + qsizetype(le16(b, p));
+                if (p > end)
+                    return false;
+            }
+        } else if (type <= 2) { // values: a block name, then records
+            if (p + 6 > end)
+                return false;
+            p += 6 + qsizetype(le16(b, p + 4));
+            if (p > end)
+                return false;
+            while (p < end) {
+                if (p + 8 > end)
+                    return false;
+                const qsizetype rl = le16(b, p);
+                if (rl < 8 || p + rl > end)
+                    return false;
+                p += rl;
+            }
+        }
+        pos = end;
+    }
+    return true;
+}
+
+namespace {} // namespace
+
 struct Database::Impl {
-    QString name;                            // the file, as messages name it
-    QByteArray buffer;                       // the data of openBuffer; must outlive the handle
+    QString name;      // the file, as messages name it
+    QByteArray buffer; // the data of openBuffer; must outlive the handle
     std::unique_ptr<MdbHandle, MdbCloser> mdb;
-    std::deque<MdbCatalogEntry> entries;     // table definitions point at their entry
+    std::deque<MdbCatalogEntry> entries; // table definitions point at their entry
     std::optional<std::vector<CatalogObject>> objects;
     qint64 pageCount = 0;
 
     [[noreturn]] void damaged(const QString& detail) const {
-        throw AccessError(QStringLiteral("%1: il file è danneggiato o non è un database Access (%2)").arg(name, detail));
+        throw AccessError(
+            QStringLiteral("%1: il file è danneggiato o non è un database Access (%2)")
+                .arg(name, detail));
     }
 
     bool isJet3() const { return mdb->f->jet_version == MDB_VER_JET3; }
@@ -93,30 +161,64 @@ struct Database::Impl {
         if (!t)
             damaged(QStringLiteral("definizione della tabella %1 illeggibile").arg(tableName));
         if (t->map_sz < 5 || !t->usage_map || t->usage_map[0] > 1)
-            damaged(QStringLiteral("mappa delle pagine della tabella %1 non valida").arg(tableName));
+            damaged(
+                QStringLiteral("mappa delle pagine della tabella %1 non valida").arg(tableName));
         if (t->num_cols == 0 || t->num_cols > kMaxColumns || t->num_idxs > kMaxIndexes ||
             t->num_real_idxs > kMaxIndexes)
             damaged(QStringLiteral("definizione della tabella %1 non valida").arg(tableName));
         if (!mdb_read_columns(t.get()) || t->columns->len != t->num_cols)
             damaged(QStringLiteral("colonne della tabella %1 illeggibili").arg(tableName));
+        for (unsigned i = 0; i < t->num_cols; ++i) {
+            auto* c = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, i));
+            if (c->name[0] == 0 || !knownColumnType(c->col_type))
+                damaged(QStringLiteral("colonna %1 della tabella %2 non valida")
+                            .arg(i + 1)
+                            .arg(tableName));
+        }
         return t;
     }
 
     // Calls `row` for every row of a table, with the named columns as text (empty when
     // null); columns that do not exist give empty text.
-    void scan(MdbTableDef* t, const std::vector<const char*>& columns,
-              const std::function<void(const std::vector<QByteArray>&, const std::vector<int>&)>& row) {
+    // `blobColumn`, when given, is read whole (an OLE column) into the last value.
+    void
+    scan(MdbTableDef* t, const std::vector<const char*>& columns,
+         const std::function<void(const std::vector<QByteArray>&, const std::vector<int>&)>& row,
+         const char* blobColumn = nullptr,
+         const std::function<bool(const std::vector<QByteArray>&)>& wantBlob = {}) {
         std::vector<std::vector<char>> buffers(columns.size(), std::vector<char>(kBindSize + 1, 0));
         std::vector<int> lengths(columns.size(), 0);
         std::vector<bool> bound(columns.size(), false);
         for (std::size_t i = 0; i < columns.size(); ++i)
-            bound[i] = mdb_bind_column_by_name(t, const_cast<char*>(columns[i]), buffers[i].data(), &lengths[i]) > 0;
+            bound[i] = mdb_bind_column_by_name(t, const_cast<char*>(columns[i]), buffers[i].data(),
+                                               &lengths[i]) > 0;
+        std::vector<char> blobBuffer(kBindSize + 1, 0);
+        int blobLength = 0;
+        MdbColumn* blob = nullptr;
+        if (blobColumn) {
+            const int n = mdb_bind_column_by_name(t, const_cast<char*>(blobColumn),
+                                                  blobBuffer.data(), &blobLength);
+            if (n > 0)
+                blob = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, n - 1));
+        }
         mdb_rewind_table(t);
-        std::vector<QByteArray> values(columns.size());
+        std::vector<QByteArray> values(columns.size() + (blobColumn ? 1 : 0));
         while (mdb_fetch_row(t)) {
             for (std::size_t i = 0; i < columns.size(); ++i)
-                values[i] = bound[i] ? QByteArray(buffers[i].data(), std::clamp(lengths[i], 0, int(kBindSize)))
+                values[i] = bound[i] ? QByteArray(buffers[i].data(),
+                                                  std::clamp(lengths[i], 0, int(kBindSize)))
                                      : QByteArray();
+            if (blobColumn) {
+                values.back().clear();
+                if (blob && blobLength > 0 && blob->cur_value_len > 0 &&
+                    (!wantBlob || wantBlob(values))) {
+                    std::size_t size = 0;
+                    if (void* data = mdb_ole_read_full(mdb.get(), blob, &size)) {
+                        values.back() = QByteArray(static_cast<const char*>(data), qsizetype(size));
+                        std::free(data);
+                    }
+                }
+            }
             row(values, lengths);
         }
     }
@@ -126,16 +228,27 @@ struct Database::Impl {
             return *objects;
         TableDefPtr t = openTable(2, QStringLiteral("MSysObjects"));
         std::vector<CatalogObject> all;
-        scan(t.get(), {"Id", "ParentId", "Name", "Type", "Flags"},
-             [&](const std::vector<QByteArray>& v, const std::vector<int>&) {
-                 CatalogObject o;
-                 o.id = std::uint32_t(v[0].toLongLong());
-                 o.parentId = std::uint32_t(v[1].toLongLong());
-                 o.name = QString::fromUtf8(v[2]);
-                 o.type = v[3].toInt() & 0x7FFF;
-                 o.flags = std::uint32_t(v[4].toLongLong());
-                 all.push_back(o);
-             });
+        scan(
+            t.get(), {"Id", "ParentId", "Name", "Type", "Flags"},
+            [&](const std::vector<QByteArray>& v, const std::vector<int>&) {
+                CatalogObject o;
+                o.id = std::uint32_t(v[0].toLongLong());
+                o.parentId = std::uint32_t(v[1].toLongLong());
+                o.name = QString::fromUtf8(v[2]);
+                o.type = v[3].toInt() & 0x7FFF;
+                o.flags = std::uint32_t(v[4].toLongLong());
+                if (!validPropertyBlock(v[5]))
+                    damaged(QStringLiteral("proprietà dell'oggetto %1 danneggiate").arg(o.name));
+                all.push_back(o);
+            },
+            "LvProp",
+            // Only the properties of tables and queries: those are what libmdb would parse,
+            // and a damaged form must not hide the tables.
+            [](const std::vector<QByteArray>& v) {
+                const int type = v[3].toInt() & 0x7FFF;
+                return type == kObjLocalTable || type == kObjOdbcTable || type == kObjLinkedTable ||
+                       type == kObjQuery;
+            });
         if (all.empty())
             damaged(QStringLiteral("catalogo vuoto"));
         objects = std::move(all);
@@ -153,7 +266,8 @@ struct Database::Impl {
         for (const auto& o : all) {
             if (tablesId && o.parentId != *tablesId)
                 continue;
-            if (o.type == kObjLocalTable || o.type == kObjOdbcTable || o.type == kObjLinkedTable || o.type == kObjQuery)
+            if (o.type == kObjLocalTable || o.type == kObjOdbcTable || o.type == kObjLinkedTable ||
+                o.type == kObjQuery)
                 out.push_back(o);
         }
         return out;
@@ -163,6 +277,8 @@ struct Database::Impl {
         Table table;
         table.name = o.name;
         table.attributes = o.flags;
+        if (o.flags & 0x80000000u)
+            table.attributes |= dbSystemObject; // DAO reports Jet's own tables with both bits
         if (o.type == kObjLinkedTable)
             table.attributes |= dbAttachedTable;
         if (o.type == kObjOdbcTable)
@@ -186,6 +302,8 @@ struct Database::Impl {
                     continue; // the foreign side of a relationship: libmdb gives no columns
                 Index idx;
                 idx.name = text(x->name);
+                if (idx.name.isEmpty())
+                    damaged(QStringLiteral("indice della tabella %1 senza nome").arg(table.name));
                 idx.primary = x->index_type == 1;
                 idx.unique = idx.primary || (x->flags & MDB_IDX_UNIQUE);
                 for (unsigned k = 0; k < x->num_keys && k < MDB_MAX_IDX_COLS; ++k) {
@@ -199,11 +317,13 @@ struct Database::Impl {
         return table;
     }
 
-    std::map<std::uint32_t, std::vector<QueryRow>> queryRows(const std::vector<CatalogObject>& objs) {
+    std::map<std::uint32_t, std::vector<QueryRow>>
+    queryRows(const std::vector<CatalogObject>& objs) {
         std::map<std::uint32_t, std::vector<QueryRow>> out;
         const CatalogObject* sys = nullptr;
         for (const auto& o : objs)
-            if (o.type == kObjLocalTable && o.name.compare(u"MSysQueries", Qt::CaseInsensitive) == 0)
+            if (o.type == kObjLocalTable &&
+                o.name.compare(u"MSysQueries", Qt::CaseInsensitive) == 0)
                 sys = &o;
         if (!sys)
             return out;
@@ -251,7 +371,8 @@ std::unique_ptr<Database> Database::openBuffer(const QByteArray& data, const QSt
     impl->buffer = data;
     if (impl->buffer.isEmpty())
         throw AccessError(QStringLiteral("%1: il file è vuoto").arg(name));
-    impl->mdb.reset(mdb_open_buffer(impl->buffer.data(), std::size_t(impl->buffer.size()), MDB_NOFLAGS));
+    impl->mdb.reset(
+        mdb_open_buffer(impl->buffer.data(), std::size_t(impl->buffer.size()), MDB_NOFLAGS));
     if (!impl->mdb)
         impl->damaged(QStringLiteral("intestazione non riconosciuta"));
     impl->setUp();
@@ -260,8 +381,9 @@ std::unique_ptr<Database> Database::openBuffer(const QByteArray& data, const QSt
 
 Catalogue Database::catalogue() {
     std::vector<CatalogObject> objs = d_->containerObjects();
-    std::stable_sort(objs.begin(), objs.end(),
-                     [](const CatalogObject& a, const CatalogObject& b) { return jetNameLess(a.name, b.name); });
+    std::stable_sort(objs.begin(), objs.end(), [](const CatalogObject& a, const CatalogObject& b) {
+        return jetNameLess(a.name, b.name);
+    });
     Catalogue c;
     for (const auto& o : objs)
         if (o.type != kObjQuery)
@@ -296,12 +418,19 @@ RowPage Database::rows(const QString& tableName, qint64 first, qint64 count) {
     for (const auto& o : objs)
         if (o.type == kObjLocalTable && o.name.compare(tableName, Qt::CaseInsensitive) == 0)
             found = &o;
-    if (!found)
+    if (!found) {
+        for (const auto& o : objs)
+            if (o.name.compare(tableName, Qt::CaseInsensitive) == 0)
+                throw AccessError(
+                    QStringLiteral("%1: %2 non è una tabella locale: le sue righe non si leggono")
+                        .arg(d_->name, tableName));
         throw AccessError(QStringLiteral("%1: la tabella %2 non esiste").arg(d_->name, tableName));
+    }
     RowPage page;
     page.first = first;
     page.columns = d_->readTable(*found).fields;
     TableDefPtr t = d_->openTable(found->id & 0x00FFFFFFu, found->name);
+    page.tableRows = t->num_rows;
     std::vector<const char*> names;
     std::vector<QByteArray> utf8;
     std::vector<int> jetTypes;
@@ -314,55 +443,57 @@ RowPage Database::rows(const QString& tableName, qint64 first, qint64 count) {
         names.push_back(n.constData());
     qint64 index = 0;
     bool more = false;
-    d_->scan(t.get(), names, [&](const std::vector<QByteArray>& v, const std::vector<int>& lengths) {
-        const qint64 i = index++;
-        if (i < first)
-            return;
-        if (i >= first + count) {
-            more = true;
-            return;
-        }
-        std::vector<QVariant> row;
-        row.reserve(v.size());
-        for (std::size_t c = 0; c < v.size(); ++c) {
-            const QByteArray& s = v[c];
-            const int dao = page.columns[c].type;
-            if (dao != dbBoolean && lengths[c] <= 0 && dao != dbText && dao != dbMemo) {
-                row.emplace_back();
-                continue;
-            }
-            switch (dao) {
-            case dbBoolean:
-                row.emplace_back(s != "0" && !s.isEmpty());
-                break;
-            case dbByte:
-            case dbInteger:
-            case dbLong:
-            case dbBigInt:
-                row.emplace_back(s.toLongLong());
-                break;
-            case dbSingle:
-            case dbDouble:
-            case dbCurrency:
-            case dbDecimal:
-                row.emplace_back(s.toDouble());
-                break;
-            case dbDate:
-                row.emplace_back(QDateTime::fromString(QString::fromLatin1(s), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-                break;
-            case dbBinary:
-                row.emplace_back(s);
-                break;
-            case dbLongBinary:
-                row.emplace_back(QByteArray(""));
-                break;
-            default:
-                row.emplace_back(QString::fromUtf8(s));
-                break;
-            }
-        }
-        page.rows.push_back(std::move(row));
-    });
+    d_->scan(t.get(), names,
+             [&](const std::vector<QByteArray>& v, const std::vector<int>& lengths) {
+                 const qint64 i = index++;
+                 if (i < first)
+                     return;
+                 if (i - first >= count) {
+                     more = true;
+                     return;
+                 }
+                 std::vector<QVariant> row;
+                 row.reserve(v.size());
+                 for (std::size_t c = 0; c < v.size(); ++c) {
+                     const QByteArray& s = v[c];
+                     const int dao = page.columns[c].type;
+                     if (dao != dbBoolean && lengths[c] <= 0 && dao != dbText && dao != dbMemo) {
+                         row.emplace_back();
+                         continue;
+                     }
+                     switch (dao) {
+                     case dbBoolean:
+                         row.emplace_back(s != "0" && !s.isEmpty());
+                         break;
+                     case dbByte:
+                     case dbInteger:
+                     case dbLong:
+                     case dbBigInt:
+                         row.emplace_back(s.toLongLong());
+                         break;
+                     case dbSingle:
+                     case dbDouble:
+                     case dbCurrency:
+                     case dbDecimal:
+                         row.emplace_back(s.toDouble());
+                         break;
+                     case dbDate:
+                         row.emplace_back(QDateTime::fromString(
+                             QString::fromLatin1(s), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                         break;
+                     case dbBinary:
+                         row.emplace_back(s);
+                         break;
+                     case dbLongBinary:
+                         row.emplace_back(QByteArray(""));
+                         break;
+                     default:
+                         row.emplace_back(QString::fromUtf8(s));
+                         break;
+                     }
+                 }
+                 page.rows.push_back(std::move(row));
+             });
     Q_UNUSED(jetTypes);
     page.atEnd = !more;
     return page;

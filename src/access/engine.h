@@ -44,6 +44,9 @@ private:
 int daoTypeOfJet(int jetType);
 int daoSize(int daoType, int jetSize, bool jet3);
 
+// Whether a property block (an object's LvProp) is well formed; see engine.cpp.
+bool validPropertyBlock(const QByteArray& block);
+
 // The order in which DAO enumerates objects: by name, without regard to case.
 bool jetNameLess(const QString& a, const QString& b);
 

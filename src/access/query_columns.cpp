@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -12,7 +13,16 @@ namespace zolvent::access {
 
 namespace {
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// The DAO type and Size of a computed column: what Jet infers from the expression.
+// Expressions it cannot tell are Text of 255 characters.
+struct ExpressionType {
+    int type = dbText;
+    int size = 255;
+};
+
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // A name of a field reference: "[Order Details]" or "Orders".
 std::optional<QString> namePart(const QString& s) {
@@ -99,8 +109,7 @@ QString stripParens(QString e) {
 }
 
 // Top-level characters of an expression (outside quotes, brackets, #dates# and parentheses).
-template <typename F>
-void forTopLevel(const QString& e, F&& f) {
+template <typename F> void forTopLevel(const QString& e, F&& f) {
     int depth = 0;
     QChar quote;
     bool bracket = false;
@@ -161,7 +170,9 @@ std::optional<std::pair<QString, QStringList>> call(const QString& e) {
     return std::make_pair(name, args);
 }
 
-bool isInteger(int t) { return t == dbByte || t == dbInteger || t == dbLong || t == dbBigInt || t == dbBoolean; }
+bool isInteger(int t) {
+    return t == dbByte || t == dbInteger || t == dbLong || t == dbBigInt || t == dbBoolean;
+}
 bool isNumber(int t) {
     return isInteger(t) || t == dbCurrency || t == dbSingle || t == dbDouble || t == dbDecimal;
 }
@@ -244,7 +255,9 @@ ExpressionType typeOf(const QString& expression, const FieldLookup& lookup) {
     if (auto c = call(e)) {
         const QString f = c->first.toLower();
         const QStringList& args = c->second;
-        const auto arg = [&] { return args.isEmpty() ? ofType(dbText) : typeOf(args.front(), lookup); };
+        const auto arg = [&] {
+            return args.isEmpty() ? ofType(dbText) : typeOf(args.front(), lookup);
+        };
         if (f == u"count")
             return ofType(dbLong);
         if (f == u"sum") {
@@ -253,11 +266,12 @@ ExpressionType typeOf(const QString& expression, const FieldLookup& lookup) {
                 return ofType(a.type);
             return ofType(dbDouble);
         }
-        if (f == u"avg" || f == u"stdev" || f == u"stdevp" || f == u"var" || f == u"varp" || f == u"cdbl" ||
-            f == u"val" || f == u"round" || f == u"sqr" || f == u"exp" || f == u"log")
+        if (f == u"avg" || f == u"stdev" || f == u"stdevp" || f == u"var" || f == u"varp" ||
+            f == u"cdbl" || f == u"val" || f == u"round" || f == u"sqr" || f == u"exp" ||
+            f == u"log")
             return ofType(dbDouble);
-        if (f == u"min" || f == u"max" || f == u"first" || f == u"last" || f == u"int" || f == u"fix" || f == u"abs" ||
-            f == u"nz")
+        if (f == u"min" || f == u"max" || f == u"first" || f == u"last" || f == u"int" ||
+            f == u"fix" || f == u"abs" || f == u"nz")
             return arg();
         if (f == u"ccur")
             return ofType(dbCurrency);
@@ -265,20 +279,104 @@ ExpressionType typeOf(const QString& expression, const FieldLookup& lookup) {
             return ofType(dbSingle);
         if (f == u"clng" || f == u"len" || f == u"instr" || f == u"datediff")
             return ofType(dbLong);
-        if (f == u"cint" || f == u"year" || f == u"month" || f == u"day" || f == u"hour" || f == u"minute" ||
-            f == u"second" || f == u"weekday" || f == u"datepart")
+        if (f == u"cint" || f == u"year" || f == u"month" || f == u"day" || f == u"hour" ||
+            f == u"minute" || f == u"second" || f == u"weekday" || f == u"datepart")
             return ofType(dbInteger);
         if (f == u"cbyte")
             return ofType(dbByte);
         if (f == u"cbool")
             return ofType(dbBoolean);
-        if (f == u"cdate" || f == u"datevalue" || f == u"timevalue" || f == u"dateserial" || f == u"timeserial" ||
-            f == u"dateadd" || f == u"now" || f == u"date" || f == u"time")
+        if (f == u"cdate" || f == u"datevalue" || f == u"timevalue" || f == u"dateserial" ||
+            f == u"timeserial" || f == u"dateadd" || f == u"now" || f == u"date" || f == u"time")
             return ofType(dbDate);
         if (f == u"cdec")
             return ofType(dbDecimal);
     }
     return ofType(dbText);
+}
+
+// The position of a word (" FROM ", " UNION ") at the top level of a text, case aside.
+qsizetype topLevelWord(const QString& text, const QString& word, qsizetype from = 0) {
+    qsizetype found = -1;
+    forTopLevel(text, [&](qsizetype i, QChar) {
+        if (found < 0 && i >= from &&
+            text.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0)
+            found = i;
+    });
+    return found;
+}
+
+QStringList splitTopLevel(const QString& text, QChar separator) {
+    QStringList parts;
+    qsizetype start = 0;
+    forTopLevel(text, [&](qsizetype i, QChar c) {
+        if (c == separator) {
+            parts << text.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    });
+    parts << text.mid(start).trimmed();
+    return parts;
+}
+
+QString unbracket(QString s) {
+    s = s.trimmed();
+    if (s.size() >= 2 && s.front() == u'[' && s.back() == u']')
+        s = s.mid(1, s.size() - 2);
+    return s;
+}
+
+// "expression AS alias" or "name alias" split in two.
+std::pair<QString, QString> splitAlias(const QString& item, bool bareAlias) {
+    const qsizetype as = topLevelWord(item, QStringLiteral(" AS "));
+    if (as >= 0)
+        return {item.left(as).trimmed(), unbracket(item.mid(as + 4))};
+    if (bareAlias) {
+        const QStringList words = splitTopLevel(item, u' ');
+        if (words.size() == 2)
+            return {words[0], unbracket(words[1])};
+    }
+    return {item.trimmed(), QString()};
+}
+
+// A definition read back from the text of a simple SELECT (a part of a union): its select
+// list and the tables of a FROM list without joins. Nothing for anything more complex.
+std::optional<QueryDefinition> parseSimpleSelect(QString sql) {
+    sql.replace(u'\r', u' ').replace(u'\n', u' ').replace(u'\t', u' ');
+    sql = sql.trimmed();
+    if (!sql.startsWith(QStringLiteral("SELECT "), Qt::CaseInsensitive))
+        return std::nullopt;
+    QString rest = sql.mid(7).trimmed();
+    QueryDefinition d;
+    for (const char* word : {"DISTINCTROW ", "DISTINCT ", "ALL "})
+        if (rest.startsWith(QLatin1String(word), Qt::CaseInsensitive))
+            rest = rest.mid(qsizetype(std::strlen(word))).trimmed();
+    const qsizetype from = topLevelWord(rest, QStringLiteral(" FROM "));
+    if (from < 0)
+        return std::nullopt; // the engine would not open it either
+    const QString list = rest.left(from);
+    {
+        QString tables = rest.mid(from + 6);
+        for (const char* end : {" WHERE ", " GROUP BY ", " HAVING ", " ORDER BY ", " UNION "}) {
+            const qsizetype at = topLevelWord(tables, QLatin1String(end));
+            if (at >= 0)
+                tables = tables.left(at);
+        }
+        if (topLevelWord(tables, QStringLiteral(" JOIN ")) >= 0)
+            return std::nullopt;
+        for (const QString& t : splitTopLevel(tables, u',')) {
+            const auto [name, alias] = splitAlias(t, true);
+            d.tables.push_back({unbracket(name), alias, QString()});
+        }
+    }
+    for (const QString& item : splitTopLevel(list, u',')) {
+        const auto [expression, alias] = splitAlias(item, false);
+        if (expression == u"*")
+            d.options |= 1;
+        else
+            d.columns.push_back({expression, alias, QString(), 0});
+    }
+    return d;
 }
 
 class Deriver {
@@ -292,7 +390,7 @@ public:
 
 private:
     struct Source {
-        QString key;  // alias or name, as the columns name it
+        QString key; // alias or name, as the columns name it
         std::vector<QueryColumn> fields;
     };
 
@@ -300,8 +398,18 @@ private:
         if (done_.count(i))
             return c_.queries[i].columns;
         done_[i] = true; // a query that reads itself through others stops here
-        if (i < defs_.size() && c_.queries[i].type == dbQSelect)
+        if (i < defs_.size() && c_.queries[i].type == dbQSelect) {
             c_.queries[i].columns = derive(defs_[i]);
+        } else if (i < defs_.size() && c_.queries[i].type == dbQSetOperation) {
+            // A union has the columns of its first SELECT.
+            for (const auto& part : defs_[i].tables) {
+                if (part.expression.isEmpty())
+                    continue;
+                if (auto first = parseSimpleSelect(part.expression))
+                    c_.queries[i].columns = derive(*first);
+                break;
+            }
+        }
         return c_.queries[i].columns;
     }
 
@@ -325,7 +433,8 @@ private:
         for (const auto& t : d.tables)
             sources.push_back({t.alias.isEmpty() ? t.name : t.alias, sourceFields(t.name)});
 
-        const auto find = [&](const Reference& r) -> std::optional<std::pair<const Source*, const QueryColumn*>> {
+        const auto find =
+            [&](const Reference& r) -> std::optional<std::pair<const Source*, const QueryColumn*>> {
             for (const Source& s : sources) {
                 if (!r.table.isEmpty() && !sameName(s.key, r.table))
                     continue;
@@ -347,7 +456,7 @@ private:
 
         struct Out {
             QueryColumn column;
-            QString qualifier; // the source's key when the column is a plain field
+            QString qualifier;  // the source's key when the column is a plain field
             bool named = false; // given by an alias
         };
         std::vector<Out> out;
@@ -370,8 +479,10 @@ private:
             if (ref) {
                 if (auto hit = find(*ref)) {
                     const QueryColumn& f = *hit->second;
-                    out.push_back({{col.alias.isEmpty() ? f.name : col.alias, f.type, f.size, f.sourceTable},
-                                   hit->first->key, !col.alias.isEmpty()});
+                    out.push_back(
+                        {{col.alias.isEmpty() ? f.name : col.alias, f.type, f.size, f.sourceTable},
+                         hit->first->key,
+                         !col.alias.isEmpty()});
                     continue;
                 }
             }

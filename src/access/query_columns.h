@@ -12,14 +12,9 @@
 namespace zolvent::access {
 
 // Fills the columns of every select query of `catalogue`; `definitions[i]` is the stored
-// definition of `catalogue.queries[i]`. Other kinds of query get no columns.
+// definition of `catalogue.queries[i]`. A union gets the columns of its first SELECT when
+// that is a simple one; action and crosstab queries get none (their columns depend on data
+// or they do not open as snapshots).
 void deriveQueryColumns(Catalogue& catalogue, const std::vector<QueryDefinition>& definitions);
-
-// The DAO type of an expression of a query, with `fieldType` resolving field references
-// (it returns 0 for a name it does not know). Unknown expressions are Text.
-struct ExpressionType {
-    int type = dbText;
-    int size = 255;
-};
 
 } // namespace zolvent::access

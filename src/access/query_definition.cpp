@@ -28,7 +28,9 @@ struct FromItem {
     bool isJoin = false;
 };
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 int findItem(const std::vector<FromItem>& items, const QString& name) {
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -215,8 +217,8 @@ QString fromList(const QueryDefinition& d) {
         auto side = [](const FromItem& i) { return i.isJoin ? u'(' + i.text + u')' : i.text; };
         FromItem joined;
         joined.isJoin = true;
-        joined.text = side(items[l]) + u' ' + joinKindWord(m.join.kind) + QStringLiteral(" JOIN ") + side(items[r]) +
-                      QStringLiteral(" ON ") + condition;
+        joined.text = side(items[l]) + u' ' + joinKindWord(m.join.kind) + QStringLiteral(" JOIN ") +
+                      side(items[r]) + QStringLiteral(" ON ") + condition;
         joined.members = items[l].members + items[r].members;
         const int keep = std::min(l, r);
         const int drop = std::max(l, r);
@@ -310,7 +312,8 @@ QString QueryDefinition::sql() const {
         for (const auto& t : tables)
             if (!t.expression.isEmpty())
                 parts << trimmedRight(t.expression);
-        const QString glue = (options & 2) ? QStringLiteral("UNION ") : QStringLiteral("UNION ALL ");
+        const QString glue =
+            (options & 2) ? QStringLiteral("UNION ") : QStringLiteral("UNION ALL ");
         QString body = parts.value(0);
         for (qsizetype i = 1; i < parts.size(); ++i)
             body += kCrLf + glue + parts[i];

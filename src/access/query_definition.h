@@ -65,11 +65,11 @@ struct QueryDefinition {
         bool descending = false;
     };
 
-    int kind = 1;      // Attribute 1 Flag
-    int options = 0;   // Attribute 3 Flag
-    QString top;       // Attribute 3 Name1
-    QString into;      // Attribute 1 Name1
-    QString text;      // Attribute 1 Expression
+    int kind = 1;    // Attribute 1 Flag
+    int options = 0; // Attribute 3 Flag
+    QString top;     // Attribute 3 Name1
+    QString into;    // Attribute 1 Name1
+    QString text;    // Attribute 1 Expression
     QString externalDatabase;
     QString externalConnect;
     std::vector<Parameter> parameters;

@@ -18,7 +18,8 @@ namespace zolvent::access {
 namespace {
 
 [[noreturn]] void damaged(const QString& path) {
-    throw AccessError(QStringLiteral("%1: il file è danneggiato o non è un database Access").arg(path));
+    throw AccessError(
+        QStringLiteral("%1: il file è danneggiato o non è un database Access").arg(path));
 }
 
 // The checks that need no reading: clear messages without starting a process.
@@ -55,8 +56,8 @@ QJsonObject runHelper(const QString& path, const QStringList& args, const ReadLi
     });
     p.start(QIODevice::ReadOnly);
     if (!p.waitForStarted())
-        throw AccessError(
-            QStringLiteral("%1: impossibile avviare il lettore %2 (%3)").arg(path, p.program(), p.errorString()));
+        throw AccessError(QStringLiteral("%1: impossibile avviare il lettore %2 (%3)")
+                              .arg(path, p.program(), p.errorString()));
     if (!p.waitForFinished(limits.timeoutMs)) {
         p.kill();
         p.waitForFinished(-1);
@@ -93,8 +94,9 @@ QString helperPath() {
     const QString fromEnv = qEnvironmentVariable("ZOLVENT_MDBREAD");
     if (!fromEnv.isEmpty())
         return fromEnv;
-    const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                     : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const QString dir = QCoreApplication::instance()
+                            ? QCoreApplication::applicationDirPath()
+                            : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     const QString beside = dir + u'/' + name;
     if (QFileInfo(beside).isExecutable())
         return beside;
@@ -103,16 +105,19 @@ QString helperPath() {
     if (QFileInfo(built).isExecutable())
         return built;
 #endif
-    throw AccessError(QStringLiteral("lettore dei database Access %1 non trovato in %2").arg(name, dir));
+    throw AccessError(
+        QStringLiteral("lettore dei database Access %1 non trovato in %2").arg(name, dir));
 }
 
 Catalogue readCatalogue(const QString& path, const ReadLimits& limits) {
     return catalogueFromJson(runHelper(path, {QStringLiteral("catalogue"), path}, limits), path);
 }
 
-RowPage readRows(const QString& path, const QString& table, qint64 first, qint64 count, const ReadLimits& limits) {
+RowPage readRows(const QString& path, const QString& table, qint64 first, qint64 count,
+                 const ReadLimits& limits) {
     if (first < 0 || count < 0)
-        throw AccessError(QStringLiteral("%1: richiesta di righe non valida per la tabella %2").arg(path, table));
+        throw AccessError(
+            QStringLiteral("%1: richiesta di righe non valida per la tabella %2").arg(path, table));
     return rowPageFromJson(runHelper(path,
                                      {QStringLiteral("rows"), path, table, QString::number(first),
                                       QString::number(count)},

@@ -25,8 +25,8 @@ public:
 
 // Limits of the child process that reads a file.
 struct ReadLimits {
-    int timeoutMs = 20000;                      // wall-clock time
-    qint64 memoryBytes = qint64(1536) << 20;     // address space
+    int timeoutMs = 20000;                   // wall-clock time
+    qint64 memoryBytes = qint64(1536) << 20; // address space
 };
 
 // Tables (system ones included, with their attribute bits), fields, indexes and saved
@@ -49,10 +49,11 @@ struct RowPage {
     std::vector<std::vector<QVariant>> rows; // at most the requested count
     qint64 first = 0;                        // index of the first row of this page
     bool atEnd = false;                      // true when no row follows this page
+    qint64 tableRows = -1; // rows the table definition counts (Jet may lag after a crash)
 };
 
-// Rows first .. first+count-1 of a table (or of a saved select query's base table is not
-// supported: queries are not run). Raises AccessError for a missing table or a damaged file.
+// Rows first .. first+count-1 of a local table, in stored order. Queries are not run: the
+// name of a query, like a missing table, raises AccessError, as does a damaged file.
 RowPage readRows(const QString& path, const QString& table, qint64 first, qint64 count,
                  const ReadLimits& limits = {});
 

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Times reading the whole structure of Access files (tables, fields, indexes, queries with
+# their SQL and columns) with `zolvent inspect --json`, side by side with what mdbtools
+# needs for the same: `mdb-schema` plus `mdb-queries` for every saved query.
+#   bench/access/run.sh [BUILD_DIR] [FILE...]
+# Without files: the largest shared fixture. Target: within 1.5 times mdbtools' time.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build}
+shift || true
+zolvent="$build/bin/zolvent"
+[ -x "$zolvent" ] || { echo "bench: build $zolvent first (cmake --build $build --target zolvent)" >&2; exit 1; }
+fixtures=$(cmake -L -N "$build" 2>/dev/null | sed -n 's/^ZOLVENT_FIXTURES_DIR:PATH=//p')
+files=("$@")
+if [ ${#files[@]} -eq 0 ]; then
+  largest=$(ls -S "$fixtures"/*.mdb 2>/dev/null | head -n 1 || true)
+  [ -n "$largest" ] || { echo "bench: no fixtures in $fixtures" >&2; exit 1; }
+  files=("$largest")
+fi
+runs=${RUNS:-5}
+
+# Best of $runs, in milliseconds of CPU time (user + system, child processes included:
+# the machine is shared, so wall-clock time says more about the neighbours than about us),
+# of the command given as arguments.
+best() {
+  local best=0 ms t
+  for _ in $(seq "$runs"); do
+    t=$( { TIMEFORMAT='%3U %3S'; time "$@" >/dev/null 2>&1; } 2>&1 )
+    ms=$(awk -v t="$t" 'BEGIN { split(t, a, " "); printf "%d", (a[1] + a[2]) * 1000 }')
+    if [ "$best" -eq 0 ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+  done
+  echo "$best"
+}
+mdbtools() {
+  mdb-schema "$1" >/dev/null
+  mdb-queries -L -1 "$1" | while IFS= read -r q; do mdb-queries "$1" "$q" >/dev/null; done
+}
+
+mkdir -p bench/results
+status=0
+for f in "${files[@]}"; do
+  ours=$(best "$zolvent" inspect "$f" --json)
+  theirs=$(best mdbtools "$f")
+  ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { if (b == 0) b = 1; printf "%.2f", a / b }')
+  verdict=ok
+  awk -v r="$ratio" 'BEGIN { exit !(r > 1.5) }' && { verdict=SLOW; status=1; }
+  line="$(basename "$f"): CPU time zolvent ${ours} ms, mdb-schema+mdb-queries ${theirs} ms, ratio ${ratio} (target <= 1.5) $verdict"
+  echo "$line"
+  echo "$(date -u +%FT%TZ) $line" >> bench/results/access.txt
+done
+exit $status

@@ -1,0 +1,135 @@
+// zolvent inspect FILE [--json]: the structure of an Access database as the program reads
+// it (tables with system ones, fields, keys, saved queries with their SQL and columns).
+
+#include "command.h"
+
+#include "access/catalogue_json.h"
+#include "access/reader.h"
+
+#include <QJsonDocument>
+
+namespace zolvent::cli {
+
+namespace {
+
+QString typeName(int dao) {
+    switch (dao) {
+    case access::dbBoolean:
+        return QStringLiteral("Boolean");
+    case access::dbByte:
+        return QStringLiteral("Byte");
+    case access::dbInteger:
+        return QStringLiteral("Integer");
+    case access::dbLong:
+        return QStringLiteral("Long");
+    case access::dbCurrency:
+        return QStringLiteral("Currency");
+    case access::dbSingle:
+        return QStringLiteral("Single");
+    case access::dbDouble:
+        return QStringLiteral("Double");
+    case access::dbDate:
+        return QStringLiteral("Date/Time");
+    case access::dbBinary:
+        return QStringLiteral("Binary");
+    case access::dbText:
+        return QStringLiteral("Text");
+    case access::dbLongBinary:
+        return QStringLiteral("LongBinary");
+    case access::dbMemo:
+        return QStringLiteral("Memo");
+    case access::dbGUID:
+        return QStringLiteral("GUID");
+    case access::dbBigInt:
+        return QStringLiteral("BigInt");
+    case access::dbDecimal:
+        return QStringLiteral("Decimal");
+    default:
+        return QStringLiteral("Tipo %1").arg(dao);
+    }
+}
+
+QString queryKind(int type) {
+    switch (type) {
+    case access::dbQSelect:
+        return QStringLiteral("selezione");
+    case access::dbQCrosstab:
+        return QStringLiteral("campi incrociati");
+    case access::dbQDelete:
+        return QStringLiteral("eliminazione");
+    case access::dbQUpdate:
+        return QStringLiteral("aggiornamento");
+    case access::dbQAppend:
+        return QStringLiteral("accodamento");
+    case access::dbQMakeTable:
+        return QStringLiteral("creazione tabella");
+    case access::dbQDDL:
+        return QStringLiteral("definizione dati");
+    case access::dbQSQLPassThrough:
+        return QStringLiteral("pass-through");
+    case access::dbQSetOperation:
+        return QStringLiteral("unione");
+    default:
+        return QStringLiteral("tipo %1").arg(type);
+    }
+}
+
+void printText(QTextStream& out, const access::Catalogue& c) {
+    out << "Tabelle: " << c.tables.size() << "\n";
+    for (const auto& t : c.tables) {
+        QStringList marks;
+        if (t.isSystem())
+            marks << QStringLiteral("sistema");
+        if (t.isLinked())
+            marks << QStringLiteral("collegata");
+        out << "\n"
+            << t.name << "  (attributi 0x"
+            << QString::number(t.attributes, 16).rightJustified(8, u'0')
+            << (marks.isEmpty() ? QString()
+                                : QStringLiteral(", ") + marks.join(QStringLiteral(", ")))
+            << ")\n";
+        for (const auto& f : t.fields)
+            out << "  " << f.name.leftJustified(30) << " " << typeName(f.type).leftJustified(10)
+                << " " << f.size << "\n";
+        for (const auto& i : t.indexes)
+            out << "  indice " << i.name
+                << (i.primary  ? " (primario)"
+                    : i.unique ? " (univoco)"
+                               : "")
+                << ": " << i.fields.join(QStringLiteral(", ")) << "\n";
+    }
+    out << "\nQuery: " << c.queries.size() << "\n";
+    for (const auto& q : c.queries) {
+        out << "\n" << q.name << "  (" << queryKind(q.type) << ", " << q.type << ")\n";
+        for (const QString& line : q.sql.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            out << "  | " << line << "\n";
+        for (const auto& col : q.columns)
+            out << "  colonna " << col.name.leftJustified(30) << " "
+                << typeName(col.type).leftJustified(10) << " " << col.size
+                << (col.sourceTable.isEmpty() ? QString()
+                                              : QStringLiteral("  da ") + col.sourceTable)
+                << "\n";
+    }
+}
+
+int runInspect(CommandContext& ctx) {
+    Args args(ctx.args);
+    const bool json = args.flag(QStringLiteral("json"));
+    const QStringList pos = args.positional();
+    if (pos.size() != 1)
+        throw UsageError(QStringLiteral("inspect vuole un file Access"));
+    const access::Catalogue c = access::readCatalogue(pos[0]);
+    if (json)
+        ctx.out << QJsonDocument(access::toJson(c)).toJson(QJsonDocument::Indented);
+    else
+        printText(ctx.out, c);
+    return 0;
+}
+
+const CommandRegistrar
+    reg({QStringLiteral("inspect"), QStringLiteral("inspect FILE [--json]"),
+         QStringLiteral("mostra tabelle, campi, chiavi e query di un database Access"), false,
+         runInspect});
+
+} // namespace
+} // namespace zolvent::cli

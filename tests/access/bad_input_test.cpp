@@ -1,0 +1,150 @@
+// Files that are not (whole) Access databases end in an AccessError naming the file, and
+// a helper that crashes, loops or eats memory is stopped: the caller survives.
+
+#include "access/reader.h"
+#include "fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+using namespace zolvent::access;
+using zolvent::access::test::fixture;
+
+namespace {
+
+// Short limits: a file that hangs the reader fails the test quickly instead of hanging it.
+const ReadLimits kLimits{8000, qint64(512) << 20};
+
+void expectAccessError(const QString& path, const char* why) {
+    SCOPED_TRACE(why);
+    try {
+        readCatalogue(path, kLimits);
+        ADD_FAILURE() << "no error for " << qPrintable(path);
+    } catch (const AccessError& e) {
+        EXPECT_TRUE(e.message().contains(path)) << qPrintable(e.message());
+    }
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& data) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+    return path;
+}
+
+QByteArray readFixture(const QString& name) {
+    QFile f(fixture(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+// Points the library at a fake helper for one test.
+class FakeHelper {
+public:
+    FakeHelper(const QTemporaryDir& dir, const QByteArray& script) {
+        path_ = dir.filePath(QStringLiteral("fake-mdbread"));
+        QFile f(path_);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + script + "\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("ZOLVENT_MDBREAD", path_.toLocal8Bit());
+    }
+    ~FakeHelper() { qunsetenv("ZOLVENT_MDBREAD"); }
+
+private:
+    QString path_;
+};
+
+} // namespace
+
+TEST(AccessBadInput, EveryDamagedFixtureGivesAClearError) {
+    REQUIRE_FIXTURE("bad");
+    const QDir bad(fixture(QStringLiteral("bad")));
+    const QStringList files = bad.entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& f : files) {
+        expectAccessError(bad.filePath(f), qPrintable(f));
+        // The rows of its tables too: the grid reads them in the same child process.
+        try {
+            readRows(bad.filePath(f), QStringLiteral("Table1"), 0, 10, kLimits);
+            ADD_FAILURE() << "rows of " << qPrintable(f);
+        } catch (const AccessError& e) {
+            EXPECT_TRUE(e.message().contains(bad.filePath(f)));
+        }
+    }
+}
+
+TEST(AccessBadInput, NotAnAccessFile) {
+    REQUIRE_FIXTURE("index-v2000.mdb");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray good = readFixture(QStringLiteral("index-v2000.mdb"));
+    QByteArray noise(good.size(), '\0');
+    QRandomGenerator rng(42);
+    for (auto& b : noise)
+        b = char(rng.bounded(256));
+    QByteArray badVersion = good;
+    badVersion[0x14] = char(0x7f);
+    QByteArray catalogueOutside = good.left(4096 * 2); // the catalogue page is missing
+    QByteArray pagesOutside = good.left(4096 * 3);     // the catalogue points past the end
+
+    const struct {
+        const char* name;
+        QByteArray data;
+    } files[] = {
+        {"empty.mdb", QByteArray()},
+        {"text.mdb", QByteArray("Questo non e' un database\r\n")},
+        {"noise.mdb", noise},
+        {"half-page.mdb", good.left(2000)},
+        {"version.mdb", badVersion},
+        {"two-pages.mdb", catalogueOutside},
+        {"three-pages.mdb", pagesOutside},
+        {"Nome con 'apici' e [parentesi].mdb", QByteArray("x")},
+    };
+    for (const auto& f : files)
+        expectAccessError(writeFile(dir, QString::fromUtf8(f.name), f.data), f.name);
+    expectAccessError(dir.path(), "a directory");
+    expectAccessError(dir.filePath(QStringLiteral("missing.mdb")), "a missing file");
+    if (geteuid() != 0) {
+        const QString locked = writeFile(dir, QStringLiteral("locked.mdb"), good);
+        QFile::setPermissions(locked, QFileDevice::Permissions());
+        expectAccessError(locked, "an unreadable file");
+    }
+}
+
+TEST(AccessBadInput, AHelperThatHangsCrashesOrOverrunsIsStopped) {
+    REQUIRE_FIXTURE("index-v2000.mdb");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = fixture(QStringLiteral("index-v2000.mdb"));
+    const ReadLimits quick{1500, qint64(256) << 20};
+    const struct {
+        const char* what;
+        QByteArray script;
+    } helpers[] = {
+        {"hangs", "exec sleep 60"},
+        {"crashes", "kill -SEGV $$"},
+        {"exits with an error", "exit 7"},
+        {"writes no JSON", "echo 'Segmentation fault'"},
+        {"allocates without end",
+         "exec python3 -c \"a = []\nwhile True: a.append(' ' * 10000000)\""},
+    };
+    for (const auto& h : helpers) {
+        SCOPED_TRACE(h.what);
+        FakeHelper fake(dir, h.script);
+        try {
+            readCatalogue(file, quick);
+            ADD_FAILURE() << "no error";
+        } catch (const AccessError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("danneggiato")))
+                << qPrintable(e.message());
+            EXPECT_TRUE(e.message().contains(file));
+        }
+    }
+}

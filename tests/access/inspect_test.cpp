@@ -1,0 +1,70 @@
+// zolvent inspect FILE [--json], run as a real process.
+
+#include "fixtures.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+using zolvent::access::test::fixture;
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliRun inspect(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(ZOLVENT_CLI_PATH), QStringList{QStringLiteral("inspect")} + args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+} // namespace
+
+TEST(AccessInspect, JsonListsEveryTableAndQuery) {
+    REQUIRE_FIXTURE("northwind.mdb");
+    const CliRun r = inspect({fixture(QStringLiteral("northwind.mdb")), QStringLiteral("--json")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    const QJsonArray tables = o.value(u"tables").toArray();
+    bool system = false;
+    QJsonObject details;
+    for (const auto& t : tables) {
+        system = system || t.toObject().value(u"name").toString() == u"MSysObjects";
+        if (t.toObject().value(u"name").toString() == u"Order Details")
+            details = t.toObject();
+    }
+    EXPECT_TRUE(system);
+    EXPECT_EQ(details.value(u"primaryKey").toArray(), QJsonArray({"OrderID", "ProductID"}));
+    EXPECT_EQ(details.value(u"fields").toArray().first().toObject(),
+              QJsonObject({{"name", "OrderID"}, {"type", 4}, {"size", 4}}));
+    const QJsonArray queries = o.value(u"queries").toArray();
+    ASSERT_FALSE(queries.isEmpty());
+    const QJsonObject q = queries.first().toObject();
+    for (const char* key : {"name", "type", "sql", "columns"})
+        EXPECT_TRUE(q.contains(QLatin1String(key))) << key;
+    const QJsonObject col = q.value(u"columns").toArray().first().toObject();
+    for (const char* key : {"name", "type", "size", "sourceTable"})
+        EXPECT_TRUE(col.contains(QLatin1String(key))) << key;
+}
+
+TEST(AccessInspect, TextAndErrors) {
+    REQUIRE_FIXTURE("querytest-v2000.mdb");
+    const CliRun text = inspect({fixture(QStringLiteral("querytest-v2000.mdb"))});
+    ASSERT_EQ(text.exitCode, 0);
+    EXPECT_TRUE(text.out.contains("Table1"));
+    EXPECT_TRUE(text.out.contains("INNER JOIN"));
+
+    REQUIRE_FIXTURE("bad/hang-1.mdb");
+    const CliRun bad = inspect({fixture(QStringLiteral("bad/hang-1.mdb"))});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.err.contains("hang-1.mdb"));
+
+    const CliRun usage = inspect({});
+    EXPECT_EQ(usage.exitCode, 2);
+}
