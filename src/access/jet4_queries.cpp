@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <optional>
+
 #include <stdexcept>
 
 namespace zolvent::access::jet4 {
@@ -136,6 +139,59 @@ QString paramWord(int dao) {
     return QStringLiteral("Value");
 }
 
+// "(a) AND (b) AND (c)" as its parts without their parentheses; any other condition whole.
+QStringList splitParenthesisedAnd(const QString& condition) {
+    QStringList parts;
+    int depth = 0, start = -1;
+    int i = 0;
+    const int n = static_cast<int>(condition.size());
+    while (i < n) {
+        const QChar c = condition[i];
+        if (depth == 0) {
+            if (c.isSpace()) {
+                ++i;
+                continue;
+            }
+            if (c == u'(') {
+                depth = 1;
+                start = i + 1;
+                ++i;
+                continue;
+            }
+            if (!parts.isEmpty()) {
+                const int and_ = keywordAt(condition, i, QStringLiteral("AND"));
+                if (and_ > 0) {
+                    i += and_;
+                    continue;
+                }
+            }
+            return {condition};
+        }
+        if (c == u'"' || c == u'\'' || c == u'[') {
+            const int end = static_cast<int>(condition.indexOf(c == u'[' ? QChar(u']') : c, i + 1));
+            if (end < 0)
+                return {condition};
+            i = end + 1;
+            continue;
+        }
+        if (c == u'(')
+            ++depth;
+        else if (c == u')' && --depth == 0) {
+            parts << condition.mid(start, i - start).trimmed();
+            // The next thing must be AND or the end.
+            int j = i + 1;
+            while (j < n && condition[j].isSpace())
+                ++j;
+            if (j < n && keywordAt(condition, j, QStringLiteral("AND")) == 0)
+                return {condition};
+        }
+        ++i;
+    }
+    if (depth != 0 || parts.size() < 2)
+        return {condition};
+    return parts;
+}
+
 // ---- FROM clause ----
 
 struct TableRef {
@@ -258,7 +314,10 @@ struct FromParser {
             const QString condition = text.mid(start, pos - start).trimmed();
             if (condition.isEmpty())
                 fail(QStringLiteral("condizione ON vuota"));
-            joins.push_back({representative(left, condition, true), representative(right, condition, false), condition, k / 1000});
+            // "(a) AND (b)" is kept as one row per condition, the last one first.
+            const QStringList parts = splitParenthesisedAnd(condition);
+            for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+                joins.push_back({representative(left, *it, true), representative(right, *it, false), *it, k / 1000});
             left = {left.first, right.second};
         }
     }
@@ -277,8 +336,9 @@ struct FromParser {
 
 // ---- SELECT ----
 
+// The clauses of a statement, by keyword.
 struct Clauses {
-    QString parameters, select, into, from, where, groupBy, having, orderBy;
+    QString parameters, transform, select, del, update, insertInto, set, into, from, where, groupBy, having, orderBy, pivot;
 };
 
 Clauses splitClauses(QString sql) {
@@ -304,53 +364,57 @@ Clauses splitClauses(QString sql) {
         int at, len;
         QString* target;
     };
-    const std::pair<const char*, QString*> keys[] = {{"SELECT", &c.select}, {"INTO", &c.into},       {"FROM", &c.from},
-                                                     {"WHERE", &c.where},   {"GROUP BY", &c.groupBy}, {"HAVING", &c.having},
-                                                     {"ORDER BY", &c.orderBy}};
+    const std::pair<const char*, QString*> keys[] = {
+        {"TRANSFORM", &c.transform}, {"INSERT INTO", &c.insertInto}, {"SELECT", &c.select},   {"DELETE", &c.del},
+        {"UPDATE", &c.update},       {"SET", &c.set},                {"INTO", &c.into},       {"FROM", &c.from},
+        {"WHERE", &c.where},         {"GROUP BY", &c.groupBy},       {"HAVING", &c.having},   {"ORDER BY", &c.orderBy},
+        {"PIVOT", &c.pivot}};
     std::vector<Mark> marks;
+    int skipUntil = 0;
     scanTopLevel(sql, [&](int i) {
+        if (i < skipUntil)
+            return true;
         for (const auto& [kw, target] : keys)
             if (int n = keywordAt(sql, i, QString::fromLatin1(kw)); n > 0) {
+                for (const Mark& m : marks)
+                    if (m.target == target)
+                        fail(QStringLiteral("clausola %1 ripetuta").arg(QLatin1String(kw)));
                 marks.push_back({i, n, target});
+                skipUntil = i + n;
                 break;
             }
         return true;
     });
-    if (marks.empty() || marks.front().at != 0 || marks.front().target != &c.select)
-        fail(QStringLiteral("la query non inizia con SELECT"));
+    if (marks.empty() || marks.front().at != 0)
+        fail(QStringLiteral("istruzione non riconosciuta"));
     for (std::size_t m = 0; m < marks.size(); ++m) {
-        if (m > 0 && marks[m].target <= marks[m - 1].target)
-            fail(QStringLiteral("clausole fuori ordine o ripetute"));
         const int end = m + 1 < marks.size() ? marks[m + 1].at : static_cast<int>(sql.size());
         *marks[m].target = sql.mid(marks[m].at + marks[m].len, end - marks[m].at - marks[m].len).trimmed();
     }
-    if (c.from.isEmpty())
-        fail(QStringLiteral("FROM mancante"));
     return c;
 }
 
-void selectRows(const QString& sql, std::vector<QueryRow>& rows) {
-    const Clauses c = splitClauses(sql);
-    rows.push_back({kQueryType, c.into.isEmpty() ? QString() : unbracket(c.into), {}, {},
-                    c.into.isEmpty() ? kStoredSelect : kStoredMakeTable});
-    if (!c.parameters.isEmpty())
-        for (const QString& p : splitTopLevel(c.parameters, u',')) {
-            const int blank = static_cast<int>(p.lastIndexOf(QRegularExpression(QStringLiteral("\\s"))));
-            if (blank < 0)
-                fail(QStringLiteral("parametro senza tipo: \"%1\"").arg(p));
-            const QString word = p.mid(blank + 1).trimmed();
-            int dao = -1;
-            for (const ParamType& t : kParamTypes)
-                if (word.compare(QString::fromLatin1(t.word), Qt::CaseInsensitive) == 0)
-                    dao = t.dao;
-            if (dao < 0)
-                fail(QStringLiteral("tipo di parametro sconosciuto: \"%1\"").arg(word));
-            rows.push_back({kQueryParameter, unbracket(p.left(blank)), {}, {}, dao});
-        }
-    // Predicates of the select list.
-    QString list = c.select;
+void parameterRows(const QString& parameters, std::vector<QueryRow>& rows) {
+    if (parameters.isEmpty())
+        return;
+    for (const QString& p : splitTopLevel(parameters, u',')) {
+        const int blank = static_cast<int>(p.lastIndexOf(QRegularExpression(QStringLiteral("\\s"))));
+        if (blank < 0)
+            fail(QStringLiteral("parametro senza tipo: \"%1\"").arg(p));
+        const QString word = p.mid(blank + 1).trimmed();
+        int dao = -1;
+        for (const ParamType& t : kParamTypes)
+            if (word.compare(QString::fromLatin1(t.word), Qt::CaseInsensitive) == 0)
+                dao = t.dao;
+        if (dao < 0)
+            fail(QStringLiteral("tipo di parametro sconosciuto: \"%1\"").arg(word));
+        rows.push_back({kQueryParameter, unbracket(p.left(blank)), {}, {}, dao});
+    }
+}
+
+// DISTINCT, DISTINCTROW, TOP n [PERCENT] at the head of a column list: removed from `list`.
+int predicates(QString& list, QString& top) {
     int flags = 0;
-    QString top;
     for (bool more = true; more;) {
         more = false;
         for (auto [kw, bit] : {std::pair{"DISTINCTROW", int(kSelectDistinctRow)}, {"DISTINCT", int(kSelectDistinct)}, {"ALL", 0}}) {
@@ -379,25 +443,41 @@ void selectRows(const QString& sql, std::vector<QueryRow>& rows) {
         fail(QStringLiteral("WITH OWNERACCESS OPTION non supportato"));
     if (list == u"*")
         flags |= kSelectStar;
-    rows.push_back({kQueryFlags, top, {}, {}, flags});
-    FromParser from{c.from};
+    return flags;
+}
+
+void columnRows(const QString& list, int flag, std::vector<QueryRow>& rows, const QStringList& targets = {}) {
+    if (list == u"*")
+        return;
+    const QStringList items = splitTopLevel(list, u',');
+    if (!targets.isEmpty() && targets.size() != items.size())
+        fail(QStringLiteral("%1 campi di destinazione per %2 valori").arg(targets.size()).arg(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i].isEmpty())
+            fail(QStringLiteral("colonna vuota nella lista"));
+        auto [expr, alias] = splitAlias(items[i]);
+        rows.push_back({kQueryColumn, alias, targets.isEmpty() ? QString() : targets[i], expr, flag});
+    }
+}
+
+void fromRows(const QString& fromText, std::vector<QueryRow>& rows, std::vector<Join>& joins) {
+    if (fromText.isEmpty())
+        fail(QStringLiteral("FROM mancante"));
+    FromParser from{fromText};
     from.parse();
     for (const TableRef& t : from.tables)
         rows.push_back({kQueryTable, t.name, t.alias, {}, {}});
-    if (list != u"*")
-        for (const QString& item : splitTopLevel(list, u',')) {
-            if (item.isEmpty())
-                fail(QStringLiteral("colonna vuota nella lista di SELECT"));
-            auto [expr, alias] = splitAlias(item);
-            rows.push_back({kQueryColumn, alias, {}, expr, 0});
-        }
-    for (const Join& j : from.joins)
+    joins = from.joins;
+}
+
+void clauseRows(const Clauses& c, const std::vector<Join>& joins, std::vector<QueryRow>& rows, int groupFlag) {
+    for (const Join& j : joins)
         rows.push_back({kQueryJoin, j.left, j.right, j.condition, j.kind});
     if (!c.where.isEmpty())
         rows.push_back({kQueryWhere, {}, {}, c.where, {}});
     if (!c.groupBy.isEmpty())
         for (const QString& g : splitTopLevel(c.groupBy, u','))
-            rows.push_back({kQueryGroupBy, {}, {}, g, 0});
+            rows.push_back({kQueryGroupBy, {}, {}, g, groupFlag});
     if (!c.having.isEmpty())
         rows.push_back({kQueryHaving, {}, {}, c.having, {}});
     if (!c.orderBy.isEmpty())
@@ -413,6 +493,122 @@ void selectRows(const QString& sql, std::vector<QueryRow>& rows) {
             }
             rows.push_back({kQueryOrderBy, dir, {}, o.trimmed(), {}});
         }
+}
+
+// Select, make-table, append, update, delete and crosstab statements.
+void statementRows(const QString& sql, int type, std::vector<QueryRow>& rows) {
+    const Clauses c = splitClauses(sql);
+    std::vector<Join> joins;
+    QString top;
+    auto expect = [&](bool ok, const char* what) {
+        if (!ok)
+            fail(QStringLiteral("la query non è %1").arg(QLatin1String(what)));
+    };
+    switch (type) {
+    case dbQSelect:
+    case dbQMakeTable: {
+        expect(!c.select.isEmpty() && c.transform.isEmpty() && c.insertInto.isEmpty() && c.pivot.isEmpty() && c.set.isEmpty(),
+               type == dbQSelect ? "una selezione (SELECT)" : "una creazione di tabella (SELECT ... INTO)");
+        expect((type == dbQMakeTable) == !c.into.isEmpty(), type == dbQSelect ? "una selezione senza INTO" : "una creazione di tabella (INTO)");
+        rows.push_back({kQueryType, c.into.isEmpty() ? QString() : unbracket(c.into), {}, {},
+                        type == dbQSelect ? kStoredSelect : kStoredMakeTable});
+        parameterRows(c.parameters, rows);
+        QString list = c.select;
+        rows.push_back({kQueryFlags, top, {}, {}, predicates(list, top)});
+        rows.back().name1 = top;
+        fromRows(c.from, rows, joins);
+        columnRows(list, 0, rows);
+        clauseRows(c, joins, rows, 0);
+        break;
+    }
+    case dbQDelete: {
+        expect(c.select.isEmpty() && c.into.isEmpty() && keywordAt(sql.trimmed(), 0, QStringLiteral("DELETE")) > 0, "una eliminazione (DELETE)");
+        rows.push_back({kQueryType, {}, {}, {}, kStoredDelete});
+        parameterRows(c.parameters, rows);
+        QString list = c.del;
+        rows.push_back({kQueryFlags, {}, {}, {}, list.isEmpty() ? int(kSelectStar) : predicates(list, top)});
+        rows.back().name1 = top;
+        fromRows(c.from, rows, joins);
+        if (!list.isEmpty())
+            columnRows(list, 0, rows);
+        clauseRows(c, joins, rows, 0);
+        break;
+    }
+    case dbQUpdate: {
+        expect(!c.update.isEmpty() && !c.set.isEmpty() && c.select.isEmpty() && c.from.isEmpty(), "un aggiornamento (UPDATE ... SET)");
+        rows.push_back({kQueryType, {}, {}, {}, kStoredUpdate});
+        parameterRows(c.parameters, rows);
+        rows.push_back({kQueryFlags, {}, {}, {}, 0});
+        fromRows(c.update, rows, joins);
+        for (const QString& item : splitTopLevel(c.set, u',')) {
+            int eq = -1;
+            scanTopLevel(item, [&](int i) {
+                if (item[i] == u'=') {
+                    eq = i;
+                    return false;
+                }
+                return true;
+            });
+            if (eq <= 0)
+                fail(QStringLiteral("SET senza \"=\": \"%1\"").arg(item));
+            rows.push_back({kQueryColumn, {}, item.left(eq).trimmed(), item.mid(eq + 1).trimmed(), 0});
+        }
+        clauseRows(c, joins, rows, 0);
+        break;
+    }
+    case dbQAppend: {
+        expect(!c.insertInto.isEmpty() && !c.select.isEmpty(), "un accodamento (INSERT INTO ... SELECT)");
+        QString target = c.insertInto;
+        QStringList targets;
+        if (const int open = static_cast<int>(target.indexOf(u'(')); open >= 0) {
+            if (!target.endsWith(u')'))
+                fail(QStringLiteral("INSERT INTO: elenco dei campi non chiuso"));
+            for (const QString& t : splitTopLevel(target.mid(open + 1, target.size() - open - 2), u','))
+                targets << unbracket(t);
+            target = target.left(open).trimmed();
+        }
+        rows.push_back({kQueryType, unbracket(target), {}, {}, kStoredAppend});
+        parameterRows(c.parameters, rows);
+        QString list = c.select;
+        const int flags = predicates(list, top);
+        if (flags != 0 && flags != kSelectStar) {
+            rows.push_back({kQueryFlags, top, {}, {}, flags});
+        }
+        fromRows(c.from, rows, joins);
+        columnRows(list, 0, rows, targets);
+        clauseRows(c, joins, rows, 0);
+        break;
+    }
+    case dbQCrosstab: {
+        expect(!c.transform.isEmpty() && !c.select.isEmpty() && !c.pivot.isEmpty(), "a campi incrociati (TRANSFORM ... PIVOT)");
+        rows.push_back({kQueryType, {}, {}, {}, kStoredCrosstab});
+        parameterRows(c.parameters, rows);
+        QString list = c.select;
+        const int flags = predicates(list, top);
+        if (flags != 0)
+            rows.push_back({kQueryFlags, top, {}, {}, flags});
+        fromRows(c.from, rows, joins);
+        columnRows(c.transform, 0, rows);
+        columnRows(list, 2, rows);
+        clauseRows(c, joins, rows, 2);
+        // The pivot column, and its expression among the groups (without any "In (...)" list).
+        const auto [pivotExpr, pivotAlias] = splitAlias(c.pivot);
+        rows.push_back({kQueryColumn, pivotAlias, {}, pivotExpr, 1});
+        QString group = pivotExpr;
+        int in = -1;
+        scanTopLevel(group, [&](int i) {
+            if (keywordAt(group, i, QStringLiteral("IN")) > 0)
+                in = i;
+            return true;
+        });
+        if (in > 0)
+            group = group.left(in).trimmed();
+        rows.push_back({kQueryGroupBy, {}, {}, group, 1});
+        break;
+    }
+    default:
+        fail(QStringLiteral("tipo di query %1 sconosciuto").arg(type));
+    }
 }
 
 // Union texts are kept as typed, split before the last UNION into two parts.
@@ -437,7 +633,11 @@ void unionRows(const QString& sql, std::vector<QueryRow>& rows) {
         fail(QStringLiteral("UNION non trovato"));
     rows.push_back({kQueryType, {}, {}, {}, kStoredUnion});
     rows.push_back({kQueryFlags, {}, {}, {}, all ? 1 : 0});
-    rows.push_back({kQueryTable, {}, QStringLiteral("X7YZ_____1"), text.left(at).trimmed(), {}});
+    // The first part keeps the blanks and line break before UNION, as the engine keeps them.
+    QString first = text.left(at);
+    while (!first.isEmpty() && first.front().isSpace())
+        first.remove(0, 1);
+    rows.push_back({kQueryTable, {}, QStringLiteral("X7YZ_____1"), first, {}});
     rows.push_back({kQueryTable, {}, QStringLiteral("X7YZ_____2"), text.mid(at + len).trimmed(), {}});
 }
 
@@ -451,13 +651,6 @@ std::vector<QueryRow> queryRows(const Query& query) {
     if (sql.isEmpty())
         fail(QStringLiteral("testo SQL vuoto"));
     switch (query.type) {
-    case dbQSelect:
-        selectRows(sql, rows);
-        break;
-    case dbQMakeTable: {
-        selectRows(sql, rows);
-        break;
-    }
     case dbQSetOperation:
         unionRows(sql, rows);
         break;
@@ -468,8 +661,7 @@ std::vector<QueryRow> queryRows(const Query& query) {
         rows.push_back({kQueryType, {}, {}, query.sql, kStoredDataDefinition});
         break;
     default:
-        fail(QStringLiteral("tipo di query %1 non supportato (solo selezione, creazione tabella, unione, pass-through e definizione dati)")
-                 .arg(query.type));
+        statementRows(sql, query.type, rows);
     }
     return rows;
 }
@@ -503,11 +695,11 @@ QString sqlFromRows(const std::vector<QueryRow>& rows) {
             flags = r->flag.toInt();
         for (const QueryRow* r : all(kQueryTable))
             parts << r->expression;
-        return parts.join(flags & 1 ? QStringLiteral("\r\nUNION ALL ") : QStringLiteral("\r\nUNION ")) + QStringLiteral(";\r\n");
+        return parts.join(flags & 1 ? QStringLiteral("UNION ALL ") : QStringLiteral("UNION ")) + QStringLiteral(";\r\n");
     }
     QStringList params;
     for (const QueryRow* r : all(kQueryParameter))
-        params << bracketed(r->name1) + u' ' + paramWord(r->flag.toInt());
+        params << r->name1 + u' ' + paramWord(r->flag.toInt());
     if (!params.isEmpty())
         lines << QStringLiteral("PARAMETERS %1;").arg(params.join(QStringLiteral(", ")));
     int flags = 0;
@@ -516,22 +708,22 @@ QString sqlFromRows(const std::vector<QueryRow>& rows) {
         flags = r->flag.toInt();
         top = r->name1;
     }
-    QString select = QStringLiteral("SELECT ");
+    QString predicates;
     if (flags & kSelectDistinct)
-        select += QStringLiteral("DISTINCT ");
+        predicates += QStringLiteral("DISTINCT ");
     if (flags & kSelectDistinctRow)
-        select += QStringLiteral("DISTINCTROW ");
+        predicates += QStringLiteral("DISTINCTROW ");
     if (flags & kSelectTop)
-        select += QStringLiteral("TOP %1 ").arg(top) + ((flags & kSelectPercent) ? QStringLiteral("PERCENT ") : QString());
-    QStringList columns;
-    if (flags & kSelectStar)
-        columns << QStringLiteral("*");
-    for (const QueryRow* r : all(kQueryColumn))
-        columns << (r->name1.isEmpty() ? r->expression : r->expression + QStringLiteral(" AS ") + bracketed(r->name1));
-    select += columns.join(QStringLiteral(", "));
-    if (kind == kStoredMakeTable)
-        select += QStringLiteral(" INTO ") + bracketed(target);
-    lines << select;
+        predicates += QStringLiteral("TOP %1 ").arg(top) + ((flags & kSelectPercent) ? QStringLiteral("PERCENT ") : QString());
+    auto columnsWithFlag = [&](std::optional<int> flag) {
+        QStringList columns;
+        if ((flags & kSelectStar) && !flag)
+            columns << QStringLiteral("*");
+        for (const QueryRow* r : all(kQueryColumn))
+            if (!flag || r->flag.toInt() == *flag)
+                columns << (r->name1.isEmpty() ? r->expression : r->expression + QStringLiteral(" AS ") + bracketed(r->name1));
+        return columns.join(QStringLiteral(", "));
+    };
 
     // FROM: tables outside any join first, then the joins in order, each wrapping what is built.
     auto tableText = [](const QueryRow* t) {
@@ -545,24 +737,57 @@ QString sqlFromRows(const std::vector<QueryRow>& rows) {
                 return t;
         return nullptr;
     };
-    QStringList groups;    // independent join expressions
-    std::vector<QStringList> members; // table keys in each group
+    // Rows joining the same two tables are one join whose conditions are AND-ed, last row first.
+    struct JoinText {
+        QString left, right, kindWord;
+        QStringList conditions;
+    };
+    std::vector<JoinText> joins;
     for (const QueryRow* j : all(kQueryJoin)) {
-        const QString kindWord = j->flag.toInt() == 2 ? QStringLiteral("LEFT JOIN") : j->flag.toInt() == 3 ? QStringLiteral("RIGHT JOIN") : QStringLiteral("INNER JOIN");
-        const QueryRow* left = findTable(j->name1);
-        const QueryRow* right = findTable(j->name2);
-        const QString leftText = left ? tableText(left) : bracketed(j->name1);
-        const QString rightText = right ? tableText(right) : bracketed(j->name2);
-        int g = -1;
+        const QString kindWord = j->flag.toInt() == 2 ? QStringLiteral("LEFT JOIN")
+                                 : j->flag.toInt() == 3 ? QStringLiteral("RIGHT JOIN")
+                                                        : QStringLiteral("INNER JOIN");
+        auto same = std::find_if(joins.begin(), joins.end(), [&](const JoinText& t) {
+            return t.left.compare(j->name1, Qt::CaseInsensitive) == 0 && t.right.compare(j->name2, Qt::CaseInsensitive) == 0 &&
+                   t.kindWord == kindWord;
+        });
+        if (same != joins.end())
+            same->conditions.prepend(j->expression);
+        else
+            joins.push_back({j->name1, j->name2, kindWord, {j->expression}});
+    }
+    // Join expressions grow as joins name tables already joined.
+    QStringList groups;
+    std::vector<QStringList> members;
+    auto groupOf = [&](const QString& key) {
         for (std::size_t i = 0; i < members.size(); ++i)
-            if (members[i].contains(j->name1, Qt::CaseInsensitive))
-                g = static_cast<int>(i);
-        if (g < 0) {
-            groups << leftText + u' ' + kindWord + u' ' + rightText + QStringLiteral(" ON ") + j->expression;
-            members.push_back({j->name1, j->name2});
+            if (members[i].contains(key, Qt::CaseInsensitive))
+                return static_cast<int>(i);
+        return -1;
+    };
+    for (const JoinText& j : joins) {
+        const QueryRow* left = findTable(j.left);
+        const QueryRow* right = findTable(j.right);
+        const QString condition = j.conditions.size() == 1 ? j.conditions.front()
+                                                           : u'(' + j.conditions.join(QStringLiteral(") AND (")) + u')';
+        const int gl = groupOf(j.left), gr = groupOf(j.right);
+        const QString leftText = gl >= 0 ? u'(' + groups[gl] + u')' : (left ? tableText(left) : bracketed(j.left));
+        const QString rightText = gr >= 0 ? u'(' + groups[gr] + u')' : (right ? tableText(right) : bracketed(j.right));
+        const QString text = leftText + u' ' + j.kindWord + u' ' + rightText + QStringLiteral(" ON ") + condition;
+        if (gl >= 0 && gr >= 0 && gl != gr) {
+            groups[gl] = text;
+            members[static_cast<std::size_t>(gl)] << members[static_cast<std::size_t>(gr)];
+            groups.removeAt(gr);
+            members.erase(members.begin() + gr);
+        } else if (gl >= 0) {
+            groups[gl] = text;
+            members[static_cast<std::size_t>(gl)] << j.right;
+        } else if (gr >= 0) {
+            groups[gr] = text;
+            members[static_cast<std::size_t>(gr)] << j.left;
         } else {
-            groups[g] = u'(' + groups[g] + QStringLiteral(") ") + kindWord + u' ' + rightText + QStringLiteral(" ON ") + j->expression;
-            members[static_cast<std::size_t>(g)] << j->name2;
+            groups << text;
+            members.push_back({j.left, j.right});
         }
     }
     QStringList fromItems;
@@ -574,21 +799,66 @@ QString sqlFromRows(const std::vector<QueryRow>& rows) {
             fromItems << tableText(t);
     }
     fromItems << groups;
-    lines << QStringLiteral("FROM ") + fromItems.join(QStringLiteral(", "));
-    for (const QueryRow* r : all(kQueryWhere))
-        lines << QStringLiteral("WHERE ") + r->expression;
+    const QString from = fromItems.join(QStringLiteral(", "));
+
     QStringList group;
     for (const QueryRow* r : all(kQueryGroupBy))
-        group << r->expression;
-    if (!group.isEmpty())
-        lines << QStringLiteral("GROUP BY ") + group.join(QStringLiteral(", "));
-    for (const QueryRow* r : all(kQueryHaving))
-        lines << QStringLiteral("HAVING ") + r->expression;
+        if (kind != kStoredCrosstab || r->flag.toInt() != 1)
+            group << r->expression;
     QStringList order;
     for (const QueryRow* r : all(kQueryOrderBy))
         order << (r->name1 == u"D" ? r->expression + QStringLiteral(" DESC") : r->expression);
-    if (!order.isEmpty())
-        lines << QStringLiteral("ORDER BY ") + order.join(QStringLiteral(", "));
+    auto clauses = [&] {
+        for (const QueryRow* r : all(kQueryWhere))
+            lines << QStringLiteral("WHERE ") + r->expression;
+        if (!group.isEmpty())
+            lines << QStringLiteral("GROUP BY ") + group.join(QStringLiteral(", "));
+        for (const QueryRow* r : all(kQueryHaving))
+            lines << QStringLiteral("HAVING ") + r->expression;
+        if (!order.isEmpty())
+            lines << QStringLiteral("ORDER BY ") + order.join(QStringLiteral(", "));
+    };
+
+    switch (kind) {
+    case kStoredUpdate: {
+        QStringList sets;
+        for (const QueryRow* r : all(kQueryColumn))
+            sets << r->name2 + QStringLiteral(" = ") + r->expression;
+        lines << QStringLiteral("UPDATE ") + from;
+        lines << QStringLiteral("SET ") + sets.join(QStringLiteral(", "));
+        clauses();
+        break;
+    }
+    case kStoredDelete:
+        lines << QStringLiteral("DELETE ") + predicates + columnsWithFlag(std::nullopt);
+        lines << QStringLiteral("FROM ") + from;
+        clauses();
+        break;
+    case kStoredAppend: {
+        QStringList targets;
+        for (const QueryRow* r : all(kQueryColumn))
+            if (!r->name2.isEmpty())
+                targets << r->name2;
+        lines << QStringLiteral("INSERT INTO ") + bracketed(target) +
+                     (targets.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(targets.join(QStringLiteral(", "))));
+        lines << QStringLiteral("SELECT ") + predicates + columnsWithFlag(std::nullopt);
+        lines << QStringLiteral("FROM ") + from;
+        clauses();
+        break;
+    }
+    case kStoredCrosstab:
+        lines << QStringLiteral("TRANSFORM ") + columnsWithFlag(0);
+        lines << QStringLiteral("SELECT ") + predicates + columnsWithFlag(2);
+        lines << QStringLiteral("FROM ") + from;
+        clauses();
+        lines << QStringLiteral("PIVOT ") + columnsWithFlag(1);
+        break;
+    default:
+        lines << QStringLiteral("SELECT ") + predicates + columnsWithFlag(std::nullopt) +
+                     (kind == kStoredMakeTable ? QStringLiteral(" INTO ") + bracketed(target) : QString());
+        lines << QStringLiteral("FROM ") + from;
+        clauses();
+    }
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral(";\r\n");
 }
 

@@ -359,7 +359,8 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
             append16(d, kGeneralSortOrder);
         }
         append16(d, 0);
-        append8(d, column::kFlagUpdatable | column::kFlagNullable | (c.fixed ? column::kFlagFixed : 0));
+        // Access marks the columns of its own tables 0x10 as well; user columns carry only these.
+        append8(d, (t.system ? column::kFlagUpdatable : 0) | column::kFlagNullable | (c.fixed ? column::kFlagFixed : 0));
         append8(d, c.compressed ? column::kExtCompressed : 0);
         append32(d, 0);
         append16(d, static_cast<std::uint32_t>(c.fixedOffset));

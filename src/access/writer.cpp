@@ -325,6 +325,11 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
 
     QSet<QString> names;
     for (const Table& t : catalogue.tables) {
+        // The system tables are the writer's own; a catalogue read from a file may list them.
+        if (t.isSystem())
+            continue;
+        if (t.isLinked())
+            throw WriterError(QStringLiteral("Tabella \"%1\": le tabelle collegate non si possono creare").arg(t.name));
         if (names.contains(t.name.toLower()))
             throw WriterError(QStringLiteral("Tabella \"%1\": nome ripetuto").arg(t.name));
         names.insert(t.name.toLower());
@@ -378,7 +383,7 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
         for (const Entry& e : objects) {
             objectRows.push_back({QVariant(static_cast<qint64>(static_cast<std::int32_t>(e.id))),
                                   QVariant(static_cast<qint64>(static_cast<std::int32_t>(e.parent))), e.name, e.type,
-                                  stamp, stamp, QVariant(QByteArray("\x02\x00", 2)) /* Admin owner */,
+                                  stamp, stamp, QVariant() /* owner: none */,
                                   QVariant(static_cast<qint64>(static_cast<std::int32_t>(e.flags))), QVariant(), QVariant(),
                                   QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
         }

@@ -1,5 +1,7 @@
 #include "libmdb_read.h"
 
+#include "access/jet4_queries.h"
+
 #include <mdbtools.h>
 
 #include <memory>
@@ -63,6 +65,7 @@ LibmdbDatabase readWithLibmdb(const QString& path, bool withRows) {
         const QString name = QString::fromUtf8(entry->object_name);
         if (entry->object_type == MDB_QUERY) {
             db.queries << name;
+            db.queryEntries.push_back({name, entry->flags, entry->table_pg & 0xFFFFFFul});
             continue;
         }
         if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry))
@@ -74,6 +77,7 @@ LibmdbDatabase readWithLibmdb(const QString& path, bool withRows) {
         mdb_read_indices(t.get());
         LibmdbTable out;
         out.name = name;
+        out.tdefPage = entry->table_pg;
         out.rowCount = static_cast<int>(t->num_rows);
         for (unsigned c = 0; c < t->num_cols; ++c) {
             auto* col = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, c));
@@ -104,6 +108,20 @@ QStringList msysQueriesRows(const QString& path) {
     QStringList out;
     for (const QStringList& r : fetchRows(mdb.get(), t.get()))
         out << QStringList{r[0], r[1], r[3], r[4], r[5], r[6]}.join(u'|');
+    return out;
+}
+
+std::map<unsigned long, QString> storedQuerySql(const QString& path) {
+    std::map<unsigned long, std::vector<jet4::QueryRow>> byId;
+    for (const QString& line : msysQueriesRows(path)) {
+        const QStringList f = line.split(u'|');
+        auto val = [](const QString& s) { return s == "<null>" ? QString() : s; };
+        byId[static_cast<unsigned long>(f[0].toLongLong()) & 0xFFFFFFul].push_back(
+            {f[1].toInt(), val(f[2]), val(f[3]), val(f[4]), f[5] == "<null>" ? QVariant() : QVariant(f[5].toInt())});
+    }
+    std::map<unsigned long, QString> out;
+    for (const auto& [id, rows] : byId)
+        out[id] = jet4::sqlFromRows(rows);
     return out;
 }
 

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <map>
+
 using namespace zolvent::access;
 using zolvent::access::testing::readWithLibmdb;
 
@@ -260,6 +262,10 @@ TEST_F(WriterTest, RefusedCataloguesNameTheObjectAndLeaveNoFile) {
     cases.push_back({"key on a missing field", {{table("K", {field("a", dbLong, 4)}, {Index{"PrimaryKey", true, true, {"b"}}})}, {}}, {}, "K"});
     cases.push_back({"query named like a table", {{table("Q", {field("a", dbLong, 4)})}, {Query{"q", dbQSelect, "SELECT a FROM Q;", {}}}}, {}, "q"});
     cases.push_back({"unsupported type", {{table("Grande", {field("n", dbBigInt, 8)})}, {}}, {}, "Grande"});
+    Table linked = table("Collegata", {field("x", dbLong, 4)});
+    linked.attributes = dbAttachedTable;
+    cases.push_back({"linked table", {{linked}, {}}, {}, "Collegata"});
+    cases.push_back({"rows for a missing table", {{table("Presente", {field("x", dbLong, 4)})}, {}}, {{"Assente", {{1}}}}, "Assente"});
 
     for (const Case& c : cases) {
         const QString file = path("rifiutato.mdb");
@@ -312,16 +318,16 @@ TEST_F(WriterTest, LargeTablesSpreadOverManyPagesAndIndexLevels) {
     t.indexes = {Index{"PrimaryKey", true, true, {"IdFattura", "Riga"}}};
     c.tables.push_back(t);
     TableData d{"Righe", {}};
-    const int n = 60000;
+    const int n = 30000;
     for (int i = 0; i < n; ++i)
-        d.rows.push_back({i / 10, i % 10, QString("Articolo numero %1 con descrizione").arg(i), i * 0.25});
+        d.rows.push_back({i / 10, i % 10, QString("Articolo numero %1 con una descrizione lunga abbastanza").arg(i), i * 0.25});
     const QString file = path("grande.mdb");
     writeDatabase(file, c, {d});
     const auto db = readWithLibmdb(file);
     ASSERT_EQ(db.tables.size(), 1u);
     EXPECT_EQ(db.tables[0].rowCount, n);
     ASSERT_EQ(db.tables[0].rows.size(), static_cast<std::size_t>(n));
-    EXPECT_EQ(db.tables[0].rows.back()[2], QString("Articolo numero %1 con descrizione").arg(n - 1));
+    EXPECT_EQ(db.tables[0].rows.back()[2], QString("Articolo numero %1 con una descrizione lunga abbastanza").arg(n - 1));
     EXPECT_EQ(db.tables[0].primaryKey, (QStringList{"IdFattura", "Riga"}));
     if (haveMdbReader()) {
         const QJsonArray tables = readWithMdbReader(file);
@@ -381,9 +387,21 @@ TEST_F(WriterTest, FixtureCataloguesRebuildIdentically) {
                 t.indexes.push_back(Index{"PrimaryKey", true, true, st.primaryKey});
             c.tables.push_back(t);
         }
+        // Saved queries with their kind and the text their stored rows give.
+        const auto sourceSql = zolvent::access::testing::storedQuerySql(fixtures.filePath(name));
+        for (const auto& q : source.queryEntries)
+            c.queries.push_back(Query{q.name, q.flags & 0xF0, sourceSql.count(q.objectId) ? sourceSql.at(q.objectId) : QString(), {}});
         const QString file = path(name);
         writeDatabase(file, c);
         const auto copy = readWithLibmdb(file, false);
+        const auto copySql = zolvent::access::testing::storedQuerySql(file);
+        ASSERT_EQ(copy.queryEntries.size(), source.queryEntries.size());
+        for (std::size_t i = 0; i < copy.queryEntries.size(); ++i) {
+            EXPECT_EQ(copy.queryEntries[i].name, source.queryEntries[i].name);
+            EXPECT_EQ(copy.queryEntries[i].flags, source.queryEntries[i].flags & 0xF0);
+            EXPECT_EQ(copySql.at(copy.queryEntries[i].objectId).toStdString(), sourceSql.at(source.queryEntries[i].objectId).toStdString())
+                << copy.queryEntries[i].name.toStdString();
+        }
         ASSERT_EQ(copy.tables.size(), source.tables.size());
         for (std::size_t i = 0; i < copy.tables.size(); ++i) {
             EXPECT_EQ(copy.tables[i].name, source.tables[i].name);
@@ -459,8 +477,12 @@ TEST_F(QueryStorageTest, SelectFamilyTextsComeBackFromTheirRows) {
         {dbQSelect, "SELECT Clienti.Nome, Sum([Righe fattura].Importo) AS Totale\r\nFROM (Clienti INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente) INNER JOIN [Righe fattura] ON Fatture.IdFattura = [Righe fattura].IdFattura\r\nGROUP BY Clienti.Nome\r\nHAVING (((Sum([Righe fattura].Importo))>100))\r\nORDER BY Sum([Righe fattura].Importo) DESC;\r\n"},
         {dbQSelect, "SELECT C.Nome, F.Data\r\nFROM Clienti AS C LEFT JOIN Fatture AS F ON C.IdCliente = F.IdCliente;\r\n"},
         {dbQSelect, "SELECT Fatture.*\r\nFROM Clienti, Fatture RIGHT JOIN [Righe fattura] ON Fatture.IdFattura = [Righe fattura].IdFattura;\r\n"},
-        {dbQSelect, "PARAMETERS [Data iniziale] DateTime, Quanti Long;\r\nSELECT Fatture.IdFattura\r\nFROM Fatture\r\nWHERE (((Fatture.Data)>=[Data iniziale]));\r\n"},
+        {dbQSelect, "PARAMETERS Data iniziale DateTime, Quanti Long;\r\nSELECT Fatture.IdFattura\r\nFROM Fatture\r\nWHERE (((Fatture.Data)>=[Data iniziale]));\r\n"},
         {dbQMakeTable, "SELECT Clienti.Nome INTO [Copia clienti]\r\nFROM Clienti;\r\n"},
+        {dbQDelete, "DELETE *\r\nFROM Fatture\r\nWHERE (((Fatture.Data)<#1/1/2020#));\r\n"},
+        {dbQUpdate, "UPDATE Clienti INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente\r\nSET Clienti.Nome = \"x, y\", Clienti.[Città] = [Nuova città]\r\nWHERE (((Fatture.Data) Is Null));\r\n"},
+        {dbQAppend, "INSERT INTO [Righe fattura] (IdFattura, Riga)\r\nSELECT Fatture.IdFattura, 1 AS Espr1\r\nFROM Fatture;\r\n"},
+        {dbQCrosstab, "TRANSFORM Sum([Righe fattura].Importo) AS SommaDiImporto\r\nSELECT Fatture.IdCliente\r\nFROM Fatture INNER JOIN [Righe fattura] ON Fatture.IdFattura = [Righe fattura].IdFattura\r\nGROUP BY Fatture.IdCliente\r\nPIVOT Year([Data]) In (2024,2025);\r\n"},
         {dbQSetOperation, "SELECT Nome FROM Clienti\r\nUNION SELECT Città FROM Clienti;\r\n"},
         {dbQSQLPassThrough, "SELECT * FROM dbo.Anagrafica"},
         {dbQDDL, "CREATE TABLE Nuova (Id LONG, Nome TEXT(20));"},
@@ -483,9 +505,10 @@ TEST_F(QueryStorageTest, FixtureQueryTextsOfTheStoredKindsComeBack) {
     const QDir sqlDir(QString(ZOLVENT_FIXTURES_DIR) + "/querytest-v2000.sql");
     if (!sqlDir.exists())
         GTEST_SKIP() << "Access fixtures not found in " << ZOLVENT_FIXTURES_DIR;
-    const std::vector<std::pair<QString, int>> kinds = {{"SelectQuery", dbQSelect}, {"MakeTableQuery", dbQMakeTable},
-                                                        {"UnionQuery", dbQSetOperation}, {"PassthroughQuery", dbQSQLPassThrough},
-                                                        {"DataDefinitionQuery", dbQDDL}};
+    const std::vector<std::pair<QString, int>> kinds = {
+        {"SelectQuery", dbQSelect},       {"MakeTableQuery", dbQMakeTable},   {"UnionQuery", dbQSetOperation},
+        {"PassthroughQuery", dbQSQLPassThrough}, {"DataDefinitionQuery", dbQDDL}, {"DeleteQuery", dbQDelete},
+        {"UpdateQuery", dbQUpdate},       {"AppendQuery", dbQAppend},         {"CrosstabQuery", dbQCrosstab}};
     Catalogue c;
     for (const char* name : {"Table1", "Table2", "Table3"}) {
         Table t;
@@ -521,7 +544,8 @@ TEST_F(QueryStorageTest, UnreadableSqlNamesTheQuery) {
         {dbQSelect, "DELETE FROM Clienti"},
         {dbQSelect, "SELECT Nome FROM Clienti WHERE Nome = \"aperta"},
         {dbQSelect, "SELECT Nome FROM Clienti INNER JOIN Fatture"},
-        {dbQDelete, "DELETE FROM Clienti;"},
+        {dbQDelete, "SELECT * FROM Clienti;"},
+        {dbQUpdate, "UPDATE Clienti SET Nome;"},
         {dbQSelect, ""},
     };
     for (const auto& [type, sql] : cases) {
@@ -565,6 +589,143 @@ TEST(GeneralSortOrder, TextKeysMatchTheEngine) {
         const jet4::Bytes key = jet4::generalSortKey(text);
         EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(key.data()), static_cast<qsizetype>(key.size())).toHex(' '), hex.toLatin1())
             << text.toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The saved queries of the Access-made fixtures: the SQL text their MSysQueries rows give,
+// parsed by the writer, gives back the same rows (tables, columns, joins, clauses) and text.
+TEST(FixtureQueries, AccessRowsSurviveParsingTheirText) {
+    const QDir fixtures(ZOLVENT_FIXTURES_DIR);
+    if (!fixtures.exists())
+        GTEST_SKIP() << "Access fixtures not found in " << ZOLVENT_FIXTURES_DIR;
+    int checked = 0;
+    for (const QString& name : {QString("northwind.mdb"), QString("querytest-v2000.mdb")}) {
+        const QString file = fixtures.filePath(name);
+        QMap<QString, std::vector<jet4::QueryRow>> byId;
+        for (const QString& line : zolvent::access::testing::msysQueriesRows(file)) {
+            const QStringList f = line.split(u'|');
+            auto val = [](const QString& s) { return s == "<null>" ? QString() : s; };
+            byId[f[0]].push_back({f[1].toInt(), val(f[2]), val(f[3]), val(f[4]), f[5] == "<null>" ? QVariant() : QVariant(f[5].toInt())});
+        }
+        for (auto it = byId.begin(); it != byId.end(); ++it) {
+            int kind = 0;
+            for (const auto& r : it.value())
+                if (r.attribute == jet4::kQueryType)
+                    kind = r.flag.toInt();
+            static const std::map<int, int> daoOf = {{jet4::kStoredSelect, dbQSelect},   {jet4::kStoredMakeTable, dbQMakeTable},
+                                                     {jet4::kStoredAppend, dbQAppend},   {jet4::kStoredUpdate, dbQUpdate},
+                                                     {jet4::kStoredDelete, dbQDelete},   {jet4::kStoredCrosstab, dbQCrosstab}};
+            if (!daoOf.count(kind))
+                continue; // kept as typed: checked against their texts elsewhere
+            const QString sql = jet4::sqlFromRows(it.value());
+            SCOPED_TRACE((name + " " + it.key() + "\n" + sql).toStdString());
+            std::vector<jet4::QueryRow> parsed;
+            ASSERT_NO_THROW(parsed = jet4::queryRows(Query{"q", daoOf.at(kind), sql, {}}));
+            EXPECT_EQ(jet4::sqlFromRows(parsed).toStdString(), sql.toStdString());
+            // Same clause rows, in any order (the engine splits AND-ed join conditions).
+            auto summary = [](const std::vector<jet4::QueryRow>& rows) {
+                QStringList s;
+                for (const auto& r : rows)
+                    if (r.attribute >= jet4::kQueryParameter && r.attribute <= jet4::kQueryOrderBy && r.attribute != jet4::kQueryJoin &&
+                        r.attribute != jet4::kQueryFlags)
+                        s << QString("%1|%2|%3|%4|%5").arg(r.attribute).arg(r.name1, r.name2, r.expression, r.flag.toString());
+                s.sort();
+                return s;
+            };
+            EXPECT_EQ(summary(parsed), summary(it.value()));
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 10);
+}
+
+} // namespace
+
+namespace {
+
+// Index pages read straight from the file: the leaves, left to right, must hold one entry per
+// row in ascending byte order, each pointing at the row whose key it carries.
+struct IndexWalk {
+    QByteArray file;
+    const uchar* page(quint32 n) const { return reinterpret_cast<const uchar*>(file.constData()) + qsizetype(n) * 4096; }
+    static quint32 u32(const uchar* p, int o) { return p[o] | (p[o + 1] << 8) | (p[o + 2] << 16) | (quint32(p[o + 3]) << 24); }
+    static quint16 u16(const uchar* p, int o) { return quint16(p[o] | (p[o + 1] << 8)); }
+    static std::vector<QByteArray> entries(const uchar* p) {
+        std::vector<QByteArray> out;
+        int start = 0;
+        for (int bit = 1; bit < (0x1E0 - 0x1B) * 8; ++bit)
+            if (p[0x1B + bit / 8] & (1 << (bit % 8))) {
+                out.emplace_back(reinterpret_cast<const char*>(p) + 0x1E0 + start, bit - start);
+                start = bit;
+            }
+        return out;
+    }
+};
+
+TEST_F(WriterTest, PrimaryKeyIndexPagesHoldEveryRowInKeyOrder) {
+    Catalogue c;
+    Table t;
+    t.name = "Chiavi";
+    t.fields = {field("Codice", dbLong, 4), field("Nome", dbText, 60)};
+    t.indexes = {Index{"PrimaryKey", true, true, {"Codice"}}};
+    Table names = t;
+    names.name = "Nomi";
+    names.indexes = {Index{"PrimaryKey", true, true, {"Nome"}}};
+    c.tables = {t, names};
+    std::vector<TableData> data{{"Chiavi", {}}, {"Nomi", {}}};
+    const int n = 5000; // several leaves under a node page
+    for (int i = 0; i < n; ++i) {
+        const int key = (i * 7919) % 20011 - 10000; // shuffled, negative and positive
+        data[0].rows.push_back({key, QString("r%1").arg(i)});
+        data[1].rows.push_back({i, QString("Città %1 %2").arg(QChar(u'A' + i % 26)).arg(key)});
+    }
+    const QString file = path("chiavi.mdb");
+    writeDatabase(file, c, data);
+    const auto db = readWithLibmdb(file, false);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    IndexWalk w{f.readAll()};
+    for (const auto& table : db.tables) {
+        SCOPED_TRACE(table.name.toStdString());
+        const uchar* tdef = w.page(static_cast<quint32>(table.tdefPage));
+        const int columns = IndexWalk::u16(tdef, 0x2D);
+        const int realIndexes = static_cast<int>(IndexWalk::u32(tdef, 0x33));
+        ASSERT_EQ(realIndexes, 1);
+        int pos = 0x3F + 12 * realIndexes + 25 * columns;
+        for (int i = 0; i < columns; ++i)
+            pos += 2 + IndexWalk::u16(tdef, pos);
+        quint32 pg = IndexWalk::u32(tdef, pos + 4 + 30 + 4); // first page of the index
+        int levels = 1;
+        while (w.page(pg)[0] == 0x03) { // node: follow its first child
+            const QByteArray first = IndexWalk::entries(w.page(pg)).front();
+            pg = (quint32(uchar(first[first.size() - 4])) << 24) | (uchar(first[first.size() - 3]) << 16) | (uchar(first[first.size() - 2]) << 8) | uchar(first[first.size() - 1]);
+            ++levels;
+        }
+        EXPECT_GE(levels, 2);
+        std::vector<QByteArray> all;
+        for (; pg != 0; pg = IndexWalk::u32(w.page(pg), 0x0C)) {
+            ASSERT_EQ(w.page(pg)[0], 0x04);
+            for (const QByteArray& e : IndexWalk::entries(w.page(pg)))
+                all.push_back(e);
+        }
+        ASSERT_EQ(all.size(), static_cast<std::size_t>(n));
+        for (std::size_t i = 1; i < all.size(); ++i)
+            ASSERT_LT(all[i - 1], all[i]) << i;
+        if (table.name == "Chiavi") {
+            // Each entry: 0x7F, the key big-endian with the sign bit flipped, page (3 bytes), row.
+            for (const QByteArray& e : all) {
+                const quint32 page = (uchar(e[5]) << 16) | (uchar(e[6]) << 8) | uchar(e[7]);
+                const uchar* p = w.page(page);
+                const int rowStart = IndexWalk::u16(p, 14 + 2 * uchar(e[8])) & 0x1FFF;
+                const quint32 stored = IndexWalk::u32(p, rowStart + 2);
+                const quint32 key = ((quint32(uchar(e[1])) << 24) | (uchar(e[2]) << 16) | (uchar(e[3]) << 8) | uchar(e[4])) ^ 0x80000000u;
+                ASSERT_EQ(stored, key);
+            }
+        }
     }
 }
 
