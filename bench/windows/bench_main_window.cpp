@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     QDir(dir.path()).mkpath(QStringLiteral("Database"));
     QDir(dir.path()).mkpath(QStringLiteral("LOG"));
     core::TextFile()
-        .lines({QStringLiteral("[Web]"), QStringLiteral("Radice = ") + dir.path() + QStringLiteral("/wwwroot")})
+        .lines({QStringLiteral("[Web]"),
+                QStringLiteral("Radice = ") + dir.path() + QStringLiteral("/wwwroot")})
         .save(dir.path() + QStringLiteral("/Zolvent.ini"));
     core::Application app(dir.path());
     repo::Repository::create(app.folder.repositoryFile());
@@ -65,8 +66,8 @@ int main(int argc, char** argv) {
         }
         t.commit();
     }
-    core::SettaVariabili(app.state.myStruct, p.ID, p.Nomeprogetto, p.Database, p.DirDBLocale, p.DirDestinazioneAsp,
-                         p.ServerMaphPath, p.Autore, p.GridNRow);
+    core::SettaVariabili(app.state.myStruct, p.ID, p.Nomeprogetto, p.Database, p.DirDBLocale,
+                         p.DirDestinazioneAsp, p.ServerMaphPath, p.Autore, p.GridNRow);
     app.state.IdProgettoCorrente = p.ID;
 
     std::vector<qint64> times;
@@ -81,16 +82,19 @@ int main(int argc, char** argv) {
             w.repaint();
             times.push_back(timer.elapsed());
             if (w.tables().total() != kTables || ui.messages.size() != 0) {
-                std::fprintf(stderr, "bench_windows: the window did not open the project as expected\n");
+                std::fprintf(stderr,
+                             "bench_windows: the window did not open the project as expected\n");
                 return 2;
             }
         }
     }
     std::sort(times.begin(), times.end());
     const qint64 median = times[times.size() / 2];
-    std::printf("main window, %d tables: median %lld ms (runs:", kTables, static_cast<long long>(median));
+    std::printf("main window, %d tables: median %lld ms (runs:", kTables,
+                static_cast<long long>(median));
     for (qint64 t : times)
         std::printf(" %lld", static_cast<long long>(t));
-    std::printf("), limit %lld ms: %s\n", static_cast<long long>(kLimitMs), median < kLimitMs ? "OK" : "TOO SLOW");
+    std::printf("), limit %lld ms: %s\n", static_cast<long long>(kLimitMs),
+                median < kLimitMs ? "OK" : "TOO SLOW");
     return median < kLimitMs ? 0 : 1;
 }

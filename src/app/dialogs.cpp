@@ -18,8 +18,10 @@ QString webFolder(const core::Settings& settings, const QString& name) {
     return QDir::toNativeSeparators(root + u'/' + name);
 }
 
-QString SfogliaCartella(core::Ui& ui, const core::Settings& settings, const QString& preselect, const QString& title) {
-    const QString start = preselect.isEmpty() ? QDir::toNativeSeparators(settings.webRoot) : preselect;
+QString SfogliaCartella(core::Ui& ui, const core::Settings& settings, const QString& preselect,
+                        const QString& title) {
+    const QString start =
+        preselect.isEmpty() ? QDir::toNativeSeparators(settings.webRoot) : preselect;
     return ui.chooseFolder(title, start).value_or(QString());
 }
 
@@ -35,8 +37,9 @@ QString ScegliFile(core::Ui& ui, const QString& folder) {
             // An unreadable Dialog.ini only loses the remembered folder.
         }
     }
-    const std::optional<QString> chosen = ui.chooseFile(
-        QStringLiteral("Apri file"), QStringLiteral("Mdb files (*.Mdb *.mdb *.MDB);;Tutti i file (*)"), last);
+    const std::optional<QString> chosen =
+        ui.chooseFile(QStringLiteral("Apri file"),
+                      QStringLiteral("Mdb files (*.Mdb *.mdb *.MDB);;Tutti i file (*)"), last);
     if (!chosen || chosen->isEmpty())
         return QString();
     try {

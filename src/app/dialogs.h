@@ -13,7 +13,8 @@ QString webFolder(const core::Settings& settings, const QString& name);
 
 // The folder picker: preselects `preselect`, or the web root when it is empty. The chosen
 // folder, or empty when the user cancels.
-QString SfogliaCartella(core::Ui& ui, const core::Settings& settings, const QString& preselect, const QString& title);
+QString SfogliaCartella(core::Ui& ui, const core::Settings& settings, const QString& preselect,
+                        const QString& title);
 
 // The file-open dialog that remembers the last chosen file in `folder`/Dialog.ini: the
 // dialog starts there, and a chosen file replaces the line. Empty when cancelled (Dialog.ini

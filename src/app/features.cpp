@@ -13,15 +13,22 @@ namespace zolvent::app {
 using core::Icon;
 
 void nonDisponibile(core::Ui& ui, const QString& feature) {
-    ui.message(QStringLiteral("\"%1\": funzione non disponibile in questa versione del programma.").arg(feature),
+    ui.message(QStringLiteral("\"%1\": funzione non disponibile in questa versione del programma.")
+                   .arg(feature),
                Icon::Information, QStringLiteral("Zolvent"));
 }
 
-bool CreaDirectory(core::Ui& ui, const QString& path) { return util::CreaDirectory(ui, path); }
+bool CreaDirectory(core::Ui& ui, const QString& path) {
+    return util::CreaDirectory(ui, path);
+}
 
-void ApriDocumento(core::Ui& ui, const QString& path) { util::ApriDocumento(ui, path); }
+void ApriDocumento(core::Ui& ui, const QString& path) {
+    util::ApriDocumento(ui, path);
+}
 
-bool FaiBackup(Context& ctx) { return util::FaiBackup(ctx.app); }
+bool FaiBackup(Context& ctx) {
+    return util::FaiBackup(ctx.app);
+}
 
 void CreaLogStruttura(Context& ctx, const QString& dirDBLocale, bool mostra) {
     schema::StructureLog(ctx.app, ctx.repo, ctx.ui).CreaLogStruttura(dirDBLocale, mostra);
@@ -35,7 +42,9 @@ bool MnuElabora(Context& ctx, schema::ElaboraHooks hooks) {
     return schema::ElaboraLog(ctx.app, ctx.repo, ctx.ui, std::move(hooks)).MnuElabora_Click();
 }
 
-bool ResetContatore(Context& ctx, bool report) { return util::ResetContatore(ctx.app, ctx.repo, ctx.ui, report); }
+bool ResetContatore(Context& ctx, bool report) {
+    return util::ResetContatore(ctx.app, ctx.repo, ctx.ui, report);
+}
 
 bool repositoryInUse(Context& ctx) {
     return util::RepositoryLock::heldByOtherProcess(util::lockFilePath(ctx.app.folder));
@@ -49,13 +58,17 @@ void MnuNuovoGenera(Context& ctx, const site::RunOptions& options) {
     site::MnuNuovoGenera(ctx.app, ctx.repo, ctx.ui, options);
 }
 
-void PaginaUnica(Context& ctx) { nonDisponibile(ctx.ui, QStringLiteral("Progetto Unica ASP con Include")); }
+void PaginaUnica(Context& ctx) {
+    nonDisponibile(ctx.ui, QStringLiteral("Progetto Unica ASP con Include"));
+}
 
 void MenuPagineSingole(Context& ctx) {
     nonDisponibile(ctx.ui, QStringLiteral("Crea Menu Utilizzando le pagine singol"));
 }
 
-void AnalisiDatabase(Context& ctx) { nonDisponibile(ctx.ui, QStringLiteral("Seleziona nuovo Database da elaborare")); }
+void AnalisiDatabase(Context& ctx) {
+    nonDisponibile(ctx.ui, QStringLiteral("Seleziona nuovo Database da elaborare"));
+}
 
 void ScritturaCampi(Context& ctx) {
     nonDisponibile(ctx.ui, QStringLiteral("VIsualizza Scrittura Campi tabelle e query"));

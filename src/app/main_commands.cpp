@@ -90,7 +90,9 @@ void MainCommands::creaDestinazione() {
         CreaDirectory(ctx.ui, dest);
 }
 
-void MainCommands::apriCopiaDatabase() { ApriDatabase(w_.context().ui, w_.text(4)->text()); }
+void MainCommands::apriCopiaDatabase() {
+    ApriDatabase(w_.context().ui, w_.text(4)->text());
+}
 
 void MainCommands::localHost() {
     Context& ctx = w_.context();
@@ -125,9 +127,10 @@ void MainCommands::aruba() {
 
 void MainCommands::creaNuovaDirectory() {
     Context& ctx = w_.context();
-    const std::optional<QString> name =
-        ctx.ui.input(QStringLiteral("Inserisci il nome della directory da creare\r\ndel tipo C:\\Prova\\1bla\\2bla\\3bla"),
-                     QStringLiteral("Creazione Nuova DIrectory "), QString());
+    const std::optional<QString> name = ctx.ui.input(
+        QStringLiteral(
+            "Inserisci il nome della directory da creare\r\ndel tipo C:\\Prova\\1bla\\2bla\\3bla"),
+        QStringLiteral("Creazione Nuova DIrectory "), QString());
     if (name && !name->trimmed().isEmpty())
         CreaDirectory(ctx.ui, name->trimmed());
 }
@@ -177,11 +180,21 @@ void MainCommands::elabora() {
     w_.setWindowTitle(title);
 }
 
-void MainCommands::analisiDatabase() { AnalisiDatabase(w_.context()); }
-void MainCommands::paginaUnica() { PaginaUnica(w_.context()); }
-void MainCommands::generaSito() { MnuNuovoGenera(w_.context(), w_.options()); }
-void MainCommands::scritturaCampi() { ScritturaCampi(w_.context()); }
-void MainCommands::menuPagineSingole() { MenuPagineSingole(w_.context()); }
+void MainCommands::analisiDatabase() {
+    AnalisiDatabase(w_.context());
+}
+void MainCommands::paginaUnica() {
+    PaginaUnica(w_.context());
+}
+void MainCommands::generaSito() {
+    MnuNuovoGenera(w_.context(), w_.options());
+}
+void MainCommands::scritturaCampi() {
+    ScritturaCampi(w_.context());
+}
+void MainCommands::menuPagineSingole() {
+    MenuPagineSingole(w_.context());
+}
 
 void MainCommands::visualizzaLista() {
     Context& ctx = w_.context();
@@ -195,6 +208,8 @@ void MainCommands::visualizzaLista() {
         CreaLogStruttura(ctx, ctx.app.state.myStruct.DirDBLocale, true);
 }
 
-void MainCommands::esci() { w_.close(); }
+void MainCommands::esci() {
+    w_.close();
+}
 
 } // namespace zolvent::app

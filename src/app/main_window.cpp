@@ -83,13 +83,14 @@ QTableView* makeGrid(QWidget* parent, const char* name) {
 
 } // namespace
 
-MainWindow::MainWindow(core::Application& app, repo::Repository& repo, core::Ui& ui, QWidget* parent)
-    : QDialog(parent), ctx_{app, repo, ui}, tables_(repo, ui, this), fields_(repo, ui, this), rows_(this),
-      background_(backgroundPicture(app.folder.root())) {
+MainWindow::MainWindow(core::Application& app, repo::Repository& repo, core::Ui& ui,
+                       QWidget* parent)
+    : QDialog(parent), ctx_{app, repo, ui}, tables_(repo, ui, this), fields_(repo, ui, this),
+      rows_(this), background_(backgroundPicture(app.folder.root())) {
     setObjectName(QStringLiteral("Generatore"));
     setWindowTitle(QStringLiteral("Zolvent"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     commands_ = new MainCommands(*this);
     build();
 
@@ -97,21 +98,29 @@ MainWindow::MainWindow(core::Application& app, repo::Repository& repo, core::Ui&
     const QString mdbFolder = webFolder(app.settings, QStringLiteral("mdb-database"));
     if (!QFileInfo(mdbFolder).isDir()) {
         if (!QDir().mkpath(mdbFolder))
-            ui.message(QStringLiteral("Errore: impossibile creare la cartella ") + mdbFolder, core::Icon::None,
-                       QString());
+            ui.message(QStringLiteral("Errore: impossibile creare la cartella ") + mdbFolder,
+                       core::Icon::None, QString());
     }
     load();
 }
 
 MainWindow::~MainWindow() = default;
 
-QCheckBox* MainWindow::check(int n) const { return findChild<QCheckBox*>(QStringLiteral("Check%1").arg(n)); }
-QLineEdit* MainWindow::text(int n) const { return findChild<QLineEdit*>(QStringLiteral("Text%1").arg(n)); }
-QLabel* MainWindow::label(const char* name) const { return findChild<QLabel*>(QString::fromLatin1(name)); }
+QCheckBox* MainWindow::check(int n) const {
+    return findChild<QCheckBox*>(QStringLiteral("Check%1").arg(n));
+}
+QLineEdit* MainWindow::text(int n) const {
+    return findChild<QLineEdit*>(QStringLiteral("Text%1").arg(n));
+}
+QLabel* MainWindow::label(const char* name) const {
+    return findChild<QLabel*>(QString::fromLatin1(name));
+}
 QPushButton* MainWindow::button(const char* name) const {
     return findChild<QPushButton*>(QString::fromLatin1(name));
 }
-QAction* MainWindow::action(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
+QAction* MainWindow::action(const char* name) const {
+    return findChild<QAction*>(QString::fromLatin1(name));
+}
 
 void MainWindow::build() {
     auto* root = new QVBoxLayout(this);
@@ -138,7 +147,8 @@ void MainWindow::build() {
 void MainWindow::buildMenus() {
     auto* bar = new QMenuBar(this);
     layout()->setMenuBar(bar);
-    auto entry = [this](QMenu* menu, const char* name, const QString& caption, void (MainCommands::*slot)()) {
+    auto entry = [this](QMenu* menu, const char* name, const QString& caption,
+                        void (MainCommands::*slot)()) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         if (slot)
@@ -153,15 +163,18 @@ void MainWindow::buildMenus() {
 
     QMenu* scrivi = bar->addMenu(QStringLiteral("Scrivi Nuovo Progetto"));
     scrivi->setObjectName(QStringLiteral("mnuScriviNuovoProgetto"));
-    entry(scrivi, "mnuCreaLog", QStringLiteral("Crea Log di struttura Database"), &MainCommands::creaLogStruttura);
-    entry(scrivi, "MNUeLABORA", QStringLiteral("Elabora LOG e crea nuovo Database"), &MainCommands::elabora);
+    entry(scrivi, "mnuCreaLog", QStringLiteral("Crea Log di struttura Database"),
+          &MainCommands::creaLogStruttura);
+    entry(scrivi, "MNUeLABORA", QStringLiteral("Elabora LOG e crea nuovo Database"),
+          &MainCommands::elabora);
     entry(scrivi, "mnuSelezionaDatabase", QStringLiteral("Seleziona nuovo Database da elaborare"),
           &MainCommands::analisiDatabase)
         ->setVisible(false);
 
     QMenu* genera = bar->addMenu(QStringLiteral("Genera Progetto Asp"));
     genera->setObjectName(QStringLiteral("mnuGenera"));
-    entry(genera, "mnuPaginaUnica", QStringLiteral("Progetto Unica ASP con Include"), &MainCommands::paginaUnica);
+    entry(genera, "mnuPaginaUnica", QStringLiteral("Progetto Unica ASP con Include"),
+          &MainCommands::paginaUnica);
     entry(genera, "mnuNuovoGenera", QStringLiteral("Genera progetto ASP ( con piu pagine ASP)"),
           &MainCommands::generaSito);
     entry(genera, "mnuScritturaCampi", QStringLiteral("VIsualizza Scrittura Campi tabelle e query"),
@@ -173,8 +186,10 @@ void MainWindow::buildMenus() {
           &MainCommands::menuPagineSingole);
     entry(utility, "mnuListaTabelle", QStringLiteral("Visualizza Lista Tabelle e query"),
           &MainCommands::visualizzaLista);
-    entry(utility, "mnuCreaDirectory", QStringLiteral("Crea Nuova directory"), &MainCommands::creaNuovaDirectory);
-    entry(utility, "mnuGuidaIIS", QStringLiteral("Guida Configurazione IIS"), &MainCommands::guidaIIS);
+    entry(utility, "mnuCreaDirectory", QStringLiteral("Crea Nuova directory"),
+          &MainCommands::creaNuovaDirectory);
+    entry(utility, "mnuGuidaIIS", QStringLiteral("Guida Configurazione IIS"),
+          &MainCommands::guidaIIS);
     entry(utility, "mnuManualeAsp", QStringLiteral("Manuale Asp - IIs"), &MainCommands::manualeAsp);
     entry(utility, "mnuManuale", QStringLiteral("Manuale"), &MainCommands::manuale);
     entry(utility, "mnuErroriIIS", QStringLiteral("Errori IIS"), &MainCommands::erroriIIS);
@@ -207,11 +222,13 @@ QWidget* MainWindow::buildTab0() {
     grid1_->setColumnWidth(TabelleModel::NomeTabella, 220);
     grid1_->setColumnWidth(TabelleModel::Stampa, 60);
     left->addWidget(grid1_, 1);
-    connect(grid1_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &MainWindow::onTablesRowChanged);
+    connect(grid1_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &MainWindow::onTablesRowChanged);
     connect(grid1_, &QTableView::doubleClicked, this, &MainWindow::pickTable);
-    QLabel* hint = makeLabel(page, "Label5",
-                             QStringLiteral("PER GENERARE LE PAGINE ASP, SI DEVONO SELEZIONARE PRIMA LE PABELLE, "
-                                            "CLICCANDO SU \"SELEZIONA\" OPPURE CLICCA SUL BOTTONE \"SELEZIONA...\""));
+    QLabel* hint = makeLabel(
+        page, "Label5",
+        QStringLiteral("PER GENERARE LE PAGINE ASP, SI DEVONO SELEZIONARE PRIMA LE PABELLE, "
+                       "CLICCANDO SU \"SELEZIONA\" OPPURE CLICCA SUL BOTTONE \"SELEZIONA...\""));
     hint->setWordWrap(true);
     left->addWidget(hint);
     auto* command5 = new QPushButton(QStringLiteral("Seleziona tutte le tabelle"), page);
@@ -221,7 +238,8 @@ QWidget* MainWindow::buildTab0() {
     QCheckBox* check8 = makeCheck(page, 8, QStringLiteral("Salvataggio in FaiBackup"));
     connect(check8, &QCheckBox::toggled, commands_, &MainCommands::backupToggled);
     left->addWidget(check8);
-    QLabel* label3 = makeLabel(page, "Label3", QStringLiteral("**  Salvataggio FaiBackup Effettuato **"));
+    QLabel* label3 =
+        makeLabel(page, "Label3", QStringLiteral("**  Salvataggio FaiBackup Effettuato **"));
     label3->hide();
     left->addWidget(label3);
     grid->addLayout(left, 0, 0);
@@ -234,7 +252,8 @@ QWidget* MainWindow::buildTab0() {
     middle->addWidget(status2);
     grid2_ = makeGrid(page, "TDBGrid2");
     grid2_->setModel(&fields_);
-    connect(grid2_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &MainWindow::onFieldsRowChanged);
+    connect(grid2_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &MainWindow::onFieldsRowChanged);
     middle->addWidget(grid2_, 1);
     text6_ = new QPlainTextEdit(page);
     text6_->setObjectName(QStringLiteral("Text6"));
@@ -249,17 +268,21 @@ QWidget* MainWindow::buildTab0() {
     auto* source = new QGroupBox(QStringLiteral("Database in esame   "), page);
     source->setObjectName(QStringLiteral("FrameDatabase"));
     auto* sourceLayout = new QGridLayout(source);
-    sourceLayout->addWidget(makeLabel(source, "Label6", QStringLiteral("Database utilizzato :")), 0, 0);
+    sourceLayout->addWidget(makeLabel(source, "Label6", QStringLiteral("Database utilizzato :")), 0,
+                            0);
     QLabel* label15 = makeLabel(source, "Label1_5", QString());
     label15->setWordWrap(true);
     label15->setTextInteractionFlags(Qt::TextSelectableByMouse);
     sourceLayout->addWidget(label15, 0, 1);
-    QLabel* label2 = makeLabel(source, "Label2", QStringLiteral("Directory sul server - utilizza Server.MapPath("));
-    label2->setToolTip(QStringLiteral("Posizione del Database sul Server ...Esempio:    /mdb-database/Esempio.mdb"));
+    QLabel* label2 = makeLabel(source, "Label2",
+                               QStringLiteral("Directory sul server - utilizza Server.MapPath("));
+    label2->setToolTip(QStringLiteral(
+        "Posizione del Database sul Server ...Esempio:    /mdb-database/Esempio.mdb"));
     sourceLayout->addWidget(label2, 1, 0, 1, 2);
     auto* text4 = new DoubleClickLineEdit(source);
     text4->setObjectName(QStringLiteral("Text4"));
-    connect(text4, &DoubleClickLineEdit::doubleClicked, commands_, &MainCommands::apriCopiaDatabase);
+    connect(text4, &DoubleClickLineEdit::doubleClicked, commands_,
+            &MainCommands::apriCopiaDatabase);
     sourceLayout->addWidget(text4, 2, 0, 1, 2);
     right->addWidget(source);
 
@@ -277,14 +300,17 @@ QWidget* MainWindow::buildTab0() {
     command2->setObjectName(QStringLiteral("Command2"));
     connect(command2, &QPushButton::clicked, commands_, &MainCommands::scegliDestinazione);
     destLayout->addWidget(command2, 1, 1);
-    destLayout->addWidget(makeCheck(dest, 12, QStringLiteral("Inserisci  Controllo LoginOK e IdUtente")), 2, 0, 1, 2);
+    destLayout->addWidget(
+        makeCheck(dest, 12, QStringLiteral("Inserisci  Controllo LoginOK e IdUtente")), 2, 0, 1, 2);
     destLayout->addWidget(makeLabel(dest, "Label4", QStringLiteral("Autore")), 3, 0, 1, 2);
     auto* text5 = new QLineEdit(dest);
     text5->setObjectName(QStringLiteral("Text5"));
     destLayout->addWidget(text5, 4, 0, 1, 2);
-    destLayout->addWidget(makeCheck(dest, 7, QStringLiteral("Visualizza Editor a fine creazione Progetto")), 5, 0, 1,
-                          2);
-    destLayout->addWidget(makeCheck(dest, 11, QStringLiteral("Creazione Progetto per ARUBA")), 6, 0, 1, 2);
+    destLayout->addWidget(
+        makeCheck(dest, 7, QStringLiteral("Visualizza Editor a fine creazione Progetto")), 5, 0, 1,
+        2);
+    destLayout->addWidget(makeCheck(dest, 11, QStringLiteral("Creazione Progetto per ARUBA")), 6, 0,
+                          1, 2);
     destLayout->addWidget(makeLabel(dest, "Label8", QString()), 7, 0, 1, 2);
     right->addWidget(dest);
 
@@ -369,7 +395,8 @@ void MainWindow::buildHiddenFrames() {
     inputLayout->addWidget(check4);
     layout->addWidget(input);
 
-    auto* pages = new QGroupBox(QStringLiteral("Seleziona le tabelle da aggiungere al progetto ASP "), hiddenFrames_);
+    auto* pages = new QGroupBox(
+        QStringLiteral("Seleziona le tabelle da aggiungere al progetto ASP "), hiddenFrames_);
     auto* pagesLayout = new QVBoxLayout(pages);
     QCheckBox* check9 = makeCheck(pages, 9, QStringLiteral("Tutte le pagine"));
     QCheckBox* check10 = makeCheck(pages, 10, QStringLiteral("Pagine selezionate"));
@@ -414,11 +441,12 @@ void MainWindow::onLoginTextLeft() {
 // --- Loading and showing
 
 void MainWindow::load() {
-    core::Procedure step(ctx_.ui, QStringLiteral("Errore Form_Load: "), QStringLiteral("#@!?^)(%]&#"));
+    core::Procedure step(ctx_.ui, QStringLiteral("Errore Form_Load: "),
+                         QStringLiteral("#@!?^)(%]&#"));
     const core::MyStruct& s = ctx_.app.state.myStruct;
     step.step([&] {
-        SSTab1_->setTabText(0, QStringLiteral("APPLICAZIONE -> ") + s.Nomeprogetto + QStringLiteral(" IdProgetto ") +
-                                   QString::number(s.ID));
+        SSTab1_->setTabText(0, QStringLiteral("APPLICAZIONE -> ") + s.Nomeprogetto +
+                                   QStringLiteral(" IdProgetto ") + QString::number(s.ID));
     });
     step.step([&] {
         // The database under examination: the one remembered for the project, else its own.
@@ -436,17 +464,21 @@ void MainWindow::load() {
         }
         label("Label1_5")->setText(path);
         if (!path.isEmpty()) {
-            const QString name = path.mid(std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/')) + 1);
-            text(4)->setText(webFolder(ctx_.app.settings, QStringLiteral("mdb-database")) + QDir::separator() + name);
+            const QString name =
+                path.mid(std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/')) + 1);
+            text(4)->setText(webFolder(ctx_.app.settings, QStringLiteral("mdb-database")) +
+                             QDir::separator() + name);
         }
     });
     step.step([&] { tables_.load(s.ID); });
     step.step([&] { fields_.clear(); });
     step.step([&] {
         const QFileInfo exe(QCoreApplication::applicationFilePath());
-        const QString built = exe.lastModified().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")).left(10);
+        const QString built =
+            exe.lastModified().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")).left(10);
         action("mnuversione")
-            ->setText(QString(25, u' ') + QStringLiteral("Versione : ") + QStringLiteral(ZOLVENT_VERSION) +
+            ->setText(QString(25, u' ') + QStringLiteral("Versione : ") +
+                      QStringLiteral(ZOLVENT_VERSION) +
                       QStringLiteral("   -    Compilazione del ") + built);
     });
     step.step([&] { action("MNUeLABORA")->setEnabled(true); });
@@ -511,12 +543,14 @@ void MainWindow::showSteps() {
 }
 
 void MainWindow::restoreOptions() {
-    const QString file =
-        ctx_.app.folder.path(QStringLiteral("LOG/LogoZolvent(%1).txt").arg(ctx_.app.state.myStruct.ID));
+    const QString file = ctx_.app.folder.path(
+        QStringLiteral("LOG/LogoZolvent(%1).txt").arg(ctx_.app.state.myStruct.ID));
     if (!QFileInfo::exists(file))
         return;
     const QStringList lines = core::readTextLines(file);
-    auto value = [&](int line) { return line <= lines.size() ? core::readNumber(lines.at(line - 1)) : 0LL; };
+    auto value = [&](int line) {
+        return line <= lines.size() ? core::readNumber(lines.at(line - 1)) : 0LL;
+    };
     // One after the other, so the option rules act as they do on a click.
     setState(check(1), value(1));
     setState(check(2), value(5));
@@ -557,10 +591,13 @@ int MainWindow::currentTableRow() const {
     return i.isValid() ? i.row() : -1;
 }
 
-void MainWindow::setCurrentTableRow(int row) { grid1_->setCurrentIndex(tables_.index(row, TabelleModel::NomeTabella)); }
+void MainWindow::setCurrentTableRow(int row) {
+    grid1_->setCurrentIndex(tables_.index(row, TabelleModel::NomeTabella));
+}
 
 void MainWindow::pickTable() {
-    core::Procedure step(ctx_.ui, QStringLiteral("Errore tdbgrid.dblclick : "), QStringLiteral("KO"));
+    core::Procedure step(ctx_.ui, QStringLiteral("Errore tdbgrid.dblclick : "),
+                         QStringLiteral("KO"));
     keepFirstTab = true;
     const repo::Tabella* t = tables_.at(currentTableRow());
     if (!t)
@@ -600,14 +637,17 @@ void MainWindow::onTablesRowChanged() {
     const int row = currentTableRow();
     if (row < 0 || row >= tables_.rowCount())
         return;
-    label("lblStatus")->setText(QStringLiteral("Tabelle Record: (%1\\%2)").arg(row + 1).arg(tables_.total()));
+    label("lblStatus")
+        ->setText(QStringLiteral("Tabelle Record: (%1\\%2)").arg(row + 1).arg(tables_.total()));
 }
 
 void MainWindow::onFieldsRowChanged() {
     const QModelIndex i = grid2_->currentIndex();
     if (!i.isValid() || i.row() >= fields_.rowCount())
         return;
-    label("lblStatus2")->setText(QStringLiteral("Campi  Record: (%1\\%2)").arg(i.row() + 1).arg(fields_.rowCount()));
+    label("lblStatus2")
+        ->setText(
+            QStringLiteral("Campi  Record: (%1\\%2)").arg(i.row() + 1).arg(fields_.rowCount()));
 }
 
 void MainWindow::onTabChanged(int index) {
@@ -638,7 +678,8 @@ void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // The background of the first tab is the second picture: a double click there counts too.
-    if (event->type() == QEvent::MouseButtonDblClick && watched->objectName() == QStringLiteral("Tab0")) {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        watched->objectName() == QStringLiteral("Tab0")) {
         commands_->pictureDoubleClicked();
         return true;
     }

@@ -26,7 +26,8 @@ class MainCommands;
 class MainWindow : public QDialog {
     Q_OBJECT
 public:
-    MainWindow(core::Application& app, repo::Repository& repo, core::Ui& ui, QWidget* parent = nullptr);
+    MainWindow(core::Application& app, repo::Repository& repo, core::Ui& ui,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     Context& context() { return ctx_; }

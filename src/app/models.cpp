@@ -6,7 +6,9 @@ namespace zolvent::app {
 
 namespace {
 
-QVariant check(bool b) { return b ? Qt::Checked : Qt::Unchecked; }
+QVariant check(bool b) {
+    return b ? Qt::Checked : Qt::Unchecked;
+}
 
 void reportError(core::Ui& ui, const std::exception& e) {
     ui.message(core::describe(e), core::Icon::Critical, QStringLiteral("Errore"));
@@ -16,7 +18,8 @@ void reportError(core::Ui& ui, const std::exception& e) {
 
 // --- ProgettiModel
 
-ProgettiModel::ProgettiModel(repo::Repository& repo, QObject* parent) : QAbstractTableModel(parent), repo_(repo) {}
+ProgettiModel::ProgettiModel(repo::Repository& repo, QObject* parent)
+    : QAbstractTableModel(parent), repo_(repo) {}
 
 void ProgettiModel::reload() {
     std::vector<repo::Progetto> rows = repo_.progetti();
@@ -66,7 +69,9 @@ int ProgettiModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int ProgettiModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int ProgettiModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant ProgettiModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
@@ -177,7 +182,9 @@ int TabelleModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int TabelleModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int TabelleModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant TabelleModel::data(const QModelIndex& index, int role) const {
     const repo::Tabella* t = index.isValid() ? at(index.row()) : nullptr;
@@ -261,7 +268,8 @@ void TabelleModel::fetchMore(const QModelIndex& parent) {
     }
     const int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(more.size()) - 1);
-    rows_.insert(rows_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    rows_.insert(rows_.end(), std::make_move_iterator(more.begin()),
+                 std::make_move_iterator(more.end()));
     endInsertRows();
 }
 
@@ -283,7 +291,9 @@ int CampiModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int CampiModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int CampiModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant CampiModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
@@ -317,7 +327,8 @@ QVariant CampiModel::headerData(int section, Qt::Orientation orientation, int ro
 }
 
 bool CampiModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::CheckStateRole || (index.column() != Index && index.column() != Seleziona))
+    if (!index.isValid() || role != Qt::CheckStateRole ||
+        (index.column() != Index && index.column() != Seleziona))
         return false;
     repo::Campo c = at(index.row());
     const bool on = value.toInt() == Qt::Checked;

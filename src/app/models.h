@@ -15,8 +15,18 @@ namespace zolvent::app {
 class ProgettiModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { ID, Nomeprogetto, Database, DirDBLocale, ServerMaphPath, DirDestinazioneAsp, Autore, GridNRow,
-                  GridLarg, ColumnCount };
+    enum Column {
+        ID,
+        Nomeprogetto,
+        Database,
+        DirDBLocale,
+        ServerMaphPath,
+        DirDestinazioneAsp,
+        Autore,
+        GridNRow,
+        GridLarg,
+        ColumnCount
+    };
 
     explicit ProgettiModel(repo::Repository& repo, QObject* parent = nullptr);
 

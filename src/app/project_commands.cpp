@@ -69,10 +69,18 @@ void ProjectCommands::navigate(Move move) {
     }
 }
 
-void ProjectCommands::cmdFirst() { navigate(Move::First); }
-void ProjectCommands::cmdPrevious() { navigate(Move::Previous); }
-void ProjectCommands::cmdNext() { navigate(Move::Next); }
-void ProjectCommands::cmdLast() { navigate(Move::Last); }
+void ProjectCommands::cmdFirst() {
+    navigate(Move::First);
+}
+void ProjectCommands::cmdPrevious() {
+    navigate(Move::Previous);
+}
+void ProjectCommands::cmdNext() {
+    navigate(Move::Next);
+}
+void ProjectCommands::cmdLast() {
+    navigate(Move::Last);
+}
 
 bool ProjectCommands::Verifica() {
     Context& ctx = w_.context();
@@ -80,7 +88,8 @@ bool ProjectCommands::Verifica() {
     if (id.isEmpty()) {
         QApplication::beep();
         w_.setSelectable(false);
-        ctx.ui.message(QStringLiteral("Devi selezionare un nuovo progetto"), Icon::Information, QStringLiteral("OK"));
+        ctx.ui.message(QStringLiteral("Devi selezionare un nuovo progetto"), Icon::Information,
+                       QStringLiteral("OK"));
         return false;
     }
     bool hasTables = false;
@@ -159,8 +168,9 @@ void ProjectCommands::cancellaProgetto() {
                        QStringLiteral("OK"));
         return;
     }
-    if (!ctx.ui.ask(QStringLiteral("Vuoi cancellare il presente Progetto \r\n") + w_.fieldText(2), Icon::Information,
-                    QStringLiteral("Conferm cancellazione record in corso ..."), false))
+    if (!ctx.ui.ask(QStringLiteral("Vuoi cancellare il presente Progetto \r\n") + w_.fieldText(2),
+                    Icon::Information, QStringLiteral("Conferm cancellazione record in corso ..."),
+                    false))
         return;
     try {
         w_.model().remove(row);
@@ -171,9 +181,11 @@ void ProjectCommands::cancellaProgetto() {
             w_.SettaVariabili();
         else
             core::NoSettaVariabili(ctx.app.state.myStruct);
-        ctx.ui.message(QStringLiteral("REcord progetto cancellato !! "), Icon::Information, QStringLiteral("OK"));
+        ctx.ui.message(QStringLiteral("REcord progetto cancellato !! "), Icon::Information,
+                       QStringLiteral("OK"));
     } catch (const std::exception& e) {
-        ctx.ui.message(QStringLiteral("errore : ") + core::describe(e), Icon::Information, QStringLiteral("OK"));
+        ctx.ui.message(QStringLiteral("errore : ") + core::describe(e), Icon::Information,
+                       QStringLiteral("OK"));
     }
 }
 
@@ -190,24 +202,26 @@ void ProjectCommands::scegliDatabase() {
 
 void ProjectCommands::scegliSorgente() {
     Context& ctx = w_.context();
-    const QString dir = SfogliaCartella(ctx.ui, ctx.app.settings, w_.fieldText(3),
-                                        QStringLiteral("Directory Database da esaminare (Sorgente)"));
+    const QString dir =
+        SfogliaCartella(ctx.ui, ctx.app.settings, w_.fieldText(3),
+                        QStringLiteral("Directory Database da esaminare (Sorgente)"));
     if (!dir.isEmpty())
         w_.text(4)->setText(dir);
 }
 
 void ProjectCommands::scegliServer() {
     Context& ctx = w_.context();
-    const QString dir =
-        SfogliaCartella(ctx.ui, ctx.app.settings, w_.fieldText(3), QStringLiteral("Directory Database sul Inetpub\\wwwroot"));
+    const QString dir = SfogliaCartella(ctx.ui, ctx.app.settings, w_.fieldText(3),
+                                        QStringLiteral("Directory Database sul Inetpub\\wwwroot"));
     if (!dir.isEmpty())
         w_.text(5)->setText(dir);
 }
 
 void ProjectCommands::scegliDestinazione() {
     Context& ctx = w_.context();
-    const QString dir = SfogliaCartella(ctx.ui, ctx.app.settings, w_.fieldText(3),
-                                        QStringLiteral("Directory di destinazione  scrittura file Asp"));
+    const QString dir =
+        SfogliaCartella(ctx.ui, ctx.app.settings, w_.fieldText(3),
+                        QStringLiteral("Directory di destinazione  scrittura file Asp"));
     if (!dir.isEmpty())
         w_.text(6)->setText(dir);
 }
@@ -220,13 +234,16 @@ void ProjectCommands::lasciaDestinazione() {
     if (path.isEmpty() || QFileInfo::exists(path))
         return;
     leaving_ = true;
-    if (ctx.ui.ask(QStringLiteral("Directory ") + path + QStringLiteral(" Non esiste, la vuoi creare?"),
+    if (ctx.ui.ask(QStringLiteral("Directory ") + path +
+                       QStringLiteral(" Non esiste, la vuoi creare?"),
                    Icon::Information, QStringLiteral("Directory inesistente"), true))
         CreaDirectory(ctx.ui, path);
     leaving_ = false;
 }
 
-void ProjectCommands::apriSorgente() { ApriDatabase(w_.context().ui, w_.fieldText(4)); }
+void ProjectCommands::apriSorgente() {
+    ApriDatabase(w_.context().ui, w_.fieldText(4));
+}
 
 void ProjectCommands::generaNuovoProgetto() {
     Context& ctx = w_.context();
@@ -275,8 +292,8 @@ void ProjectCommands::compattaDatabase() {
     if (!repositoryInUse(ctx))
         ResetContatore(ctx, true);
     else
-        ctx.ui.message(QStringLiteral("Database aperto. Chiuderlo e riprovare a compattare"), Icon::Critical,
-                       QStringLiteral("KO Conpattazione MDB"));
+        ctx.ui.message(QStringLiteral("Database aperto. Chiuderlo e riprovare a compattare"),
+                       Icon::Critical, QStringLiteral("KO Conpattazione MDB"));
 }
 
 void ProjectCommands::aiuto() {
@@ -284,6 +301,8 @@ void ProjectCommands::aiuto() {
     ApriDocumento(ctx.ui, ctx.app.folder.path(u"LOG/Istruzioni.pdf"));
 }
 
-void ProjectCommands::esci() { w_.close(); }
+void ProjectCommands::esci() {
+    w_.close();
+}
 
 } // namespace zolvent::app

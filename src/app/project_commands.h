@@ -21,22 +21,22 @@ public Q_SLOTS:
     void cmdPrevious();
     void cmdNext();
     void cmdLast();
-    void apriProgetto();          // mnuSeleziona, Label2
-    void nuovoProgetto();         // mnuNew
-    void salvaModifiche();        // mnuSalva
-    void cancellaProgetto();      // MnuCancella
-    void scegliDatabase();        // Command5
-    void scegliSorgente();        // Command2
-    void scegliServer();          // Command3
-    void scegliDestinazione();    // Command4
-    void lasciaDestinazione();    // leaving Text6
-    void apriSorgente();          // double click on Text4
-    void generaNuovoProgetto();   // mnuNewprogetto
-    void visualizzaLog();         // mnuScriviTabelleCampiQuery
-    void creaMdbVuoto();          // Command6
-    void compattaDatabase();      // mnuCompatta
-    void aiuto();                 // mnuHElp, F1
-    void esci();                  // mnuEsci
+    void apriProgetto();        // mnuSeleziona, Label2
+    void nuovoProgetto();       // mnuNew
+    void salvaModifiche();      // mnuSalva
+    void cancellaProgetto();    // MnuCancella
+    void scegliDatabase();      // Command5
+    void scegliSorgente();      // Command2
+    void scegliServer();        // Command3
+    void scegliDestinazione();  // Command4
+    void lasciaDestinazione();  // leaving Text6
+    void apriSorgente();        // double click on Text4
+    void generaNuovoProgetto(); // mnuNewprogetto
+    void visualizzaLog();       // mnuScriviTabelleCampiQuery
+    void creaMdbVuoto();        // Command6
+    void compattaDatabase();    // mnuCompatta
+    void aiuto();               // mnuHElp, F1
+    void esci();                // mnuEsci
 
 private:
     enum class Move { First, Previous, Next, Last };

@@ -31,7 +31,8 @@ const FieldSpec kFields[9] = {
     {ProgettiModel::ServerMaphPath, "Directory Database sul Inetpub\\wwwroot", ""},
     {ProgettiModel::DirDestinazioneAsp, "Directory di destinazione  scrittura file Asp", ""},
     {ProgettiModel::Autore, "Autore", ""},
-    {ProgettiModel::GridNRow, "Griglia: Numero Righe massime da visualizzare nella pagina", "Da 20 righe  fino a 100"},
+    {ProgettiModel::GridNRow, "Griglia: Numero Righe massime da visualizzare nella pagina",
+     "Da 20 righe  fino a 100"},
     {ProgettiModel::GridLarg, "Larghezza della Griglia in % ", ""},
 };
 
@@ -42,13 +43,14 @@ void defaultOpener(Context& ctx, QWidget* parent) {
 
 } // namespace
 
-ProjectWindow::ProjectWindow(core::Application& app, repo::Repository& repo, core::Ui& ui, QWidget* parent)
+ProjectWindow::ProjectWindow(core::Application& app, repo::Repository& repo, core::Ui& ui,
+                             QWidget* parent)
     : QDialog(parent), ctx_{app, repo, ui}, model_(repo, this), opener_(defaultOpener),
       background_(backgroundPicture(app.folder.root())) {
     setObjectName(QStringLiteral("Progetto"));
     setWindowTitle(QStringLiteral("Nuovo Progetto"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     commands_ = new ProjectCommands(*this);
     build();
     loadRows();
@@ -67,21 +69,27 @@ void ProjectWindow::build() {
     mnuSeleziona_->setObjectName(QStringLiteral("mnuSeleziona"));
     QMenu* mnuRecord = bar->addMenu(QStringLiteral("Record"));
     mnuRecord->setObjectName(QStringLiteral("mnuRecord"));
-    auto entry = [this](QMenu* menu, const char* name, const QString& caption, void (ProjectCommands::*slot)()) {
+    auto entry = [this](QMenu* menu, const char* name, const QString& caption,
+                        void (ProjectCommands::*slot)()) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         connect(a, &QAction::triggered, commands_, slot);
         return a;
     };
     entry(mnuRecord, "mnuNew", QStringLiteral("New Progetto"), &ProjectCommands::nuovoProgetto);
-    entry(mnuRecord, "MnuCancella", QStringLiteral("Cancella Progetto"), &ProjectCommands::cancellaProgetto);
-    entry(mnuRecord, "mnuSalva", QStringLiteral("Salva Modifiche"), &ProjectCommands::salvaModifiche);
-    entry(mnuRecord, "mnuNewprogetto", QStringLiteral("Genera nuovo Progetto"), &ProjectCommands::generaNuovoProgetto);
+    entry(mnuRecord, "MnuCancella", QStringLiteral("Cancella Progetto"),
+          &ProjectCommands::cancellaProgetto);
+    entry(mnuRecord, "mnuSalva", QStringLiteral("Salva Modifiche"),
+          &ProjectCommands::salvaModifiche);
+    entry(mnuRecord, "mnuNewprogetto", QStringLiteral("Genera nuovo Progetto"),
+          &ProjectCommands::generaNuovoProgetto);
     entry(mnuRecord, "mnuScriviTabelleCampiQuery",
-          QStringLiteral("Visualizza log  su tabelle, campi e query del DataBase"), &ProjectCommands::visualizzaLog);
+          QStringLiteral("Visualizza log  su tabelle, campi e query del DataBase"),
+          &ProjectCommands::visualizzaLog);
     QMenu* mnuUtility = bar->addMenu(QStringLiteral("Utility"));
     mnuUtility->setObjectName(QStringLiteral("mnuUtility"));
-    entry(mnuUtility, "mnuCompatta", QStringLiteral("Compatta database"), &ProjectCommands::compattaDatabase);
+    entry(mnuUtility, "mnuCompatta", QStringLiteral("Compatta database"),
+          &ProjectCommands::compattaDatabase);
     QAction* esci = bar->addAction(QStringLiteral("Esci"));
     esci->setObjectName(QStringLiteral("mnuEsci"));
     QAction* help = bar->addAction(QStringLiteral("       ?"));
@@ -128,12 +136,14 @@ void ProjectWindow::build() {
     button("Command3", 4, &ProjectCommands::scegliServer);
     button("Command4", 5, &ProjectCommands::scegliDestinazione);
     connect(text(6), &QLineEdit::editingFinished, commands_, &ProjectCommands::lasciaDestinazione);
-    connect(text(4), &DoubleClickLineEdit::doubleClicked, commands_, &ProjectCommands::apriSorgente);
+    connect(text(4), &DoubleClickLineEdit::doubleClicked, commands_,
+            &ProjectCommands::apriSorgente);
     root->addLayout(grid);
 
     // Navigation bar.
     auto* nav = new QHBoxLayout;
-    auto navButton = [this, nav](const char* name, const QString& caption, void (ProjectCommands::*slot)()) {
+    auto navButton = [this, nav](const char* name, const QString& caption,
+                                 void (ProjectCommands::*slot)()) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setFixedWidth(40);
@@ -187,7 +197,8 @@ void ProjectWindow::loadRows() {
             try {
                 const QStringList lines = core::readTextLines(file);
                 if (!lines.isEmpty()) {
-                    const int found = model_.rowOf(static_cast<int>(core::readNumber(lines.front())));
+                    const int found =
+                        model_.rowOf(static_cast<int>(core::readNumber(lines.front())));
                     if (found >= 0)
                         row = found;
                 }
@@ -215,7 +226,8 @@ bool ProjectWindow::isDirty() const {
     if (row < 0)
         return false;
     for (int i = 1; i < 9; ++i) {
-        const QString shown = model_.data(model_.index(row, kFields[i].column), Qt::EditRole).toString();
+        const QString shown =
+            model_.data(model_.index(row, kFields[i].column), Qt::EditRole).toString();
         if (shown != texts_[static_cast<size_t>(i)]->text())
             return true;
     }
@@ -229,7 +241,8 @@ void ProjectWindow::saveRow() {
     bool ok = false;
     text(8)->text().trimmed().toInt(&ok);
     if (!ok)
-        throw core::Error(QStringLiteral("Griglia: Numero Righe massime deve essere un numero (%1)").arg(text(8)->text()));
+        throw core::Error(QStringLiteral("Griglia: Numero Righe massime deve essere un numero (%1)")
+                              .arg(text(8)->text()));
     // Keep what the user typed: the fields are put back after the row is refreshed.
     std::array<QString, 9> typed;
     for (size_t i = 0; i < typed.size(); ++i)
@@ -248,7 +261,8 @@ void ProjectWindow::updateStatus() {
     if (n == 0)
         lblStatus_->setText(QStringLiteral("F1 Help   *  RecordSet Vuoto!!"));
     else
-        lblStatus_->setText(QStringLiteral("F1 Help   *  Record: %1\\%2").arg(currentRow() + 1).arg(n));
+        lblStatus_->setText(
+            QStringLiteral("F1 Help   *  Record: %1\\%2").arg(currentRow() + 1).arg(n));
 }
 
 void ProjectWindow::setSelectable(bool on) {
@@ -256,12 +270,14 @@ void ProjectWindow::setSelectable(bool on) {
     mnuSeleziona_->setEnabled(on);
 }
 
-bool ProjectWindow::isSelectable() const { return label2_->isEnabled() && mnuSeleziona_->isEnabled(); }
+bool ProjectWindow::isSelectable() const {
+    return label2_->isEnabled() && mnuSeleziona_->isEnabled();
+}
 
 void ProjectWindow::SettaVariabili() {
     const int id = fieldText(1).trimmed().toInt();
-    core::SettaVariabili(ctx_.app.state.myStruct, id, fieldText(2), fieldText(3), fieldText(4), fieldText(6),
-                         fieldText(5), fieldText(7), fieldText(8).trimmed().toInt());
+    core::SettaVariabili(ctx_.app.state.myStruct, id, fieldText(2), fieldText(3), fieldText(4),
+                         fieldText(6), fieldText(5), fieldText(7), fieldText(8).trimmed().toInt());
 }
 
 void ProjectWindow::showEvent(QShowEvent* event) {

@@ -26,7 +26,8 @@ public:
     // Shows the main window modally over the project window; replaceable for tests.
     using MainWindowOpener = std::function<void(Context&, QWidget* parent)>;
 
-    ProjectWindow(core::Application& app, repo::Repository& repo, core::Ui& ui, QWidget* parent = nullptr);
+    ProjectWindow(core::Application& app, repo::Repository& repo, core::Ui& ui,
+                  QWidget* parent = nullptr);
     ~ProjectWindow() override;
 
     void setMainWindowOpener(MainWindowOpener opener) { opener_ = std::move(opener); }

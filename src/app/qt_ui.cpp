@@ -61,7 +61,8 @@ void QtUi::message(const QString& text, core::Icon icon, const QString& title) {
 }
 
 bool QtUi::ask(const QString& text, core::Icon icon, const QString& title, bool defaultYes) {
-    QMessageBox box(boxIcon(icon), title, screenText(text), QMessageBox::Yes | QMessageBox::No, owner());
+    QMessageBox box(boxIcon(icon), title, screenText(text), QMessageBox::Yes | QMessageBox::No,
+                    owner());
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Sì"));
     box.button(QMessageBox::No)->setText(QStringLiteral("No"));
@@ -70,26 +71,30 @@ bool QtUi::ask(const QString& text, core::Icon icon, const QString& title, bool 
     return box.exec() == QMessageBox::Yes;
 }
 
-std::optional<QString> QtUi::input(const QString& prompt, const QString& title, const QString& initial) {
+std::optional<QString> QtUi::input(const QString& prompt, const QString& title,
+                                   const QString& initial) {
     bool ok = false;
-    const QString s = QInputDialog::getText(owner(), title, screenText(prompt), QLineEdit::Normal, initial, &ok);
+    const QString s =
+        QInputDialog::getText(owner(), title, screenText(prompt), QLineEdit::Normal, initial, &ok);
     if (!ok)
         return std::nullopt;
     return s;
 }
 
-std::optional<QString> QtUi::chooseFile(const QString& title, const QString& filter, const QString& initial) {
+std::optional<QString> QtUi::chooseFile(const QString& title, const QString& filter,
+                                        const QString& initial) {
     // The remembered file opens the dialog in its folder with that file proposed.
-    const QString s = QFileDialog::getOpenFileName(owner(), title, initial, filter, nullptr,
-                                                   QFileDialog::ReadOnly | QFileDialog::DontUseNativeDialog);
+    const QString s =
+        QFileDialog::getOpenFileName(owner(), title, initial, filter, nullptr,
+                                     QFileDialog::ReadOnly | QFileDialog::DontUseNativeDialog);
     if (s.isEmpty())
         return std::nullopt;
     return QDir::toNativeSeparators(s);
 }
 
 std::optional<QString> QtUi::chooseFolder(const QString& title, const QString& initial) {
-    const QString s = QFileDialog::getExistingDirectory(owner(), title, initial,
-                                                        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    const QString s = QFileDialog::getExistingDirectory(
+        owner(), title, initial, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (s.isEmpty())
         return std::nullopt;
     return QDir::toNativeSeparators(s);
@@ -124,10 +129,13 @@ void QtUi::progress(int value, int maximum) {
         delete progress_;
 }
 
-void QtUi::processEvents() { QApplication::processEvents(); }
+void QtUi::processEvents() {
+    QApplication::processEvents();
+}
 
 void QtUi::open(const QString& pathOrUrl) {
-    const QUrl url = pathOrUrl.contains(QStringLiteral("://")) ? QUrl(pathOrUrl) : QUrl::fromLocalFile(pathOrUrl);
+    const QUrl url = pathOrUrl.contains(QStringLiteral("://")) ? QUrl(pathOrUrl)
+                                                               : QUrl::fromLocalFile(pathOrUrl);
     QDesktopServices::openUrl(url);
 }
 

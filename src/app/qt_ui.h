@@ -20,8 +20,10 @@ public:
 
     void message(const QString& text, core::Icon icon, const QString& title) override;
     bool ask(const QString& text, core::Icon icon, const QString& title, bool defaultYes) override;
-    std::optional<QString> input(const QString& prompt, const QString& title, const QString& initial) override;
-    std::optional<QString> chooseFile(const QString& title, const QString& filter, const QString& initial) override;
+    std::optional<QString> input(const QString& prompt, const QString& title,
+                                 const QString& initial) override;
+    std::optional<QString> chooseFile(const QString& title, const QString& filter,
+                                      const QString& initial) override;
     std::optional<QString> chooseFolder(const QString& title, const QString& initial) override;
     void setBusy(bool busy) override;
     void progress(int value, int maximum) override;
@@ -40,12 +42,17 @@ class BarProgressUi : public core::Ui {
 public:
     BarProgressUi(core::Ui& inner, QProgressBar* bar) : inner_(inner), bar_(bar) {}
 
-    void message(const QString& t, core::Icon i, const QString& ti) override { inner_.message(t, i, ti); }
-    bool ask(const QString& t, core::Icon i, const QString& ti, bool d) override { return inner_.ask(t, i, ti, d); }
+    void message(const QString& t, core::Icon i, const QString& ti) override {
+        inner_.message(t, i, ti);
+    }
+    bool ask(const QString& t, core::Icon i, const QString& ti, bool d) override {
+        return inner_.ask(t, i, ti, d);
+    }
     std::optional<QString> input(const QString& p, const QString& t, const QString& i) override {
         return inner_.input(p, t, i);
     }
-    std::optional<QString> chooseFile(const QString& t, const QString& f, const QString& i) override {
+    std::optional<QString> chooseFile(const QString& t, const QString& f,
+                                      const QString& i) override {
         return inner_.chooseFile(t, f, i);
     }
     std::optional<QString> chooseFolder(const QString& t, const QString& i) override {

@@ -21,7 +21,8 @@ namespace zolvent::cli {
 int runWindows(int argc, char** argv, const QString& home) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zolvent"));
-    const QString folder = QDir(home.isEmpty() ? core::ProgramFolder::executableFolder() : home).absolutePath();
+    const QString folder =
+        QDir(home.isEmpty() ? core::ProgramFolder::executableFolder() : home).absolutePath();
 
     core::Application application(folder);
     app::QtUi ui;

@@ -13,8 +13,10 @@ void AppFixture::SetUp() {
     QDir(dir.path()).mkpath(QStringLiteral("Database"));
     QDir(dir.path()).mkpath(QStringLiteral("LOG"));
     writeFile(QStringLiteral("Zolvent.ini"),
-              {QStringLiteral("[Web]"), QStringLiteral("Radice = ") + dir.path() + QStringLiteral("/wwwroot"),
-               QStringLiteral("IndirizzoAruba = https://aruba.example/"), QStringLiteral("[Backup]"),
+              {QStringLiteral("[Web]"),
+               QStringLiteral("Radice = ") + dir.path() + QStringLiteral("/wwwroot"),
+               QStringLiteral("IndirizzoAruba = https://aruba.example/"),
+               QStringLiteral("[Backup]"),
                QStringLiteral("Radice = ") + dir.path() + QStringLiteral("/backup")});
     app = std::make_unique<core::Application>(dir.path());
     repo::Repository::create(app->folder.repositoryFile());
@@ -57,4 +59,6 @@ void AppFixture::writeFile(const QString& relative, const QStringList& lines) {
 }
 
 // Matched without regard to case, as the program does ("Log" is the folder LOG).
-QString AppFixture::path(const QString& relative) const { return core::joinPath(dir.path(), relative); }
+QString AppFixture::path(const QString& relative) const {
+    return core::joinPath(dir.path(), relative);
+}

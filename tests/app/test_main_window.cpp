@@ -18,8 +18,9 @@ protected:
     // The window on a project, as the project window opens it.
     std::unique_ptr<MainWindow> open(int id) {
         const auto p = repo.progetto(id);
-        core::SettaVariabili(app->state.myStruct, p->ID, p->Nomeprogetto, p->Database, p->DirDBLocale,
-                             p->DirDestinazioneAsp, p->ServerMaphPath, p->Autore, p->GridNRow);
+        core::SettaVariabili(app->state.myStruct, p->ID, p->Nomeprogetto, p->Database,
+                             p->DirDBLocale, p->DirDestinazioneAsp, p->ServerMaphPath, p->Autore,
+                             p->GridNRow);
         app->state.IdProgettoCorrente = id;
         auto w = std::make_unique<MainWindow>(*app, repo, ui);
         w->showSteps();
@@ -31,19 +32,24 @@ protected:
 TEST_F(MainWindowTest, LoadsCatalogueCaptionsAndLabels) {
     const int id = addProject(QStringLiteral("Clienti"), 3);
     auto w = open(id);
-    EXPECT_EQ(w->tabs()->tabText(0), QStringLiteral("APPLICAZIONE -> Clienti IdProgetto %1").arg(id));
+    EXPECT_EQ(w->tabs()->tabText(0),
+              QStringLiteral("APPLICAZIONE -> Clienti IdProgetto %1").arg(id));
     EXPECT_EQ(w->tables().rowCount(), 3);
     EXPECT_EQ(w->label("lblStatus")->text(), QStringLiteral("Tabelle Record: (1\\3)"));
     EXPECT_EQ(w->label("Elenco")->text(), QStringLiteral("Elenco Campi Tabella Clienti_T0"));
     EXPECT_EQ(w->fields().rowCount(), 1);
     EXPECT_EQ(w->label("Label8")->text(), QStringLiteral("IdProgetto = %1").arg(id));
-    EXPECT_EQ(w->label("Label7")->text(),
-              QStringLiteral("IdProgetto : %1     -      Progetto : Clienti     - Database: Clienti.mdb").arg(id));
+    EXPECT_EQ(
+        w->label("Label7")->text(),
+        QStringLiteral("IdProgetto : %1     -      Progetto : Clienti     - Database: Clienti.mdb")
+            .arg(id));
     EXPECT_EQ(w->text(3)->text(), app->state.myStruct.DirDestinazioneAsp);
     EXPECT_EQ(w->text(5)->text(), QStringLiteral("Mario"));
     EXPECT_EQ(app->state.AutoreCorrente, QStringLiteral("Mario"));
     EXPECT_EQ(app->state.DatabaseCorrente, QStringLiteral("Clienti.mdb"));
-    EXPECT_TRUE(w->action("mnuversione")->text().startsWith(QString(25, u' ') + QStringLiteral("Versione : ")));
+    EXPECT_TRUE(w->action("mnuversione")
+                    ->text()
+                    .startsWith(QString(25, u' ') + QStringLiteral("Versione : ")));
     EXPECT_FALSE(w->action("mnuversione")->isEnabled());
     EXPECT_FALSE(w->action("mnuSelezionaDatabase")->isVisible());
     EXPECT_FALSE(w->action("mnuScritturaCampi")->isVisible());
@@ -66,20 +72,43 @@ TEST_F(MainWindowTest, ProjectWithoutTablesLeavesBothListsEmpty) {
 TEST_F(MainWindowTest, SettingsLogRestoreRules) {
     struct Case {
         const char* what;
-        QStringList lines;             // the sixteen lines
-        std::vector<int> checked;      // check boxes checked afterwards
+        QStringList lines;        // the sixteen lines
+        std::vector<int> checked; // check boxes checked afterwards
         std::vector<int> unchecked;
     };
-    auto logLines = [](int c1, int c2, int c5, int c6, int c3, int c9, int c10, int c7, int c11, int c12) {
+    auto logLines = [](int c1, int c2, int c5, int c6, int c3, int c9, int c10, int c7, int c11,
+                       int c12) {
         auto n = [](int v) { return QStringLiteral(" %1 ").arg(v); };
-        return QStringList{n(c1), QStringLiteral("admin"), QStringLiteral("pw"), QStringLiteral("/x"), n(c2), n(c5),
-                           n(c6), QStringLiteral("True"), QStringLiteral("True"), n(c3), n(c9), n(c10), n(c7),
-                           n(c11), n(c12), QStringLiteral("Mario")};
+        return QStringList{n(c1),
+                           QStringLiteral("admin"),
+                           QStringLiteral("pw"),
+                           QStringLiteral("/x"),
+                           n(c2),
+                           n(c5),
+                           n(c6),
+                           QStringLiteral("True"),
+                           QStringLiteral("True"),
+                           n(c3),
+                           n(c9),
+                           n(c10),
+                           n(c7),
+                           n(c11),
+                           n(c12),
+                           QStringLiteral("Mario")};
     };
     const Case cases[] = {
-        {"both column options keep only Su 2 colonne", logLines(0, 1, 1, 1, 0, 0, 0, 0, 0, 0), {2, 6}, {5}},
-        {"both page options keep only Pagine selezionate", logLines(0, 0, 0, 0, 0, 1, 1, 0, 0, 0), {10}, {9}},
-        {"plain options", logLines(1, 0, 0, 0, 1, 1, 0, 1, 1, 1), {1, 3, 9, 7, 11, 12}, {2, 5, 6, 10}},
+        {"both column options keep only Su 2 colonne",
+         logLines(0, 1, 1, 1, 0, 0, 0, 0, 0, 0),
+         {2, 6},
+         {5}},
+        {"both page options keep only Pagine selezionate",
+         logLines(0, 0, 0, 0, 0, 1, 1, 0, 0, 0),
+         {10},
+         {9}},
+        {"plain options",
+         logLines(1, 0, 0, 0, 1, 1, 0, 1, 1, 1),
+         {1, 3, 9, 7, 11, 12},
+         {2, 5, 6, 10}},
     };
     for (const Case& c : cases) {
         const int id = addProject(QString::fromLatin1(c.what).left(10));
@@ -108,12 +137,14 @@ TEST_F(MainWindowTest, Command5TogglesCaptionAndSelectsOnlyThisProject) {
     EXPECT_EQ(repo.tabelleSelezionate(id).size(), 3);
     EXPECT_TRUE(repo.tabelleSelezionate(other).isEmpty());
     for (int r = 0; r < w->tables().rowCount(); ++r)
-        EXPECT_EQ(w->tables().index(r, app::TabelleModel::Stampa).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+        EXPECT_EQ(w->tables().index(r, app::TabelleModel::Stampa).data(Qt::CheckStateRole).toInt(),
+                  Qt::Checked);
 
     command5->click();
     EXPECT_EQ(command5->text(), QStringLiteral("Seleziona tutte le tabelle"));
     EXPECT_TRUE(repo.tabelleSelezionate(id).isEmpty());
-    EXPECT_EQ(w->tables().index(0, app::TabelleModel::Stampa).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(w->tables().index(0, app::TabelleModel::Stampa).data(Qt::CheckStateRole).toInt(),
+              Qt::Unchecked);
 }
 
 TEST_F(MainWindowTest, StampaCheckIsSavedToTheRepository) {
@@ -134,11 +165,18 @@ TEST_F(MainWindowTest, LocalHostPrefersTheSinglePage) {
         QStringList expected;
     };
     const Case cases[] = {
-        {"single page wins over Default.asp", {QStringLiteral("Default.asp")}, "Pagina123.asp",
+        {"single page wins over Default.asp",
+         {QStringLiteral("Default.asp")},
+         "Pagina123.asp",
          {QStringLiteral("http://localhost/Sito/Pagina123.asp")}},
-        {"Default.asp", {QStringLiteral("Default.asp"), QStringLiteral("index.asp")}, nullptr,
+        {"Default.asp",
+         {QStringLiteral("Default.asp"), QStringLiteral("index.asp")},
+         nullptr,
          {QStringLiteral("http://localhost/Sito/Default.asp")}},
-        {"index.asp only", {QStringLiteral("index.asp")}, nullptr, {QStringLiteral("http://localhost/Sito/Index.asp")}},
+        {"index.asp only",
+         {QStringLiteral("index.asp")},
+         nullptr,
+         {QStringLiteral("http://localhost/Sito/Index.asp")}},
         {"nothing to open", {}, nullptr, {}},
     };
     auto w = open(id);

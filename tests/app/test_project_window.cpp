@@ -25,7 +25,9 @@ protected:
     // A window whose main window only records that it was asked for.
     std::unique_ptr<ProjectWindow> open() {
         auto w = std::make_unique<ProjectWindow>(*app, repo, ui);
-        w->setMainWindowOpener([this](app::Context& ctx, QWidget*) { opened.push_back(ctx.app.state.IdProgettoCorrente); });
+        w->setMainWindowOpener([this](app::Context& ctx, QWidget*) {
+            opened.push_back(ctx.app.state.IdProgettoCorrente);
+        });
         return w;
     }
     static void click(ProjectWindow& w, const char* name) {
@@ -207,7 +209,8 @@ TEST_F(ProjectWindowTest, CancellaAsksWithNoAsDefaultAndDeletesOnYes) {
     click(*w, "cmdNext");
     trigger(*w, "MnuCancella"); // unanswered: the default button, No
     ASSERT_EQ(ui.questions.size(), 1u);
-    EXPECT_EQ(ui.questions[0].text, QStringLiteral("Vuoi cancellare il presente Progetto \r\nSecondo"));
+    EXPECT_EQ(ui.questions[0].text,
+              QStringLiteral("Vuoi cancellare il presente Progetto \r\nSecondo"));
     EXPECT_EQ(ui.questions[0].title, QStringLiteral("Conferm cancellazione record in corso ..."));
     EXPECT_EQ(repo.progetti().size(), 2u);
 
@@ -228,7 +231,8 @@ TEST_F(ProjectWindowTest, LeavingDestinationOffersToCreateTheFolder) {
     ui.answers.push_back(true);
     w->commands().lasciaDestinazione();
     ASSERT_EQ(ui.questions.size(), 1u);
-    EXPECT_EQ(ui.questions[0].text, QStringLiteral("Directory ") + dest + QStringLiteral(" Non esiste, la vuoi creare?"));
+    EXPECT_EQ(ui.questions[0].text,
+              QStringLiteral("Directory ") + dest + QStringLiteral(" Non esiste, la vuoi creare?"));
     EXPECT_TRUE(QFileInfo(dest).isDir());
     w->commands().lasciaDestinazione(); // exists now: no question
     EXPECT_EQ(ui.questions.size(), 1u);

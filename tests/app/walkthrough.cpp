@@ -40,9 +40,13 @@ void save(QWidget* w, const QString& file) {
 void printMessages(core::RecordingUi& ui, const char* step) {
     std::printf("== %s\n", step);
     for (const auto& q : ui.questions)
-        std::printf("  domanda [%s]: %s\n", qPrintable(q.title), qPrintable(QString(q.text).replace(QStringLiteral("\r\n"), QStringLiteral(" / "))));
+        std::printf(
+            "  domanda [%s]: %s\n", qPrintable(q.title),
+            qPrintable(QString(q.text).replace(QStringLiteral("\r\n"), QStringLiteral(" / "))));
     for (const auto& m : ui.messages)
-        std::printf("  messaggio [%s]: %s\n", qPrintable(m.title), qPrintable(QString(m.text).replace(QStringLiteral("\r\n"), QStringLiteral(" / "))));
+        std::printf(
+            "  messaggio [%s]: %s\n", qPrintable(m.title),
+            qPrintable(QString(m.text).replace(QStringLiteral("\r\n"), QStringLiteral(" / "))));
     for (const auto& o : ui.opened)
         std::printf("  aperto: %s\n", qPrintable(o));
     ui.questions.clear();
@@ -55,7 +59,8 @@ void printMessages(core::RecordingUi& ui, const char* step) {
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     if (argc != 4) {
-        std::fprintf(stderr, "uso: app_walkthrough CARTELLA_PROGRAMMA ESEMPIO.mdb CARTELLA_IMMAGINI\n");
+        std::fprintf(stderr,
+                     "uso: app_walkthrough CARTELLA_PROGRAMMA ESEMPIO.mdb CARTELLA_IMMAGINI\n");
         return 2;
     }
     const QString home = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
@@ -65,8 +70,10 @@ int main(int argc, char** argv) {
     QDir().mkpath(home + QStringLiteral("/LOG"));
     QDir().mkpath(pictures);
     core::TextFile()
-        .lines({QStringLiteral("[Web]"), QStringLiteral("Radice = ") + home + QStringLiteral("/wwwroot"),
-                QStringLiteral("[Backup]"), QStringLiteral("Radice = ") + home + QStringLiteral("/backup")})
+        .lines({QStringLiteral("[Web]"),
+                QStringLiteral("Radice = ") + home + QStringLiteral("/wwwroot"),
+                QStringLiteral("[Backup]"),
+                QStringLiteral("Radice = ") + home + QStringLiteral("/backup")})
         .save(home + QStringLiteral("/Zolvent.ini"));
 
     core::Application app(home);
@@ -113,7 +120,8 @@ int main(int argc, char** argv) {
     });
     project.findChild<QAction*>(QStringLiteral("mnuSeleziona"))->trigger();
     printMessages(ui, "ritorno alla finestra progetto");
-    const QStringList site = QDir(home + QStringLiteral("/wwwroot/Northwind")).entryList(QDir::Files);
+    const QStringList site =
+        QDir(home + QStringLiteral("/wwwroot/Northwind")).entryList(QDir::Files);
     std::printf("== sito generato: %s\n", qPrintable(site.join(QStringLiteral(", "))));
     return site.contains(QStringLiteral("Default.asp")) ? 0 : 1;
 }
