@@ -5,6 +5,7 @@
 #include "app/features.h"
 #include "app/project_window.h"
 #include "app/qt_ui.h"
+#include "app/start.h"
 #include "core/application.h"
 #include "core/procedure.h"
 #include "repository/repository.h"
@@ -29,8 +30,7 @@ int runWindows(int argc, char** argv, const QString& home) {
     repo::Repository repo;
     app::Context ctx{application, repo, ui};
 
-    core::Procedure main(ui, QStringLiteral("Procedura MAIN - "));
-    main.step([&] { repo.open(application.folder.repositoryFile()); });
+    app::avvio(ctx);
     // While the windows are open the repository is marked as in use (Database/Zolvent.ldb).
     std::optional<util::RepositoryLock> lock;
     if (repo.isOpen()) {
@@ -40,7 +40,6 @@ int runWindows(int argc, char** argv, const QString& home) {
             // A folder that cannot take the mark: the windows still open.
         }
     }
-    main.step([&] { app::FaiBackup(ctx); });
 
     app::ProjectWindow window(application, repo, ui);
     window.setWindowState(Qt::WindowNoState);

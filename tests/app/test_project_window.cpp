@@ -4,9 +4,11 @@
 
 #include "app/project_commands.h"
 #include "app/project_window.h"
+#include "app/start.h"
 #include "core/text_file.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 
@@ -236,4 +238,30 @@ TEST_F(ProjectWindowTest, LeavingDestinationOffersToCreateTheFolder) {
     EXPECT_TRUE(QFileInfo(dest).isDir());
     w->commands().lasciaDestinazione(); // exists now: no question
     EXPECT_EQ(ui.questions.size(), 1u);
+}
+
+TEST_F(ProjectWindowTest, StartUpReportsAMissingRepositoryOnceAndStillOpensTheWindow) {
+    repo.close();
+    ASSERT_TRUE(QFile::remove(app->folder.repositoryFile()));
+    app::Context ctx{*app, repo, ui};
+    app::avvio(ctx);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("Procedura MAIN - ")));
+    EXPECT_EQ(ui.messages[0].icon, core::Icon::Critical);
+    EXPECT_EQ(ui.messages[0].title, QStringLiteral("Errore"));
+    EXPECT_FALSE(app->state.FlagBackupFatto); // no marker: no backup
+
+    auto w = open(); // the window reports its own failure and shows no project
+    EXPECT_EQ(w->status(), kEmpty);
+}
+
+TEST_F(ProjectWindowTest, StartUpMakesTheSelfBackupWhenEnabled) {
+    repo.close();
+    writeFile(QStringLiteral("ScriviFaiBackup.TXT"), {QString()});
+    app::Context ctx{*app, repo, ui};
+    app::avvio(ctx);
+    EXPECT_TRUE(ui.messages.empty()) << ui.texts().join(u'|').toStdString();
+    EXPECT_TRUE(repo.isOpen());
+    EXPECT_TRUE(app->state.FlagBackupFatto);
+    EXPECT_FALSE(QDir(path(QStringLiteral("backup"))).isEmpty());
 }
