@@ -432,4 +432,13 @@ void ElaboraLog::ricostruisci(const QStringList& righe) {
     tx.commit();
 }
 
+bool GeneraNuovoProgetto(core::Application& app, repo::Repository& repo, core::Ui& ui, ElaboraHooks hooks) {
+    StructureLog log(app, repo, ui);
+    const QString database = app.state.myStruct.DirDBLocale;
+    if (!hooks.creaLog)
+        hooks.creaLog = [&log, database] { log.CreaLogStruttura(database, false); };
+    log.CreaLogStruttura(database, false);
+    return ElaboraLog(app, repo, ui, std::move(hooks)).MnuElabora_Click();
+}
+
 } // namespace zolvent::schema

@@ -50,4 +50,10 @@ private:
     bool fine_ = true; // the run reached the end of the archive's sections
 };
 
+// "Genera nuovo Progetto": the structure archive of the current project's database (the file
+// dialog proposes MyStruct.DirDBLocale; the archive is not shown), then its processing,
+// which runs even when the dialog was cancelled. `hooks.creaLog` defaults to the same
+// archive writing. True when the catalogue was rebuilt.
+bool GeneraNuovoProgetto(core::Application& app, repo::Repository& repo, core::Ui& ui, ElaboraHooks hooks = {});
+
 } // namespace zolvent::schema

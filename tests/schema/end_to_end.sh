@@ -14,6 +14,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 z() { "$zolvent" --home "$home" "$@"; }
 
 z init >/dev/null
+mkdir -p "$home/www"   # the web root the site folder goes into
 z project add --name Northwind --source "$fixtures/northwind.mdb" --dest "$home/www/Northwind" >/dev/null
 z import Northwind >/dev/null || fail "import"
 z select Northwind --all >/dev/null || fail "select"

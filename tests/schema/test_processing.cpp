@@ -312,3 +312,49 @@ TEST_F(ProcessingTest, NorthwindArchive) {
     EXPECT_EQ(cols[1].Tipo, u"Testo"_qs);
     EXPECT_EQ(cols[1].Size, 40);
 }
+
+TEST_F(ProcessingTest, LinesOfUnknownTablesAreReportedAndSkipped) {
+    const int id = project(u"Fatture"_qs);
+    core::TextFile()
+        .lines({u"** Tabelle :"_qs, u"'tabella *Clienti"_qs, u""_qs, u"** CAMPI"_qs, u"Clienti|Id|Long|4"_qs,
+                u"Fantasma|X|Long|4"_qs, u"Clienti|senza tipo"_qs, u"Clienti|Nome|Testo|50"_qs, u""_qs,
+                u"** Campi PrimaryKey"_qs, u"Clienti|Id"_qs, u"Fantasma|X"_qs, u""_qs, u"**fine**"_qs})
+        .save(archivePath(id));
+    ASSERT_TRUE(process());
+    const QStringList errors = ui.texts(core::Icon::Critical);
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[0].startsWith(u"Procedura MnuElabora - "_qs));
+    EXPECT_TRUE(errors[0].contains(u"Fantasma"_qs));
+    EXPECT_TRUE(errors[1].contains(u"Clienti|senza tipo"_qs));
+    const std::vector<repo::Tabella> rows = repo.tabelle(id);
+    ASSERT_EQ(rows.size(), 1u);
+    const std::vector<repo::Campo> fields = repo.campi(rows[0].ID);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_TRUE(fields[0].Index);
+    EXPECT_EQ(fields[1].Campo, u"Nome"_qs);
+    // No field row without its table.
+    QSqlQuery orphans = repo.exec(u"SELECT COUNT(*) FROM Campi WHERE IdTabella IS NULL OR IdTabella = 0"_qs);
+    ASSERT_TRUE(orphans.next());
+    EXPECT_EQ(orphans.value(0).toInt(), 0);
+}
+
+TEST_F(ProcessingTest, GeneraNuovoProgettoWritesThenProcesses) {
+    const QString db = home.filePath(u"Fatture.mdb"_qs);
+    core::TextFile().line(u"x"_qs).save(db); // the dialog proposes an existing file only
+    const int id = project(u"Fatture"_qs, db);
+    // The dialog is cancelled and no archive exists: the processing offers to write it,
+    // and that dialog is cancelled too; nothing changes.
+    ui.files = {std::nullopt, std::nullopt};
+    ui.answers = {true};
+    EXPECT_FALSE(schema::GeneraNuovoProgetto(*app, repo, ui));
+    EXPECT_TRUE(repo.tabelle(id).empty());
+    EXPECT_TRUE(ui.messages.empty());
+    // An older archive is processed when the dialog is cancelled.
+    schema::archivioStruttura(fatture(), false).save(archivePath(id));
+    ui.files = {std::nullopt};
+    ui.answers = {true};
+    ui.questions.clear();
+    EXPECT_TRUE(schema::GeneraNuovoProgetto(*app, repo, ui));
+    EXPECT_EQ(repo.tabelle(id).size(), 8u);
+    EXPECT_TRUE(ui.opened.isEmpty());
+}
