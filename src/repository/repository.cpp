@@ -512,16 +512,6 @@ std::vector<ChiavePrimaria> chiaviPrimarie(Repository& repo, int idProgetto) {
     return out;
 }
 
-std::vector<Campo> campiPerNome(Repository& repo, int idProgetto, const QString& nomeTabella) {
-    QSqlQuery q = repo.exec(QStringLiteral("SELECT c.* FROM Campi c JOIN Tabelle t ON c.IdTabella = t.ID "
-                                           "WHERE t.IdProgetto = ? AND t.NomeTabella = ? ORDER BY t.ID, c.ID"),
-                            {idProgetto, nomeTabella});
-    std::vector<Campo> out;
-    while (q.next())
-        out.push_back(readCampo(q));
-    return out;
-}
-
 std::vector<std::pair<QString, Campo>> campiDelProgetto(Repository& repo, int idProgetto) {
     // Read by position, without a join: a project can hold tens of thousands of fields.
     QHash<int, QString> names;

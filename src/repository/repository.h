@@ -194,8 +194,6 @@ QStringList nomiTabelle(Repository& repo, int idProgetto);
 // The tables of a project whose first recorded field is a key field, with that field, in
 // name order. Tables whose first field is not a key field have no entry.
 std::vector<ChiavePrimaria> chiaviPrimarie(Repository& repo, int idProgetto);
-// The fields of the project's table (or tables) of that name, in the order they were recorded.
-std::vector<Campo> campiPerNome(Repository& repo, int idProgetto, const QString& nomeTabella);
 // The fields of every table and query of a project with their table's name, table by table
 // in the order the tables and then their fields were recorded (Seleziona and TabellaQuery
 // are not read).

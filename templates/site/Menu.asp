@@ -1,5 +1,8 @@
 <!--#include file="include/Common.inc"-->
 <%
+' La pagina dichiara UTF-8: il testo scritto dal server e i campi ricevuti usano la stessa codifica
+Response.CodePage = 65001
+Response.Charset = "utf-8"
 Call CheckLogin()
 %>
 <!DOCTYPE html>

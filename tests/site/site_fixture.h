@@ -20,6 +20,8 @@
 namespace zolvent::site::testing {
 
 struct FieldSpec {
+    FieldSpec(QString c, QString t, int s, bool i = false, QString a = {})
+        : campo(std::move(c)), tipo(std::move(t)), size(s), index(i), alias(std::move(a)) {}
     QString campo;
     QString tipo;
     int size = 0;

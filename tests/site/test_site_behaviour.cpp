@@ -194,6 +194,7 @@ TEST_F(SiteBehaviour, RegistrationMessagesInTheirOrder) {
     for (const Case& k : cases) {
         const AspResponse r = site.post(u"Registra.asp"_qs, k.form);
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_EQ(r.codePage, 65001); // the page declares UTF-8 and writes it
         if (k.message.isEmpty())
             EXPECT_FALSE(r.text().contains(u"class=\"msg "_qs));
         else

@@ -11,6 +11,9 @@
 <!--#include file="include/Config.inc"-->
 <!--#include file="include/Common.inc"-->
 <%
+' La pagina dichiara UTF-8: il testo scritto dal server e i campi ricevuti usano la stessa codifica
+Response.CodePage = 65001
+Response.Charset = "utf-8"
 Call CheckLogin()
 
 Dim msg, msgTipo, nuovoUtente, nuovaPwd, confermaPwd, azione
