@@ -386,6 +386,22 @@ std::vector<Tabella> Repository::tabelleDaRicreare(int idProgetto, bool query) {
     return out;
 }
 
+// --- Statements of the windows (project window and main window "Generatore")
+
+int contaTabelle(Repository& repo, int idProgetto) {
+    QSqlQuery q = repo.exec(QStringLiteral("SELECT COUNT(*) FROM Tabelle WHERE IdProgetto = ?"), {idProgetto});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+std::vector<Tabella> tabellePagina(Repository& repo, int idProgetto, int offset, int limit) {
+    QSqlQuery q = repo.exec(QStringLiteral("SELECT * FROM Tabelle WHERE IdProgetto = ? ORDER BY ID LIMIT ? OFFSET ?"),
+                            {idProgetto, limit, offset});
+    std::vector<Tabella> out;
+    while (q.next())
+        out.push_back(readTabella(q));
+    return out;
+}
+
 // --- Reads of the multi-page site generator (zolvent_site)
 
 QStringList tabelleSelezionateInOrdine(Repository& repo, int idProgetto) {

@@ -142,6 +142,13 @@ private:
     bool done_ = false;
 };
 
+// --- Statements of the windows (project window and main window "Generatore")
+
+// How many Tabelle rows a project has (tables and queries).
+int contaTabelle(Repository& repo, int idProgetto);
+// One page of a project's Tabelle rows in ID order: `limit` rows from position `offset`.
+std::vector<Tabella> tabellePagina(Repository& repo, int idProgetto, int offset, int limit);
+
 // --- Reads of the multi-page site generator (zolvent_site)
 
 // A table's primary key as the site's catalogue gives it.

@@ -1,0 +1,101 @@
+#include "features.h"
+
+#include "access/reader.h"
+#include "schema/rebuild.h"
+#include "schema/structure_log.h"
+#include "util/repository_lock.h"
+#include "util/utilities.h"
+
+#include <QDateTime>
+
+namespace zolvent::app {
+
+using core::Icon;
+
+void nonDisponibile(core::Ui& ui, const QString& feature) {
+    ui.message(QStringLiteral("\"%1\": funzione non disponibile in questa versione del programma.")
+                   .arg(feature),
+               Icon::Information, QStringLiteral("Zolvent"));
+}
+
+bool CreaDirectory(core::Ui& ui, const QString& path) {
+    return util::CreaDirectory(ui, path);
+}
+
+void ApriDocumento(core::Ui& ui, const QString& path) {
+    util::ApriDocumento(ui, path);
+}
+
+bool FaiBackup(Context& ctx) {
+    return util::FaiBackup(ctx.app);
+}
+
+void CreaLogStruttura(Context& ctx, const QString& dirDBLocale, bool mostra) {
+    schema::StructureLog(ctx.app, ctx.repo, ctx.ui).CreaLogStruttura(dirDBLocale, mostra);
+}
+
+void ScriviTabelleCampiQuery(Context& ctx, const QString& dirDBLocale) {
+    schema::StructureLog(ctx.app, ctx.repo, ctx.ui).ScriviTabelleCampiQuery(dirDBLocale, true);
+}
+
+bool MnuElabora(Context& ctx, schema::ElaboraHooks hooks) {
+    return schema::ElaboraLog(ctx.app, ctx.repo, ctx.ui, std::move(hooks)).MnuElabora_Click();
+}
+
+bool ResetContatore(Context& ctx, bool report) {
+    return util::ResetContatore(ctx.app, ctx.repo, ctx.ui, report);
+}
+
+bool repositoryInUse(Context& ctx) {
+    return util::RepositoryLock::heldByOtherProcess(util::lockFilePath(ctx.app.folder));
+}
+
+bool CreaNewMdbVuoto(Context& ctx, int idProgetto, const QString& database) {
+    return schema::creaNewMdbVuoto(ctx.app, ctx.repo, ctx.ui, idProgetto, database);
+}
+
+void MnuNuovoGenera(Context& ctx, const site::RunOptions& options) {
+    site::MnuNuovoGenera(ctx.app, ctx.repo, ctx.ui, options);
+}
+
+void PaginaUnica(Context& ctx) {
+    nonDisponibile(ctx.ui, QStringLiteral("Progetto Unica ASP con Include"));
+}
+
+void MenuPagineSingole(Context& ctx) {
+    nonDisponibile(ctx.ui, QStringLiteral("Crea Menu Utilizzando le pagine singol"));
+}
+
+void AnalisiDatabase(Context& ctx) {
+    nonDisponibile(ctx.ui, QStringLiteral("Seleziona nuovo Database da elaborare"));
+}
+
+void ScritturaCampi(Context& ctx) {
+    nonDisponibile(ctx.ui, QStringLiteral("VIsualizza Scrittura Campi tabelle e query"));
+}
+
+SourceRows LeggiRighe(const QString& databasePath, const QString& table, int maxRows) {
+    const access::RowPage page = access::readRows(databasePath, table, 0, maxRows);
+    SourceRows out;
+    for (const access::Field& f : page.columns)
+        out.columns << f.name;
+    for (const auto& row : page.rows) {
+        QStringList cells;
+        for (const QVariant& v : row) {
+            if (v.isNull())
+                cells << QString();
+            else if (v.typeId() == QMetaType::QDateTime)
+                cells << v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+            else if (v.typeId() == QMetaType::QByteArray)
+                cells << QStringLiteral("(binario, %1 byte)").arg(v.toByteArray().size());
+            else if (v.typeId() == QMetaType::Bool)
+                cells << (v.toBool() ? QStringLiteral("Vero") : QStringLiteral("Falso"));
+            else
+                cells << v.toString();
+        }
+        out.rows.push_back(cells);
+    }
+    return out;
+}
+
+} // namespace zolvent::app

@@ -1,0 +1,215 @@
+#include "main_commands.h"
+
+#include "core/program_folder.h"
+#include "core/text_file.h"
+#include "dialogs.h"
+#include "features.h"
+#include "main_window.h"
+#include "qt_ui.h"
+#include "schema/structure_log.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace zolvent::app {
+
+using core::Icon;
+
+MainCommands::MainCommands(MainWindow& window) : QObject(&window), w_(window) {}
+
+QString MainCommands::siteFolder() const {
+    const QString dest = w_.context().app.state.myStruct.DirDestinazioneAsp;
+    return dest.mid(std::max(dest.lastIndexOf(u'\\'), dest.lastIndexOf(u'/')) + 1);
+}
+
+void MainCommands::selezionaTutte() {
+    Context& ctx = w_.context();
+    QPushButton* command5 = w_.button("Command5");
+    const bool select = command5->text() == QStringLiteral("Seleziona tutte le tabelle");
+    command5->setText(select ? QStringLiteral("DeSeleziona tutte le tabelle")
+                             : QStringLiteral("Seleziona tutte le tabelle"));
+    const int row = w_.currentTableRow();
+    try {
+        // Only the rows of the project on screen.
+        ctx.repo.setSelezionaTutte(ctx.app.state.myStruct.ID, select);
+        w_.tables().load(ctx.app.state.myStruct.ID);
+        if (row >= 0 && row < w_.tables().rowCount())
+            w_.setCurrentTableRow(row);
+    } catch (const std::exception& e) {
+        ctx.ui.message(core::describe(e), Icon::Critical, QStringLiteral("Errore"));
+    }
+}
+
+void MainCommands::backupToggled(bool on) {
+    Context& ctx = w_.context();
+    const QString marker = ctx.app.folder.path(u"ScriviFaiBackup.TXT");
+    if (on) {
+        try {
+            core::TextFile().line().save(marker);
+        } catch (const std::exception& e) {
+            ctx.ui.message(core::describe(e), Icon::Critical, QStringLiteral("Errore"));
+        }
+        try {
+            if (FaiBackup(ctx))
+                w_.label("Label3")->show();
+        } catch (const std::exception& e) {
+            ctx.ui.message(core::describe(e), Icon::Critical, QStringLiteral("Errore"));
+        }
+    } else {
+        if (QFileInfo::exists(marker))
+            QFile::remove(marker);
+        w_.label("Label3")->hide();
+    }
+}
+
+void MainCommands::pictureDoubleClicked() {
+    Context& ctx = w_.context();
+    QCheckBox* check8 = w_.check(8);
+    if (check8->isChecked()) {
+        check8->setChecked(false);
+        ctx.ui.message(QStringLiteral("FaiBackup KO"), Icon::Information, QStringLiteral("KO"));
+    } else {
+        check8->setChecked(true);
+        ctx.ui.message(QStringLiteral("FaiBackup OK"), Icon::Information, QStringLiteral("OK"));
+    }
+}
+
+void MainCommands::scegliDestinazione() {
+    Context& ctx = w_.context();
+    const QString dir = SfogliaCartella(ctx.ui, ctx.app.settings, w_.text(3)->text(),
+                                        QStringLiteral("Scegli la cartella di destinazione"));
+    if (!dir.isEmpty())
+        w_.text(3)->setText(dir);
+}
+
+void MainCommands::creaDestinazione() {
+    Context& ctx = w_.context();
+    // Kept as typed: on this file system the case of a name matters.
+    const QString dest = ctx.app.state.myStruct.DirDestinazioneAsp.trimmed();
+    if (!dest.isEmpty() && !QFileInfo::exists(dest))
+        CreaDirectory(ctx.ui, dest);
+}
+
+void MainCommands::apriCopiaDatabase() {
+    ApriDatabase(w_.context().ui, w_.text(4)->text());
+}
+
+void MainCommands::localHost() {
+    Context& ctx = w_.context();
+    const QString base = QStringLiteral("http://localhost/") + siteFolder() + u'/';
+    const QString single = ctx.app.folder.path(u"LOG/PaginaUnica.ini");
+    if (QFileInfo::exists(single)) {
+        QString page;
+        try {
+            const QStringList lines = core::readTextLines(single);
+            if (!lines.isEmpty())
+                page = lines.front().trimmed();
+        } catch (const std::exception& e) {
+            ctx.ui.message(core::describe(e), Icon::Critical, QStringLiteral("Errore"));
+            return;
+        }
+        ctx.ui.open(base + page);
+        return;
+    }
+    const QString dest = ctx.app.state.myStruct.DirDestinazioneAsp;
+    if (dest.isEmpty())
+        return;
+    if (QFileInfo::exists(core::joinPath(dest, u"Default.asp")))
+        ctx.ui.open(base + QStringLiteral("Default.asp"));
+    else if (QFileInfo::exists(core::joinPath(dest, u"index.asp")))
+        ctx.ui.open(base + QStringLiteral("Index.asp"));
+}
+
+void MainCommands::aruba() {
+    Context& ctx = w_.context();
+    ctx.ui.open(ctx.app.settings.arubaBaseUrl + siteFolder() + QStringLiteral("/Default.asp"));
+}
+
+void MainCommands::creaNuovaDirectory() {
+    Context& ctx = w_.context();
+    const std::optional<QString> name = ctx.ui.input(
+        QStringLiteral(
+            "Inserisci il nome della directory da creare\r\ndel tipo C:\\Prova\\1bla\\2bla\\3bla"),
+        QStringLiteral("Creazione Nuova DIrectory "), QString());
+    if (name && !name->trimmed().isEmpty())
+        CreaDirectory(ctx.ui, name->trimmed());
+}
+
+void MainCommands::guidaIIS() {
+    Context& ctx = w_.context();
+    ApriDocumento(ctx.ui, ctx.app.folder.path(u"Log/GuidacompletaconfigurazioneIIS.docx"));
+}
+
+void MainCommands::manualeAsp() {
+    Context& ctx = w_.context();
+    ApriDocumento(ctx.ui, ctx.app.folder.path(u"log/Manuale_Laboratorio_ASP_IIS_Access.pdf"));
+}
+
+void MainCommands::manuale() {
+    Context& ctx = w_.context();
+    ApriDocumento(ctx.ui, ctx.app.folder.path(u"Log/Manuale_Installazione_IIS.docx"));
+}
+
+void MainCommands::erroriIIS() {
+    Context& ctx = w_.context();
+    ApriDocumento(ctx.ui, ctx.app.folder.path(u"Log/Errore.Pdf"));
+}
+
+void MainCommands::aiuto() {
+    Context& ctx = w_.context();
+    ApriDocumento(ctx.ui, ctx.app.folder.path(u"LOG/Istruzioni.pdf"));
+}
+
+void MainCommands::creaLogStruttura() {
+    Context& ctx = w_.context();
+    CreaLogStruttura(ctx, ctx.app.state.myStruct.DirDBLocale, true);
+    w_.action("MNUeLABORA")->setEnabled(true);
+    ctx.ui.setBusy(false);
+}
+
+void MainCommands::elabora() {
+    Context& ctx = w_.context();
+    BarProgressUi barUi(ctx.ui, w_.progressBar());
+    Context withBar{ctx.app, ctx.repo, barUi};
+    const QString title = w_.windowTitle();
+    schema::ElaboraHooks hooks;
+    hooks.titolo = [this](const QString& t) { w_.setWindowTitle(t); };
+    hooks.creaLog = [&ctx] { CreaLogStruttura(ctx, ctx.app.state.myStruct.DirDBLocale, false); };
+    hooks.ricarica = [this] { w_.reloadCatalogue(); };
+    MnuElabora(withBar, std::move(hooks));
+    w_.setWindowTitle(title);
+}
+
+void MainCommands::analisiDatabase() {
+    AnalisiDatabase(w_.context());
+}
+void MainCommands::paginaUnica() {
+    PaginaUnica(w_.context());
+}
+void MainCommands::generaSito() {
+    MnuNuovoGenera(w_.context(), w_.options());
+}
+void MainCommands::scritturaCampi() {
+    ScritturaCampi(w_.context());
+}
+void MainCommands::menuPagineSingole() {
+    MenuPagineSingole(w_.context());
+}
+
+void MainCommands::visualizzaLista() {
+    Context& ctx = w_.context();
+    const QString archive = schema::percorsoArchivio(ctx.app.folder, ctx.app.state.myStruct.ID);
+    if (QFileInfo::exists(archive)) {
+        ctx.ui.open(archive);
+        return;
+    }
+    if (ctx.ui.ask(QStringLiteral("Lista non trovata, la vuoi crere?"), Icon::Information,
+                   QStringLiteral("Lista è da creare"), false))
+        CreaLogStruttura(ctx, ctx.app.state.myStruct.DirDBLocale, true);
+}
+
+void MainCommands::esci() {
+    w_.close();
+}
+
+} // namespace zolvent::app

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+
+namespace zolvent::app {
+
+class MainWindow;
+
+// What the menus, buttons and controls of the main window do. One slot per command,
+// connected by the window with member-function pointers.
+class MainCommands : public QObject {
+    Q_OBJECT
+public:
+    explicit MainCommands(MainWindow& window);
+
+public Q_SLOTS:
+    void selezionaTutte();       // Command5
+    void backupToggled(bool on); // Check8
+    void pictureDoubleClicked(); // Image1, Image2
+    void scegliDestinazione();   // Command2 "Scegli"
+    void creaDestinazione();     // double click on Text3
+    void apriCopiaDatabase();    // double click on Text4
+    void localHost();            // Command3
+    void aruba();                // Command4
+    void creaNuovaDirectory();
+    void guidaIIS();
+    void manualeAsp();
+    void manuale();
+    void erroriIIS();
+    void aiuto();
+    void creaLogStruttura(); // "Crea Log di struttura Database"
+    void elabora();          // MNUeLABORA
+    void analisiDatabase();  // hidden
+    void paginaUnica();
+    void generaSito();     // mnuNuovoGenera
+    void scritturaCampi(); // hidden
+    void menuPagineSingole();
+    void visualizzaLista(); // "Visualizza Lista Tabelle e query"
+    void esci();
+
+private:
+    // The site folder name: the text after the last separator of DirDestinazioneAsp.
+    QString siteFolder() const;
+
+    MainWindow& w_;
+};
+
+} // namespace zolvent::app

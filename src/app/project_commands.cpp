@@ -1,0 +1,308 @@
+#include "project_commands.h"
+
+#include "core/format.h"
+#include "core/text_file.h"
+#include "dialogs.h"
+#include "features.h"
+#include "project_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace zolvent::app {
+
+using core::Icon;
+
+namespace {
+
+void reportError(core::Ui& ui, const std::exception& e) {
+    ui.message(core::describe(e), Icon::Critical, QStringLiteral("Errore"));
+}
+
+} // namespace
+
+ProjectCommands::ProjectCommands(ProjectWindow& window) : QObject(&window), w_(window) {}
+
+bool ProjectCommands::savePending() {
+    if (!w_.pendingNew && !w_.isDirty())
+        return true;
+    w_.saveRow();
+    w_.pendingNew = false;
+    return true;
+}
+
+void ProjectCommands::navigate(Move move) {
+    core::Ui& ui = w_.context().ui;
+    try {
+        // A new or edited row is written before moving, so nothing typed is lost.
+        savePending();
+        const int n = w_.model().rowCount();
+        if (n > 0) {
+            int row = w_.currentRow();
+            switch (move) {
+            case Move::First:
+                row = 0;
+                break;
+            case Move::Last:
+                row = n - 1;
+                break;
+            case Move::Previous:
+                row = row <= 0 ? n - 1 : row - 1;
+                break;
+            case Move::Next:
+                row = row >= n - 1 ? 0 : row + 1;
+                break;
+            }
+            w_.showRow(row);
+        }
+        w_.updateStatus();
+        if (n == 0) {
+            core::NoSettaVariabili(w_.context().app.state.myStruct);
+            return;
+        }
+        w_.SettaVariabili();
+        Verifica();
+    } catch (const std::exception& e) {
+        ui.setBusy(false);
+        ui.message(core::describe(e), Icon::None, QString());
+    }
+}
+
+void ProjectCommands::cmdFirst() {
+    navigate(Move::First);
+}
+void ProjectCommands::cmdPrevious() {
+    navigate(Move::Previous);
+}
+void ProjectCommands::cmdNext() {
+    navigate(Move::Next);
+}
+void ProjectCommands::cmdLast() {
+    navigate(Move::Last);
+}
+
+bool ProjectCommands::Verifica() {
+    Context& ctx = w_.context();
+    const QString id = w_.fieldText(1).trimmed();
+    if (id.isEmpty()) {
+        QApplication::beep();
+        w_.setSelectable(false);
+        ctx.ui.message(QStringLiteral("Devi selezionare un nuovo progetto"), Icon::Information,
+                       QStringLiteral("OK"));
+        return false;
+    }
+    bool hasTables = false;
+    try {
+        hasTables = ctx.repo.hasTabelle(id.toInt());
+    } catch (const std::exception& e) {
+        reportError(ctx.ui, e);
+    }
+    if (hasTables || w_.newProject) {
+        w_.setSelectable(true);
+        return true;
+    }
+    w_.setSelectable(false);
+    QApplication::beep();
+    w_.setWindowTitle(QStringLiteral("Progetto è vuoto, menu: REcord -> Genera nuovo Progetto"));
+    return false;
+}
+
+void ProjectCommands::apriProgetto() {
+    Context& ctx = w_.context();
+    w_.SettaVariabili();
+    try {
+        const QString file = ctx.app.folder.path(u"Log/FileAperto.txt");
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        core::TextFile().line(core::printNumber(ctx.app.state.myStruct.ID)).save(file);
+    } catch (const std::exception& e) {
+        reportError(ctx.ui, e);
+    }
+    if (!Verifica() || w_.fieldText(1).trimmed().isEmpty())
+        return;
+    ctx.app.state.IdProgettoCorrente = w_.fieldText(1).trimmed().toInt();
+    if (w_.mainWindowOpener())
+        w_.mainWindowOpener()(ctx, &w_);
+}
+
+void ProjectCommands::nuovoProgetto() {
+    Context& ctx = w_.context();
+    try {
+        savePending();
+    } catch (const std::exception& e) {
+        reportError(ctx.ui, e);
+        return;
+    }
+    w_.pendingNew = true;
+    w_.newProject = true;
+    const int row = w_.model().appendNew();
+    w_.showRow(row);
+    for (int i = 1; i <= 7; ++i)
+        w_.text(i)->clear();
+    // The new row proposes 20 grid rows (the lower end of the allowed range).
+    w_.text(8)->setText(QStringLiteral("20"));
+    // A project made here may be opened once saved, tables or not.
+    w_.setSelectable(true);
+    w_.updateStatus();
+    w_.SettaVariabili();
+    w_.text(2)->setFocus();
+}
+
+void ProjectCommands::salvaModifiche() {
+    Context& ctx = w_.context();
+    try {
+        w_.saveRow();
+        w_.pendingNew = false;
+        w_.updateStatus();
+        w_.SettaVariabili();
+    } catch (const std::exception& e) {
+        reportError(ctx.ui, e);
+    }
+}
+
+void ProjectCommands::cancellaProgetto() {
+    Context& ctx = w_.context();
+    const int row = w_.currentRow();
+    if (row < 0) {
+        ctx.ui.message(QStringLiteral("errore : nessun progetto da cancellare"), Icon::Information,
+                       QStringLiteral("OK"));
+        return;
+    }
+    if (!ctx.ui.ask(QStringLiteral("Vuoi cancellare il presente Progetto \r\n") + w_.fieldText(2),
+                    Icon::Information, QStringLiteral("Conferm cancellazione record in corso ..."),
+                    false))
+        return;
+    try {
+        w_.model().remove(row);
+        w_.pendingNew = false;
+        w_.showRow(w_.model().rowCount() > 0 ? 0 : -1);
+        w_.updateStatus();
+        if (w_.model().rowCount() > 0)
+            w_.SettaVariabili();
+        else
+            core::NoSettaVariabili(ctx.app.state.myStruct);
+        ctx.ui.message(QStringLiteral("REcord progetto cancellato !! "), Icon::Information,
+                       QStringLiteral("OK"));
+    } catch (const std::exception& e) {
+        ctx.ui.message(QStringLiteral("errore : ") + core::describe(e), Icon::Information,
+                       QStringLiteral("OK"));
+    }
+}
+
+void ProjectCommands::scegliDatabase() {
+    Context& ctx = w_.context();
+    const QString file = ScegliFile(ctx.ui, ctx.app.folder.root());
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return;
+    w_.text(3)->setText(QFileInfo(file).fileName());
+    w_.text(4)->setText(file);
+    w_.text(5)->setText(webFolder(ctx.app.settings, QStringLiteral("Mdb-Database")));
+    w_.text(6)->setText(webFolder(ctx.app.settings, QStringLiteral("...(inserisci Directory)...")));
+}
+
+void ProjectCommands::scegliSorgente() {
+    Context& ctx = w_.context();
+    const QString dir =
+        SfogliaCartella(ctx.ui, ctx.app.settings, w_.fieldText(3),
+                        QStringLiteral("Directory Database da esaminare (Sorgente)"));
+    if (!dir.isEmpty())
+        w_.text(4)->setText(dir);
+}
+
+void ProjectCommands::scegliServer() {
+    Context& ctx = w_.context();
+    const QString dir = SfogliaCartella(ctx.ui, ctx.app.settings, w_.fieldText(3),
+                                        QStringLiteral("Directory Database sul Inetpub\\wwwroot"));
+    if (!dir.isEmpty())
+        w_.text(5)->setText(dir);
+}
+
+void ProjectCommands::scegliDestinazione() {
+    Context& ctx = w_.context();
+    const QString dir =
+        SfogliaCartella(ctx.ui, ctx.app.settings, w_.fieldText(3),
+                        QStringLiteral("Directory di destinazione  scrittura file Asp"));
+    if (!dir.isEmpty())
+        w_.text(6)->setText(dir);
+}
+
+void ProjectCommands::lasciaDestinazione() {
+    if (leaving_)
+        return;
+    Context& ctx = w_.context();
+    const QString path = w_.fieldText(6).trimmed();
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return;
+    leaving_ = true;
+    if (ctx.ui.ask(QStringLiteral("Directory ") + path +
+                       QStringLiteral(" Non esiste, la vuoi creare?"),
+                   Icon::Information, QStringLiteral("Directory inesistente"), true))
+        CreaDirectory(ctx.ui, path);
+    leaving_ = false;
+}
+
+void ProjectCommands::apriSorgente() {
+    ApriDatabase(w_.context().ui, w_.fieldText(4));
+}
+
+void ProjectCommands::generaNuovoProgetto() {
+    Context& ctx = w_.context();
+    // The catalogue belongs to a saved project: a new row gets its ID first.
+    if (w_.pendingNew || w_.fieldText(1).trimmed().isEmpty()) {
+        try {
+            w_.saveRow();
+            w_.pendingNew = false;
+            w_.updateStatus();
+        } catch (const std::exception& e) {
+            reportError(ctx.ui, e);
+            return;
+        }
+    }
+    w_.SettaVariabili();
+    CreaLogStruttura(ctx, ctx.app.state.myStruct.DirDBLocale, false);
+    schema::ElaboraHooks hooks;
+    hooks.creaLog = [&ctx] { CreaLogStruttura(ctx, ctx.app.state.myStruct.DirDBLocale, false); };
+    MnuElabora(ctx, std::move(hooks));
+    w_.setSelectable(true);
+}
+
+void ProjectCommands::visualizzaLog() {
+    Context& ctx = w_.context();
+    w_.SettaVariabili();
+    ctx.app.state.myStruct.DirDBLocale = w_.fieldText(4);
+    ScriviTabelleCampiQuery(ctx, w_.fieldText(4));
+}
+
+void ProjectCommands::creaMdbVuoto() {
+    Context& ctx = w_.context();
+    w_.SettaVariabili();
+    CreaNewMdbVuoto(ctx, ctx.app.state.myStruct.ID, w_.fieldText(3));
+}
+
+void ProjectCommands::compattaDatabase() {
+    Context& ctx = w_.context();
+    const QString question = QStringLiteral(
+        "Attenzione !!! \r\n * Operazione importante per la compattazione del Database:\r\n"
+        " Controllare di NON avere aperto il database e se fosse aperto \r\n"
+        " prima di eseguire questa operazione, chiuderlo\r\nVuoi procedere?");
+    if (!ctx.ui.ask(question, Icon::Critical, QStringLiteral("ATTENZIONE"), true))
+        return;
+    core::BusyGuard busy(ctx.ui);
+    // The lock file names every running program; only another one keeps the compaction off.
+    if (!repositoryInUse(ctx))
+        ResetContatore(ctx, true);
+    else
+        ctx.ui.message(QStringLiteral("Database aperto. Chiuderlo e riprovare a compattare"),
+                       Icon::Critical, QStringLiteral("KO Conpattazione MDB"));
+}
+
+void ProjectCommands::aiuto() {
+    Context& ctx = w_.context();
+    ApriDocumento(ctx.ui, ctx.app.folder.path(u"LOG/Istruzioni.pdf"));
+}
+
+void ProjectCommands::esci() {
+    w_.close();
+}
+
+} // namespace zolvent::app

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/context.h"
+#include "core/application.h"
+#include "core/recording_ui.h"
+#include "repository/repository.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A program folder in a temporary directory with an empty repository, a Zolvent.ini whose
+// web root lies inside it, and a recording Ui.
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // A project row; returns its ID.
+    int addProject(const QString& name, int tables = 0);
+    // A file under the program folder with the given lines (CR LF).
+    void writeFile(const QString& relative, const QStringList& lines);
+    QString path(const QString& relative) const;
+
+    QTemporaryDir dir;
+    std::unique_ptr<zolvent::core::Application> app;
+    zolvent::repo::Repository repo;
+    zolvent::core::RecordingUi ui;
+};
