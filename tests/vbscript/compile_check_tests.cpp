@@ -94,10 +94,3 @@ TEST(CompileCheck, BrowserScriptsThatAreNotJavaScriptAreLeftAlone) {
     }));
     EXPECT_TRUE(r.ok()) << r.report().toStdString();
 }
-
-// The generated site of every fixture must compile. The site generator lands separately; when it
-// does, this test runs it on each fixture of ZOLVENT_FIXTURES_DIR and on a catalogue with hostile
-// names (apostrophes, double quotes, brackets, blanks, accented letters), then checkCompiles().
-TEST(CompileCheck, GeneratedSiteOfEveryFixture) {
-    GTEST_SKIP() << "the multi-page site generator is not in this tree yet: wire it here when it lands";
-}
