@@ -1,10 +1,28 @@
 #!/usr/bin/env bash
-# The main job on the bundled sample: a program folder in demo/, and what the program offers.
+# The main job on the bundled sample Esempio.mdb: a program folder in demo/, a project for the
+# sample, its structure read into the repository, every table and query ticked, the site
+# generated into demo/www/Esempio.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-zolvent="$build/bin/zolvent"
+zolvent="$PWD/$build/bin/zolvent"
+sample="$PWD/$build/bin/Esempio.mdb"
+[ -f "$sample" ] || { echo "demo: $sample is missing (the build makes it)" >&2; exit 1; }
+
 rm -rf demo
-mkdir -p demo
-"$zolvent" --home demo init
-"$zolvent" --help
+mkdir -p demo/www
+home="$PWD/demo"
+z() { "$zolvent" --home "$home" "$@"; }
+
+z init
+id=$(z project add --name Esempio --source "$sample" --server-dir "$home/www/mdb-database" \
+       --dest "$home/www/Esempio" --author "Zolvent demo" --rows 20)
+echo "Progetto $id creato per $sample"
+z --yes import "$id"
+z select "$id" --all
+z --no generate "$id"
+echo
+echo "Sito generato in $home/www/Esempio:"
+ls "$home/www/Esempio"
+echo
+echo "Cartella del programma: $home  (zolvent --home $home --help per tutti i comandi)"

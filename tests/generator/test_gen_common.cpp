@@ -17,6 +17,9 @@ TEST(Escape, EachPlaceGetsItsOwnEscaping) {
     EXPECT_EQ(htmlText(name), u"L'a \"b\" &lt;c&gt; &amp; d\r\ne]"_qs);
     EXPECT_EQ(htmlAttr(name), u"L&#39;a &quot;b&quot; &lt;c&gt; &amp; d\r\ne]"_qs);
     EXPECT_EQ(jsString(u"a\\b'c\"</script>\n"_qs), u"a\\\\b\\'c\\\"\\x3C/script\\x3E\\n"_qs);
+    // "%>" ends a server script block wherever it stands, strings and comments included.
+    EXPECT_EQ(vbString(u"50%>x"_qs), u"\"50%\" & \">x\""_qs);
+    EXPECT_EQ(vbComment(u"a %> b"_qs), u"a % > b"_qs);
     EXPECT_EQ(sqlIdent(u"Order Details"_qs), u"[Order Details]"_qs);
     EXPECT_EQ(sqlIdent(u"a]b"_qs), u"[a]]b]"_qs);
 }

@@ -270,10 +270,10 @@ TEST_F(SiteBehaviour, HostileCatalogueStillGivesASiteThatCompiles) {
     addTable(u"Riga\r\nnuova"_qs, true, {{u"a\r\nb"_qs, u"Testo"_qs, 1}}, u"SELECT \"x\"\r\n & 'y' | <z>"_qs);
     addTable(u"Query 1"_qs, true, {}, u"SELECT 1"_qs);
     addTable(u"Query_1"_qs, true, {}, u"SELECT 2"_qs);
-    addTable(u"%Totale #1"_qs, true, {{u"ID"_qs, u"Long"_qs, 4, true}});
+    addTable(u"%Totale #1"_qs, true, {{u"ID"_qs, u"Long"_qs, 4, true}, {u"Sconto %>"_qs, u"Double"_qs, 8}});
     repo::Progetto p = *repo.progetto(projectId);
     p.Database = u"Db \"strano\" & <x>.mdb"_qs;
-    p.Autore = u"D'Amico */ -->"_qs;
+    p.Autore = u"D'Amico */ --> %>"_qs;
     repo.updateProgetto(p);
     openProject(projectId);
 
@@ -287,9 +287,6 @@ TEST_F(SiteBehaviour, HostileCatalogueStillGivesASiteThatCompiles) {
     EXPECT_EQ(failures.size(), 3) << failures.join(u'\n').toStdString();
     for (const QString& f : failures)
         EXPECT_TRUE(f.startsWith(u"Procedura CreaTabella - "_qs)) << f.toStdString();
-    for (const char* f : {"Include/Table_Template.inc", "Include/CNF_Template.inc"})
-        addFile(QString::fromLatin1(f), "<% Response.Write \"modello \" & nomeTabella %>\r\n");
-
     const CompileResult c = checkCompiles(dest());
     EXPECT_TRUE(c.ok()) << c.report().toStdString();
     EXPECT_GE(c.filesChecked, 12);
@@ -301,8 +298,18 @@ TEST_F(SiteBehaviour, HostileCatalogueStillGivesASiteThatCompiles) {
         << menu.toStdString();
     EXPECT_TRUE(menu.contains(u">&lt;Tag&gt;</button>"_qs));
     EXPECT_TRUE(menu.contains(u"location.href='%25Totale %231.asp';"_qs));
-    EXPECT_EQ(body(site, u"O'Brien & Co.asp"_qs).trimmed(), u"modello O'Brien & Co"_qs);
-    EXPECT_EQ(body(site, u"%Totale #1.asp"_qs).trimmed(), u"modello %Totale #1"_qs);
+    // The table pages run on the real templates over stand-in tables with the hostile names.
+    site.setTable(u"O'Brien & Co"_qs, {{u"Campo \"uno\""_qs, u"Text"_qs}, {u"x|y"_qs, u"Text"_qs},
+                                       {u"</script><!--"_qs, u"Memo"_qs}},
+                  {{u"k'1"_qs, u"a|b"_qs, u"<x-evil>"_qs}});
+    site.setTable(u"%Totale #1"_qs, {{u"ID"_qs, u"Long"_qs}, {u"Sconto %>"_qs, u"Double"_qs}}, {{1, 2.5}});
+    for (const QString& page : {u"O'Brien & Co.asp"_qs, u"%Totale #1.asp"_qs}) {
+        const AspResponse r = site.get(page);
+        EXPECT_TRUE(r.ok()) << page.toStdString() << ": " << r.error.toStdString();
+        EXPECT_EQ(r.status, 200) << page.toStdString();
+        EXPECT_FALSE(r.text().contains(u"<x-evil>"_qs)) << "unescaped value on " << page.toStdString();
+    }
+    EXPECT_TRUE(site.get(u"O'Brien & Co.asp"_qs).text().contains(u"&lt;x-evil&gt;"_qs));
 }
 
 } // namespace

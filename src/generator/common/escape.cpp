@@ -10,6 +10,9 @@ QString vbString(const QString& s) {
         const QChar c = s[i];
         if (c == u'"') {
             out += QStringLiteral("\"\"");
+        } else if (c == u'%' && i + 1 < s.size() && s[i + 1] == u'>') {
+            // "%>" would end the server script block even inside a string.
+            out += QStringLiteral("%\" & \"");
         } else if (c == u'\r' || c == u'\n') {
             if (c == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n')
                 ++i;
@@ -27,6 +30,8 @@ QString vbComment(const QString& s) {
     out.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     out.replace(u'\r', u' ');
     out.replace(u'\n', u' ');
+    // "%>" would end the server script block even inside a comment.
+    out.replace(QStringLiteral("%>"), QStringLiteral("% >"));
     return out;
 }
 

@@ -7,9 +7,11 @@
 
 namespace zolvent::gen {
 
-// A VBScript string literal, quotes included: "a""b"; line breaks become "..." & vbCrLf & "...".
+// A VBScript string literal, quotes included: "a""b"; line breaks become "..." & vbCrLf & "...";
+// "%>", which would end the server script block, is split into "%" & ">".
 QString vbString(const QString& s);
-// Text inside a VBScript comment: line breaks become blanks so the comment cannot end early.
+// Text inside a VBScript comment: line breaks become blanks and "%>" becomes "% >", so the
+// comment cannot end early.
 QString vbComment(const QString& s);
 // HTML text: & < > escaped.
 QString htmlText(const QString& s);
