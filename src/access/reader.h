@@ -40,7 +40,7 @@ Catalogue readCatalogue(const QString& path, const ReadLimits& limits = {});
 //   Boolean                    -> bool
 //   Byte, Integer, Long, BigInt -> qlonglong
 //   Single, Double, Currency, Decimal -> double
-//   Date                       -> QDateTime (local time spec, no time zone)
+//   Date                       -> QDateTime (local time, no time zone)
 //   Text, Memo, GUID           -> QString
 //   Binary                     -> QByteArray with the bytes
 //   OLE object                 -> QByteArray, empty: its contents are not read

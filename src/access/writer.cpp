@@ -334,13 +334,13 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
             throw WriterError(QStringLiteral("Tabella \"%1\": nome ripetuto").arg(t.name));
         names.insert(t.name.toLower());
         try {
-            const TableSpec spec = userTable(t);
+            const TableSpec def = userTable(t);
             std::vector<Row> rows;
             for (const TableData& d : data)
                 if (d.table.compare(t.name, Qt::CaseInsensitive) == 0)
                     rows.insert(rows.end(), d.rows.begin(), d.rows.end());
             const std::uint32_t page = file.allocate(kPageTableDefinition);
-            writeTable(file, maps, page, spec, rows);
+            writeTable(file, maps, page, def, rows);
             objects.push_back({page, kTablesId, t.name, kObjectTable, 0});
         } catch (const std::invalid_argument& e) {
             throw WriterError(QStringLiteral("Tabella \"%1\": %2").arg(t.name, QString::fromUtf8(e.what())));

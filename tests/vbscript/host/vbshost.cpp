@@ -381,13 +381,13 @@ private:
 // (ADO's rs.Open sql, conn / rs.Open sql, conn, 1, 3).
 class Proxy final : public IDispatch {
 public:
-    Proxy(IDispatch* inner, const std::wstring& spec) : inner_(inner) {
+    Proxy(IDispatch* inner, const std::wstring& layout) : inner_(inner) {
         inner_->AddRef();
         size_t at = 0;
-        while (at < spec.size()) {
-            size_t end = spec.find(L',', at);
-            if (end == std::wstring::npos) end = spec.size();
-            std::wstring item = spec.substr(at, end - at);
+        while (at < layout.size()) {
+            size_t end = layout.find(L',', at);
+            if (end == std::wstring::npos) end = layout.size();
+            std::wstring item = layout.substr(at, end - at);
             size_t colon = item.find(L':');
             size_t eq = item.find(L'=');
             if (!item.empty() && item.back() == L'^') {
