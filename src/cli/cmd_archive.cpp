@@ -16,9 +16,7 @@ int runArchive(CommandContext& ctx) {
     const QStringList pos = args.positional();
     if (pos.size() != 1)
         throw UsageError(QStringLiteral("archive vuole un progetto"));
-    const repo::Progetto p = findProject(ctx.repo, pos[0]);
-    core::SettaVariabili(ctx.app.state.myStruct, p.ID, p.Nomeprogetto, p.Database, p.DirDBLocale,
-                         p.DirDestinazioneAsp, p.ServerMaphPath, p.Autore, p.GridNRow);
+    const repo::Progetto p = showProject(ctx, pos[0]);
     if (p.DirDBLocale.isEmpty())
         throw UsageError(QStringLiteral("il progetto %1 non indica il database sorgente (project set --source)")
                              .arg(p.ID));

@@ -18,12 +18,10 @@ int runGenerate(CommandContext& ctx) {
         throw UsageError(QStringLiteral("generate vuole un progetto"));
     if (aruba && local)
         throw UsageError(QStringLiteral("--aruba e --no-aruba si escludono"));
-    const repo::Progetto p = findProject(ctx.repo, pos[0]);
+    const repo::Progetto p = showProject(ctx, pos[0]);
 
     // The state of a main window opened on the project.
     core::AppState& s = ctx.app.state;
-    core::SettaVariabili(s.myStruct, p.ID, p.Nomeprogetto, p.Database, p.DirDBLocale, p.DirDestinazioneAsp,
-                         p.ServerMaphPath, p.Autore, p.GridNRow);
     s.IdProgettoCorrente = p.ID;
     s.DatabaseCorrente = p.Database;
     s.AutoreCorrente = p.Autore;

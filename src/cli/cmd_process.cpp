@@ -14,9 +14,7 @@ int runProcess(CommandContext& ctx) {
     const QStringList pos = args.positional();
     if (pos.size() != 1)
         throw UsageError(QStringLiteral("process vuole un progetto"));
-    const repo::Progetto p = findProject(ctx.repo, pos[0]);
-    core::SettaVariabili(ctx.app.state.myStruct, p.ID, p.Nomeprogetto, p.Database, p.DirDBLocale,
-                         p.DirDestinazioneAsp, p.ServerMaphPath, p.Autore, p.GridNRow);
+    const repo::Progetto p = showProject(ctx, pos[0]);
     ctx.app.state.IdProgettoCorrente = p.ID;
     schema::StructureLog log(ctx.app, ctx.repo, ctx.ui);
     schema::ElaboraHooks hooks;

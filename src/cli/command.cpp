@@ -52,4 +52,11 @@ repo::Progetto findProject(repo::Repository& repo, const QString& idOrName) {
     throw UsageError(QStringLiteral("progetto %1 non trovato").arg(idOrName));
 }
 
+repo::Progetto showProject(CommandContext& ctx, const QString& idOrName) {
+    const repo::Progetto p = findProject(ctx.repo, idOrName);
+    core::SettaVariabili(ctx.app.state.myStruct, p.ID, p.Nomeprogetto, p.Database, p.DirDBLocale,
+                         p.DirDestinazioneAsp, p.ServerMaphPath, p.Autore, p.GridNRow);
+    return p;
+}
+
 } // namespace zolvent::cli

@@ -64,4 +64,7 @@ private:
 // Finds a project by ID or by name (case-insensitive); raises UsageError when none matches.
 repo::Progetto findProject(repo::Repository& repo, const QString& idOrName);
 
+// Finds a project and makes it the shown one (MyStruct), as the project window does.
+repo::Progetto showProject(CommandContext& ctx, const QString& idOrName);
+
 } // namespace zolvent::cli

@@ -35,7 +35,9 @@ QString vbComment(const QString& s) {
     return out;
 }
 
-QString htmlText(const QString& s) {
+namespace {
+// & < > always; the quotes too inside attribute values.
+QString htmlEscape(const QString& s, bool quotes) {
     QString out;
     out.reserve(s.size());
     for (QChar c : s) {
@@ -43,27 +45,18 @@ QString htmlText(const QString& s) {
         case u'&': out += QStringLiteral("&amp;"); break;
         case u'<': out += QStringLiteral("&lt;"); break;
         case u'>': out += QStringLiteral("&gt;"); break;
+        case u'"': out += quotes ? QStringLiteral("&quot;") : QStringLiteral("\""); break;
+        case u'\'': out += quotes ? QStringLiteral("&#39;") : QStringLiteral("'"); break;
         default: out += c;
         }
     }
     return out;
 }
+} // namespace
 
-QString htmlAttr(const QString& s) {
-    QString out;
-    out.reserve(s.size());
-    for (QChar c : s) {
-        switch (c.unicode()) {
-        case u'&': out += QStringLiteral("&amp;"); break;
-        case u'<': out += QStringLiteral("&lt;"); break;
-        case u'>': out += QStringLiteral("&gt;"); break;
-        case u'"': out += QStringLiteral("&quot;"); break;
-        case u'\'': out += QStringLiteral("&#39;"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+QString htmlText(const QString& s) { return htmlEscape(s, false); }
+
+QString htmlAttr(const QString& s) { return htmlEscape(s, true); }
 
 QString jsString(const QString& s) {
     QString out;
