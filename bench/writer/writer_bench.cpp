@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     }
     std::sort(ms.begin(), ms.end());
     const qint64 median = ms[ms.size() / 2];
-    out << "writer: " << tables << " tables x " << fields << " fields, " << queries << " queries: best " << ms.front()
-        << " ms, median " << median << " ms (target < 1000 ms)\n";
+    out << "writer: " << tables << " tables x " << fields << " fields, " << queries
+        << " queries: best " << ms.front() << " ms, median " << median
+        << " ms (target < 1000 ms)\n";
     return median < 1000 ? 0 : 1;
 }

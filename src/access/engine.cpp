@@ -249,7 +249,8 @@ struct Database::Impl {
             return nulls;
         for (const MdbField& f : fields)
             if (f.colnum >= 0 && unsigned(f.colnum) < t->num_cols && f.is_null &&
-                static_cast<MdbColumn*>(g_ptr_array_index(t->columns, f.colnum))->col_type != MDB_BOOL)
+                static_cast<MdbColumn*>(g_ptr_array_index(t->columns, f.colnum))->col_type !=
+                    MDB_BOOL)
                 nulls[std::size_t(f.colnum)] = true;
         return nulls;
     }
@@ -488,7 +489,8 @@ RowPage Database::rows(const QString& tableName, qint64 first, qint64 count) {
                  for (std::size_t c = 0; c < v.size(); ++c) {
                      const QByteArray& s = v[c];
                      const int dao = page.columns[c].type;
-                     // Negative: a Null; zero: empty, a Null for all but text (a zero-length string).
+                     // Negative: a Null; zero: empty, a Null for all but text (a zero-length
+                     // string).
                      if (dao != dbBoolean &&
                          (lengths[c] < 0 || (lengths[c] == 0 && dao != dbText && dao != dbMemo))) {
                          row.emplace_back();

@@ -59,8 +59,7 @@ int expectedSize(const Field& f) {
     }
 }
 
-template <typename T>
-const T* named(const std::vector<T>& items, const QString& name) {
+template <typename T> const T* named(const std::vector<T>& items, const QString& name) {
     for (const T& i : items)
         if (i.name == name)
             return &i;
@@ -190,30 +189,41 @@ TEST_F(ReaderRoundTrip, EveryFixtureRebuilt) {
 }
 
 TEST_F(ReaderRoundTrip, HostileNames) {
-    const QStringList names = {"Tabella con spazi", "L'apostrofo", "Virgolette \"doppie\"", "Città & Co (1)",
-                               "#Cancelletto", "Nome;con;punti e virgola", "Ελληνικά", "Per cento % e <%= %>"};
+    const QStringList names = {
+        "Tabella con spazi", "L'apostrofo",         "Virgolette \"doppie\"",
+        "Città & Co (1)",    "#Cancelletto",        "Nome;con;punti e virgola",
+        "Ελληνικά",          "Per cento % e <%= %>"};
     Catalogue c;
     std::vector<TableData> data;
     for (const QString& n : names) {
         Table t;
         t.name = n;
-        t.fields = {Field{"Campo " + n, dbText, 40}, Field{"N°", dbLong, 4}, Field{"Nota d'" + n, dbMemo, 0}};
+        t.fields = {Field{"Campo " + n, dbText, 40}, Field{"N°", dbLong, 4},
+                    Field{"Nota d'" + n, dbMemo, 0}};
         t.indexes = {Index{"PrimaryKey", true, true, {"N°"}}};
         c.tables.push_back(t);
-        data.push_back({n, {{n, 1, "'; DROP TABLE [" + n + "]; --"}, {QVariant(), 2, QVariant()}, {QString(""), 3, QString("")}}});
+        data.push_back({n,
+                        {{n, 1, "'; DROP TABLE [" + n + "]; --"},
+                         {QVariant(), 2, QVariant()},
+                         {QString(""), 3, QString("")}}});
         // Reader and writer disagree on whether a name of non-Latin letters needs brackets in
         // the FROM clause, and no Access file settles it: only names that need them anyway.
         if (n == u"Ελληνικά")
             continue;
-        c.queries.push_back(Query{"Elenco " + n, dbQSelect,
-                                  "SELECT [" + n + "].[Campo " + n + "], [" + n + "].[N°]\r\nFROM [" + n + "]\r\nWHERE ((([" + n +
-                                      "].[Campo " + n + "])='l''uno \"e\" l''altro'))\r\nORDER BY [" + n + "].[N°] DESC;\r\n",
+        c.queries.push_back(Query{"Elenco " + n,
+                                  dbQSelect,
+                                  "SELECT [" + n + "].[Campo " + n + "], [" + n +
+                                      "].[N°]\r\nFROM [" + n + "]\r\nWHERE ((([" + n + "].[Campo " +
+                                      n + "])='l''uno \"e\" l''altro'))\r\nORDER BY [" + n +
+                                      "].[N°] DESC;\r\n",
                                   {}});
     }
     // Plain UNION and UNION ALL are told apart by a flag of their stored rows.
     for (const QString& glue : {QStringLiteral("UNION"), QStringLiteral("UNION ALL")})
-        c.queries.push_back(Query{"Unione " + glue, dbQSetOperation,
-                                  "SELECT [Campo L'apostrofo] FROM [L'apostrofo]\r\n" + glue + " SELECT [Campo #Cancelletto] FROM [#Cancelletto];\r\n",
+        c.queries.push_back(Query{"Unione " + glue,
+                                  dbQSetOperation,
+                                  "SELECT [Campo L'apostrofo] FROM [L'apostrofo]\r\n" + glue +
+                                      " SELECT [Campo #Cancelletto] FROM [#Cancelletto];\r\n",
                                   {}});
     roundTrip("nomi.mdb", c, data);
 }

@@ -15,8 +15,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const auto c = args.size() == 5 ? zolvent::tools::largeCatalogue(args[2].toInt(), args[3].toInt(), args[4].toInt())
-                                        : zolvent::tools::largeCatalogue();
+        const auto c =
+            args.size() == 5
+                ? zolvent::tools::largeCatalogue(args[2].toInt(), args[3].toInt(), args[4].toInt())
+                : zolvent::tools::largeCatalogue();
         zolvent::access::WriteOptions options;
         options.created = QDateTime(QDate(2025, 1, 1), QTime(9, 0));
         zolvent::access::writeDatabase(args[1], c, {}, options);
