@@ -5,7 +5,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-cmake --build "$build" -j2 --target bench_site bench_windows writer_bench schema_bench zolvent >/dev/null || exit 1
+cmake --build "$build" -j2 --target bench_site bench_windows writer_bench schema_bench zolvent zolvent-mklarge >/dev/null || exit 1
 mkdir -p bench/results
 status=0
 run() {

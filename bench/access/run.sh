@@ -3,7 +3,9 @@
 # their SQL and columns) with `zolvent inspect --json`, side by side with what mdbtools
 # needs for the same: `mdb-schema` plus `mdb-queries` for every saved query.
 #   bench/access/run.sh [BUILD_DIR] [FILE...]
-# Without files: the largest shared fixture. Target: within 1.5 times mdbtools' time.
+# Without files: the largest shared fixture and a large database written by our own writer
+# (zolvent-mklarge: 500 tables of 30 fields, 200 saved queries). Target: within 1.5 times
+# mdbtools' time.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
@@ -15,7 +17,12 @@ files=("$@")
 if [ ${#files[@]} -eq 0 ]; then
   largest=$(ls -S "$fixtures"/*.mdb 2>/dev/null | head -n 1 || true)
   [ -n "$largest" ] || { echo "bench: no fixtures in $fixtures" >&2; exit 1; }
-  files=("$largest")
+  mklarge="$build/bin/zolvent-mklarge"
+  [ -x "$mklarge" ] || { echo "bench: build $mklarge first (cmake --build $build --target zolvent-mklarge)" >&2; exit 1; }
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  "$mklarge" "$work/large-500x30-200q.mdb"
+  files=("$largest" "$work/large-500x30-200q.mdb")
 fi
 runs=${RUNS:-5}
 

@@ -201,13 +201,24 @@ struct Database::Impl {
             if (n > 0)
                 blob = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, n - 1));
         }
+        std::vector<int> columnIndex(columns.size(), -1);
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            for (unsigned c = 0; bound[i] && c < t->num_cols; ++c)
+                if (std::strcmp(static_cast<MdbColumn*>(g_ptr_array_index(t->columns, c))->name,
+                                columns[i]) == 0)
+                    columnIndex[i] = int(c);
         mdb_rewind_table(t);
         std::vector<QByteArray> values(columns.size() + (blobColumn ? 1 : 0));
+        std::vector<int> rowLengths(columns.size(), 0);
         while (mdb_fetch_row(t)) {
-            for (std::size_t i = 0; i < columns.size(); ++i)
+            const std::vector<bool> nulls = nullColumns(t);
+            for (std::size_t i = 0; i < columns.size(); ++i) {
                 values[i] = bound[i] ? QByteArray(buffers[i].data(),
                                                   std::clamp(lengths[i], 0, int(kBindSize)))
                                      : QByteArray();
+                const int c = columnIndex[i];
+                rowLengths[i] = c >= 0 && nulls[std::size_t(c)] ? -1 : lengths[i];
+            }
             if (blobColumn) {
                 values.back().clear();
                 if (blob && blobLength > 0 && blob->cur_value_len > 0 &&
@@ -219,8 +230,29 @@ struct Database::Impl {
                     }
                 }
             }
-            row(values, lengths);
+            row(values, rowLengths);
         }
+    }
+
+    // The Null columns of the row mdb_fetch_row has just read (Yes/No columns, whose null bit
+    // is their value, excepted). libmdb gives a Null and a zero-length text alike as empty text;
+    // the row's null mask tells them apart. The row was cracked once already by libmdb, so
+    // cracking it again is safe.
+    std::vector<bool> nullColumns(MdbTableDef* t) {
+        std::vector<bool> nulls(t->num_cols, false);
+        int start = 0;
+        std::size_t size = 0;
+        if (t->cur_row == 0 || mdb_find_row(mdb.get(), int(t->cur_row) - 1, &start, &size) != 0)
+            return nulls;
+        std::vector<MdbField> fields(t->num_cols);
+        if (mdb_crack_row(t, start & 0x1FFF, size, fields.data()) < 0) // row offset without flags
+            return nulls;
+        for (const MdbField& f : fields)
+            if (f.colnum >= 0 && unsigned(f.colnum) < t->num_cols && f.is_null &&
+                static_cast<MdbColumn*>(g_ptr_array_index(t->columns, f.colnum))->col_type !=
+                    MDB_BOOL)
+                nulls[std::size_t(f.colnum)] = true;
+        return nulls;
     }
 
     const std::vector<CatalogObject>& catalogObjects() {
@@ -457,7 +489,10 @@ RowPage Database::rows(const QString& tableName, qint64 first, qint64 count) {
                  for (std::size_t c = 0; c < v.size(); ++c) {
                      const QByteArray& s = v[c];
                      const int dao = page.columns[c].type;
-                     if (dao != dbBoolean && lengths[c] <= 0 && dao != dbText && dao != dbMemo) {
+                     // Negative: a Null; zero: empty, a Null for all but text (a zero-length
+                     // string).
+                     if (dao != dbBoolean &&
+                         (lengths[c] < 0 || (lengths[c] == 0 && dao != dbText && dao != dbMemo))) {
                          row.emplace_back();
                          continue;
                      }

@@ -632,7 +632,9 @@ void unionRows(const QString& sql, std::vector<QueryRow>& rows) {
     if (at <= 0)
         fail(QStringLiteral("UNION non trovato"));
     rows.push_back({kQueryType, {}, {}, {}, kStoredUnion});
-    rows.push_back({kQueryFlags, {}, {}, {}, all ? 1 : 0});
+    // Bit 0x02 of the flags row marks a plain UNION (duplicates removed); without it the engine
+    // runs UNION ALL. Access sets bit 0x01 on both kinds.
+    rows.push_back({kQueryFlags, {}, {}, {}, all ? 1 : 3});
     // The first part keeps the blanks and line break before UNION, as the engine keeps them.
     QString first = text.left(at);
     while (!first.isEmpty() && first.front().isSpace())
@@ -695,7 +697,7 @@ QString sqlFromRows(const std::vector<QueryRow>& rows) {
             flags = r->flag.toInt();
         for (const QueryRow* r : all(kQueryTable))
             parts << r->expression;
-        return parts.join(flags & 1 ? QStringLiteral("UNION ALL ") : QStringLiteral("UNION ")) + QStringLiteral(";\r\n");
+        return parts.join(flags & 2 ? QStringLiteral("UNION ") : QStringLiteral("UNION ALL ")) + QStringLiteral(";\r\n");
     }
     QStringList params;
     for (const QueryRow* r : all(kQueryParameter))
