@@ -303,7 +303,20 @@ void Repository::setMyQuery(int idTabella, const QString& sql) {
 }
 
 void Repository::deleteTabelle(int idProgetto) {
-    exec(QStringLiteral("DELETE FROM Tabelle WHERE IdProgetto = ?"), {idProgetto});
+    // The fields go first in one statement: left to the cascade, each table's delete would
+    // look its fields up and delete them one table at a time. A savepoint keeps the two
+    // statements all-or-nothing, inside a caller's transaction or not.
+    exec(QStringLiteral("SAVEPOINT deleteTabelle"));
+    try {
+        exec(QStringLiteral("DELETE FROM Campi WHERE IdTabella IN (SELECT ID FROM Tabelle WHERE IdProgetto = ?)"),
+             {idProgetto});
+        exec(QStringLiteral("DELETE FROM Tabelle WHERE IdProgetto = ?"), {idProgetto});
+    } catch (...) {
+        QSqlQuery(db_).exec(QStringLiteral("ROLLBACK TO deleteTabelle"));
+        QSqlQuery(db_).exec(QStringLiteral("RELEASE deleteTabelle"));
+        throw;
+    }
+    exec(QStringLiteral("RELEASE deleteTabelle"));
 }
 
 int Repository::addTabella(const Tabella& t) {
