@@ -3,9 +3,12 @@
 #include <QFile>
 #include <QHash>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUuid>
+
+#include <sqlite3.h>
 
 namespace zolvent::repo {
 
@@ -300,7 +303,20 @@ void Repository::setMyQuery(int idTabella, const QString& sql) {
 }
 
 void Repository::deleteTabelle(int idProgetto) {
-    exec(QStringLiteral("DELETE FROM Tabelle WHERE IdProgetto = ?"), {idProgetto});
+    // The fields go first in one statement: left to the cascade, each table's delete would
+    // look its fields up and delete them one table at a time. A savepoint keeps the two
+    // statements all-or-nothing, inside a caller's transaction or not.
+    exec(QStringLiteral("SAVEPOINT deleteTabelle"));
+    try {
+        exec(QStringLiteral("DELETE FROM Campi WHERE IdTabella IN (SELECT ID FROM Tabelle WHERE IdProgetto = ?)"),
+             {idProgetto});
+        exec(QStringLiteral("DELETE FROM Tabelle WHERE IdProgetto = ?"), {idProgetto});
+    } catch (...) {
+        QSqlQuery(db_).exec(QStringLiteral("ROLLBACK TO deleteTabelle"));
+        QSqlQuery(db_).exec(QStringLiteral("RELEASE deleteTabelle"));
+        throw;
+    }
+    exec(QStringLiteral("RELEASE deleteTabelle"));
 }
 
 int Repository::addTabella(const Tabella& t) {
@@ -480,75 +496,128 @@ std::vector<QueryPubblicata> queryPubblicate(Repository& repo, int idProgetto) {
 
 namespace {
 
-QSqlQuery prepared(Repository& repo, const QString& sql) {
-    if (!repo.isOpen())
-        throw RepositoryError(QStringLiteral("Database non aperto"));
-    QSqlQuery q(repo.database());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw RepositoryError(q.lastError().text());
-    return q;
-}
+constexpr std::size_t kCampiBatch = 32;
 
-// Runs a prepared statement with new values; returns the ID of an inserted row.
-int run(QSqlQuery& q, const QVariantList& values) {
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        throw RepositoryError(q.lastError().text());
-    return q.lastInsertId().toInt();
-}
-
-constexpr qsizetype kCampiColumns = 9;
-constexpr qsizetype kCampiBatch = 32;
-
-QString insertCampi(qsizetype rows) {
-    QString sql = QStringLiteral("INSERT INTO Campi (IdTabella, IdProgetto, Campo, Tipo, Size, \"Index\", Seleziona, "
-                                 "TabQuery_As, TabellaQuery) VALUES ");
-    for (qsizetype r = 0; r < rows; ++r)
-        sql += r == 0 ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+QByteArray insertCampi(std::size_t rows) {
+    QByteArray sql("INSERT INTO Campi (IdTabella, IdProgetto, Campo, Tipo, Size, \"Index\", Seleziona, "
+                   "TabQuery_As, TabellaQuery) VALUES ");
+    for (std::size_t r = 0; r < rows; ++r)
+        sql += r == 0 ? "(?, ?, ?, ?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?, ?, ?, ?)";
     return sql;
 }
 
 } // namespace
 
+struct CatalogoWriter::Statement {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    int next = 0; // the next parameter to bind
+
+    Statement(Repository& repo, const char* sql) {
+        if (!repo.isOpen())
+            throw RepositoryError(QStringLiteral("Database non aperto"));
+        const QVariant handle = repo.database().driver()->handle();
+        if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !handle.isValid())
+            throw RepositoryError(QStringLiteral("Il repository non è un database SQLite"));
+        db = *static_cast<sqlite3* const*>(handle.constData());
+        if (!db)
+            throw RepositoryError(QStringLiteral("Database non aperto"));
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~Statement() { sqlite3_finalize(stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Reports the connection's last error; the statement is left ready for its next run.
+    [[noreturn]] void fail() {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(db));
+        if (stmt) {
+            next = 0;
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+        throw RepositoryError(why);
+    }
+    void check(int rc) {
+        if (rc != SQLITE_OK)
+            fail();
+    }
+    Statement& operator<<(int value) {
+        check(sqlite3_bind_int(stmt, ++next, value));
+        return *this;
+    }
+    Statement& operator<<(bool value) { return *this << (value ? 1 : 0); }
+    // A null string is bound as NULL, any other (the empty one too) as text.
+    Statement& operator<<(const QString& value) {
+        check(value.isNull() ? sqlite3_bind_null(stmt, ++next)
+                             : sqlite3_bind_text16(stmt, ++next, value.unicode(),
+                                                   static_cast<int>(value.size() * sizeof(QChar)), SQLITE_STATIC));
+        return *this;
+    }
+    Statement& null() {
+        check(sqlite3_bind_null(stmt, ++next));
+        return *this;
+    }
+    // Runs the statement with the values bound since the last run.
+    void run() {
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            fail();
+        next = 0;
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
 CatalogoWriter::CatalogoWriter(Repository& repo)
     : repo_(repo),
-      tabella_(prepared(repo, QStringLiteral("INSERT INTO Tabelle (IdProgetto, NomeTabella, Seleziona, Query, MyQuery, "
-                                             "NomeQuery) VALUES (?, ?, ?, ?, ?, ?)"))),
-      campi_(prepared(repo, insertCampi(kCampiBatch))),
-      chiave_(prepared(repo, QStringLiteral("UPDATE Campi SET \"Index\" = 1 WHERE IdTabella = ? AND Campo = ?"))) {}
+      tabella_(std::make_unique<Statement>(repo, "INSERT INTO Tabelle (IdProgetto, NomeTabella, Seleziona, Query, "
+                                                 "MyQuery, NomeQuery) VALUES (?, ?, ?, ?, ?, ?)")),
+      campi_(std::make_unique<Statement>(repo, insertCampi(kCampiBatch).constData())),
+      chiave_(std::make_unique<Statement>(repo, "UPDATE Campi SET \"Index\" = 1 WHERE IdTabella = ? AND Campo = ?")) {}
+
+CatalogoWriter::~CatalogoWriter() = default;
 
 int CatalogoWriter::addTabella(const Tabella& t) {
-    return run(tabella_, {t.IdProgetto, nullable(t.NomeTabella), t.Seleziona, t.Query, nullable(t.MyQuery),
-                          nullable(t.NomeQuery)});
+    Statement& s = *tabella_;
+    s << t.IdProgetto << t.NomeTabella << t.Seleziona << t.Query << t.MyQuery << t.NomeQuery;
+    s.run();
+    return static_cast<int>(sqlite3_last_insert_rowid(s.db));
 }
 
 void CatalogoWriter::addCampo(const Campo& c) {
-    pending_ << c.IdTabella << (c.IdProgetto > 0 ? QVariant(c.IdProgetto) : QVariant(QMetaType(QMetaType::Int)))
-             << nullable(c.Campo) << nullable(c.Tipo) << c.Size << c.Index << c.Seleziona << nullable(c.TabQuery_As)
-             << nullable(c.TabellaQuery);
-    if (pending_.size() == kCampiColumns * kCampiBatch)
-        write(campi_);
+    pending_.push_back(c);
+    if (pending_.size() == kCampiBatch)
+        write(*campi_);
 }
 
 void CatalogoWriter::flush() {
-    if (pending_.isEmpty())
+    if (pending_.empty())
         return;
-    QSqlQuery rest = prepared(repo_, insertCampi(pending_.size() / kCampiColumns));
+    Statement rest(repo_, insertCampi(pending_.size()).constData());
     write(rest);
 }
 
-void CatalogoWriter::write(QSqlQuery& q) {
-    const QVariantList values = std::move(pending_);
+void CatalogoWriter::write(Statement& s) {
+    const std::vector<Campo> rows = std::move(pending_);
     pending_.clear();
-    run(q, values);
+    for (const Campo& c : rows) {
+        s << c.IdTabella;
+        if (c.IdProgetto > 0)
+            s << c.IdProgetto;
+        else
+            s.null();
+        s << c.Campo << c.Tipo << c.Size << c.Index << c.Seleziona << c.TabQuery_As << c.TabellaQuery;
+    }
+    s.run();
 }
 
 int CatalogoWriter::marcaChiave(int idTabella, const QString& campo) {
     flush();
-    run(chiave_, {idTabella, campo});
-    return chiave_.numRowsAffected();
+    Statement& s = *chiave_;
+    s << idTabella << campo;
+    s.run();
+    return sqlite3_changes(s.db);
 }
 
 } // namespace zolvent::repo

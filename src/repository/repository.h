@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -179,12 +180,20 @@ std::vector<QueryPubblicata> queryPubblicate(Repository& repo, int idProgetto);
 
 // --- Structure import: the statements of the structure archive and its processing.
 
-// Writes the rows of a catalogue with statements prepared once: the structure import adds
-// thousands of rows in one run. Field rows are written in batches: flush() before reading
-// them back or committing (marcaChiave flushes by itself).
+// Writes the rows of a catalogue with statements prepared once, straight on the repository's
+// SQLite connection (and inside its open transaction): the structure import adds thousands
+// of rows in one run, and binding through Qt's generic layer costs more than SQLite itself.
+// Values are bound as the Qt driver binds them (a null string as NULL, booleans as integers),
+// so the rows are the same as those of Repository::addTabella/addCampo. Field rows are
+// written in batches: flush() before reading them back or committing (marcaChiave flushes
+// by itself).
 class CatalogoWriter {
 public:
     explicit CatalogoWriter(Repository& repo);
+    ~CatalogoWriter();
+    CatalogoWriter(const CatalogoWriter&) = delete;
+    CatalogoWriter& operator=(const CatalogoWriter&) = delete;
+
     int addTabella(const Tabella& t); // returns the new ID
     void addCampo(const Campo& c);
     void flush();
@@ -192,13 +201,14 @@ public:
     int marcaChiave(int idTabella, const QString& campo);
 
 private:
-    void write(QSqlQuery& q);
+    struct Statement;
+    void write(Statement& s);
 
     Repository& repo_;
-    QSqlQuery tabella_;
-    QSqlQuery campi_; // a whole batch
-    QSqlQuery chiave_;
-    QVariantList pending_;
+    std::unique_ptr<Statement> tabella_;
+    std::unique_ptr<Statement> campi_; // a whole batch
+    std::unique_ptr<Statement> chiave_;
+    std::vector<Campo> pending_;
 };
 
 } // namespace zolvent::repo

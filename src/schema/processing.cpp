@@ -64,11 +64,12 @@ struct QueryLetta {
 class Catalogo {
 public:
     TabellaLetta* tabella(const QString& nome) {
-        const auto it = perNome_.constFind(nome.toLower());
-        return it == perNome_.constEnd() ? nullptr : &tabelle_[*it];
+        const qsizetype i = indice(nome);
+        return i < 0 ? nullptr : &tabelle_[static_cast<std::size_t>(i)];
     }
     void aggiungi(int id, const QString& nome) {
         perNome_.insert(nome.toLower(), tabelle_.size());
+        ultimoNome_ = QString();
         tabelle_.push_back({id, nome, {}, {}});
         if (nome.contains(u'|'))
             conBarra_ << nome;
@@ -80,7 +81,7 @@ public:
         if (bar < 0)
             return {line, QString()};
         const QString primo = line.left(bar);
-        if (!perNome_.contains(primo.toLower())) {
+        if (indice(primo) < 0) {
             for (const QString& nome : conBarra_) {
                 if (line.startsWith(nome + u'|', Qt::CaseInsensitive))
                     return {line.left(nome.size()), line.mid(nome.size() + 1)};
@@ -90,9 +91,24 @@ public:
     }
 
 private:
+    // The position of a table by name, any case; -1 when unknown. The lines of one table
+    // follow each other: the last name found is answered without a lookup.
+    qsizetype indice(const QString& nome) const {
+        if (!ultimoNome_.isNull() && nome == ultimoNome_)
+            return ultimo_;
+        const auto it = perNome_.constFind(nome.toLower());
+        if (it == perNome_.constEnd())
+            return -1;
+        ultimoNome_ = nome;
+        ultimo_ = *it;
+        return ultimo_;
+    }
+
     std::vector<TabellaLetta> tabelle_;
     QHash<QString, qsizetype> perNome_;
     QStringList conBarra_;
+    mutable QString ultimoNome_;
+    mutable qsizetype ultimo_ = -1;
 };
 
 // The fields of a primary-key line ("IdFattura+Riga"): split at the "+" signs, except
@@ -207,7 +223,8 @@ void ElaboraLog::ricostruisci(const QStringList& righe) {
     int contatore = 0;
     while (i < n) {
         ui_.processEvents();
-        titolo(QStringLiteral("** Inserimento ") + precedente);
+        if (hooks_.titolo)
+            titolo(QStringLiteral("** Inserimento ") + precedente);
         const QString line = righe[i++];
         precedente = line;
         AvanzaBarra();
@@ -225,8 +242,9 @@ void ElaboraLog::ricostruisci(const QStringList& righe) {
         }
         ui_.processEvents();
         ++contatore;
-        titolo(QStringLiteral("Genera Record n. ") + QString::number(contatore) +
-               QStringLiteral(" su tabella NomeTabella"));
+        if (hooks_.titolo)
+            titolo(QStringLiteral("Genera Record n. ") + QString::number(contatore) +
+                   QStringLiteral(" su tabella NomeTabella"));
     }
 
     // Fields: from the line after "** CAMPI" to "** Campi PrimaryKey".
@@ -249,10 +267,12 @@ void ElaboraLog::ricostruisci(const QStringList& righe) {
         }
         if (vuota(line))
             continue;
-        titolo(QStringLiteral("** Inserimento CAMPI ") + line);
+        if (hooks_.titolo)
+            titolo(QStringLiteral("** Inserimento CAMPI ") + line);
         ui_.processEvents();
         AvanzaBarra();
-        if (line.section(u'|', 0, 0) == u"** Campi PrimaryKey") {
+        const qsizetype bar = line.indexOf(u'|');
+        if (QStringView(line).first(bar < 0 ? line.size() : bar) == u"** Campi PrimaryKey") {
             chiavi = true;
             break;
         }
@@ -290,7 +310,8 @@ void ElaboraLog::ricostruisci(const QStringList& righe) {
         ui_.processEvents();
         AvanzaBarra();
         ++contatore;
-        titolo(QStringLiteral("Genera Record n. ") + QString::number(contatore) + QStringLiteral(" su tabella campi"));
+        if (hooks_.titolo)
+            titolo(QStringLiteral("Genera Record n. ") + QString::number(contatore) + QStringLiteral(" su tabella campi"));
     }
     if (!chiavi)
         throw ArchivioIncompleto(QStringLiteral("manca la riga \"** Campi PrimaryKey\""));
@@ -300,7 +321,8 @@ void ElaboraLog::ricostruisci(const QStringList& righe) {
     bool finito = false;
     while (i < n) {
         const QString line = righe[i++];
-        titolo(QStringLiteral("** Inserimento Campo Primary Key: ") + line);
+        if (hooks_.titolo)
+            titolo(QStringLiteral("** Inserimento Campo Primary Key: ") + line);
         ui_.processEvents();
         AvanzaBarra();
         if (line.startsWith(kTestataQuery)) {
