@@ -187,9 +187,9 @@ QString vbMessage(quint32 code) {
         {1041, "Name redefined"}, {1042, "Must be first statement on the line"}, {1044, "Cannot use parentheses when calling a Sub"},
         {1045, "Expected literal constant"}, {1046, "Expected 'In'"}, {1047, "Expected 'Class'"},
         {1048, "Must be defined inside a Class"}, {1049, "Expected Let or Set or Get in property declaration"},
-        {1050, "Expected 'Property'"}, {1051, "Number of arguments must be consistent across properties specification"},
+        {1050, "Expected 'Property'"}, {1051, "Number of arguments must be consistent across properties"},
         {1052, "Cannot have multiple default property/method in a Class"}, {1053, "Class initialize or terminate do not have arguments"},
-        {1057, "'Default' specification must also specify 'Public'"}, {1058, "'Default' specification can only be on Property Get"},
+        {1057, "'Default' must go with 'Public'"}, {1058, "'Default' can only be on Property Get"},
         {5017, "Syntax error in regular expression"}, {5018, "Unexpected quantifier"}, {5019, "Expected ']' in regular expression"},
         {5020, "Expected ')' in regular expression"},
     };
