@@ -15,11 +15,17 @@ namespace zolvent::app {
 
 using core::Icon;
 
+namespace {
+// Opens one of the program folder's documents.
+void apriDocumentoProgramma(Context& ctx, QStringView relative) {
+    ApriDocumento(ctx.ui, ctx.app.folder.path(relative));
+}
+} // namespace
+
 MainCommands::MainCommands(MainWindow& window) : QObject(&window), w_(window) {}
 
 QString MainCommands::siteFolder() const {
-    const QString dest = w_.context().app.state.myStruct.DirDestinazioneAsp;
-    return dest.mid(std::max(dest.lastIndexOf(u'\\'), dest.lastIndexOf(u'/')) + 1);
+    return core::CartellaSito(w_.context().app.state.myStruct.DirDestinazioneAsp);
 }
 
 void MainCommands::selezionaTutte() {
@@ -136,28 +142,23 @@ void MainCommands::creaNuovaDirectory() {
 }
 
 void MainCommands::guidaIIS() {
-    Context& ctx = w_.context();
-    ApriDocumento(ctx.ui, ctx.app.folder.path(u"Log/GuidacompletaconfigurazioneIIS.docx"));
+    apriDocumentoProgramma(w_.context(), u"Log/GuidacompletaconfigurazioneIIS.docx");
 }
 
 void MainCommands::manualeAsp() {
-    Context& ctx = w_.context();
-    ApriDocumento(ctx.ui, ctx.app.folder.path(u"log/Manuale_Laboratorio_ASP_IIS_Access.pdf"));
+    apriDocumentoProgramma(w_.context(), u"log/Manuale_Laboratorio_ASP_IIS_Access.pdf");
 }
 
 void MainCommands::manuale() {
-    Context& ctx = w_.context();
-    ApriDocumento(ctx.ui, ctx.app.folder.path(u"Log/Manuale_Installazione_IIS.docx"));
+    apriDocumentoProgramma(w_.context(), u"Log/Manuale_Installazione_IIS.docx");
 }
 
 void MainCommands::erroriIIS() {
-    Context& ctx = w_.context();
-    ApriDocumento(ctx.ui, ctx.app.folder.path(u"Log/Errore.Pdf"));
+    apriDocumentoProgramma(w_.context(), u"Log/Errore.Pdf");
 }
 
 void MainCommands::aiuto() {
-    Context& ctx = w_.context();
-    ApriDocumento(ctx.ui, ctx.app.folder.path(u"LOG/Istruzioni.pdf"));
+    apriDocumentoProgramma(w_.context(), u"LOG/Istruzioni.pdf");
 }
 
 void MainCommands::creaLogStruttura() {
