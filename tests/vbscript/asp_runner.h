@@ -57,6 +57,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -127,7 +128,10 @@ public:
     // Session and Application values left by the last request (QVariant() when absent).
     QVariant session(const QString& key) const;
     QVariant application(const QString& key) const;
-    // A new visitor: the session is emptied (Application and tables stay).
+    // A cookie the browser holds for the site (set by Response.Cookies or a Set-Cookie header
+    // of an earlier response and sent with every request); empty when there is none.
+    QString cookie(const QString& name) const;
+    // A new visitor: the session and the browser's cookies are emptied (Application and tables stay).
     void newSession();
     // The web application restarts: Application and Session are emptied.
     void restartApplication();
@@ -142,6 +146,9 @@ public:
 private:
     AspResponse request(const QString& method, const QString& page, const QString& query, const AspForm& form);
     QString stateDir() const;
+    std::map<QString, QString> cookies() const;
+    void keepCookies(const QStringList& setCookies) const;
+    void saveCookies(const std::map<QString, QString>& jar) const;
 
     std::unique_ptr<QTemporaryDir> work_;
     std::vector<std::pair<QString, QString>> extraVars_;
