@@ -545,6 +545,15 @@ QString AspSite::cookie(const QString& name) const {
     return it == jar.end() ? QString() : it->second;
 }
 
+void AspSite::setCookie(const QString& name, const QString& value) {
+    auto jar = cookies();
+    if (value.isEmpty())
+        jar.erase(name);
+    else
+        jar[name] = value;
+    saveCookies(jar);
+}
+
 void AspSite::newSession() {
     QFile::remove(stateDir() + QStringLiteral("/session.txt"));
     QFile::remove(stateDir() + QStringLiteral("/cookies.txt"));

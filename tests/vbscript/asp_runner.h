@@ -131,6 +131,8 @@ public:
     // A cookie the browser holds for the site (set by Response.Cookies or a Set-Cookie header
     // of an earlier response and sent with every request); empty when there is none.
     QString cookie(const QString& name) const;
+    // Sets (or, with an empty value, removes) a cookie of the browser, as a visitor could.
+    void setCookie(const QString& name, const QString& value);
     // A new visitor: the session and the browser's cookies are emptied (Application and tables stay).
     void newSession();
     // The web application restarts: Application and Session are emptied.
