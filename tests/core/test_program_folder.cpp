@@ -1,5 +1,6 @@
 #include "core/program_folder.h"
 #include "core/settings.h"
+#include "core/site_secrets.h"
 
 #include <QDir>
 #include <QFile>
