@@ -16,14 +16,16 @@ QString randomText(QStringView alphabet, int length) {
     QString out;
     out.reserve(length);
     for (int i = 0; i < length; ++i)
-        out += alphabet[static_cast<qsizetype>(rng->bounded(static_cast<quint32>(alphabet.size())))];
+        out +=
+            alphabet[static_cast<qsizetype>(rng->bounded(static_cast<quint32>(alphabet.size())))];
     return out;
 }
 
 } // namespace
 
 QString randomCryptoKey() {
-    return randomText(u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!$%&()*+,-./:?@^_~", 24);
+    return randomText(
+        u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!$%&()*+,-./:?@^_~", 24);
 }
 
 QString randomInitialPassword() {
@@ -32,20 +34,25 @@ QString randomInitialPassword() {
 
 bool hasSharedSiteSecrets(const Settings& s) {
     const Settings shipped;
-    return s.cryptoKey.isEmpty() || s.initialPassword.isEmpty() || s.cryptoKey == shipped.cryptoKey ||
-           s.initialPassword == shipped.initialPassword;
+    return s.cryptoKey.isEmpty() || s.initialPassword.isEmpty() ||
+           s.cryptoKey == shipped.cryptoKey || s.initialPassword == shipped.initialPassword;
 }
 
 QString SecretsRenewal::message() const {
     if (!renewed)
         return {};
     const QString head =
-        firstRun ? QStringLiteral("Primo avvio: creato Zolvent.ini con una chiave di cifratura e una password iniziale "
+        firstRun ? QStringLiteral("Primo avvio: creato Zolvent.ini con una chiave di cifratura e "
+                                  "una password iniziale "
                                   "casuali per i siti generati.")
-                 : QStringLiteral("Zolvent.ini conteneva la chiave di cifratura o la password iniziale distribuite con "
-                                  "il programma, uguali in ogni installazione: sono state sostituite da valori casuali. "
-                                  "I siti generati prima conservano le proprie e continuano a funzionare.");
-    return head + QStringLiteral("\r\nPassword iniziale dei siti generati d'ora in poi: ") + initialPassword +
+                 : QStringLiteral(
+                       "Zolvent.ini conteneva la chiave di cifratura o la password iniziale "
+                       "distribuite con "
+                       "il programma, uguali in ogni installazione: sono state sostituite da "
+                       "valori casuali. "
+                       "I siti generati prima conservano le proprie e continuano a funzionare.");
+    return head + QStringLiteral("\r\nPassword iniziale dei siti generati d'ora in poi: ") +
+           initialPassword +
            QStringLiteral("\r\n(annotarla: resta solo in Zolvent.ini, sezione [Sito])");
 }
 

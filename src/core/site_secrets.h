@@ -22,9 +22,9 @@ bool hasSharedSiteSecrets(const Settings& settings);
 
 // What renewSiteSecrets did.
 struct SecretsRenewal {
-    bool renewed = false;      // new values were written
-    bool firstRun = false;     // there was no Zolvent.ini yet
-    QString initialPassword;   // the new initial password, to show once
+    bool renewed = false;    // new values were written
+    bool firstRun = false;   // there was no Zolvent.ini yet
+    QString initialPassword; // the new initial password, to show once
     // The message for the user ("" when nothing was renewed).
     QString message() const;
 };

@@ -92,10 +92,11 @@ TEST_F(SiteRun, WholeRunWritesTheTreeAndTablesInNameOrder) {
     EXPECT_EQ(ui.messages[0].title, u"OK!!"_qs);
     EXPECT_TRUE(ui.opened.isEmpty());
 
-    for (const QString& f : {u"Include/Config.inc"_qs, u"Include/Common.inc"_qs, u"Default.asp"_qs, u"Index.asp"_qs,
-                             u"Login.asp"_qs, u"Logout.asp"_qs, u"Menu.asp"_qs, u"Registra.asp"_qs,
-                             u"js/VerificaSfondo.js"_qs, u"Articoli.asp"_qs, u"ArticoliCnf.asp"_qs, u"Ordini.asp"_qs,
-                             u"ClientiCnf.asp"_qs, u"web.config"_qs, u"App_Data/Chiave.txt"_qs})
+    for (const QString& f :
+         {u"Include/Config.inc"_qs, u"Include/Common.inc"_qs, u"Default.asp"_qs, u"Index.asp"_qs,
+          u"Login.asp"_qs, u"Logout.asp"_qs, u"Menu.asp"_qs, u"Registra.asp"_qs,
+          u"js/VerificaSfondo.js"_qs, u"Articoli.asp"_qs, u"ArticoliCnf.asp"_qs, u"Ordini.asp"_qs,
+          u"ClientiCnf.asp"_qs, u"web.config"_qs, u"App_Data/Chiave.txt"_qs})
         EXPECT_TRUE(QFileInfo(destFile(f)).isFile()) << f.toStdString();
     EXPECT_FALSE(QFileInfo::exists(destFile(u"Scartata.asp"_qs)));
     for (const QString& d : {u"Include"_qs, u"Js"_qs, u"Picture"_qs, u"Log"_qs, u"App_Data"_qs})
@@ -112,10 +113,13 @@ TEST_F(SiteRun, WholeRunWritesTheTreeAndTablesInNameOrder) {
     ASSERT_TRUE(xmllint.waitForFinished(30000));
     EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
     const QByteArray webConfig = read(destFile(u"web.config"_qs));
-    for (const char* denied : {"<add segment=\"Include\" />", "<add segment=\"Log\" />", "<add segment=\"App_Data\" />",
-                               "<add segment=\"CampiSelezionati.ini\" />", "<add fileExtension=\".inc\" allowed=\"false\" />",
-                               "<add fileExtension=\".ini\" allowed=\"false\" />", "<add fileExtension=\".mdb\" allowed=\"false\" />",
-                               "<add fileExtension=\".ldb\" allowed=\"false\" />"})
+    for (const char* denied :
+         {"<add segment=\"Include\" />", "<add segment=\"Log\" />", "<add segment=\"App_Data\" />",
+          "<add segment=\"CampiSelezionati.ini\" />",
+          "<add fileExtension=\".inc\" allowed=\"false\" />",
+          "<add fileExtension=\".ini\" allowed=\"false\" />",
+          "<add fileExtension=\".mdb\" allowed=\"false\" />",
+          "<add fileExtension=\".ldb\" allowed=\"false\" />"})
         EXPECT_TRUE(webConfig.contains(denied)) << denied;
 }
 

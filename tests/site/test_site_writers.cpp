@@ -416,10 +416,14 @@ TEST_F(SiteWriters, EachWriterReportsWithItsOwnLabelAndGoesOn) {
         const char16_t* label;
         size_t files;
     };
-    const Case cases[] = {{&VerificaIsNew, u"Procedura VerificaIsNew - ", 1}, {&CreaConfig, u"Procedura CreaConfig - ", 1},
-                          {&CreaCOMMON, u"Procedura CreaCOMMON - ", 2},       {&CreaDefault, u"Procedura CreaDefault - ", 2},
-                          {&CreaLogin, u"Procedura CreaLogin - ", 2},         {&CreaMenu, u"Procedura CreaMenu - ", 1},
-                          {&RegistraMy, u"Procedura RegistraMy - ", 1},       {&CreaWebConfig, u"Procedura CreaWebConfig - ", 1}};
+    const Case cases[] = {{&VerificaIsNew, u"Procedura VerificaIsNew - ", 1},
+                          {&CreaConfig, u"Procedura CreaConfig - ", 1},
+                          {&CreaCOMMON, u"Procedura CreaCOMMON - ", 2},
+                          {&CreaDefault, u"Procedura CreaDefault - ", 2},
+                          {&CreaLogin, u"Procedura CreaLogin - ", 2},
+                          {&CreaMenu, u"Procedura CreaMenu - ", 1},
+                          {&RegistraMy, u"Procedura RegistraMy - ", 1},
+                          {&CreaWebConfig, u"Procedura CreaWebConfig - ", 1}};
     FailingSink failing;
     SiteContext ctx{*app, repo, ui, failing, u"/nowhere"_qs, QDate(2026, 3, 5)};
     for (const Case& k : cases) {

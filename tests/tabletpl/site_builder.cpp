@@ -93,7 +93,8 @@ QString buildSampleSite(const QString& folder) {
     // The tests' way in: what a successful login does (session keys, access cookie, form token).
     QFile entra(folder + u"/Entra.asp"_qs);
     if (entra.open(QIODevice::WriteOnly))
-        entra.write("<!--#include file=\"include/Config.inc\"-->\r\n<!--#include file=\"include/Common.inc\"-->\r\n"
+        entra.write("<!--#include file=\"include/Config.inc\"-->\r\n<!--#include "
+                    "file=\"include/Common.inc\"-->\r\n"
                     "<%\r\nCall AvviaSessioneUtente(\"admin\")\r\n%>\r\nok\r\n");
     return ui.texts().join(u'\n');
 }

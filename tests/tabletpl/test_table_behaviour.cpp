@@ -99,7 +99,8 @@ protected:
     }
     // A post as the page's form sends it: with the session's form token unless the form names one.
     AspResponse post(const QString& page, AspForm form, const QString& query = {}) {
-        if (std::none_of(form.begin(), form.end(), [](const auto& kv) { return kv.first == u"token"_qs; }))
+        if (std::none_of(form.begin(), form.end(),
+                         [](const auto& kv) { return kv.first == u"token"_qs; }))
             form.emplace_back(u"token"_qs, site->session(u"Token"_qs).toString());
         AspResponse r = site->post(page, form, query);
         EXPECT_TRUE(r.ok()) << page.toStdString() << " POST: " << r.error.toStdString();
@@ -488,24 +489,31 @@ TEST_F(CnfTemplatePage, SaveAndOpenRedirectsAndNothingElseSaves) {
 // Posts of the table and field-selection pages without the session's form token (a page of
 // another site posting into this one) change nothing and say so.
 TEST_F(CnfTemplatePage, PostsWithoutTheFormTokenChangeNothing) {
-    const QString msg = u"<div class=\"msg\">Richiesta non valida o scaduta: nessuna modifica eseguita."_qs;
+    const QString msg =
+        u"<div class=\"msg\">Richiesta non valida o scaduta: nessuna modifica eseguita."_qs;
     const auto rows = site->table(u"Clienti"_qs).rows;
     for (const QString& token : {QString(), u"0123456789ABCDEF0123456789ABCDEF"_qs}) {
-        AspResponse r = action(u"salva"_qs, {}, {{u"isNew"_qs, u"1"_qs}, {u"fld_ID"_qs, u"9"_qs}, {u"fld_Nome"_qs, u"Intruso"_qs},
-                                                 {u"token"_qs, token}});
+        AspResponse r = action(u"salva"_qs, {},
+                               {{u"isNew"_qs, u"1"_qs},
+                                {u"fld_ID"_qs, u"9"_qs},
+                                {u"fld_Nome"_qs, u"Intruso"_qs},
+                                {u"token"_qs, token}});
         EXPECT_TRUE(r.text().contains(msg)) << r.text().toStdString();
         r = action(u"salva"_qs, {}, {{u"fld_Nome"_qs, u"Cambiato"_qs}, {u"token"_qs, token}});
         EXPECT_TRUE(r.text().contains(msg));
         r = action(u"cancella"_qs, {}, {{u"token"_qs, token}});
         EXPECT_TRUE(r.text().contains(msg));
         EXPECT_EQ(site->table(u"Clienti"_qs).rows, rows);
-        r = post(u"ClientiCnf.asp"_qs, {{u"azioneCNF"_qs, u"salvaelancia"_qs}, {u"chk_Nome"_qs, u"1"_qs}, {u"token"_qs, token}});
+        r = post(u"ClientiCnf.asp"_qs, {{u"azioneCNF"_qs, u"salvaelancia"_qs},
+                                        {u"chk_Nome"_qs, u"1"_qs},
+                                        {u"token"_qs, token}});
         EXPECT_EQ(r.status, 200);
         EXPECT_TRUE(r.text().contains(msg));
         EXPECT_EQ(selectionFile(), u"<none>"_qs);
     }
     // Every form of both pages carries the token.
-    const QString hidden = u"<input type=\"hidden\" name=\"token\" value=\""_qs + site->session(u"Token"_qs).toString() + u"\">"_qs;
+    const QString hidden = u"<input type=\"hidden\" name=\"token\" value=\""_qs +
+                           site->session(u"Token"_qs).toString() + u"\">"_qs;
     EXPECT_EQ(get(u"ClientiCnf.asp"_qs).text().count(hidden), 1);
     EXPECT_EQ(get(u"Clienti.asp"_qs).text().count(hidden), 2);
     // A visitor without the access cookie of the login is sent to the login page.
@@ -517,7 +525,8 @@ TEST_F(CnfTemplatePage, PostsWithoutTheFormTokenChangeNothing) {
 TEST_F(TableTemplatePage, AFailedQueryShowsAReferenceNotTheSql) {
     QFile page(site->root() + u"/Sparita.asp"_qs);
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.write("<!--#include file=\"include/Config.inc\"-->\r\n<!--#include file=\"include/Common.inc\"-->\r\n"
+    page.write("<!--#include file=\"include/Config.inc\"-->\r\n<!--#include "
+               "file=\"include/Common.inc\"-->\r\n"
                "<% Dim nomeTabella\r\nnomeTabella = \"Numeri\" %>\r\n"
                "<!--#include file=\"include/Table_Template.inc\"-->\r\n");
     page.close();
@@ -525,11 +534,13 @@ TEST_F(TableTemplatePage, AFailedQueryShowsAReferenceNotTheSql) {
     const AspResponse r = site->get(u"Sparita.asp"_qs);
     EXPECT_FALSE(r.text().contains(u"SELECT"_qs, Qt::CaseInsensitive)) << r.text().toStdString();
     EXPECT_FALSE(r.text().contains(u"ERRORE NELLA QUERY SQL"_qs));
-    EXPECT_TRUE(r.text().contains(u"Riferimento: "_qs)) << r.text().toStdString() << r.error.toStdString();
+    EXPECT_TRUE(r.text().contains(u"Riferimento: "_qs))
+        << r.text().toStdString() << r.error.toStdString();
     QFile log(site->root() + u"/App_Data/Errori.log"_qs);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray bytes = log.readAll();
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString text = QString::fromUtf16(
+        reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     EXPECT_TRUE(text.contains(u"SELECT"_qs)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"/Sparita.asp"_qs));
 }

@@ -667,7 +667,8 @@ AspResponse AspSite::request(const QString& method, const QString& page, const Q
         {"REMOTE_HOST", "127.0.0.1"},
         {"LOCAL_ADDR", "127.0.0.1"},
         {"HTTP_USER_AGENT", "Mozilla/5.0 (zolvent test runner)"},
-        {"CONTENT_TYPE", method == QStringLiteral("POST") ? "application/x-www-form-urlencoded" : ""},
+        {"CONTENT_TYPE",
+         method == QStringLiteral("POST") ? "application/x-www-form-urlencoded" : ""},
         {"HTTP_COOKIE", cookieHeader.join(QStringLiteral("; "))},
     };
     for (const auto& v : extraVars_)
@@ -722,7 +723,9 @@ AspResponse AspSite::request(const QString& method, const QString& page, const Q
                 r.headers[QStringLiteral("Set-Cookie")] += unesc(p.value(1)) + u'=' + unesc(p.value(2)) + u';';
             if (tag == QStringLiteral("COOKIE"))
                 setCookies << unesc(p.value(1)) + u'=' + unesc(p.value(2));
-            else if (tag == QStringLiteral("HEADER") && unesc(p.value(1)).compare(QStringLiteral("Set-Cookie"), Qt::CaseInsensitive) == 0)
+            else if (tag == QStringLiteral("HEADER") &&
+                     unesc(p.value(1)).compare(QStringLiteral("Set-Cookie"), Qt::CaseInsensitive) ==
+                         0)
                 setCookies << unesc(p.value(2));
         }
         r.status = r.statusLine.section(u' ', 0, 0).toInt();

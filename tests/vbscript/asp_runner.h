@@ -133,7 +133,8 @@ public:
     QString cookie(const QString& name) const;
     // Sets (or, with an empty value, removes) a cookie of the browser, as a visitor could.
     void setCookie(const QString& name, const QString& value);
-    // A new visitor: the session and the browser's cookies are emptied (Application and tables stay).
+    // A new visitor: the session and the browser's cookies are emptied (Application and tables
+    // stay).
     void newSession();
     // The web application restarts: Application and Session are emptied.
     void restartApplication();

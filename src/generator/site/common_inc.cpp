@@ -43,14 +43,16 @@ void CreaCOMMON(SiteContext& ctx) {
     // A site generated again keeps its key: the passwords its users stored stay valid.
     const QString existing = existingSiteKey(ctx.dest);
     const QString key = existing.isEmpty() ? siteCryptoKey(ctx.settings().cryptoKey) : existing;
-    writeTemplate(ctx, proc, QStringLiteral("Include/Common.inc"), QStringLiteral("site/Common.inc"),
-                  {{QStringLiteral("header"),
-                    headerText(ctx, QStringLiteral("Common.inc"),
-                               {QStringLiteral("Funzioni comuni: connessione DB, cifratura, gestione sessioni,"),
-                                QStringLiteral("salvataggio/caricamento campi selezionati, utilità varie.")})},
-                   {QStringLiteral("initialUser"), gen::vbString(ctx.settings().initialUser)},
-                   {QStringLiteral("initialPassword"),
-                    gen::vbString(encryptForSite(ctx.settings().initialPassword, key))}});
+    writeTemplate(
+        ctx, proc, QStringLiteral("Include/Common.inc"), QStringLiteral("site/Common.inc"),
+        {{QStringLiteral("header"),
+          headerText(
+              ctx, QStringLiteral("Common.inc"),
+              {QStringLiteral("Funzioni comuni: connessione DB, cifratura, gestione sessioni,"),
+               QStringLiteral("salvataggio/caricamento campi selezionati, utilità varie.")})},
+         {QStringLiteral("initialUser"), gen::vbString(ctx.settings().initialUser)},
+         {QStringLiteral("initialPassword"),
+          gen::vbString(encryptForSite(ctx.settings().initialPassword, key))}});
     if (existing.isEmpty())
         writeLines(ctx, proc, kSiteKeyFile.toString(), {key});
 }
