@@ -26,7 +26,9 @@
 //   EXPECT_TRUE(c.ok()) << c.report().toStdString();  // .js and inline <script> via node
 //
 // One AspSite is one visitor of one running web application: Session, Application, the
-// stand-in tables and the files the pages write (in site.root()) persist across its requests.
+// stand-in tables and the files the pages write (in site.root()) persist across its requests,
+// and so do the cookies its responses set (Response.Cookies or an AddHeader "Set-Cookie"),
+// sent back in Request.Cookies as a browser would.
 // A request costs a few tenths of a second; the Wine prefix is shared by the whole test run
 // (under the build folder) and a persistent wineserver is started on first use.
 //
