@@ -267,7 +267,7 @@ TEST_F(TableTemplatePage, SearchFiltersOnlyOnCatalogueFieldsWithBoundValues) {
         const QString campo = QString::fromUtf16(c.campo), valore = QString::fromUtf16(c.valore);
         const AspResponse r = get(u"Clienti.asp"_qs, u"campoRicerca="_qs + pct(campo) + u"&valoreRicerca="_qs + pct(valore));
         EXPECT_EQ(counter(r).second, c.count) << campo.toStdString() << " = " << valore.toStdString();
-        EXPECT_FALSE(r.text().contains(u"ERRORE NELLA QUERY SQL"_qs)) << campo.toStdString();
+        EXPECT_FALSE(r.text().contains(u"Errore del server durante"_qs)) << campo.toStdString();
     }
     // The search list offers the shown fields and keeps the one chosen (exact spelling).
     const AspResponse r = get(u"Clienti.asp"_qs, u"campoRicerca=Nome&valoreRicerca=O%27B"_qs);
