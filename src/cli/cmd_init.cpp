@@ -3,6 +3,7 @@
 #include "command.h"
 
 #include "core/resources.h"
+#include "core/site_secrets.h"
 #include "core/text_file.h"
 
 #include <QDir>
@@ -50,10 +51,18 @@ int runInit(CommandContext& ctx) {
         ctx.out << "Creato il repository " << repository << "\n";
     }
 
-    if (!QFileInfo::exists(folder.settingsFile())) {
-        ctx.app.settings.save(folder);
+    // Every program folder gets its own random cipher key and initial password for the sites;
+    // settings already there are kept, shipped (shared) secrets are replaced.
+    const bool hadSettings = QFileInfo::exists(folder.settingsFile());
+    const core::SecretsRenewal secrets = core::renewSiteSecrets(ctx.app.settings, folder);
+    if (!hadSettings)
         ctx.out << "Creato " << folder.settingsFile() << "\n";
-    }
+    else if (secrets.renewed)
+        ctx.out << "Sostituite in " << folder.settingsFile()
+                << " la chiave di cifratura e la password iniziale distribuite con il programma\n";
+    if (secrets.renewed)
+        ctx.out << "Password iniziale dei siti generati: " << secrets.initialPassword
+                << " (annotarla: non viene più mostrata; resta in Zolvent.ini)\n";
 
     const core::ProgramFolder installation(core::ProgramFolder::executableFolder());
     QStringList missing;

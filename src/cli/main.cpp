@@ -4,6 +4,7 @@
 #include "command.h"
 
 #include "core/procedure.h"
+#include "core/site_secrets.h"
 #include "util/repository_lock.h"
 #include "util/utilities.h"
 
@@ -124,6 +125,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Settings still holding the shipped site secrets (or none) get new random ones.
+    if (command->needsRepository)
+        core::renewSiteSecretsAtStart(app.settings, app.folder, ui);
     CommandContext ctx{app, repo, ui, args, out};
     try {
         const int rc = command->run(ctx);

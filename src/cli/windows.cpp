@@ -8,6 +8,7 @@
 #include "app/start.h"
 #include "core/application.h"
 #include "core/procedure.h"
+#include "core/site_secrets.h"
 #include "repository/repository.h"
 #include "util/repository_lock.h"
 #include "util/utilities.h"
@@ -31,6 +32,8 @@ int runWindows(int argc, char** argv, const QString& home) {
     app::Context ctx{application, repo, ui};
 
     app::avvio(ctx);
+    // The first start, or settings still holding the shipped site secrets: new random ones.
+    core::renewSiteSecretsAtStart(application.settings, application.folder, ui);
     // While the windows are open the repository is marked as in use (Database/Zolvent.ldb).
     std::optional<util::RepositoryLock> lock;
     if (repo.isOpen()) {

@@ -1,5 +1,6 @@
 #include "core/program_folder.h"
 #include "core/settings.h"
+#include "core/site_secrets.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,4 +52,43 @@ TEST(Settings, DefaultsWhenMissingAndRoundTrip) {
     EXPECT_EQ(back.arubaBaseUrl, s.arubaBaseUrl);
     EXPECT_EQ(back.cryptoKey, s.cryptoKey);
     EXPECT_EQ(back.backupRoot, s.backupRoot);
+}
+
+TEST(SiteSecrets, SharedOrMissingSecretsAreReplacedOthersKept) {
+    QTemporaryDir dir;
+    ProgramFolder folder(dir.path());
+    // No Zolvent.ini: the first start writes one with random secrets.
+    Settings s = Settings::load(folder);
+    EXPECT_TRUE(hasSharedSiteSecrets(s));
+    SecretsRenewal r = renewSiteSecrets(s, folder);
+    EXPECT_TRUE(r.renewed);
+    EXPECT_TRUE(r.firstRun);
+    EXPECT_EQ(r.initialPassword, s.initialPassword);
+    EXPECT_TRUE(r.message().contains(s.initialPassword));
+    EXPECT_EQ(s.cryptoKey.size(), 24);
+    EXPECT_EQ(s.initialPassword.size(), 12);
+    EXPECT_FALSE(hasSharedSiteSecrets(s));
+    Settings back = Settings::load(folder);
+    EXPECT_EQ(back.cryptoKey, s.cryptoKey);
+    EXPECT_EQ(back.initialPassword, s.initialPassword);
+
+    // Own secrets are kept; a shipped key alone is replaced, the chosen password stays.
+    EXPECT_FALSE(renewSiteSecrets(back, folder).renewed);
+    back.cryptoKey = Settings().cryptoKey;
+    back.initialPassword = QStringLiteral("MiaPassword");
+    back.arubaBaseUrl = QStringLiteral("https://www.sito.it/");
+    back.save(folder);
+    Settings old = Settings::load(folder);
+    r = renewSiteSecrets(old, folder);
+    EXPECT_TRUE(r.renewed);
+    EXPECT_FALSE(r.firstRun);
+    EXPECT_TRUE(r.message().contains(u"sostituite da valori casuali"_qs));
+    const Settings after = Settings::load(folder);
+    EXPECT_NE(after.cryptoKey, Settings().cryptoKey);
+    EXPECT_EQ(after.initialPassword, u"MiaPassword"_qs);
+    EXPECT_EQ(after.arubaBaseUrl, u"https://www.sito.it/"_qs);
+
+    // Random values differ from one call to the next.
+    EXPECT_NE(randomCryptoKey(), randomCryptoKey());
+    EXPECT_NE(randomInitialPassword(), randomInitialPassword());
 }

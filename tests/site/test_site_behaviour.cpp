@@ -10,7 +10,10 @@
 
 #include "asp_runner.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 using namespace zolvent;
 using namespace zolvent::asptest;
@@ -55,10 +58,32 @@ protected:
                                           code + u"\r\n%>\r\n"_qs));
     }
 
+    // Logs in as a browser does: the login page first (it gives the form its token), then the post.
     static void login(AspSite& site, const QString& user = u"admin"_qs, const QString& pwd = u"tavol589"_qs) {
-        const AspResponse r = site.post(u"Login.asp"_qs, {{u"utente"_qs, user}, {u"password"_qs, pwd}});
+        const AspResponse form = site.get(u"Login.asp"_qs);
+        ASSERT_TRUE(form.ok()) << form.error.toStdString();
+        const AspResponse r =
+            site.post(u"Login.asp"_qs, {{u"utente"_qs, user}, {u"password"_qs, pwd}, token(site)});
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
         ASSERT_EQ(r.redirect, u"Menu.asp"_qs) << r.text().toStdString();
+    }
+
+    // The form token of the visitor's session, as the pages put it into their forms.
+    static std::pair<QString, QString> token(const AspSite& site) {
+        return {u"token"_qs, site.session(u"Token"_qs).toString()};
+    }
+
+    // A post of a form of Registra.asp as the page sends it (token included).
+    static AspResponse registra(AspSite& site, AspForm form) {
+        form.push_back(token(site));
+        const AspResponse r = site.post(u"Registra.asp"_qs, form);
+        EXPECT_TRUE(r.ok()) << r.error.toStdString();
+        return r;
+    }
+
+    static QString fileText(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
     static QString body(AspSite& site, const QString& page, const QString& query = {}) {
@@ -113,13 +138,16 @@ TEST_F(SiteBehaviour, LoginAcceptsTheInitialUserInAnyCaseButNotAWrongCasePasswor
     EXPECT_EQ(site.session(u"Utente"_qs).toString(), u"ADMIN"_qs);
 
     site.newSession();
-    r = site.post(u"Login.asp"_qs, {{u"utente"_qs, u"admin"_qs}, {u"password"_qs, u"TAVOL589"_qs}});
+    site.get(u"Login.asp"_qs);
+    r = site.post(u"Login.asp"_qs,
+                  {{u"utente"_qs, u"admin"_qs}, {u"password"_qs, u"TAVOL589"_qs}, token(site)});
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     EXPECT_EQ(r.status, 200);
     EXPECT_TRUE(r.text().contains(u"<div class=\"errore\">Utente o password non validi.</div>"_qs));
     EXPECT_FALSE(site.session(u"LoggedIn"_qs).isValid());
 
-    r = site.post(u"Login.asp"_qs, {{u"utente"_qs, u"<b>"_qs}, {u"password"_qs, u"   "_qs}});
+    r = site.post(u"Login.asp"_qs,
+                  {{u"utente"_qs, u"<b>"_qs}, {u"password"_qs, u"   "_qs}, token(site)});
     EXPECT_TRUE(r.text().contains(u"<div class=\"errore\">Inserire utente e password.</div>"_qs));
     EXPECT_TRUE(r.text().contains(u"value=\"&lt;b&gt;\""_qs));
 }
@@ -136,9 +164,12 @@ TEST_F(SiteBehaviour, UpdatePasswordChangesOrAppends) {
     const QString key = u"Fagiolo1953?Zap"_qs;
     EXPECT_EQ(body(site, u"Utenti.asp"_qs), u"admin:"_qs + encryptForSite(u"nuova"_qs, key) + u"|mario:"_qs +
                                                 encryptForSite(u"pw"_qs, key) + u"|True|False|True"_qs);
-    // After a restart only the initial user exists.
+    // The users are kept in App_Data: after a restart they are all there, with their passwords.
     site.restartApplication();
-    login(site);
+    EXPECT_FALSE(site.application(u"Users"_qs).isValid());
+    login(site, u"mario"_qs, u"pw"_qs);
+    site.newSession();
+    login(site, u"admin"_qs, u"nuova"_qs);
 }
 
 TEST_F(SiteBehaviour, ProtectedPagesSendAnonymousVisitorsToLogin) {
@@ -177,23 +208,52 @@ TEST_F(SiteBehaviour, RegistrationMessagesInTheirOrder) {
         QString message;
     };
     const Case cases[] = {
-        {{{u"azione"_qs, u"nuovo"_qs}, {u"nuovoUtente"_qs, u""_qs}, {u"nuovaPwd"_qs, u"  "_qs}, {u"confermaPwd"_qs, u""_qs}},
+        {{{u"azione"_qs, u"nuovo"_qs},
+          {u"nuovoUtente"_qs, u""_qs},
+          {u"nuovaPwd"_qs, u"  "_qs},
+          {u"confermaPwd"_qs, u""_qs}},
          u"<div class=\"msg msg-err\">La password non può essere vuota.</div>"_qs},
-        {{{u"azione"_qs, u"nuovo"_qs}, {u"nuovoUtente"_qs, u""_qs}, {u"nuovaPwd"_qs, u"a"_qs}, {u"confermaPwd"_qs, u"b"_qs}},
+        {{{u"azione"_qs, u"nuovo"_qs},
+          {u"nuovoUtente"_qs, u""_qs},
+          {u"nuovaPwd"_qs, u"a"_qs},
+          {u"confermaPwd"_qs, u"b"_qs}},
          u"<div class=\"msg msg-err\">Le due password non coincidono.</div>"_qs},
-        {{{u"azione"_qs, u"nuovo"_qs}, {u"nuovoUtente"_qs, u" "_qs}, {u"nuovaPwd"_qs, u"a"_qs}, {u"confermaPwd"_qs, u"a"_qs}},
+        {{{u"azione"_qs, u"nuovo"_qs},
+          {u"nuovoUtente"_qs, u" "_qs},
+          {u"nuovaPwd"_qs, u"a"_qs},
+          {u"confermaPwd"_qs, u"a"_qs}},
          u"<div class=\"msg msg-err\">Inserire il nome della nuova utenza.</div>"_qs},
-        {{{u"azione"_qs, u"nuovo"_qs}, {u"nuovoUtente"_qs, u"a|b"_qs}, {u"nuovaPwd"_qs, u"a"_qs}, {u"confermaPwd"_qs, u"a"_qs}},
+        {{{u"azione"_qs, u"nuovo"_qs},
+          {u"nuovoUtente"_qs, u"a|b"_qs},
+          {u"nuovaPwd"_qs, u"a"_qs},
+          {u"confermaPwd"_qs, u"a"_qs}},
          u"<div class=\"msg msg-err\">Il nome della nuova utenza non può contenere i caratteri &quot;:&quot; e &quot;|&quot;.</div>"_qs},
-        {{{u"azione"_qs, u"nuovo"_qs}, {u"nuovoUtente"_qs, u"<Mario>"_qs}, {u"nuovaPwd"_qs, u"pw1"_qs}, {u"confermaPwd"_qs, u"pw1"_qs}},
+        {{{u"azione"_qs, u"nuovo"_qs},
+          {u"nuovoUtente"_qs, u"<Mario>"_qs},
+          {u"nuovaPwd"_qs, u"pw1"_qs},
+          {u"confermaPwd"_qs, u"pw1"_qs}},
          u"<div class=\"msg msg-ok\">Nuova utenza &quot;&lt;Mario&gt;&quot; registrata correttamente.</div>"_qs},
-        {{{u"azione"_qs, u"cambia"_qs}, {u"nuovaPwd"_qs, u"segreta"_qs}, {u"confermaPwd"_qs, u"segreta"_qs}},
+        // An existing name, in any letter case, is never overwritten.
+        {{{u"azione"_qs, u"nuovo"_qs},
+          {u"nuovoUtente"_qs, u"<MARIO>"_qs},
+          {u"nuovaPwd"_qs, u"x"_qs},
+          {u"confermaPwd"_qs, u"x"_qs}},
+         u"<div class=\"msg msg-err\">L&#39;utenza &quot;&lt;MARIO&gt;&quot; esiste già: scegliere un altro nome.</div>"_qs},
+        {{{u"azione"_qs, u"cambia"_qs},
+          {u"attualePwd"_qs, u"sbagliata"_qs},
+          {u"nuovaPwd"_qs, u"segreta"_qs},
+          {u"confermaPwd"_qs, u"segreta"_qs}},
+         u"<div class=\"msg msg-err\">La password attuale non è corretta.</div>"_qs},
+        {{{u"azione"_qs, u"cambia"_qs},
+          {u"attualePwd"_qs, u"tavol589"_qs},
+          {u"nuovaPwd"_qs, u"segreta"_qs},
+          {u"confermaPwd"_qs, u"segreta"_qs}},
          u"<div class=\"msg msg-ok\">Password aggiornata correttamente per l&#39;utente &quot;admin&quot;.</div>"_qs},
-        {{{u"azione"_qs, u"altro"_qs}, {u"nuovaPwd"_qs, u"x"_qs}, {u"confermaPwd"_qs, u"x"_qs}}, u""_qs},
+        {{{u"azione"_qs, u"altro"_qs}, {u"nuovaPwd"_qs, u"x"_qs}, {u"confermaPwd"_qs, u"x"_qs}},
+         u""_qs},
     };
     for (const Case& k : cases) {
-        const AspResponse r = site.post(u"Registra.asp"_qs, k.form);
-        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        const AspResponse r = registra(site, k.form);
         EXPECT_EQ(r.codePage, 65001); // the page declares UTF-8 and writes it
         if (k.message.isEmpty())
             EXPECT_FALSE(r.text().contains(u"class=\"msg "_qs));
@@ -201,13 +261,230 @@ TEST_F(SiteBehaviour, RegistrationMessagesInTheirOrder) {
             EXPECT_TRUE(r.text().contains(k.message)) << k.message.toStdString() << "\n" << r.text().toStdString();
     }
     // The page shows the user name just registered; the new password of admin works.
-    const AspResponse r = site.post(u"Registra.asp"_qs, {{u"azione"_qs, u"nuovo"_qs}, {u"nuovoUtente"_qs, u"luca"_qs},
-                                                          {u"nuovaPwd"_qs, u"p"_qs}, {u"confermaPwd"_qs, u"p"_qs}});
+    const AspResponse r = registra(site, {{u"azione"_qs, u"nuovo"_qs},
+                                          {u"nuovoUtente"_qs, u"luca"_qs},
+                                          {u"nuovaPwd"_qs, u"p"_qs},
+                                          {u"confermaPwd"_qs, u"p"_qs}});
     EXPECT_TRUE(r.text().contains(u"value=\"luca\""_qs));
     site.newSession();
     login(site, u"admin"_qs, u"segreta"_qs);
     site.newSession();
     login(site, u"<mario>"_qs, u"pw1"_qs);
+}
+
+TEST_F(SiteBehaviour, RegisteredUsersAndChangedPasswordsSurviveARestartOfTheWebApplication) {
+    generate();
+    AspSite site(dest());
+    login(site);
+    registra(site, {{u"azione"_qs, u"nuovo"_qs},
+                    {u"nuovoUtente"_qs, u"Giulia"_qs},
+                    {u"nuovaPwd"_qs, u"g1"_qs},
+                    {u"confermaPwd"_qs, u"g1"_qs}});
+    registra(site, {{u"azione"_qs, u"cambia"_qs},
+                    {u"attualePwd"_qs, u"tavol589"_qs},
+                    {u"nuovaPwd"_qs, u"nuova!"_qs},
+                    {u"confermaPwd"_qs, u"nuova!"_qs}});
+    // The list is written whole, no temporary or backup copy left behind.
+    const QStringList data = QDir(site.root() + u"/App_Data"_qs).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(data, (QStringList{u"Chiave.txt"_qs, u"Utenti.txt"_qs}));
+
+    // A new web application on the same folder (IIS recycled the pool).
+    AspSite restarted(site.root());
+    login(restarted, u"giulia"_qs, u"g1"_qs);
+    restarted.newSession();
+    login(restarted, u"admin"_qs, u"nuova!"_qs);
+    restarted.newSession();
+    restarted.get(u"Login.asp"_qs);
+    const AspResponse old = restarted.post(
+        u"Login.asp"_qs,
+        {{u"utente"_qs, u"admin"_qs}, {u"password"_qs, u"tavol589"_qs}, token(restarted)});
+    EXPECT_TRUE(old.text().contains(u"Utente o password non validi."_qs));
+    // The stored passwords are enciphered, never in clear.
+    const QString users = fileText(restarted.root() + u"/App_Data/Utenti.txt"_qs);
+    EXPECT_FALSE(users.contains(u"nuova!"_qs));
+
+    // Without the file only the initial user exists.
+    QFile::remove(restarted.root() + u"/App_Data/Utenti.txt"_qs);
+    restarted.restartApplication();
+    login(restarted);
+}
+
+TEST_F(SiteBehaviour, ASecondUserCannotChangeTheAdministratorsPasswordByEitherRoute) {
+    generate();
+    AspSite site(dest());
+    login(site);
+    registra(site, {{u"azione"_qs, u"nuovo"_qs},
+                    {u"nuovoUtente"_qs, u"mario"_qs},
+                    {u"nuovaPwd"_qs, u"m1"_qs},
+                    {u"confermaPwd"_qs, u"m1"_qs}});
+    site.newSession();
+    login(site, u"mario"_qs, u"m1"_qs);
+    // "nuovo" with the administrator's name, in any case: refused.
+    AspResponse r = registra(site, {{u"azione"_qs, u"nuovo"_qs},
+                                    {u"nuovoUtente"_qs, u" ADMIN "_qs},
+                                    {u"nuovaPwd"_qs, u"presa"_qs},
+                                    {u"confermaPwd"_qs, u"presa"_qs}});
+    EXPECT_TRUE(r.text().contains(u"esiste già"_qs)) << r.text().toStdString();
+    // "cambia" changes the user of the session only, whatever else is posted, and wants the current
+    // password.
+    r = registra(site, {{u"azione"_qs, u"cambia"_qs},
+                        {u"nuovoUtente"_qs, u"admin"_qs},
+                        {u"utente"_qs, u"admin"_qs},
+                        {u"attualePwd"_qs, u"tavol589"_qs},
+                        {u"nuovaPwd"_qs, u"presa"_qs},
+                        {u"confermaPwd"_qs, u"presa"_qs}});
+    EXPECT_TRUE(r.text().contains(u"La password attuale non è corretta."_qs))
+        << r.text().toStdString();
+    r = registra(site, {{u"azione"_qs, u"cambia"_qs},
+                        {u"nuovoUtente"_qs, u"admin"_qs},
+                        {u"attualePwd"_qs, u"m1"_qs},
+                        {u"nuovaPwd"_qs, u"m2"_qs},
+                        {u"confermaPwd"_qs, u"m2"_qs}});
+    EXPECT_TRUE(r.text().contains(
+        u"Password aggiornata correttamente per l&#39;utente &quot;mario&quot;."_qs));
+
+    site.newSession();
+    login(site, u"admin"_qs, u"tavol589"_qs);
+    site.newSession();
+    login(site, u"mario"_qs, u"m2"_qs);
+}
+
+TEST_F(SiteBehaviour, APostWithoutTheSessionTokenChangesNothing) {
+    generate();
+    AspSite site(dest());
+    // Login: right credentials, no token (or another session's token): no session, a message.
+    site.get(u"Login.asp"_qs);
+    for (const AspForm& form :
+         {AspForm{{u"utente"_qs, u"admin"_qs}, {u"password"_qs, u"tavol589"_qs}},
+          AspForm{{u"utente"_qs, u"admin"_qs},
+                  {u"password"_qs, u"tavol589"_qs},
+                  {u"token"_qs, u"0123456789ABCDEF0123456789ABCDEF"_qs}}}) {
+        const AspResponse r = site.post(u"Login.asp"_qs, form);
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_TRUE(r.redirect.isEmpty());
+        EXPECT_TRUE(r.text().contains(u"Richiesta non valida o scaduta"_qs))
+            << r.text().toStdString();
+        EXPECT_FALSE(site.session(u"LoggedIn"_qs).isValid());
+    }
+    login(site);
+    const QString users = site.application(u"Users"_qs).toString();
+    for (const AspForm& form : {AspForm{{u"azione"_qs, u"nuovo"_qs},
+                                        {u"nuovoUtente"_qs, u"intruso"_qs},
+                                        {u"nuovaPwd"_qs, u"x"_qs},
+                                        {u"confermaPwd"_qs, u"x"_qs}},
+                                AspForm{{u"azione"_qs, u"cambia"_qs},
+                                        {u"attualePwd"_qs, u"tavol589"_qs},
+                                        {u"nuovaPwd"_qs, u"x"_qs},
+                                        {u"confermaPwd"_qs, u"x"_qs},
+                                        {u"token"_qs, u""_qs}}}) {
+        const AspResponse r = site.post(u"Registra.asp"_qs, form);
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_TRUE(
+            r.text().contains(u"<div class=\"msg msg-err\">Richiesta non valida o scaduta"_qs));
+    }
+    EXPECT_EQ(site.application(u"Users"_qs).toString(), users);
+    EXPECT_FALSE(QFileInfo::exists(site.root() + u"/App_Data/Utenti.txt"_qs));
+}
+
+TEST_F(SiteBehaviour, LoginGivesANewSessionValueAndCookieAFixedSessionIsWorthNothing) {
+    generate();
+    AspSite site(dest());
+    site.get(u"Login.asp"_qs);
+    const QString before = site.session(u"Token"_qs).toString();
+    ASSERT_EQ(before.size(), 32);
+    login(site);
+    const QString token = site.session(u"Token"_qs).toString();
+    const QString access = site.session(u"Accesso"_qs).toString();
+    EXPECT_EQ(token.size(), 32);
+    EXPECT_NE(token, before);
+    EXPECT_EQ(access.size(), 32);
+    EXPECT_NE(access, token);
+    EXPECT_EQ(site.cookie(u"ZolventAccesso"_qs), access);
+    EXPECT_EQ(site.get(u"Menu.asp"_qs).status, 200);
+
+    // Someone who shares the session identifier (fixed before the login) but lacks the cookie
+    // is not logged in; a cookie of another login does not help either.
+    site.setCookie(u"ZolventAccesso"_qs, {});
+    EXPECT_EQ(site.get(u"Menu.asp"_qs).redirect, u"Login.asp"_qs);
+    EXPECT_EQ(site.get(u"Registra.asp"_qs).redirect, u"Login.asp"_qs);
+    site.setCookie(u"ZolventAccesso"_qs, u"0123456789ABCDEF0123456789ABCDEF"_qs);
+    EXPECT_EQ(site.get(u"Menu.asp"_qs).redirect, u"Login.asp"_qs);
+    EXPECT_EQ(site.get(u"Login.asp"_qs).status, 200);
+
+    // Logout drops the session and the cookie.
+    site.setCookie(u"ZolventAccesso"_qs, access);
+    EXPECT_EQ(site.get(u"Menu.asp"_qs).status, 200);
+    EXPECT_EQ(site.get(u"Logout.asp"_qs).redirect, u"Login.asp"_qs);
+    EXPECT_TRUE(site.cookie(u"ZolventAccesso"_qs).isEmpty());
+    EXPECT_EQ(site.get(u"Menu.asp"_qs).redirect, u"Login.asp"_qs);
+}
+
+TEST_F(SiteBehaviour, AfterFiveWrongPasswordsTheSixthIsRefusedWithoutBeingChecked) {
+    generate();
+    // A page that tells the waits and moves the last wrong attempt 31 seconds back.
+    addPage(u"Attese.asp"_qs,
+            u"Response.Write AttesaTentativi(4) & \"|\" & AttesaTentativi(5) & \"|\" & "
+            u"AttesaTentativi(6) & \"|\" & AttesaTentativi(30)\r\n"
+            u"Application(\"Tentativi|admin\") = \"5|\" & (SecondiOra() - 31)"_qs);
+    AspSite site(dest());
+    site.get(u"Login.asp"_qs);
+    auto attempt = [&](const QString& user, const QString& pwd) {
+        const AspResponse r =
+            site.post(u"Login.asp"_qs, {{u"utente"_qs, user}, {u"password"_qs, pwd}, token(site)});
+        EXPECT_TRUE(r.ok()) << r.error.toStdString();
+        return r;
+    };
+    for (const QString& user : {u"admin"_qs, u"nessuno"_qs}) {
+        for (int i = 1; i <= 5; ++i)
+            EXPECT_TRUE(
+                attempt(user, u"sbagliata"_qs).text().contains(u"Utente o password non validi."_qs))
+                << i;
+        // The sixth, even with the right password, is not checked; the message is the same
+        // for a name that exists and one that does not.
+        const AspResponse r = attempt(user, u"tavol589"_qs);
+        EXPECT_TRUE(r.redirect.isEmpty());
+        EXPECT_TRUE(
+            r.text().contains(u"Troppi tentativi non riusciti per questo nome: riprovare fra "_qs))
+            << r.text().toStdString();
+        EXPECT_FALSE(site.session(u"LoggedIn"_qs).isValid());
+    }
+    // Another name is not held up. When the wait is over, the right password opens; one more
+    // wrong one doubles the wait.
+    EXPECT_EQ(attempt(u"ADMIN2"_qs, u"x"_qs).redirect, QString());
+    const QString key = u"Tentativi|admin"_qs;
+    ASSERT_TRUE(site.application(key).toString().startsWith(u"5|"_qs))
+        << site.application(key).toString().toStdString();
+    EXPECT_EQ(body(site, u"Attese.asp"_qs), u"0|30|60|3600"_qs);
+    login(site);
+    EXPECT_FALSE(site.application(key).isValid() && !site.application(key).toString().isEmpty());
+}
+
+TEST_F(SiteBehaviour, FailuresShowAReferenceNeverAPathOrSql) {
+    generate();
+    // A connection that cannot be opened: the physical path and the description go to the log only.
+    addFile(u"Guasto.asp"_qs,
+            "<%\r\nConst CONN_STRING = \"\"\r\nConst DB_PATH = \"C:\\Segreto\\Dati.mdb\"\r\n%>\r\n"
+            "<!--#include file=\"include/Common.inc\"-->\r\n<%\r\nResponse.Write \"prima\"\r\n"
+            "Dim c\r\nSet c = OpenConnection()\r\nResponse.Write \"dopo\"\r\n%>\r\n");
+    AspSite site(dest());
+    const AspResponse r = site.get(u"Guasto.asp"_qs);
+    ASSERT_TRUE(r.error.isEmpty() || r.error.contains(u"Provider cannot be found"_qs))
+        << r.error.toStdString();
+    const QString page = r.text();
+    EXPECT_FALSE(page.contains(u"Segreto"_qs)) << page.toStdString();
+    EXPECT_FALSE(page.contains(u"Provider"_qs));
+    EXPECT_FALSE(page.contains(u"dopo"_qs));
+    const QRegularExpression ref(u"Riferimento: (\\d{8}-\\d{6}-\\d{4})"_qs);
+    const QRegularExpressionMatch m = ref.match(page);
+    ASSERT_TRUE(m.hasMatch()) << page.toStdString();
+    QFile logFile(site.root() + u"/App_Data/Errori.log"_qs);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = logFile.readAll();
+    const QString logText = QString::fromUtf16(
+        reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    EXPECT_TRUE(logText.contains(m.captured(1))) << logText.toStdString();
+    EXPECT_TRUE(logText.contains(u"C:\\Segreto\\Dati.mdb"_qs)) << logText.toStdString();
+    EXPECT_TRUE(logText.contains(u"/Guasto.asp"_qs));
 }
 
 TEST_F(SiteBehaviour, FieldSelectionFileSavesTheTableLast) {

@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 using namespace zolvent;
 using namespace zolvent::site;
@@ -91,19 +92,35 @@ TEST_F(SiteRun, WholeRunWritesTheTreeAndTablesInNameOrder) {
     EXPECT_EQ(ui.messages[0].title, u"OK!!"_qs);
     EXPECT_TRUE(ui.opened.isEmpty());
 
-    for (const QString& f : {u"Include/Config.inc"_qs, u"Include/Common.inc"_qs, u"Default.asp"_qs, u"Index.asp"_qs,
-                             u"Login.asp"_qs, u"Logout.asp"_qs, u"Menu.asp"_qs, u"Registra.asp"_qs,
-                             u"js/VerificaSfondo.js"_qs, u"Articoli.asp"_qs, u"ArticoliCnf.asp"_qs, u"Ordini.asp"_qs,
-                             u"ClientiCnf.asp"_qs})
+    for (const QString& f :
+         {u"Include/Config.inc"_qs, u"Include/Common.inc"_qs, u"Default.asp"_qs, u"Index.asp"_qs,
+          u"Login.asp"_qs, u"Logout.asp"_qs, u"Menu.asp"_qs, u"Registra.asp"_qs,
+          u"js/VerificaSfondo.js"_qs, u"Articoli.asp"_qs, u"ArticoliCnf.asp"_qs, u"Ordini.asp"_qs,
+          u"ClientiCnf.asp"_qs, u"web.config"_qs, u"App_Data/Chiave.txt"_qs})
         EXPECT_TRUE(QFileInfo(destFile(f)).isFile()) << f.toStdString();
     EXPECT_FALSE(QFileInfo::exists(destFile(u"Scartata.asp"_qs)));
-    for (const QString& d : {u"Include"_qs, u"Js"_qs, u"Picture"_qs, u"Log"_qs})
+    for (const QString& d : {u"Include"_qs, u"Js"_qs, u"Picture"_qs, u"Log"_qs, u"App_Data"_qs})
         EXPECT_TRUE(QFileInfo(dest() + u'/' + d).isDir()) << d.toStdString();
     // CR LF after every line, Windows-1252.
     const QByteArray common = read(destFile(u"Include/Common.inc"_qs));
     EXPECT_TRUE(common.endsWith("%> \r\n"));
     EXPECT_TRUE(common.contains("utilit\xe0 varie. \r\n"));
     EXPECT_FALSE(app->folder.exists(u"LOG/PaginaUnica.ini"));
+
+    // web.config is well-formed XML for an independent parser and denies what must never be served.
+    QProcess xmllint;
+    xmllint.start(QStringLiteral(ZOLVENT_XMLLINT), {u"--noout"_qs, destFile(u"web.config"_qs)});
+    ASSERT_TRUE(xmllint.waitForFinished(30000));
+    EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
+    const QByteArray webConfig = read(destFile(u"web.config"_qs));
+    for (const char* denied :
+         {"<add segment=\"Include\" />", "<add segment=\"Log\" />", "<add segment=\"App_Data\" />",
+          "<add segment=\"CampiSelezionati.ini\" />",
+          "<add fileExtension=\".inc\" allowed=\"false\" />",
+          "<add fileExtension=\".ini\" allowed=\"false\" />",
+          "<add fileExtension=\".mdb\" allowed=\"false\" />",
+          "<add fileExtension=\".ldb\" allowed=\"false\" />"})
+        EXPECT_TRUE(webConfig.contains(denied)) << denied;
 }
 
 TEST_F(SiteRun, ArubaAnswerChoosesTheDatabaseVariant) {
@@ -207,11 +224,12 @@ TEST_F(SiteRun, DestinationThatCannotBeCreatedIsReportedAndTheRunEnds) {
 }
 
 TEST_F(SiteRun, WriterTableKeepsThePlacesOfTheTemplateWriters) {
-    ASSERT_EQ(kWriters.size(), 9u);
+    ASSERT_EQ(kWriters.size(), 10u);
     EXPECT_EQ(QStringView(kWriters[1].files), u"Include/CNF_Template.inc");
     EXPECT_EQ(QStringView(kWriters[4].files), u"Include/Table_template.inc");
     EXPECT_EQ(QStringView(kWriters[0].files), u"js/VerificaSfondo.js");
     EXPECT_EQ(QStringView(kWriters[8].files), u"Registra.asp");
+    EXPECT_EQ(QStringView(kWriters[9].files), u"web.config");
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 
 #include "core/error.h"
 
+#include <QDir>
+#include <QFile>
+
 using namespace zolvent;
 using namespace zolvent::site;
 using namespace zolvent::site::testing;
@@ -312,26 +315,47 @@ TEST_F(SiteWriters, MenuTitleAndHeaderNameTheDatabase) {
     EXPECT_TRUE(m.contains(u"    <p class=\"version\">Versione: 1.0.0</p>"_qs));
 }
 
-TEST_F(SiteWriters, CommonTakesKeyAndInitialUserFromTheSettings) {
+TEST_F(SiteWriters, CommonHoldsNeitherKeyNorPasswordTheKeyGoesToAppData) {
     SiteContext ctx = context();
     CreaCOMMON(ctx);
     QStringList c = file(u"Include/Common.inc"_qs);
-    EXPECT_TRUE(c.contains(u"Const CRYPTO_KEY = \"Fagiolo1953?Zap\" "_qs));
+    EXPECT_FALSE(c.join(u'\n').contains(u"Fagiolo1953?Zap"_qs));
     EXPECT_TRUE(c.contains(u"Const UTENTE_INIZIALE = \"admin\" "_qs));
     const QString cipher = encryptForSite(u"tavol589"_qs, u"Fagiolo1953?Zap"_qs);
     EXPECT_EQ(cipher, u"3200110603595708"_qs);
     EXPECT_TRUE(c.contains(u"Const PASSWORD_INIZIALE_CIFRATA = \""_qs + cipher + u"\" "_qs));
     EXPECT_FALSE(c.join(u'\n').contains(u"tavol589"_qs));
+    EXPECT_EQ(file(u"App_Data/Chiave.txt"_qs), QStringList{u"Fagiolo1953?Zap"_qs});
 
-    app->settings.cryptoKey = u"K\"y"_qs;
+    app->settings.cryptoKey = u"K\"y%>"_qs;
     app->settings.initialUser = u"capo"_qs;
     app->settings.initialPassword = u"segreta"_qs;
     CreaCOMMON(ctx);
     c = file(u"Include/Common.inc"_qs);
-    EXPECT_TRUE(c.contains(u"Const CRYPTO_KEY = \"K\"\"y\" "_qs));
+    EXPECT_FALSE(c.join(u'\n').contains(u"K\"y%>"_qs));
+    EXPECT_FALSE(c.join(u'\n').contains(u"segreta"_qs));
     EXPECT_TRUE(c.contains(u"Const UTENTE_INIZIALE = \"capo\" "_qs));
     EXPECT_TRUE(c.contains(u"Const PASSWORD_INIZIALE_CIFRATA = \""_qs +
-                           encryptForSite(u"segreta"_qs, u"K\"y"_qs) + u"\" "_qs));
+                           encryptForSite(u"segreta"_qs, u"K\"y%>"_qs) + u"\" "_qs));
+    EXPECT_EQ(file(u"App_Data/Chiave.txt"_qs), QStringList{u"K\"y%>"_qs});
+}
+
+TEST_F(SiteWriters, ASiteGeneratedAgainKeepsItsOwnKey) {
+    // Users stored by the running site are enciphered with its key: a later run under new
+    // settings must not change it, and enciphers the initial password with it.
+    const QString dest = app->state.myStruct.DirDestinazioneAsp;
+    ASSERT_TRUE(QDir().mkpath(dest + u"/App_Data"_qs));
+    QFile f(dest + u"/App_Data/Chiave.txt"_qs);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("VecchiaChiave!\r\n");
+    f.close();
+    app->settings.cryptoKey = u"NuovaChiave"_qs;
+    SiteContext ctx = context();
+    CreaCOMMON(ctx);
+    EXPECT_EQ(sink.files.count(u"App_Data/Chiave.txt"_qs), 0u);
+    EXPECT_TRUE(file(u"Include/Common.inc"_qs)
+                    .contains(u"Const PASSWORD_INIZIALE_CIFRATA = \""_qs +
+                              encryptForSite(u"tavol589"_qs, u"VecchiaChiave!"_qs) + u"\" "_qs));
 }
 
 TEST_F(SiteWriters, CipherRepeatsTheKeyEveryKeyLength) {
@@ -392,10 +416,14 @@ TEST_F(SiteWriters, EachWriterReportsWithItsOwnLabelAndGoesOn) {
         const char16_t* label;
         size_t files;
     };
-    const Case cases[] = {{&VerificaIsNew, u"Procedura VerificaIsNew - ", 1}, {&CreaConfig, u"Procedura CreaConfig - ", 1},
-                          {&CreaCOMMON, u"Procedura CreaCOMMON - ", 1},       {&CreaDefault, u"Procedura CreaDefault - ", 2},
-                          {&CreaLogin, u"Procedura CreaLogin - ", 2},         {&CreaMenu, u"Procedura CreaMenu - ", 1},
-                          {&RegistraMy, u"Procedura RegistraMy - ", 1}};
+    const Case cases[] = {{&VerificaIsNew, u"Procedura VerificaIsNew - ", 1},
+                          {&CreaConfig, u"Procedura CreaConfig - ", 1},
+                          {&CreaCOMMON, u"Procedura CreaCOMMON - ", 2},
+                          {&CreaDefault, u"Procedura CreaDefault - ", 2},
+                          {&CreaLogin, u"Procedura CreaLogin - ", 2},
+                          {&CreaMenu, u"Procedura CreaMenu - ", 1},
+                          {&RegistraMy, u"Procedura RegistraMy - ", 1},
+                          {&CreaWebConfig, u"Procedura CreaWebConfig - ", 1}};
     FailingSink failing;
     SiteContext ctx{*app, repo, ui, failing, u"/nowhere"_qs, QDate(2026, 3, 5)};
     for (const Case& k : cases) {

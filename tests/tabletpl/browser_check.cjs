@@ -92,6 +92,7 @@ const checks = {
         expectEq(name, 'azione', value('azione'), 'salva');
         expectEq(name, 'nav', value('nav'), '');
         expectEq(name, 'isNew count', count('isNew'), 1);
+        expectEq(name, 'token count', count('token'), 1);
         expectEq(name, 'campoRicerca', value('campoRicerca'), 'Nome');
         expectEq(name, 'valoreRicerca', value('valoreRicerca'), 'ro');
         expectEq(name, 'fld_Nome', value('fld_Nome'), 'Nuovo & "nome"');
@@ -204,7 +205,9 @@ const checks = {
         else {
             expectEq(name, 'Registra method', nav[0].method, 'POST');
             expectEq(name, 'Registra target', nav[0].url, BASE + 'ClientiCNF.asp');
-            expectEq(name, 'Registra body', nav[0].body, 'azioneCNF=salva&chk_Nome=1');
+            // The form token travels with the choice (its value is the session's).
+            expectEq(name, 'Registra body', nav[0].body.replace(/&token=[0-9A-F]{32}/, ''), 'azioneCNF=salva&chk_Nome=1');
+            expectEq(name, 'Registra token', /&token=[0-9A-F]{32}&/.test(nav[0].body), true);
         }
         await context.close();
     },

@@ -79,6 +79,7 @@ QString buildSampleSite(const QString& folder) {
     app.state.myStruct.GridNRow = p.GridNRow;
 
     QDir().mkpath(folder + u"/Include"_qs);
+    QDir().mkpath(folder + u"/App_Data"_qs);
     core::RecordingUi ui;
     gen::FolderSink sink(folder);
     site::SiteContext ctx{app, repo, ui, sink, folder, QDate(2026, 12, 13)};
@@ -89,10 +90,12 @@ QString buildSampleSite(const QString& folder) {
     for (const QString& t : {u"Appunti"_qs, u"Clienti"_qs, u"Codici"_qs, u"L'ordine & co"_qs, u"Numeri"_qs})
         site::CreaTabella(ctx, t);
 
-    // The tests' way in: the session keys a successful login sets.
+    // The tests' way in: what a successful login does (session keys, access cookie, form token).
     QFile entra(folder + u"/Entra.asp"_qs);
     if (entra.open(QIODevice::WriteOnly))
-        entra.write("<%\r\nSession(\"LoggedIn\") = \"1\"\r\nSession(\"Utente\") = \"admin\"\r\n%>\r\nok\r\n");
+        entra.write("<!--#include file=\"include/Config.inc\"-->\r\n<!--#include "
+                    "file=\"include/Common.inc\"-->\r\n"
+                    "<%\r\nCall AvviaSessioneUtente(\"admin\")\r\n%>\r\nok\r\n");
     return ui.texts().join(u'\n');
 }
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -96,7 +97,11 @@ protected:
         EXPECT_TRUE(r.ok()) << page.toStdString() << "?" << query.toStdString() << ": " << r.error.toStdString();
         return r;
     }
-    AspResponse post(const QString& page, const AspForm& form, const QString& query = {}) {
+    // A post as the page's form sends it: with the session's form token unless the form names one.
+    AspResponse post(const QString& page, AspForm form, const QString& query = {}) {
+        if (std::none_of(form.begin(), form.end(),
+                         [](const auto& kv) { return kv.first == u"token"_qs; }))
+            form.emplace_back(u"token"_qs, site->session(u"Token"_qs).toString());
         AspResponse r = site->post(page, form, query);
         EXPECT_TRUE(r.ok()) << page.toStdString() << " POST: " << r.error.toStdString();
         return r;
@@ -262,7 +267,7 @@ TEST_F(TableTemplatePage, SearchFiltersOnlyOnCatalogueFieldsWithBoundValues) {
         const QString campo = QString::fromUtf16(c.campo), valore = QString::fromUtf16(c.valore);
         const AspResponse r = get(u"Clienti.asp"_qs, u"campoRicerca="_qs + pct(campo) + u"&valoreRicerca="_qs + pct(valore));
         EXPECT_EQ(counter(r).second, c.count) << campo.toStdString() << " = " << valore.toStdString();
-        EXPECT_FALSE(r.text().contains(u"ERRORE NELLA QUERY SQL"_qs)) << campo.toStdString();
+        EXPECT_FALSE(r.text().contains(u"Errore del server durante"_qs)) << campo.toStdString();
     }
     // The search list offers the shown fields and keeps the one chosen (exact spelling).
     const AspResponse r = get(u"Clienti.asp"_qs, u"campoRicerca=Nome&valoreRicerca=O%27B"_qs);
@@ -479,6 +484,65 @@ TEST_F(CnfTemplatePage, SaveAndOpenRedirectsAndNothingElseSaves) {
     EXPECT_EQ(r.status, 302);
     EXPECT_EQ(r.redirect, u"Clienti.asp"_qs);
     EXPECT_EQ(selectionFile(), u"[Clienti]\r\nID=0\r\nNome=1\r\nAttivo=0\r\nEta=0\r\nNote=0\r\n"_qs);
+}
+
+// Posts of the table and field-selection pages without the session's form token (a page of
+// another site posting into this one) change nothing and say so.
+TEST_F(CnfTemplatePage, PostsWithoutTheFormTokenChangeNothing) {
+    const QString msg =
+        u"<div class=\"msg\">Richiesta non valida o scaduta: nessuna modifica eseguita."_qs;
+    const auto rows = site->table(u"Clienti"_qs).rows;
+    for (const QString& token : {QString(), u"0123456789ABCDEF0123456789ABCDEF"_qs}) {
+        AspResponse r = action(u"salva"_qs, {},
+                               {{u"isNew"_qs, u"1"_qs},
+                                {u"fld_ID"_qs, u"9"_qs},
+                                {u"fld_Nome"_qs, u"Intruso"_qs},
+                                {u"token"_qs, token}});
+        EXPECT_TRUE(r.text().contains(msg)) << r.text().toStdString();
+        r = action(u"salva"_qs, {}, {{u"fld_Nome"_qs, u"Cambiato"_qs}, {u"token"_qs, token}});
+        EXPECT_TRUE(r.text().contains(msg));
+        r = action(u"cancella"_qs, {}, {{u"token"_qs, token}});
+        EXPECT_TRUE(r.text().contains(msg));
+        EXPECT_EQ(site->table(u"Clienti"_qs).rows, rows);
+        r = post(u"ClientiCnf.asp"_qs, {{u"azioneCNF"_qs, u"salvaelancia"_qs},
+                                        {u"chk_Nome"_qs, u"1"_qs},
+                                        {u"token"_qs, token}});
+        EXPECT_EQ(r.status, 200);
+        EXPECT_TRUE(r.text().contains(msg));
+        EXPECT_EQ(selectionFile(), u"<none>"_qs);
+    }
+    // Every form of both pages carries the token.
+    const QString hidden = u"<input type=\"hidden\" name=\"token\" value=\""_qs +
+                           site->session(u"Token"_qs).toString() + u"\">"_qs;
+    EXPECT_EQ(get(u"ClientiCnf.asp"_qs).text().count(hidden), 1);
+    EXPECT_EQ(get(u"Clienti.asp"_qs).text().count(hidden), 2);
+    // A visitor without the access cookie of the login is sent to the login page.
+    site->setCookie(u"ZolventAccesso"_qs, {});
+    EXPECT_EQ(get(u"Clienti.asp"_qs).redirect, u"Login.asp"_qs);
+}
+
+// A table the database cannot read: the page shows a reference, the SQL goes to the log only.
+TEST_F(TableTemplatePage, AFailedQueryShowsAReferenceNotTheSql) {
+    QFile page(site->root() + u"/Sparita.asp"_qs);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<!--#include file=\"include/Config.inc\"-->\r\n<!--#include "
+               "file=\"include/Common.inc\"-->\r\n"
+               "<% Dim nomeTabella\r\nnomeTabella = \"Numeri\" %>\r\n"
+               "<!--#include file=\"include/Table_Template.inc\"-->\r\n");
+    page.close();
+    // No stand-in table "Numeri": the query fails as on a database that lost the table.
+    const AspResponse r = site->get(u"Sparita.asp"_qs);
+    EXPECT_FALSE(r.text().contains(u"SELECT"_qs, Qt::CaseInsensitive)) << r.text().toStdString();
+    EXPECT_FALSE(r.text().contains(u"ERRORE NELLA QUERY SQL"_qs));
+    EXPECT_TRUE(r.text().contains(u"Riferimento: "_qs))
+        << r.text().toStdString() << r.error.toStdString();
+    QFile log(site->root() + u"/App_Data/Errori.log"_qs);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray bytes = log.readAll();
+    const QString text = QString::fromUtf16(
+        reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    EXPECT_TRUE(text.contains(u"SELECT"_qs)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"/Sparita.asp"_qs));
 }
 
 TEST(TemplatesSite, EveryPageCompilesAndEveryScriptParses) {

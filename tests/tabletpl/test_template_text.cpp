@@ -66,11 +66,10 @@ TEST(TableTemplateText, NamesThePagesRelyOn) {
         // messages
         u"\"Tabella non configurata: \""_qs, u"\"Errore salvataggio: \""_qs, u"\"Record salvato correttamente.\""_qs,
         u"\"Errore cancellazione: \""_qs, u"\"Record cancellato.\""_qs,
-        u"<h3 style='color:red'>ERRORE NELLA QUERY SQL</h3>"_qs, u"<b>Errore numero:</b> "_qs,
-        u"<b>Descrizione:</b> "_qs, u"<b>Correggi la Query SQL eseguita nel modulo Config.Inc :</b><br>"_qs,
-        u"<b>"_qs + QString(79, u'-') + u"</b><br>"_qs,
-        u"<b> QUERY SQL CENTRALIZZATE (per nome, come tabelle e campi)</b><br>"_qs,
-        u"<textarea style='width:100%;height:150px;'>"_qs,
+        // a failed query: a reference for the visitor, the SQL text for the error log only
+        u"Call ErroreServer(\"lettura della tabella\", Err.Number, Err.Description & \" - SQL: \" & sql)"_qs,
+        // posts that change data carry the session's form token
+        u"If TokenMancante() Then"_qs, u"<%= CampoToken() %>"_qs,
         // the page
         u"<!DOCTYPE html>"_qs, u"<html lang=\"it\">"_qs, u"<!-scritto da -  include/Table_template.Inc -->"_qs,
         u"<meta charset=\"UTF-8\">"_qs, u"content=\"width=device-width, initial-scale=1.0\""_qs,

@@ -520,8 +520,43 @@ QVariant AspSite::application(const QString& key) const {
     return readStateValue(stateDir() + QStringLiteral("/application.txt"), key);
 }
 
+std::map<QString, QString> AspSite::cookies() const {
+    std::map<QString, QString> jar;
+    const QString path = stateDir() + QStringLiteral("/cookies.txt");
+    if (!QFileInfo::exists(path))
+        return jar;
+    for (const QString& l : readAll(path).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList p = l.split(u'\t');
+        jar[unesc(p.value(0))] = unesc(p.value(1));
+    }
+    return jar;
+}
+
+void AspSite::saveCookies(const std::map<QString, QString>& jar) const {
+    QString text;
+    for (const auto& [k, v] : jar)
+        text += esc(k) + u'\t' + esc(v) + u'\n';
+    writeUtf8(stateDir() + QStringLiteral("/cookies.txt"), text);
+}
+
+QString AspSite::cookie(const QString& name) const {
+    const auto jar = cookies();
+    const auto it = jar.find(name);
+    return it == jar.end() ? QString() : it->second;
+}
+
+void AspSite::setCookie(const QString& name, const QString& value) {
+    auto jar = cookies();
+    if (value.isEmpty())
+        jar.erase(name);
+    else
+        jar[name] = value;
+    saveCookies(jar);
+}
+
 void AspSite::newSession() {
     QFile::remove(stateDir() + QStringLiteral("/session.txt"));
+    QFile::remove(stateDir() + QStringLiteral("/cookies.txt"));
     const QString idPath = stateDir() + QStringLiteral("/sessionid.txt");
     QFile f(idPath);
     qlonglong id = 1;
@@ -546,6 +581,27 @@ AspResponse AspSite::get(const QString& page, const QString& query) {
 
 AspResponse AspSite::post(const QString& page, const AspForm& form, const QString& query) {
     return request(QStringLiteral("POST"), page, query, form);
+}
+
+// The browser keeps the cookies a response sets: "name=value; attributes" (a Set-Cookie header
+// written with AddHeader) or Response.Cookies values; an empty value or a past expiry deletes.
+void AspSite::keepCookies(const QStringList& setCookies) const {
+    if (setCookies.isEmpty())
+        return;
+    auto jar = cookies();
+    for (const QString& one : setCookies) {
+        const QString pair = one.section(u';', 0, 0).trimmed();
+        const qsizetype eq = pair.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        const QString name = pair.left(eq).trimmed();
+        const QString value = pair.mid(eq + 1).trimmed();
+        if (value.isEmpty() || one.contains(QStringLiteral("1970"), Qt::CaseInsensitive))
+            jar.erase(name);
+        else
+            jar[name] = value;
+    }
+    saveCookies(jar);
 }
 
 AspResponse AspSite::request(const QString& method, const QString& page, const QString& query, const AspForm& form) {
@@ -587,6 +643,11 @@ AspResponse AspSite::request(const QString& method, const QString& page, const Q
     }
     for (const auto& [k, v] : form)
         line(QStringLiteral("Zx_Req.AddForm %1, %2").arg(vbLiteral(k), vbLiteral(v)));
+    QStringList cookieHeader;
+    for (const auto& [k, v] : cookies()) {
+        line(QStringLiteral("Zx_Req.AddCookie %1, %2").arg(vbLiteral(k), vbLiteral(v)));
+        cookieHeader << k + u'=' + v;
+    }
     std::vector<std::pair<QString, QString>> vars = {
         {"REQUEST_METHOD", method},
         {"SCRIPT_NAME", scriptName},
@@ -606,7 +667,9 @@ AspResponse AspSite::request(const QString& method, const QString& page, const Q
         {"REMOTE_HOST", "127.0.0.1"},
         {"LOCAL_ADDR", "127.0.0.1"},
         {"HTTP_USER_AGENT", "Mozilla/5.0 (zolvent test runner)"},
-        {"CONTENT_TYPE", method == QStringLiteral("POST") ? "application/x-www-form-urlencoded" : ""},
+        {"CONTENT_TYPE",
+         method == QStringLiteral("POST") ? "application/x-www-form-urlencoded" : ""},
+        {"HTTP_COOKIE", cookieHeader.join(QStringLiteral("; "))},
     };
     for (const auto& v : extraVars_)
         vars.push_back(v);
@@ -639,6 +702,7 @@ AspResponse AspSite::request(const QString& method, const QString& page, const Q
     }
 
     const QString metaPath = stateDir() + QStringLiteral("/meta.txt");
+    QStringList setCookies;
     if (QFileInfo::exists(metaPath)) {
         for (const QString& l : readAll(metaPath).split(u'\n', Qt::SkipEmptyParts)) {
             const QStringList p = l.split(u'\t');
@@ -657,8 +721,15 @@ AspResponse AspSite::request(const QString& method, const QString& page, const Q
                 r.headers[unesc(p.value(1))] = unesc(p.value(2));
             else if (tag == QStringLiteral("COOKIE"))
                 r.headers[QStringLiteral("Set-Cookie")] += unesc(p.value(1)) + u'=' + unesc(p.value(2)) + u';';
+            if (tag == QStringLiteral("COOKIE"))
+                setCookies << unesc(p.value(1)) + u'=' + unesc(p.value(2));
+            else if (tag == QStringLiteral("HEADER") &&
+                     unesc(p.value(1)).compare(QStringLiteral("Set-Cookie"), Qt::CaseInsensitive) ==
+                         0)
+                setCookies << unesc(p.value(2));
         }
         r.status = r.statusLine.section(u' ', 0, 0).toInt();
+        keepCookies(setCookies);
     } else if (r.error.isEmpty()) {
         r.error = QStringLiteral("the page ended without a response (host exit code %1) %2").arg(rc).arg(diagnostics.left(2000));
     }

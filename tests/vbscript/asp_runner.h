@@ -26,7 +26,9 @@
 //   EXPECT_TRUE(c.ok()) << c.report().toStdString();  // .js and inline <script> via node
 //
 // One AspSite is one visitor of one running web application: Session, Application, the
-// stand-in tables and the files the pages write (in site.root()) persist across its requests.
+// stand-in tables and the files the pages write (in site.root()) persist across its requests,
+// and so do the cookies its responses set (Response.Cookies or an AddHeader "Set-Cookie"),
+// sent back in Request.Cookies as a browser would.
 // A request costs a few tenths of a second; the Wine prefix is shared by the whole test run
 // (under the build folder) and a persistent wineserver is started on first use.
 //
@@ -57,6 +59,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -127,7 +130,13 @@ public:
     // Session and Application values left by the last request (QVariant() when absent).
     QVariant session(const QString& key) const;
     QVariant application(const QString& key) const;
-    // A new visitor: the session is emptied (Application and tables stay).
+    // A cookie the browser holds for the site (set by Response.Cookies or a Set-Cookie header
+    // of an earlier response and sent with every request); empty when there is none.
+    QString cookie(const QString& name) const;
+    // Sets (or, with an empty value, removes) a cookie of the browser, as a visitor could.
+    void setCookie(const QString& name, const QString& value);
+    // A new visitor: the session and the browser's cookies are emptied (Application and tables
+    // stay).
     void newSession();
     // The web application restarts: Application and Session are emptied.
     void restartApplication();
@@ -142,6 +151,9 @@ public:
 private:
     AspResponse request(const QString& method, const QString& page, const QString& query, const AspForm& form);
     QString stateDir() const;
+    std::map<QString, QString> cookies() const;
+    void keepCookies(const QStringList& setCookies) const;
+    void saveCookies(const std::map<QString, QString>& jar) const;
 
     std::unique_ptr<QTemporaryDir> work_;
     std::vector<std::pair<QString, QString>> extraVars_;

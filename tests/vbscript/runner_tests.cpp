@@ -128,8 +128,12 @@ TEST(AspRunner, FilesThePagesWriteStayInTheSiteCopy) {
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     EXPECT_EQ(r.text(), QStringLiteral("[Clienti]|Città=1|"));
     EXPECT_EQ(r.headers["Set-Cookie"], QStringLiteral("ultimo=Clienti;"));
+    // The browser keeps the cookie for the next requests of this visitor only.
+    EXPECT_EQ(site.cookie("ultimo"), QStringLiteral("Clienti"));
     EXPECT_EQ(site.get("Campi.asp").text(), QStringLiteral("[Clienti]|Città=1|"));
     EXPECT_EQ(site.session("salvato").toInt(), 1);
+    site.newSession();
+    EXPECT_TRUE(site.cookie("ultimo").isEmpty());
     // Written by the engine in the server's code page, with CR LF.
     QFile f(site.root() + QStringLiteral("/CampiSelezionati.ini"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -1,12 +1,16 @@
-// Include/Common.inc: cipher, users, access check, connection, field selection, utilities.
+// Include/Common.inc: cipher, users, access check, connection, field selection, utilities;
+// App_Data/Chiave.txt: the site's own cipher key, kept out of the files under Include.
 
 #include "common_inc.h"
 #include "site_common.h"
 #include "writers.h"
 
+#include "core/program_folder.h"
 #include "core/settings.h"
 #include "core/text_file.h"
 #include "generator/common/escape.h"
+
+#include <QFile>
 
 namespace zolvent::site {
 
@@ -27,18 +31,30 @@ QString siteCryptoKey(const QString& configured) {
     return configured.isEmpty() ? core::Settings().cryptoKey : configured;
 }
 
+QString existingSiteKey(const QString& dest) {
+    QFile f(core::resolvePath(dest, kSiteKeyFile));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return core::fromWindows1252(f.readLine()).trimmed();
+}
+
 void CreaCOMMON(SiteContext& ctx) {
     core::Procedure proc = writerProcedure(ctx, QStringLiteral("CreaCOMMON"));
-    const QString key = siteCryptoKey(ctx.settings().cryptoKey);
-    writeTemplate(ctx, proc, QStringLiteral("Include/Common.inc"), QStringLiteral("site/Common.inc"),
-                  {{QStringLiteral("header"),
-                    headerText(ctx, QStringLiteral("Common.inc"),
-                               {QStringLiteral("Funzioni comuni: connessione DB, cifratura, gestione sessioni,"),
-                                QStringLiteral("salvataggio/caricamento campi selezionati, utilità varie.")})},
-                   {QStringLiteral("cryptoKey"), gen::vbString(key)},
-                   {QStringLiteral("initialUser"), gen::vbString(ctx.settings().initialUser)},
-                   {QStringLiteral("initialPassword"),
-                    gen::vbString(encryptForSite(ctx.settings().initialPassword, key))}});
+    // A site generated again keeps its key: the passwords its users stored stay valid.
+    const QString existing = existingSiteKey(ctx.dest);
+    const QString key = existing.isEmpty() ? siteCryptoKey(ctx.settings().cryptoKey) : existing;
+    writeTemplate(
+        ctx, proc, QStringLiteral("Include/Common.inc"), QStringLiteral("site/Common.inc"),
+        {{QStringLiteral("header"),
+          headerText(
+              ctx, QStringLiteral("Common.inc"),
+              {QStringLiteral("Funzioni comuni: connessione DB, cifratura, gestione sessioni,"),
+               QStringLiteral("salvataggio/caricamento campi selezionati, utilità varie.")})},
+         {QStringLiteral("initialUser"), gen::vbString(ctx.settings().initialUser)},
+         {QStringLiteral("initialPassword"),
+          gen::vbString(encryptForSite(ctx.settings().initialPassword, key))}});
+    if (existing.isEmpty())
+        writeLines(ctx, proc, kSiteKeyFile.toString(), {key});
 }
 
 } // namespace zolvent::site

@@ -37,16 +37,17 @@ QString settingsLogPath(const core::Application& app, int projectId) {
 }
 
 // The writers in run order.
-const std::array<WriterEntry, 9> kWriters = {{
+const std::array<WriterEntry, 10> kWriters = {{
     {u"js/VerificaSfondo.js", &VerificaIsNew},
     {u"Include/CNF_Template.inc", &CreaCNFTemplate},
     {u"Include/Config.inc", &CreaConfig},
-    {u"Include/Common.inc", &CreaCOMMON},
+    {u"Include/Common.inc, App_Data/Chiave.txt", &CreaCOMMON},
     {u"Include/Table_template.inc", &CreaTableTemplate},
     {u"Default.asp, Index.asp", &CreaDefault},
     {u"Login.asp, Logout.asp", &CreaLogin},
     {u"Menu.asp", &CreaMenu},
     {u"Registra.asp", &RegistraMy},
+    {u"web.config", &CreaWebConfig},
 }};
 
 namespace {
@@ -105,7 +106,7 @@ RunResult MnuNuovoGenera(core::Application& app, repo::Repository& repo, core::U
     // 5. Folder tree.
     const QString dest = state.myStruct.DirDestinazioneAsp;
     proc.step([&] { makeFolder(dest); });
-    for (const char16_t* sub : {u"Include", u"Js", u"Picture"})
+    for (const char16_t* sub : {u"Include", u"Js", u"Picture", u"App_Data"})
         proc.step([&] { makeFolder(core::resolvePath(dest, QStringView(sub))); });
 
     // 6. The manual, only into a new Log folder.

@@ -54,7 +54,7 @@ struct WriterEntry {
     Writer writer;
 };
 // The writers in the order the run calls them.
-extern const std::array<WriterEntry, 9> kWriters;
+extern const std::array<WriterEntry, 10> kWriters;
 
 // What the run did, for callers that want more than the messages.
 struct RunResult {

@@ -123,6 +123,9 @@ Class Zx_Request
     Public Sub SetVar(k, v)
         ServerVariables(k) = v
     End Sub
+    Public Sub AddCookie(k, v)
+        Cookies(k) = v
+    End Sub
     Public Default Function Item(k)
         Item = Empty
         If QueryString.Exists(k) Then
