@@ -324,6 +324,7 @@ struct Database::Impl {
             f.name = text(c->name);
             f.type = daoTypeOfJet(c->col_type);
             f.size = daoSize(f.type, c->col_size, isJet3());
+            f.autoNumber = c->is_long_auto != 0;
             table.fields.push_back(f);
         }
         mdb_read_indices(t.get());
@@ -347,6 +348,60 @@ struct Database::Impl {
             }
         }
         return table;
+    }
+
+    // The relationships of MSysRelationships, one row per pair of fields. A file without the
+    // table, or with one that cannot be read, has none: they are not needed to read the rest.
+    std::vector<Relationship> relationships(const std::vector<CatalogObject>& objs) {
+        std::vector<Relationship> out;
+        const CatalogObject* sys = nullptr;
+        for (const auto& o : catalogObjects())
+            if (o.type == kObjLocalTable &&
+                o.name.compare(u"MSysRelationships", Qt::CaseInsensitive) == 0)
+                sys = &o;
+        if (!sys)
+            return out;
+        struct Pair {
+            int position;
+            QString field, referencedField;
+        };
+        std::map<QString, std::pair<Relationship, std::vector<Pair>>> byName;
+        try {
+            TableDefPtr t = openTable(sys->id & 0x00FFFFFFu, sys->name);
+            scan(t.get(),
+                 {"szRelationship", "grbit", "icolumn", "szObject", "szColumn",
+                  "szReferencedObject", "szReferencedColumn"},
+                 [&](const std::vector<QByteArray>& v, const std::vector<int>&) {
+                     const QString name = QString::fromUtf8(v[0]);
+                     auto& [r, pairs] = byName[name];
+                     r.name = name;
+                     r.attributes = std::uint32_t(v[1].toLongLong());
+                     r.table = QString::fromUtf8(v[3]);
+                     r.referencedTable = QString::fromUtf8(v[5]);
+                     pairs.push_back(
+                         {v[2].toInt(), QString::fromUtf8(v[4]), QString::fromUtf8(v[6])});
+                 });
+        } catch (const AccessError&) {
+            return out;
+        }
+        // Only relationships between objects of the file's own catalogue.
+        auto known = [&](const QString& name) {
+            return std::any_of(objs.begin(), objs.end(),
+                               [&](const CatalogObject& o) { return o.name == name; });
+        };
+        for (auto& [name, entry] : byName) {
+            auto& [r, pairs] = entry;
+            if (name.isEmpty() || !known(r.table) || !known(r.referencedTable))
+                continue;
+            std::stable_sort(pairs.begin(), pairs.end(),
+                             [](const Pair& a, const Pair& b) { return a.position < b.position; });
+            for (const Pair& p : pairs) {
+                r.fields << p.field;
+                r.referencedFields << p.referencedField;
+            }
+            out.push_back(std::move(r));
+        }
+        return out;
     }
 
     std::map<std::uint32_t, std::vector<QueryRow>>
@@ -441,6 +496,7 @@ Catalogue Database::catalogue() {
         definitions.push_back(std::move(def));
     }
     deriveQueryColumns(c, definitions);
+    c.relationships = d_->relationships(objs);
     return c;
 }
 

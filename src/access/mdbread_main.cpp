@@ -1,6 +1,7 @@
-// zolvent-mdbread: reads an Access file and writes what it found as JSON on standard
-// output. The program runs it as a child process under a time and memory limit, so that
-// a file that makes libmdb crash or loop takes only this process down.
+// zolvent-mdbread: reads an Access file and writes what it found on standard output: the
+// catalogue in its binary form (catalogue_wire.h), a page of rows as JSON. The program runs it as a
+// child process under a time and memory limit, so that a file that makes libmdb crash or loop takes
+// only this process down.
 //
 //   zolvent-mdbread catalogue FILE
 //   zolvent-mdbread rows FILE TABLE FIRST COUNT
@@ -9,6 +10,7 @@
 // checks reject; 2 for a usage error. A crash or a kill means a damaged file.
 
 #include "access/catalogue_json.h"
+#include "access/catalogue_wire.h"
 #include "access/engine.h"
 
 #include <QJsonDocument>
@@ -40,7 +42,11 @@ int main(int argc, char** argv) {
     try {
         auto db = engine::Database::openFile(args[1]);
         if (catalogue) {
-            write(toJson(db->catalogue()));
+            // The catalogue in its binary form (catalogue_wire.h): the caller reads it back
+            // without parsing text.
+            const QByteArray bytes = toWire(db->catalogue());
+            std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+            std::fflush(stdout);
         } else {
             write(toJson(db->rows(args[2], args[3].toLongLong(), args[4].toLongLong())));
         }

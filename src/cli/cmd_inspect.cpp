@@ -3,10 +3,10 @@
 
 #include "command.h"
 
-#include "access/catalogue_json.h"
+#include "access/catalogue_wire.h"
 #include "access/reader.h"
 
-#include <QJsonDocument>
+#include <QIODevice>
 
 namespace zolvent::cli {
 
@@ -119,9 +119,14 @@ int runInspect(CommandContext& ctx) {
     if (pos.size() != 1)
         throw UsageError(QStringLiteral("inspect vuole un file Access"));
     const access::Catalogue c = access::readCatalogue(pos[0]);
-    if (json)
-        ctx.out << QJsonDocument(access::toJson(c)).toJson(QJsonDocument::Indented);
-    else
+    if (json) {
+        const QByteArray text = access::toJsonText(c);
+        ctx.out.flush();
+        if (QIODevice* device = ctx.out.device())
+            device->write(text);
+        else
+            ctx.out << QString::fromUtf8(text);
+    } else
         printText(ctx.out, c);
     return 0;
 }

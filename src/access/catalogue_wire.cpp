@@ -1,0 +1,428 @@
+#include "access/catalogue_wire.h"
+
+#include "access/reader.h"
+
+#include <cstring>
+
+namespace zolvent::access {
+
+namespace {
+
+constexpr std::uint8_t kWireVersion = 1;
+
+// ---- Binary form
+
+class WireWriter {
+public:
+    void u8(std::uint8_t v) { out_.append(char(v)); }
+    void u32(std::uint32_t v) {
+        const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+        out_.append(b, 4);
+    }
+    void i32(int v) { u32(std::uint32_t(v)); }
+    void text(const QString& s) {
+        u32(std::uint32_t(s.size()));
+        const char16_t* p = s.utf16();
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const char b[2] = {char(p[i]), char(p[i] >> 8)};
+            out_.append(b, 2);
+        }
+    }
+    void texts(const QStringList& list) {
+        u32(std::uint32_t(list.size()));
+        for (const QString& s : list)
+            text(s);
+    }
+    QByteArray take() { return std::move(out_); }
+
+private:
+    QByteArray out_;
+};
+
+class WireReader {
+public:
+    WireReader(const QByteArray& bytes, const QString& origin)
+        : p_(reinterpret_cast<const unsigned char*>(bytes.constData())), end_(p_ + bytes.size()),
+          origin_(origin) {}
+
+    std::uint8_t u8() {
+        need(1);
+        return *p_++;
+    }
+    std::uint32_t u32() {
+        need(4);
+        const std::uint32_t v = std::uint32_t(p_[0]) | std::uint32_t(p_[1]) << 8 |
+                                std::uint32_t(p_[2]) << 16 | std::uint32_t(p_[3]) << 24;
+        p_ += 4;
+        return v;
+    }
+    int i32() { return int(u32()); }
+    // A count of items each at least `minBytes` long: never more than the bytes left allow.
+    std::size_t count(std::size_t minBytes) {
+        const std::uint32_t n = u32();
+        if (std::size_t(end_ - p_) / minBytes < n)
+            bad();
+        return n;
+    }
+    QString text() {
+        const std::size_t n = count(2);
+        QString s(qsizetype(n), Qt::Uninitialized);
+        char16_t* d = reinterpret_cast<char16_t*>(s.data());
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = char16_t(p_[2 * i] | p_[2 * i + 1] << 8);
+        p_ += 2 * n;
+        return s;
+    }
+    QStringList texts() {
+        const std::size_t n = count(4);
+        QStringList out;
+        out.reserve(qsizetype(n));
+        for (std::size_t i = 0; i < n; ++i)
+            out << text();
+        return out;
+    }
+    void expectEnd() {
+        if (p_ != end_)
+            bad();
+    }
+    [[noreturn]] void bad() const {
+        throw AccessError(QStringLiteral("%1: risposta del lettore non valida").arg(origin_));
+    }
+
+private:
+    void need(std::size_t n) {
+        if (std::size_t(end_ - p_) < n)
+            bad();
+    }
+    const unsigned char* p_;
+    const unsigned char* end_;
+    QString origin_;
+};
+
+// ---- JSON text, as QJsonDocument::Indented writes it: members in key order, four blanks a
+// level, an empty array as "[", a line break, the indentation, "]".
+
+class JsonText {
+public:
+    explicit JsonText(QByteArray& out) : out_(out) {}
+
+    void string(const QString& s) {
+        out_ += '"';
+        const char16_t* p = s.utf16();
+        const qsizetype n = s.size();
+        qsizetype runStart = 0;
+        auto flush = [&](qsizetype to) {
+            if (to > runStart)
+                out_ += QStringView(p + runStart, to - runStart).toUtf8();
+        };
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = p[i];
+            if (u >= 0x80)
+                continue; // written with its run, in UTF-8
+            if (u >= 0x20 && u != u'"' && u != u'\\') {
+                continue;
+            }
+            flush(i);
+            runStart = i + 1;
+            out_ += '\\';
+            switch (u) {
+            case u'"':
+                out_ += '"';
+                break;
+            case u'\\':
+                out_ += '\\';
+                break;
+            case 0x08:
+                out_ += 'b';
+                break;
+            case 0x0C:
+                out_ += 'f';
+                break;
+            case 0x0A:
+                out_ += 'n';
+                break;
+            case 0x0D:
+                out_ += 'r';
+                break;
+            case 0x09:
+                out_ += 't';
+                break;
+            default: {
+                static const char hex[] = "0123456789abcdef";
+                out_ += "u00";
+                out_ += hex[u >> 4];
+                out_ += hex[u & 0xF];
+            }
+            }
+        }
+        flush(n);
+        out_ += '"';
+    }
+    void number(qint64 v) { out_ += QByteArray::number(v); }
+    void boolean(bool v) { out_ += v ? "true" : "false"; }
+
+    // Objects and arrays: open, then key()/item() before each member, then close.
+    void openObject() { open('{'); }
+    void closeObject() { close('}'); }
+    void openArray() { open('['); }
+    void closeArray() { close(']'); }
+    void key(const char* name) {
+        separate();
+        out_ += '"';
+        out_ += name;
+        out_ += "\": ";
+    }
+    void item() { separate(); }
+
+    void strings(const QStringList& list) {
+        openArray();
+        for (const QString& s : list) {
+            item();
+            string(s);
+        }
+        closeArray();
+    }
+
+private:
+    void open(char c) {
+        out_ += c;
+        out_ += '\n';
+        first_.push_back(true);
+    }
+    void close(char c) {
+        const bool empty = first_.back();
+        first_.pop_back();
+        if (!empty)
+            out_ += '\n';
+        out_ += QByteArray(4 * qsizetype(first_.size()), ' ');
+        out_ += c;
+    }
+    void separate() {
+        if (!first_.back())
+            out_ += ",\n";
+        first_.back() = false;
+        out_ += QByteArray(4 * qsizetype(first_.size()), ' ');
+    }
+
+    QByteArray& out_;
+    std::vector<bool> first_; // per open level: no member written yet
+};
+
+} // namespace
+
+QByteArray toWire(const Catalogue& c) {
+    WireWriter w;
+    for (const char* m = kCatalogueWireMagic; *m; ++m)
+        w.u8(std::uint8_t(*m));
+    w.u8(kWireVersion);
+    w.u32(std::uint32_t(c.tables.size()));
+    for (const Table& t : c.tables) {
+        w.text(t.name);
+        w.u32(t.attributes);
+        w.u32(std::uint32_t(t.fields.size()));
+        for (const Field& f : t.fields) {
+            w.text(f.name);
+            w.i32(f.type);
+            w.i32(f.size);
+            w.u8(f.autoNumber ? 1 : 0);
+        }
+        w.u32(std::uint32_t(t.indexes.size()));
+        for (const Index& i : t.indexes) {
+            w.text(i.name);
+            w.u8(std::uint8_t((i.primary ? 1 : 0) | (i.unique ? 2 : 0)));
+            w.texts(i.fields);
+        }
+    }
+    w.u32(std::uint32_t(c.queries.size()));
+    for (const Query& q : c.queries) {
+        w.text(q.name);
+        w.i32(q.type);
+        w.text(q.sql);
+        w.u32(std::uint32_t(q.columns.size()));
+        for (const QueryColumn& col : q.columns) {
+            w.text(col.name);
+            w.i32(col.type);
+            w.i32(col.size);
+            w.text(col.sourceTable);
+        }
+    }
+    w.u32(std::uint32_t(c.relationships.size()));
+    for (const Relationship& r : c.relationships) {
+        w.text(r.name);
+        w.u32(r.attributes);
+        w.text(r.table);
+        w.texts(r.fields);
+        w.text(r.referencedTable);
+        w.texts(r.referencedFields);
+    }
+    return w.take();
+}
+
+bool isCatalogueWire(const QByteArray& bytes) {
+    return bytes.startsWith(kCatalogueWireMagic);
+}
+
+Catalogue catalogueFromWire(const QByteArray& bytes, const QString& origin) {
+    WireReader r(bytes, origin);
+    if (!isCatalogueWire(bytes))
+        r.bad();
+    for (const char* m = kCatalogueWireMagic; *m; ++m)
+        r.u8();
+    if (r.u8() != kWireVersion)
+        r.bad();
+    Catalogue c;
+    c.tables.resize(r.count(16));
+    for (Table& t : c.tables) {
+        t.name = r.text();
+        t.attributes = r.u32();
+        t.fields.resize(r.count(13));
+        for (Field& f : t.fields) {
+            f.name = r.text();
+            f.type = r.i32();
+            f.size = r.i32();
+            f.autoNumber = r.u8() != 0;
+        }
+        t.indexes.resize(r.count(9));
+        for (Index& i : t.indexes) {
+            i.name = r.text();
+            const std::uint8_t flags = r.u8();
+            i.primary = flags & 1;
+            i.unique = flags & 2;
+            i.fields = r.texts();
+        }
+    }
+    c.queries.resize(r.count(16));
+    for (Query& q : c.queries) {
+        q.name = r.text();
+        q.type = r.i32();
+        q.sql = r.text();
+        q.columns.resize(r.count(16));
+        for (QueryColumn& col : q.columns) {
+            col.name = r.text();
+            col.type = r.i32();
+            col.size = r.i32();
+            col.sourceTable = r.text();
+        }
+    }
+    c.relationships.resize(r.count(24));
+    for (Relationship& rel : c.relationships) {
+        rel.name = r.text();
+        rel.attributes = r.u32();
+        rel.table = r.text();
+        rel.fields = r.texts();
+        rel.referencedTable = r.text();
+        rel.referencedFields = r.texts();
+    }
+    r.expectEnd();
+    return c;
+}
+
+QByteArray toJsonText(const Catalogue& c) {
+    QByteArray out;
+    out.reserve(4096 + qsizetype(c.tables.size()) * 2048 + qsizetype(c.queries.size()) * 1024);
+    JsonText j(out);
+    j.openObject();
+    j.key("queries");
+    j.openArray();
+    for (const Query& q : c.queries) {
+        j.item();
+        j.openObject();
+        j.key("columns");
+        j.openArray();
+        for (const QueryColumn& col : q.columns) {
+            j.item();
+            j.openObject();
+            j.key("name");
+            j.string(col.name);
+            j.key("size");
+            j.number(col.size);
+            j.key("sourceTable");
+            j.string(col.sourceTable);
+            j.key("type");
+            j.number(col.type);
+            j.closeObject();
+        }
+        j.closeArray();
+        j.key("name");
+        j.string(q.name);
+        j.key("sql");
+        j.string(q.sql);
+        j.key("type");
+        j.number(q.type);
+        j.closeObject();
+    }
+    j.closeArray();
+    j.key("relationships");
+    j.openArray();
+    for (const Relationship& r : c.relationships) {
+        j.item();
+        j.openObject();
+        j.key("attributes");
+        j.number(r.attributes);
+        j.key("fields");
+        j.strings(r.fields);
+        j.key("name");
+        j.string(r.name);
+        j.key("referencedFields");
+        j.strings(r.referencedFields);
+        j.key("referencedTable");
+        j.string(r.referencedTable);
+        j.key("table");
+        j.string(r.table);
+        j.closeObject();
+    }
+    j.closeArray();
+    j.key("tables");
+    j.openArray();
+    for (const Table& t : c.tables) {
+        j.item();
+        j.openObject();
+        j.key("attributes");
+        j.number(t.attributes);
+        j.key("fields");
+        j.openArray();
+        for (const Field& f : t.fields) {
+            j.item();
+            j.openObject();
+            if (f.autoNumber) {
+                j.key("autoNumber");
+                j.boolean(true);
+            }
+            j.key("name");
+            j.string(f.name);
+            j.key("size");
+            j.number(f.size);
+            j.key("type");
+            j.number(f.type);
+            j.closeObject();
+        }
+        j.closeArray();
+        j.key("indexes");
+        j.openArray();
+        for (const Index& i : t.indexes) {
+            j.item();
+            j.openObject();
+            j.key("fields");
+            j.strings(i.fields);
+            j.key("name");
+            j.string(i.name);
+            j.key("primary");
+            j.boolean(i.primary);
+            j.key("unique");
+            j.boolean(i.unique);
+            j.closeObject();
+        }
+        j.closeArray();
+        j.key("name");
+        j.string(t.name);
+        j.key("primaryKey");
+        j.strings(t.primaryKey());
+        j.closeObject();
+    }
+    j.closeArray();
+    j.closeObject();
+    out += '\n';
+    return out;
+}
+
+} // namespace zolvent::access

@@ -1,0 +1,27 @@
+#pragma once
+
+// The catalogue as the helper process hands it to the caller: a compact binary form, read
+// back without parsing text. Numbers are little-endian; texts are a 32-bit count of UTF-16
+// code units followed by the units. The form starts with kCatalogueWireMagic and its version;
+// every member of Catalogue (catalogue.h) is written, so a member added there is added here.
+
+#include "access/catalogue.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace zolvent::access {
+
+inline constexpr char kCatalogueWireMagic[] = "ZCAT";
+
+QByteArray toWire(const Catalogue& catalogue);
+// Whether `bytes` starts like toWire's output.
+bool isCatalogueWire(const QByteArray& bytes);
+// The reverse of toWire; raises AccessError naming `origin` on a truncated or malformed form.
+Catalogue catalogueFromWire(const QByteArray& bytes, const QString& origin);
+
+// The catalogue as indented JSON text in UTF-8, as QJsonDocument gives toJson(catalogue)
+// (catalogue_json.h) with QJsonDocument::Indented, written without building the JSON objects.
+QByteArray toJsonText(const Catalogue& catalogue);
+
+} // namespace zolvent::access
