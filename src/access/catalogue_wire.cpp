@@ -2,7 +2,10 @@
 
 #include "access/reader.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace zolvent::access {
 
@@ -12,31 +15,47 @@ constexpr std::uint8_t kWireVersion = 1;
 
 // ---- Binary form
 
+constexpr std::size_t kChunk = 1 << 16;
+
 class WireWriter {
 public:
-    void u8(std::uint8_t v) { out_.append(char(v)); }
+    explicit WireWriter(const ByteSink& sink) : sink_(sink) { out_.reserve(kChunk + 4096); }
+    ~WireWriter() = default;
+    void flush() {
+        sink_(out_.data(), out_.size());
+        out_.clear();
+    }
+    void maybeFlush() {
+        if (out_.size() >= kChunk)
+            flush();
+    }
+    void u8(std::uint8_t v) { out_ += char(v); }
     void u32(std::uint32_t v) {
         const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
         out_.append(b, 4);
     }
     void i32(int v) { u32(std::uint32_t(v)); }
     void text(const QString& s) {
+        maybeFlush();
         u32(std::uint32_t(s.size()));
-        const char16_t* p = s.utf16();
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        out_.append(reinterpret_cast<const char*>(s.utf16()), std::size_t(s.size()) * 2);
+#else
+        const ushort* p = s.utf16();
         for (qsizetype i = 0; i < s.size(); ++i) {
-            const char b[2] = {char(p[i]), char(p[i] >> 8)};
-            out_.append(b, 2);
+            out_ += char(p[i]);
+            out_ += char(p[i] >> 8);
         }
+#endif
     }
     void texts(const QStringList& list) {
         u32(std::uint32_t(list.size()));
         for (const QString& s : list)
             text(s);
     }
-    QByteArray take() { return std::move(out_); }
-
 private:
-    QByteArray out_;
+    const ByteSink& sink_;
+    std::string out_;
 };
 
 class WireReader {
@@ -67,9 +86,13 @@ public:
     QString text() {
         const std::size_t n = count(2);
         QString s(qsizetype(n), Qt::Uninitialized);
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        std::memcpy(s.data(), p_, 2 * n);
+#else
         char16_t* d = reinterpret_cast<char16_t*>(s.data());
         for (std::size_t i = 0; i < n; ++i)
             d[i] = char16_t(p_[2 * i] | p_[2 * i + 1] << 8);
+#endif
         p_ += 2 * n;
         return s;
     }
@@ -104,26 +127,45 @@ private:
 
 class JsonText {
 public:
-    explicit JsonText(QByteArray& out) : out_(out) {}
+    explicit JsonText(const ByteSink& sink) : sink_(sink) { out_.reserve(kChunk + 4096); }
+    void flush() {
+        sink_(out_.data(), out_.size());
+        out_.clear();
+    }
 
     void string(const QString& s) {
+        if (out_.size() >= kChunk)
+            flush();
         out_ += '"';
-        const char16_t* p = s.utf16();
+        const ushort* p = s.utf16();
         const qsizetype n = s.size();
-        qsizetype runStart = 0;
-        auto flush = [&](qsizetype to) {
-            if (to > runStart)
-                out_ += QStringView(p + runStart, to - runStart).toUtf8();
-        };
         for (qsizetype i = 0; i < n; ++i) {
-            const char16_t u = p[i];
-            if (u >= 0x80)
-                continue; // written with its run, in UTF-8
-            if (u >= 0x20 && u != u'"' && u != u'\\') {
+            char32_t u = p[i];
+            if (u >= 0x80) {
+                // UTF-8; a lone surrogate becomes U+FFFD, as QString::toUtf8 gives it.
+                if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
+                    u = 0x10000 + ((u - 0xD800) << 10) + (p[i + 1] - 0xDC00);
+                    ++i;
+                } else if (u >= 0xD800 && u <= 0xDFFF) {
+                    u = 0xFFFD;
+                }
+                if (u < 0x800) {
+                    out_ += char(0xC0 | (u >> 6));
+                } else if (u < 0x10000) {
+                    out_ += char(0xE0 | (u >> 12));
+                    out_ += char(0x80 | ((u >> 6) & 0x3F));
+                } else {
+                    out_ += char(0xF0 | (u >> 18));
+                    out_ += char(0x80 | ((u >> 12) & 0x3F));
+                    out_ += char(0x80 | ((u >> 6) & 0x3F));
+                }
+                out_ += char(0x80 | (u & 0x3F));
                 continue;
             }
-            flush(i);
-            runStart = i + 1;
+            if (u >= 0x20 && u != u'"' && u != u'\\') {
+                out_ += char(u);
+                continue;
+            }
             out_ += '\\';
             switch (u) {
             case u'"':
@@ -155,11 +197,15 @@ public:
             }
             }
         }
-        flush(n);
         out_ += '"';
     }
-    void number(qint64 v) { out_ += QByteArray::number(v); }
+    void number(qint64 v) {
+        char buffer[24];
+        const int n = std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(v));
+        out_.append(buffer, std::size_t(n));
+    }
     void boolean(bool v) { out_ += v ? "true" : "false"; }
+    void newline() { out_ += '\n'; }
 
     // Objects and arrays: open, then key()/item() before each member, then close.
     void openObject() { open('{'); }
@@ -194,24 +240,25 @@ private:
         first_.pop_back();
         if (!empty)
             out_ += '\n';
-        out_ += QByteArray(4 * qsizetype(first_.size()), ' ');
+        out_.append(4 * first_.size(), ' ');
         out_ += c;
     }
     void separate() {
         if (!first_.back())
             out_ += ",\n";
         first_.back() = false;
-        out_ += QByteArray(4 * qsizetype(first_.size()), ' ');
+        out_.append(4 * first_.size(), ' ');
     }
 
-    QByteArray& out_;
+    const ByteSink& sink_;
+    std::string out_;
     std::vector<bool> first_; // per open level: no member written yet
 };
 
 } // namespace
 
-QByteArray toWire(const Catalogue& c) {
-    WireWriter w;
+void writeWire(const Catalogue& c, const ByteSink& sink) {
+    WireWriter w(sink);
     for (const char* m = kCatalogueWireMagic; *m; ++m)
         w.u8(std::uint8_t(*m));
     w.u8(kWireVersion);
@@ -255,7 +302,13 @@ QByteArray toWire(const Catalogue& c) {
         w.text(r.referencedTable);
         w.texts(r.referencedFields);
     }
-    return w.take();
+    w.flush();
+}
+
+QByteArray toWire(const Catalogue& c) {
+    QByteArray out;
+    writeWire(c, [&](const char* data, std::size_t n) { out.append(data, qsizetype(n)); });
+    return out;
 }
 
 bool isCatalogueWire(const QByteArray& bytes) {
@@ -317,10 +370,8 @@ Catalogue catalogueFromWire(const QByteArray& bytes, const QString& origin) {
     return c;
 }
 
-QByteArray toJsonText(const Catalogue& c) {
-    QByteArray out;
-    out.reserve(4096 + qsizetype(c.tables.size()) * 2048 + qsizetype(c.queries.size()) * 1024);
-    JsonText j(out);
+void writeJsonText(const Catalogue& c, const ByteSink& sink) {
+    JsonText j(sink);
     j.openObject();
     j.key("queries");
     j.openArray();
@@ -421,7 +472,13 @@ QByteArray toJsonText(const Catalogue& c) {
     }
     j.closeArray();
     j.closeObject();
-    out += '\n';
+    j.newline();
+    j.flush();
+}
+
+QByteArray toJsonText(const Catalogue& c) {
+    QByteArray out;
+    writeJsonText(c, [&](const char* data, std::size_t n) { out.append(data, qsizetype(n)); });
     return out;
 }
 

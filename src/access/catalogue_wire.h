@@ -10,10 +10,18 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+#include <functional>
+
 namespace zolvent::access {
 
 inline constexpr char kCatalogueWireMagic[] = "ZCAT";
 
+// Where the writers below hand their bytes, a piece at a time (at most some 64 KB each), so
+// that a large catalogue is never held twice in memory.
+using ByteSink = std::function<void(const char* data, std::size_t size)>;
+
+void writeWire(const Catalogue& catalogue, const ByteSink& sink);
 QByteArray toWire(const Catalogue& catalogue);
 // Whether `bytes` starts like toWire's output.
 bool isCatalogueWire(const QByteArray& bytes);
@@ -22,6 +30,7 @@ Catalogue catalogueFromWire(const QByteArray& bytes, const QString& origin);
 
 // The catalogue as indented JSON text in UTF-8, as QJsonDocument gives toJson(catalogue)
 // (catalogue_json.h) with QJsonDocument::Indented, written without building the JSON objects.
+void writeJsonText(const Catalogue& catalogue, const ByteSink& sink);
 QByteArray toJsonText(const Catalogue& catalogue);
 
 } // namespace zolvent::access

@@ -8,6 +8,7 @@
 #include <mdbtools.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -121,6 +122,9 @@ struct Database::Impl {
     std::unique_ptr<MdbHandle, MdbCloser> mdb;
     std::deque<MdbCatalogEntry> entries; // table definitions point at their entry
     std::optional<std::vector<CatalogObject>> objects;
+    // The Date/Time values of the row nullColumns() has just cracked, as stored: libmdb turns
+    // no value before 30 December 1899 or after the year 4637 into a date.
+    std::vector<std::optional<double>> rawDates;
     qint64 pageCount = 0;
 
     [[noreturn]] void damaged(const QString& detail) const {
@@ -247,11 +251,20 @@ struct Database::Impl {
         std::vector<MdbField> fields(t->num_cols);
         if (mdb_crack_row(t, start & 0x1FFF, size, fields.data()) < 0) // row offset without flags
             return nulls;
-        for (const MdbField& f : fields)
-            if (f.colnum >= 0 && unsigned(f.colnum) < t->num_cols && f.is_null &&
-                static_cast<MdbColumn*>(g_ptr_array_index(t->columns, f.colnum))->col_type !=
-                    MDB_BOOL)
+        rawDates.assign(t->num_cols, std::nullopt);
+        for (const MdbField& f : fields) {
+            if (f.colnum < 0 || unsigned(f.colnum) >= t->num_cols)
+                continue;
+            const int type =
+                static_cast<MdbColumn*>(g_ptr_array_index(t->columns, f.colnum))->col_type;
+            if (f.is_null && type != MDB_BOOL)
                 nulls[std::size_t(f.colnum)] = true;
+            if (!f.is_null && type == MDB_DATETIME && f.siz == 8 && f.value) {
+                double d;
+                std::memcpy(&d, f.value, 8); // little-endian in the file, as on this machine
+                rawDates[std::size_t(f.colnum)] = d;
+            }
+        }
         return nulls;
     }
 
@@ -569,8 +582,11 @@ RowPage Database::rows(const QString& tableName, qint64 first, qint64 count) {
                          row.emplace_back(s.toDouble());
                          break;
                      case dbDate:
-                         row.emplace_back(QDateTime::fromString(
-                             QString::fromLatin1(s), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                         if (c < d_->rawDates.size() && d_->rawDates[c])
+                             row.emplace_back(dateFromDouble(*d_->rawDates[c]));
+                         else
+                             row.emplace_back(QDateTime::fromString(
+                                 QString::fromLatin1(s), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
                          break;
                      case dbBinary:
                          row.emplace_back(s);
@@ -588,6 +604,21 @@ RowPage Database::rows(const QString& tableName, qint64 first, qint64 count) {
     Q_UNUSED(jetTypes);
     page.atEnd = !more;
     return page;
+}
+
+QDateTime dateFromDouble(double value) {
+    // Days since 30 December 1899; before it the day is negative and the fraction is still
+    // the time after midnight (-1.25 is 29 December 1899 06:00). Whole seconds, as Access.
+    if (!std::isfinite(value) || value < -657435.0 || value > 2958466.0)
+        return {};
+    const double day = std::trunc(value);
+    qint64 seconds = std::llround(std::fabs(value - day) * 86400.0);
+    qint64 days = qint64(day);
+    if (seconds >= 86400) { // rounded up to the next midnight
+        seconds -= 86400;
+        days += 1;
+    }
+    return QDateTime(QDate(1899, 12, 30).addDays(days), QTime(0, 0).addSecs(int(seconds)));
 }
 
 int daoTypeOfJet(int jetType) {

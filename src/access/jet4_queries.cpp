@@ -711,11 +711,13 @@ std::vector<QueryRow> queryRows(const Query& query) {
     case dbQSetOperation:
         unionRows(sql, rows);
         break;
+    // Kept as typed, without the blanks and line breaks around the statement (the engine gives
+    // the text back followed by one line break).
     case dbQSQLPassThrough:
-        rows.push_back({kQueryType, QStringLiteral("ODBC;"), {}, query.sql, kStoredPassThrough});
+        rows.push_back({kQueryType, QStringLiteral("ODBC;"), {}, sql, kStoredPassThrough});
         break;
     case dbQDDL:
-        rows.push_back({kQueryType, {}, {}, query.sql, kStoredDataDefinition});
+        rows.push_back({kQueryType, {}, {}, sql, kStoredDataDefinition});
         break;
     default:
         statementRows(sql, query.type, rows);
@@ -741,7 +743,7 @@ QString sqlFromRows(const std::vector<QueryRow>& rows) {
     if (kind == kStoredPassThrough || kind == kStoredDataDefinition) {
         for (const QueryRow& r : rows)
             if (r.attribute == kQueryType)
-                return r.expression;
+                return r.expression.endsWith(u'\n') ? r.expression : r.expression + QStringLiteral("\r\n");
         return {};
     }
     QStringList lines;

@@ -44,8 +44,9 @@ int main(int argc, char** argv) {
         if (catalogue) {
             // The catalogue in its binary form (catalogue_wire.h): the caller reads it back
             // without parsing text.
-            const QByteArray bytes = toWire(db->catalogue());
-            std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+            writeWire(db->catalogue(), [](const char* data, std::size_t size) {
+                std::fwrite(data, 1, size, stdout);
+            });
             std::fflush(stdout);
         } else {
             write(toJson(db->rows(args[2], args[3].toLongLong(), args[4].toLongLong())));

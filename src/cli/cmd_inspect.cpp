@@ -120,12 +120,15 @@ int runInspect(CommandContext& ctx) {
         throw UsageError(QStringLiteral("inspect vuole un file Access"));
     const access::Catalogue c = access::readCatalogue(pos[0]);
     if (json) {
-        const QByteArray text = access::toJsonText(c);
+        // Written a piece at a time: the text of a large database runs to megabytes.
         ctx.out.flush();
-        if (QIODevice* device = ctx.out.device())
-            device->write(text);
-        else
-            ctx.out << QString::fromUtf8(text);
+        QIODevice* device = ctx.out.device();
+        access::writeJsonText(c, [&](const char* data, std::size_t size) {
+            if (device)
+                device->write(data, qint64(size));
+            else
+                ctx.out << QString::fromUtf8(data, qsizetype(size));
+        });
     } else
         printText(ctx.out, c);
     return 0;

@@ -176,8 +176,19 @@ access::Catalogue catalogoDaRicreare(repo::Repository& repo, int idProgetto,
                 addFromSource(table, *source);
         c.tables.push_back(std::move(table));
     }
-    for (const repo::Tabella& q : repo.tabelleDaRicreare(idProgetto, true))
-        c.queries.push_back(access::Query{q.NomeTabella, tipoQuery(q.MyQuery), q.MyQuery, {}});
+    for (const repo::Tabella& q : repo.tabelleDaRicreare(idProgetto, true)) {
+        // The catalogue keeps a query's text on one line; when the source database holds the
+        // same text, it is taken from there with its line breaks.
+        access::Query query{q.NomeTabella, tipoQuery(q.MyQuery), q.MyQuery, {}};
+        if (sorgente)
+            for (const access::Query& s : sorgente->queries)
+                if (s.name.compare(q.NomeTabella, Qt::CaseInsensitive) == 0 &&
+                    s.sql.simplified() == q.MyQuery.simplified()) {
+                    query.sql = s.sql;
+                    query.type = s.type;
+                }
+        c.queries.push_back(std::move(query));
+    }
     if (sorgente) {
         // Relationships between rebuilt tables, when every field of theirs is rebuilt too.
         for (const access::Relationship& r : sorgente->relationships) {

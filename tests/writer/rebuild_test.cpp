@@ -354,6 +354,14 @@ TEST(RebuildFromSource, KeysIndexesAutoNumbersAndRelationshipsOfTheSourceDatabas
             [&](const QString& r) { return r.section(u'|', 1, 1).startsWith("MSys"); });
         EXPECT_EQ(relAfter, relBefore);
 
+        // Every saved query with the source's text, byte for byte, and its kind.
+        ASSERT_EQ(after.queries.size(), before.queries.size());
+        for (std::size_t q = 0; q < before.queries.size(); ++q) {
+            EXPECT_EQ(after.queries[q].name, before.queries[q].name);
+            EXPECT_EQ(after.queries[q].type, before.queries[q].type) << before.queries[q].name.toStdString();
+            EXPECT_EQ(after.queries[q].sql.toStdString(), before.queries[q].sql.toStdString());
+        }
+
         // libmdb, the mdbtools commands and mdb-reader agree.
         EXPECT_EQ(factsOfLibmdb(rebuilt), factsOfLibmdb(source));
         EXPECT_EQ(keyLinesOfMdbSchema(rebuilt), keyLinesOfMdbSchema(source));

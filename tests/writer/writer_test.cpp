@@ -19,7 +19,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimeZone>
 #include <QUuid>
 
 #include <cmath>
@@ -487,8 +486,8 @@ TEST_F(QueryStorageTest, SelectFamilyTextsComeBackFromTheirRows) {
         {dbQAppend, "INSERT INTO [Righe fattura] (IdFattura, Riga)\r\nSELECT Fatture.IdFattura, 1 AS Espr1\r\nFROM Fatture;\r\n"},
         {dbQCrosstab, "TRANSFORM Sum([Righe fattura].Importo) AS SommaDiImporto\r\nSELECT Fatture.IdCliente\r\nFROM Fatture INNER JOIN [Righe fattura] ON Fatture.IdFattura = [Righe fattura].IdFattura\r\nGROUP BY Fatture.IdCliente\r\nPIVOT Year([Data]) In (2024,2025);\r\n"},
         {dbQSetOperation, "SELECT Nome FROM Clienti\r\nUNION SELECT Città FROM Clienti;\r\n"},
-        {dbQSQLPassThrough, "SELECT * FROM dbo.Anagrafica"},
-        {dbQDDL, "CREATE TABLE Nuova (Id LONG, Nome TEXT(20));"},
+        {dbQSQLPassThrough, "SELECT * FROM dbo.Anagrafica\r\n"},
+        {dbQDDL, "CREATE TABLE Nuova (Id LONG, Nome TEXT(20));\r\n"},
     };
     Catalogue c = base();
     for (std::size_t i = 0; i < cases.size(); ++i)
@@ -697,10 +696,17 @@ TEST_F(QueryStorageTest, DataDefinitionTextsReadBackUnchanged) {
         {dbQDDL, "CREATE INDEX Nome ON Clienti (Nome);\r\n"},
         {dbQSQLPassThrough, "ALTER TABLE Table4 DROP COLUMN col5;\r\n"},
     };
+    // Texts from the catalogue, whose lines the structure archive joins with a blank before each.
+    const std::vector<std::pair<int, QString>> joined = {
+        {dbQDDL, " CREATE TABLE Table5 (col1 CHAR, col2 CHAR);"},
+        {dbQSQLPassThrough, " ALTER TABLE Table4 DROP COLUMN col5;"},
+    };
     Catalogue c = base();
     for (std::size_t i = 0; i < cases.size(); ++i)
         c.queries.push_back(
             Query{QString("Definizione %1").arg(i), cases[i].first, cases[i].second, {}});
+    for (std::size_t i = 0; i < joined.size(); ++i)
+        c.queries.push_back(Query{QString("Unita %1").arg(i), joined[i].first, joined[i].second, {}});
     const QString file = path("ddl.mdb");
     writeDatabase(file, c);
     const auto read = sqlThroughReader(file);
@@ -710,6 +716,15 @@ TEST_F(QueryStorageTest, DataDefinitionTextsReadBackUnchanged) {
         EXPECT_EQ(storedSql(file, static_cast<int>(i)).toStdString(),
                   cases[i].second.toStdString());
     }
+    for (std::size_t i = 0; i < joined.size(); ++i)
+        EXPECT_EQ(read.at(QString("Unita %1").arg(i)).toStdString(),
+                  (joined[i].second.mid(1) + "\r\n").toStdString());
+    // As Access stores them: no blank before, no line break after.
+    for (const QString& line : zolvent::access::testing::msysQueriesRows(file))
+        if (line.section(u'|', 1, 1) == "1")
+            EXPECT_FALSE(line.section(u'|', 4, 4).startsWith(u' ') ||
+                         line.section(u'|', 4, 4).endsWith(u'\n'))
+                << line.toStdString();
 }
 
 } // namespace
@@ -753,29 +768,39 @@ TEST_F(WriterTest, DatesFromYear100To9999WithTimesReadBackEverywhere) {
     const auto db = readWithLibmdb(file);
     ASSERT_EQ(db.tables.size(), 1u);
     ASSERT_EQ(db.tables[0].rows.size(), cases.size());
-    const ProcessResult csv = run("mdb-export", {"-D", "%Y-%m-%d %H:%M:%S", file, "Date"});
+    const ProcessResult csv = run("mdb-export", {"-T", "%Y-%m-%d %H:%M:%S", file, "Date"});
     ASSERT_EQ(csv.exitCode, 0);
     const QStringList csvLines = QString::fromUtf8(csv.out).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(csvLines.size(), static_cast<qsizetype>(cases.size()) + 1);
     const RowPage ours = readRows(file, "Date", 0, 100);
     ASSERT_EQ(ours.rows.size(), cases.size());
+    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+    const QJsonArray mdbReaderRows =
+        haveMdbReader() ? tableNamed(readWithMdbReader(file), "Date")["rows"].toArray() : QJsonArray();
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        const QString expected = cases[i].first.toString(format);
-        EXPECT_EQ(db.tables[0].rows[i][1], expected) << "libmdb";
-        EXPECT_EQ(csvLines[static_cast<qsizetype>(i) + 1].section(u',', 1).remove(u'"'), expected)
-            << "mdb-export";
-        EXPECT_EQ(ours.rows[i][1].toDateTime().toString(format), expected) << "our reader";
-    }
-    if (haveMdbReader()) {
-        const QJsonArray rows = tableNamed(readWithMdbReader(file), "Date")["rows"].toArray();
-        ASSERT_EQ(rows.size(), static_cast<qsizetype>(cases.size()));
-        for (std::size_t i = 0; i < cases.size(); ++i) {
-            QDateTime utc = cases[i].first;
-            utc.setTimeZone(QTimeZone::UTC);
-            EXPECT_EQ(rows[static_cast<qsizetype>(i)].toObject()["Quando"].toString(),
-                      utc.toString("yyyy-MM-ddTHH:mm:ss.zzzZ"))
-                << "mdb-reader";
+        SCOPED_TRACE(cases[i].first.toString(Qt::ISODate).toStdString());
+        const double stored = jet4::dateToDouble(cases[i].first);
+        // Our reader: every date of the range, with its time.
+        EXPECT_EQ(ours.rows[i][1].toDateTime().toString(format).toStdString(),
+                  cases[i].first.toString(format).toStdString());
+        // libmdb gives a date only from 30 December 1899 to about the year 4637 (beyond, it
+        // prints a zero date); its year has no leading zeros (strftime's %Y).
+        if (stored >= 0 && stored <= 1e6) {
+            const QString libmdbText = QString::number(cases[i].first.date().year()) +
+                                       cases[i].first.toString("-MM-dd HH:mm:ss");
+            EXPECT_EQ(db.tables[0].rows[i][1].toStdString(), libmdbText.toStdString()) << "libmdb";
+            EXPECT_EQ(csvLines[static_cast<qsizetype>(i) + 1].section(u',', 1).remove(u'"').toStdString(),
+                      libmdbText.toStdString())
+                << "mdb-export";
         }
+        // mdb-reader counts the stored number straight on from the epoch, the time part of a
+        // negative number backwards: its reading shows the stored number itself.
+        if (!mdbReaderRows.isEmpty())
+            EXPECT_EQ(mdbReaderRows[static_cast<qsizetype>(i)].toObject()["Quando"].toString().toStdString(),
+                      epoch.addMSecs(std::llround(stored * 86400000.0))
+                          .toString("yyyy-MM-ddTHH:mm:ss.zzzZ")
+                          .toStdString())
+                << "mdb-reader";
     }
 }
 
