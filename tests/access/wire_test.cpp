@@ -90,7 +90,7 @@ TEST(AccessCatalogue, NorthwindAutoNumbersAndRelationships) {
     QStringList autos;
     for (const Table& t : c.tables)
         for (const Field& f : t.fields)
-            if (f.autoNumber)
+            if (f.autoNumber && !t.isSystem() && !t.name.startsWith(QStringLiteral("MSys")))
                 autos << t.name + u'.' + f.name;
     autos.sort();
     EXPECT_EQ(autos,

@@ -221,15 +221,15 @@ TEST_F(RebuildTest, KeyFieldsOfTheCatalogueBecomeThePrimaryKey) {
 
 // ---- A rebuild from the command line on Access fixtures, read back by four readers.
 
-struct Run {
+struct ProgramRun {
     int exitCode = -1;
     QByteArray out, err;
 };
 
-Run runProgram(const QString& program, const QStringList& args) {
+ProgramRun runProgram(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
-    Run r;
+    ProgramRun r;
     if (!p.waitForFinished(120000)) {
         p.kill();
         p.waitForFinished();
@@ -281,7 +281,7 @@ KeyFacts factsOfLibmdb(const QString& file) {
 
 // mdb-schema's PostgreSQL form: its index, primary key and SERIAL (AutoNumber) lines.
 QStringList keyLinesOfMdbSchema(const QString& file) {
-    const Run r = runProgram("mdb-schema", {file, "postgres"});
+    const ProgramRun r = runProgram("mdb-schema", {file, "postgres"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     QStringList lines;
     static const QRegularExpression keyLine("INDEX|PRIMARY KEY|SERIAL");
@@ -294,7 +294,7 @@ QStringList keyLinesOfMdbSchema(const QString& file) {
 
 // mdb-reader's AutoNumber columns per table, as "table.column".
 QStringList autoNumbersOfMdbReader(const QString& file) {
-    const Run r = runProgram("node", {ZOLVENT_MDB_DUMP, file});
+    const ProgramRun r = runProgram("node", {ZOLVENT_MDB_DUMP, file});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     QStringList out;
     for (const QJsonValue& t : QJsonDocument::fromJson(r.out).object()["tables"].toArray())
@@ -317,7 +317,7 @@ TEST(RebuildFromSource, KeysIndexesAutoNumbersAndRelationshipsOfTheSourceDatabas
         const QString source = fixtures.filePath(name);
         QTemporaryDir home;
         auto z = [&](const QStringList& args) {
-            const Run r = runProgram(ZOLVENT_CLI, QStringList{"--home", home.path()} + args);
+            const ProgramRun r = runProgram(ZOLVENT_CLI, QStringList{"--home", home.path()} + args);
             EXPECT_EQ(r.exitCode, 0) << args.join(' ').toStdString() << "\n"
                                      << r.out.toStdString() << r.err.toStdString();
         };
