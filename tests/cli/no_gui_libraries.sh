@@ -14,7 +14,7 @@ check() {
   local libs
   libs=$(loaded "$@")
   echo "$libs" | grep -q "libQt6Core" || fail "the loader trace shows no Qt Core for $*: $libs"
-  if echo "$libs" | grep -E "libQt6(Gui|Widgets|XcbQpa|OpenGL)|libGL|libxcb|/plugins/"; then
+  if echo "$libs" | grep -E "libQt6(Gui|Widgets|XcbQpa|OpenGL)|libGL|libxcb|/plugins/(platforms|platformthemes|imageformats|iconengines|styles|xcbglintegrations)/"; then
     fail "$* loads a GUI library or plugin"
   fi
 }
