@@ -96,6 +96,13 @@ public:
         p_ += 2 * n;
         return s;
     }
+    // A text left in the buffer: its first byte and its count of UTF-16 units.
+    std::pair<const unsigned char*, std::size_t> rawText() {
+        const std::size_t n = count(2);
+        const unsigned char* at = p_;
+        p_ += 2 * n;
+        return {at, n};
+    }
     QStringList texts() {
         const std::size_t n = count(4);
         QStringList out;
@@ -134,17 +141,25 @@ public:
     }
 
     void string(const QString& s) {
+        const ushort* p = s.utf16();
+        units(s.size(), [p](qsizetype i) { return char32_t(p[i]); });
+    }
+    // A text of the wire form: `n` UTF-16 units, little-endian, from `bytes`.
+    void string(const unsigned char* bytes, std::size_t n) {
+        units(qsizetype(n), [bytes](qsizetype i) { return char32_t(bytes[2 * i] | bytes[2 * i + 1] << 8); });
+    }
+
+    template <typename Unit> void units(qsizetype n, Unit unit) {
         if (out_.size() >= kChunk)
             flush();
         out_ += '"';
-        const ushort* p = s.utf16();
-        const qsizetype n = s.size();
         for (qsizetype i = 0; i < n; ++i) {
-            char32_t u = p[i];
+            char32_t u = unit(i);
             if (u >= 0x80) {
                 // UTF-8; a lone surrogate becomes U+FFFD, as QString::toUtf8 gives it.
-                if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
-                    u = 0x10000 + ((u - 0xD800) << 10) + (p[i + 1] - 0xDC00);
+                const char32_t next = i + 1 < n ? unit(i + 1) : 0;
+                if (u >= 0xD800 && u <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+                    u = 0x10000 + ((u - 0xD800) << 10) + (next - 0xDC00);
                     ++i;
                 } else if (u >= 0xD800 && u <= 0xDFFF) {
                     u = 0xFFFD;
@@ -257,50 +272,53 @@ private:
 
 } // namespace
 
+// The members are written in the order of their JSON keys (see writeJsonText), so that the
+// form turns into JSON text in one pass.
 void writeWire(const Catalogue& c, const ByteSink& sink) {
     WireWriter w(sink);
     for (const char* m = kCatalogueWireMagic; *m; ++m)
         w.u8(std::uint8_t(*m));
     w.u8(kWireVersion);
-    w.u32(std::uint32_t(c.tables.size()));
-    for (const Table& t : c.tables) {
-        w.text(t.name);
-        w.u32(t.attributes);
-        w.u32(std::uint32_t(t.fields.size()));
-        for (const Field& f : t.fields) {
-            w.text(f.name);
-            w.i32(f.type);
-            w.i32(f.size);
-            w.u8(f.autoNumber ? 1 : 0);
-        }
-        w.u32(std::uint32_t(t.indexes.size()));
-        for (const Index& i : t.indexes) {
-            w.text(i.name);
-            w.u8(std::uint8_t((i.primary ? 1 : 0) | (i.unique ? 2 : 0)));
-            w.texts(i.fields);
-        }
-    }
     w.u32(std::uint32_t(c.queries.size()));
     for (const Query& q : c.queries) {
-        w.text(q.name);
-        w.i32(q.type);
-        w.text(q.sql);
         w.u32(std::uint32_t(q.columns.size()));
         for (const QueryColumn& col : q.columns) {
             w.text(col.name);
-            w.i32(col.type);
             w.i32(col.size);
             w.text(col.sourceTable);
+            w.i32(col.type);
         }
+        w.text(q.name);
+        w.text(q.sql);
+        w.i32(q.type);
     }
     w.u32(std::uint32_t(c.relationships.size()));
     for (const Relationship& r : c.relationships) {
-        w.text(r.name);
         w.u32(r.attributes);
-        w.text(r.table);
         w.texts(r.fields);
-        w.text(r.referencedTable);
+        w.text(r.name);
         w.texts(r.referencedFields);
+        w.text(r.referencedTable);
+        w.text(r.table);
+    }
+    w.u32(std::uint32_t(c.tables.size()));
+    for (const Table& t : c.tables) {
+        w.u32(t.attributes);
+        w.u32(std::uint32_t(t.fields.size()));
+        for (const Field& f : t.fields) {
+            w.u8(f.autoNumber ? 1 : 0);
+            w.text(f.name);
+            w.i32(f.size);
+            w.i32(f.type);
+        }
+        w.u32(std::uint32_t(t.indexes.size()));
+        for (const Index& i : t.indexes) {
+            w.texts(i.fields);
+            w.text(i.name);
+            w.u8(std::uint8_t((i.primary ? 1 : 0) | (i.unique ? 2 : 0)));
+        }
+        w.text(t.name);
+        w.texts(t.primaryKey());
     }
     w.flush();
 }
@@ -315,59 +333,237 @@ bool isCatalogueWire(const QByteArray& bytes) {
     return bytes.startsWith(kCatalogueWireMagic);
 }
 
-Catalogue catalogueFromWire(const QByteArray& bytes, const QString& origin) {
-    WireReader r(bytes, origin);
+namespace {
+
+void expectHeader(WireReader& r, const QByteArray& bytes) {
     if (!isCatalogueWire(bytes))
         r.bad();
     for (const char* m = kCatalogueWireMagic; *m; ++m)
         r.u8();
     if (r.u8() != kWireVersion)
         r.bad();
+}
+
+} // namespace
+
+Catalogue catalogueFromWire(const QByteArray& bytes, const QString& origin) {
+    WireReader r(bytes, origin);
+    expectHeader(r, bytes);
     Catalogue c;
-    c.tables.resize(r.count(16));
+    c.queries.resize(r.count(16));
+    for (Query& q : c.queries) {
+        q.columns.resize(r.count(16));
+        for (QueryColumn& col : q.columns) {
+            col.name = r.text();
+            col.size = r.i32();
+            col.sourceTable = r.text();
+            col.type = r.i32();
+        }
+        q.name = r.text();
+        q.sql = r.text();
+        q.type = r.i32();
+    }
+    c.relationships.resize(r.count(24));
+    for (Relationship& rel : c.relationships) {
+        rel.attributes = r.u32();
+        rel.fields = r.texts();
+        rel.name = r.text();
+        rel.referencedFields = r.texts();
+        rel.referencedTable = r.text();
+        rel.table = r.text();
+    }
+    c.tables.resize(r.count(20));
     for (Table& t : c.tables) {
-        t.name = r.text();
         t.attributes = r.u32();
         t.fields.resize(r.count(13));
         for (Field& f : t.fields) {
-            f.name = r.text();
-            f.type = r.i32();
-            f.size = r.i32();
             f.autoNumber = r.u8() != 0;
+            f.name = r.text();
+            f.size = r.i32();
+            f.type = r.i32();
         }
         t.indexes.resize(r.count(9));
         for (Index& i : t.indexes) {
+            i.fields = r.texts();
             i.name = r.text();
             const std::uint8_t flags = r.u8();
             i.primary = flags & 1;
             i.unique = flags & 2;
-            i.fields = r.texts();
         }
-    }
-    c.queries.resize(r.count(16));
-    for (Query& q : c.queries) {
-        q.name = r.text();
-        q.type = r.i32();
-        q.sql = r.text();
-        q.columns.resize(r.count(16));
-        for (QueryColumn& col : q.columns) {
-            col.name = r.text();
-            col.type = r.i32();
-            col.size = r.i32();
-            col.sourceTable = r.text();
-        }
-    }
-    c.relationships.resize(r.count(24));
-    for (Relationship& rel : c.relationships) {
-        rel.name = r.text();
-        rel.attributes = r.u32();
-        rel.table = r.text();
-        rel.fields = r.texts();
-        rel.referencedTable = r.text();
-        rel.referencedFields = r.texts();
+        t.name = r.text();
+        r.texts(); // the primary key, which the indexes hold already
     }
     r.expectEnd();
     return c;
+}
+
+void checkWire(const QByteArray& bytes, const QString& origin) {
+    WireReader r(bytes, origin);
+    expectHeader(r, bytes);
+    auto texts = [&] {
+        for (std::size_t i = 0, n = r.count(4); i < n; ++i)
+            r.rawText();
+    };
+    for (std::size_t q = 0, nq = r.count(16); q < nq; ++q) {
+        for (std::size_t k = 0, nc = r.count(16); k < nc; ++k) {
+            r.rawText();
+            r.i32();
+            r.rawText();
+            r.i32();
+        }
+        r.rawText();
+        r.rawText();
+        r.i32();
+    }
+    for (std::size_t k = 0, n = r.count(24); k < n; ++k) {
+        r.u32();
+        texts();
+        r.rawText();
+        texts();
+        r.rawText();
+        r.rawText();
+    }
+    for (std::size_t k = 0, n = r.count(20); k < n; ++k) {
+        r.u32();
+        for (std::size_t f = 0, nf = r.count(13); f < nf; ++f) {
+            r.u8();
+            r.rawText();
+            r.i32();
+            r.i32();
+        }
+        for (std::size_t x = 0, ni = r.count(9); x < ni; ++x) {
+            texts();
+            r.rawText();
+            r.u8();
+        }
+        r.rawText();
+        texts();
+    }
+    r.expectEnd();
+}
+
+void wireToJsonText(const QByteArray& bytes, const QString& origin, const ByteSink& sink) {
+    checkWire(bytes, origin); // no text at all from a malformed form
+    WireReader r(bytes, origin);
+    expectHeader(r, bytes);
+    JsonText j(sink);
+    auto text = [&] {
+        const auto [at, n] = r.rawText();
+        j.string(at, n);
+    };
+    auto texts = [&] {
+        const std::size_t n = r.count(4);
+        j.openArray();
+        for (std::size_t i = 0; i < n; ++i) {
+            j.item();
+            text();
+        }
+        j.closeArray();
+    };
+    j.openObject();
+    j.key("queries");
+    j.openArray();
+    for (std::size_t q = 0, nq = r.count(16); q < nq; ++q) {
+        j.item();
+        j.openObject();
+        j.key("columns");
+        j.openArray();
+        for (std::size_t k = 0, nc = r.count(16); k < nc; ++k) {
+            j.item();
+            j.openObject();
+            j.key("name");
+            text();
+            j.key("size");
+            j.number(r.i32());
+            j.key("sourceTable");
+            text();
+            j.key("type");
+            j.number(r.i32());
+            j.closeObject();
+        }
+        j.closeArray();
+        j.key("name");
+        text();
+        j.key("sql");
+        text();
+        j.key("type");
+        j.number(r.i32());
+        j.closeObject();
+    }
+    j.closeArray();
+    j.key("relationships");
+    j.openArray();
+    for (std::size_t k = 0, n = r.count(24); k < n; ++k) {
+        j.item();
+        j.openObject();
+        j.key("attributes");
+        j.number(r.u32());
+        j.key("fields");
+        texts();
+        j.key("name");
+        text();
+        j.key("referencedFields");
+        texts();
+        j.key("referencedTable");
+        text();
+        j.key("table");
+        text();
+        j.closeObject();
+    }
+    j.closeArray();
+    j.key("tables");
+    j.openArray();
+    for (std::size_t k = 0, n = r.count(20); k < n; ++k) {
+        j.item();
+        j.openObject();
+        j.key("attributes");
+        j.number(r.u32());
+        j.key("fields");
+        j.openArray();
+        for (std::size_t f = 0, nf = r.count(13); f < nf; ++f) {
+            j.item();
+            j.openObject();
+            if (r.u8() != 0) {
+                j.key("autoNumber");
+                j.boolean(true);
+            }
+            j.key("name");
+            text();
+            j.key("size");
+            j.number(r.i32());
+            j.key("type");
+            j.number(r.i32());
+            j.closeObject();
+        }
+        j.closeArray();
+        j.key("indexes");
+        j.openArray();
+        for (std::size_t x = 0, ni = r.count(9); x < ni; ++x) {
+            j.item();
+            j.openObject();
+            j.key("fields");
+            texts();
+            j.key("name");
+            text();
+            const std::uint8_t flags = r.u8();
+            j.key("primary");
+            j.boolean(flags & 1);
+            j.key("unique");
+            j.boolean(flags & 2);
+            j.closeObject();
+        }
+        j.closeArray();
+        j.key("name");
+        text();
+        j.key("primaryKey");
+        texts();
+        j.closeObject();
+    }
+    j.closeArray();
+    j.closeObject();
+    j.newline();
+    r.expectEnd();
+    j.flush();
 }
 
 void writeJsonText(const Catalogue& c, const ByteSink& sink) {

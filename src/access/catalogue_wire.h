@@ -32,5 +32,11 @@ Catalogue catalogueFromWire(const QByteArray& bytes, const QString& origin);
 // (catalogue_json.h) with QJsonDocument::Indented, written without building the JSON objects.
 void writeJsonText(const Catalogue& catalogue, const ByteSink& sink);
 QByteArray toJsonText(const Catalogue& catalogue);
+// Raises AccessError naming `origin` when `bytes` is no complete, well-formed binary form.
+void checkWire(const QByteArray& bytes, const QString& origin);
+// The same text straight from the binary form, without making the catalogue: what
+// `zolvent inspect --json` prints. A malformed form raises AccessError (checkWire) before the
+// sink has any text.
+void wireToJsonText(const QByteArray& bytes, const QString& origin, const ByteSink& sink);
 
 } // namespace zolvent::access

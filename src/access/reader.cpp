@@ -131,6 +131,14 @@ Catalogue readCatalogue(const QString& path, const ReadLimits& limits) {
     return catalogueFromJson(jsonAnswer(path, answer), path);
 }
 
+QByteArray readCatalogueWire(const QString& path, const ReadLimits& limits) {
+    QByteArray answer = runHelperRaw(path, {QStringLiteral("catalogue"), path}, limits);
+    if (!isCatalogueWire(answer))
+        return toWire(catalogueFromJson(jsonAnswer(path, answer), path));
+    checkWire(answer, path);
+    return answer;
+}
+
 RowPage readRows(const QString& path, const QString& table, qint64 first, qint64 count,
                  const ReadLimits& limits) {
     if (first < 0 || count < 0)

@@ -118,19 +118,21 @@ int runInspect(CommandContext& ctx) {
     const QStringList pos = args.positional();
     if (pos.size() != 1)
         throw UsageError(QStringLiteral("inspect vuole un file Access"));
-    const access::Catalogue c = access::readCatalogue(pos[0]);
     if (json) {
-        // Written a piece at a time: the text of a large database runs to megabytes.
+        // Straight from the helper's binary form to the text, a piece at a time: the text of a
+        // large database runs to megabytes.
+        const QByteArray wire = access::readCatalogueWire(pos[0]);
         ctx.out.flush();
         QIODevice* device = ctx.out.device();
-        access::writeJsonText(c, [&](const char* data, std::size_t size) {
+        access::wireToJsonText(wire, pos[0], [&](const char* data, std::size_t size) {
             if (device)
                 device->write(data, qint64(size));
             else
                 ctx.out << QString::fromUtf8(data, qsizetype(size));
         });
-    } else
-        printText(ctx.out, c);
+    } else {
+        printText(ctx.out, access::readCatalogue(pos[0]));
+    }
     return 0;
 }
 
