@@ -15,6 +15,8 @@
 
 #include <QJsonDocument>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <exception>
 
@@ -30,6 +32,11 @@ void write(const QJsonObject& o) {
 
 int main(int argc, char** argv) {
     using namespace zolvent::access;
+    // libmdb allocates and frees the structures of every table in turn: freed memory is kept
+    // for the next one instead of going back to the system and faulting in again.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
