@@ -53,6 +53,7 @@ public:
         for (const QString& s : list)
             text(s);
     }
+
 private:
     const ByteSink& sink_;
     std::string out_;
@@ -146,7 +147,8 @@ public:
     }
     // A text of the wire form: `n` UTF-16 units, little-endian, from `bytes`.
     void string(const unsigned char* bytes, std::size_t n) {
-        units(qsizetype(n), [bytes](qsizetype i) { return char32_t(bytes[2 * i] | bytes[2 * i + 1] << 8); });
+        units(qsizetype(n),
+              [bytes](qsizetype i) { return char32_t(bytes[2 * i] | bytes[2 * i + 1] << 8); });
     }
 
     template <typename Unit> void units(qsizetype n, Unit unit) {

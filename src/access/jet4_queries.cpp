@@ -743,7 +743,8 @@ QString sqlFromRows(const std::vector<QueryRow>& rows) {
     if (kind == kStoredPassThrough || kind == kStoredDataDefinition) {
         for (const QueryRow& r : rows)
             if (r.attribute == kQueryType)
-                return r.expression.endsWith(u'\n') ? r.expression : r.expression + QStringLiteral("\r\n");
+                return r.expression.endsWith(u'\n') ? r.expression
+                                                    : r.expression + QStringLiteral("\r\n");
         return {};
     }
     QStringList lines;

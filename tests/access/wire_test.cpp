@@ -65,17 +65,21 @@ TEST(CatalogueWire, EveryMemberSurvivesAndTheJsonTextIsQtsOwn) {
         EXPECT_EQ(indentedJson(catalogueFromWire(wire, name)), indentedJson(c));
         EXPECT_EQ(toJsonText(c).toStdString(), indentedJson(c).toStdString());
         QByteArray direct;
-        wireToJsonText(wire, name, [&](const char* data, std::size_t n) { direct.append(data, qsizetype(n)); });
+        wireToJsonText(wire, name,
+                       [&](const char* data, std::size_t n) { direct.append(data, qsizetype(n)); });
         EXPECT_EQ(direct.toStdString(), indentedJson(c).toStdString());
     }
 }
 
 TEST(CatalogueWire, TruncatedOrAlteredFormsAreRefusedCleanly) {
     const QByteArray wire = toWire(awkwardCatalogue());
-    const auto noText = [](const char*, std::size_t) { ADD_FAILURE() << "text from a malformed form"; };
+    const auto noText = [](const char*, std::size_t) {
+        ADD_FAILURE() << "text from a malformed form";
+    };
     for (qsizetype n = 0; n < wire.size(); ++n) {
         EXPECT_THROW(catalogueFromWire(wire.left(n), QStringLiteral("f.mdb")), AccessError) << n;
-        EXPECT_THROW(wireToJsonText(wire.left(n), QStringLiteral("f.mdb"), noText), AccessError) << n;
+        EXPECT_THROW(wireToJsonText(wire.left(n), QStringLiteral("f.mdb"), noText), AccessError)
+            << n;
     }
     EXPECT_THROW(catalogueFromWire(wire + "x", QStringLiteral("f.mdb")), AccessError);
     // A count near 2^32 must not make the reader reserve memory for it.

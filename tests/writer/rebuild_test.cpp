@@ -358,7 +358,8 @@ TEST(RebuildFromSource, KeysIndexesAutoNumbersAndRelationshipsOfTheSourceDatabas
         ASSERT_EQ(after.queries.size(), before.queries.size());
         for (std::size_t q = 0; q < before.queries.size(); ++q) {
             EXPECT_EQ(after.queries[q].name, before.queries[q].name);
-            EXPECT_EQ(after.queries[q].type, before.queries[q].type) << before.queries[q].name.toStdString();
+            EXPECT_EQ(after.queries[q].type, before.queries[q].type)
+                << before.queries[q].name.toStdString();
             EXPECT_EQ(after.queries[q].sql.toStdString(), before.queries[q].sql.toStdString());
         }
 

@@ -473,18 +473,35 @@ TEST_F(QueryStorageTest, SelectFamilyTextsComeBackFromTheirRows) {
     };
     const std::vector<Case> cases = {
         {dbQSelect, "SELECT *\r\nFROM Clienti;\r\n"},
-        {dbQSelect, "SELECT Clienti.Nome, Clienti.[Città] AS Luogo\r\nFROM Clienti\r\nWHERE (((Clienti.Nome) Like \"A*\" Or (Clienti.Nome)=\"O'Hara; [x]\"))\r\nORDER BY Clienti.Nome DESC, Clienti.[Città];\r\n"},
+        {dbQSelect, "SELECT Clienti.Nome, Clienti.[Città] AS Luogo\r\nFROM Clienti\r\nWHERE "
+                    "(((Clienti.Nome) Like \"A*\" Or (Clienti.Nome)=\"O'Hara; [x]\"))\r\nORDER BY "
+                    "Clienti.Nome DESC, Clienti.[Città];\r\n"},
         {dbQSelect, "SELECT DISTINCT Fatture.IdCliente\r\nFROM Fatture;\r\n"},
-        {dbQSelect, "SELECT TOP 5 Fatture.IdFattura\r\nFROM Fatture\r\nORDER BY Fatture.Data DESC;\r\n"},
-        {dbQSelect, "SELECT Clienti.Nome, Sum([Righe fattura].Importo) AS Totale\r\nFROM (Clienti INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente) INNER JOIN [Righe fattura] ON Fatture.IdFattura = [Righe fattura].IdFattura\r\nGROUP BY Clienti.Nome\r\nHAVING (((Sum([Righe fattura].Importo))>100))\r\nORDER BY Sum([Righe fattura].Importo) DESC;\r\n"},
-        {dbQSelect, "SELECT C.Nome, F.Data\r\nFROM Clienti AS C LEFT JOIN Fatture AS F ON C.IdCliente = F.IdCliente;\r\n"},
-        {dbQSelect, "SELECT Fatture.*\r\nFROM Clienti, Fatture RIGHT JOIN [Righe fattura] ON Fatture.IdFattura = [Righe fattura].IdFattura;\r\n"},
-        {dbQSelect, "PARAMETERS Data iniziale DateTime, Quanti Long;\r\nSELECT Fatture.IdFattura\r\nFROM Fatture\r\nWHERE (((Fatture.Data)>=[Data iniziale]));\r\n"},
+        {dbQSelect,
+         "SELECT TOP 5 Fatture.IdFattura\r\nFROM Fatture\r\nORDER BY Fatture.Data DESC;\r\n"},
+        {dbQSelect, "SELECT Clienti.Nome, Sum([Righe fattura].Importo) AS Totale\r\nFROM (Clienti "
+                    "INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente) INNER JOIN "
+                    "[Righe fattura] ON Fatture.IdFattura = [Righe fattura].IdFattura\r\nGROUP BY "
+                    "Clienti.Nome\r\nHAVING (((Sum([Righe fattura].Importo))>100))\r\nORDER BY "
+                    "Sum([Righe fattura].Importo) DESC;\r\n"},
+        {dbQSelect, "SELECT C.Nome, F.Data\r\nFROM Clienti AS C LEFT JOIN Fatture AS F ON "
+                    "C.IdCliente = F.IdCliente;\r\n"},
+        {dbQSelect, "SELECT Fatture.*\r\nFROM Clienti, Fatture RIGHT JOIN [Righe fattura] ON "
+                    "Fatture.IdFattura = [Righe fattura].IdFattura;\r\n"},
+        {dbQSelect,
+         "PARAMETERS Data iniziale DateTime, Quanti Long;\r\nSELECT Fatture.IdFattura\r\nFROM "
+         "Fatture\r\nWHERE (((Fatture.Data)>=[Data iniziale]));\r\n"},
         {dbQMakeTable, "SELECT Clienti.Nome INTO [Copia clienti]\r\nFROM Clienti;\r\n"},
         {dbQDelete, "DELETE *\r\nFROM Fatture\r\nWHERE (((Fatture.Data)<#1/1/2020#));\r\n"},
-        {dbQUpdate, "UPDATE Clienti INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente\r\nSET Clienti.Nome = \"x, y\", Clienti.[Città] = [Nuova città]\r\nWHERE (((Fatture.Data) Is Null));\r\n"},
-        {dbQAppend, "INSERT INTO [Righe fattura] (IdFattura, Riga)\r\nSELECT Fatture.IdFattura, 1 AS Espr1\r\nFROM Fatture;\r\n"},
-        {dbQCrosstab, "TRANSFORM Sum([Righe fattura].Importo) AS SommaDiImporto\r\nSELECT Fatture.IdCliente\r\nFROM Fatture INNER JOIN [Righe fattura] ON Fatture.IdFattura = [Righe fattura].IdFattura\r\nGROUP BY Fatture.IdCliente\r\nPIVOT Year([Data]) In (2024,2025);\r\n"},
+        {dbQUpdate, "UPDATE Clienti INNER JOIN Fatture ON Clienti.IdCliente = "
+                    "Fatture.IdCliente\r\nSET Clienti.Nome = \"x, y\", Clienti.[Città] = [Nuova "
+                    "città]\r\nWHERE (((Fatture.Data) Is Null));\r\n"},
+        {dbQAppend, "INSERT INTO [Righe fattura] (IdFattura, Riga)\r\nSELECT Fatture.IdFattura, 1 "
+                    "AS Espr1\r\nFROM Fatture;\r\n"},
+        {dbQCrosstab, "TRANSFORM Sum([Righe fattura].Importo) AS SommaDiImporto\r\nSELECT "
+                      "Fatture.IdCliente\r\nFROM Fatture INNER JOIN [Righe fattura] ON "
+                      "Fatture.IdFattura = [Righe fattura].IdFattura\r\nGROUP BY "
+                      "Fatture.IdCliente\r\nPIVOT Year([Data]) In (2024,2025);\r\n"},
         {dbQSetOperation, "SELECT Nome FROM Clienti\r\nUNION SELECT Città FROM Clienti;\r\n"},
         {dbQSQLPassThrough, "SELECT * FROM dbo.Anagrafica\r\n"},
         {dbQDDL, "CREATE TABLE Nuova (Id LONG, Nome TEXT(20));\r\n"},
@@ -706,7 +723,8 @@ TEST_F(QueryStorageTest, DataDefinitionTextsReadBackUnchanged) {
         c.queries.push_back(
             Query{QString("Definizione %1").arg(i), cases[i].first, cases[i].second, {}});
     for (std::size_t i = 0; i < joined.size(); ++i)
-        c.queries.push_back(Query{QString("Unita %1").arg(i), joined[i].first, joined[i].second, {}});
+        c.queries.push_back(
+            Query{QString("Unita %1").arg(i), joined[i].first, joined[i].second, {}});
     const QString file = path("ddl.mdb");
     writeDatabase(file, c);
     const auto read = sqlThroughReader(file);
@@ -776,7 +794,8 @@ TEST_F(WriterTest, DatesFromYear100To9999WithTimesReadBackEverywhere) {
     ASSERT_EQ(ours.rows.size(), cases.size());
     const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
     const QJsonArray mdbReaderRows =
-        haveMdbReader() ? tableNamed(readWithMdbReader(file), "Date")["rows"].toArray() : QJsonArray();
+        haveMdbReader() ? tableNamed(readWithMdbReader(file), "Date")["rows"].toArray()
+                        : QJsonArray();
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].first.toString(Qt::ISODate).toStdString());
         const double stored = jet4::dateToDouble(cases[i].first);
@@ -789,14 +808,18 @@ TEST_F(WriterTest, DatesFromYear100To9999WithTimesReadBackEverywhere) {
             const QString libmdbText = QString::number(cases[i].first.date().year()) +
                                        cases[i].first.toString("-MM-dd HH:mm:ss");
             EXPECT_EQ(db.tables[0].rows[i][1].toStdString(), libmdbText.toStdString()) << "libmdb";
-            EXPECT_EQ(csvLines[static_cast<qsizetype>(i) + 1].section(u',', 1).remove(u'"').toStdString(),
-                      libmdbText.toStdString())
+            EXPECT_EQ(
+                csvLines[static_cast<qsizetype>(i) + 1].section(u',', 1).remove(u'"').toStdString(),
+                libmdbText.toStdString())
                 << "mdb-export";
         }
         // mdb-reader counts the stored number straight on from the epoch, the time part of a
         // negative number backwards: its reading shows the stored number itself.
         if (!mdbReaderRows.isEmpty())
-            EXPECT_EQ(mdbReaderRows[static_cast<qsizetype>(i)].toObject()["Quando"].toString().toStdString(),
+            EXPECT_EQ(mdbReaderRows[static_cast<qsizetype>(i)]
+                          .toObject()["Quando"]
+                          .toString()
+                          .toStdString(),
                       epoch.addMSecs(std::llround(stored * 86400000.0))
                           .toString("yyyy-MM-ddTHH:mm:ss.zzzZ")
                           .toStdString())
