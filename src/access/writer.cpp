@@ -337,7 +337,9 @@ std::vector<Row> relationshipRows(const Catalogue& catalogue) {
             r.fields.size() > 10)
             throw WriterError(
                 QStringLiteral("Relazione \"%1\": da 1 a 10 coppie di campi").arg(r.name));
-        const std::uint32_t grbit = r.attributes | dbRelationDontEnforce;
+        // Cascades need enforced integrity: the kind of join (left, right) and uniqueness stay.
+        const std::uint32_t grbit =
+            (r.attributes & (dbRelationUnique | 0x01000000u | 0x02000000u)) | dbRelationDontEnforce;
         for (qsizetype i = 0; i < r.fields.size(); ++i)
             rows.push_back({r.name, QVariant(static_cast<qint64>(static_cast<std::int32_t>(grbit))),
                             QVariant(static_cast<qint64>(r.fields.size())),
