@@ -190,18 +190,22 @@ struct Database::Impl {
          const std::function<void(const std::vector<QByteArray>&, const std::vector<int>&)>& row,
          const char* blobColumn = nullptr,
          const std::function<bool(const std::vector<QByteArray>&)>& wantBlob = {}) {
-        std::vector<std::vector<char>> buffers(columns.size(), std::vector<char>(kBindSize + 1, 0));
+        // Left uninitialised: libmdb writes each value before its length says it is there, and
+        // pages never written are never touched.
+        std::vector<std::unique_ptr<char[]>> buffers;
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            buffers.emplace_back(new char[kBindSize + 1]);
         std::vector<int> lengths(columns.size(), 0);
         std::vector<bool> bound(columns.size(), false);
         for (std::size_t i = 0; i < columns.size(); ++i)
-            bound[i] = mdb_bind_column_by_name(t, const_cast<char*>(columns[i]), buffers[i].data(),
+            bound[i] = mdb_bind_column_by_name(t, const_cast<char*>(columns[i]), buffers[i].get(),
                                                &lengths[i]) > 0;
-        std::vector<char> blobBuffer(kBindSize + 1, 0);
+        std::unique_ptr<char[]> blobBuffer(new char[kBindSize + 1]);
         int blobLength = 0;
         MdbColumn* blob = nullptr;
         if (blobColumn) {
             const int n = mdb_bind_column_by_name(t, const_cast<char*>(blobColumn),
-                                                  blobBuffer.data(), &blobLength);
+                                                  blobBuffer.get(), &blobLength);
             if (n > 0)
                 blob = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, n - 1));
         }
@@ -217,7 +221,7 @@ struct Database::Impl {
         while (mdb_fetch_row(t)) {
             const std::vector<bool> nulls = nullColumns(t);
             for (std::size_t i = 0; i < columns.size(); ++i) {
-                values[i] = bound[i] ? QByteArray(buffers[i].data(),
+                values[i] = bound[i] ? QByteArray(buffers[i].get(),
                                                   std::clamp(lengths[i], 0, int(kBindSize)))
                                      : QByteArray();
                 const int c = columnIndex[i];
