@@ -50,8 +50,9 @@ inline constexpr std::uint32_t dbAttachedODBC = 0x20000000u;
 
 struct Field {
     QString name;
-    int type = dbText; // DaoType
-    int size = 0;      // characters for Text, bytes for numbers, 0 for Memo and OLE
+    int type = dbText;       // DaoType
+    int size = 0;            // characters for Text, bytes for numbers, 0 for Memo and OLE
+    bool autoNumber = false; // a Long filled by the engine (AutoNumber)
 };
 
 struct Index {
@@ -93,10 +94,26 @@ struct Query {
     std::vector<QueryColumn> columns;
 };
 
+// Relation attribute bits as DAO reports them.
+inline constexpr std::uint32_t dbRelationUnique = 0x1u;
+inline constexpr std::uint32_t dbRelationDontEnforce = 0x2u;
+
+// A relationship: `fields` of `table` refer to `referencedFields` of `referencedTable`, pair by
+// pair in the same order.
+struct Relationship {
+    QString name;
+    std::uint32_t attributes = 0;
+    QString table;
+    QStringList fields;
+    QString referencedTable;
+    QStringList referencedFields;
+};
+
 // Tables and queries in the order the database enumerates them.
 struct Catalogue {
     std::vector<Table> tables;
     std::vector<Query> queries;
+    std::vector<Relationship> relationships;
 };
 
 } // namespace zolvent::access

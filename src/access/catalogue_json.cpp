@@ -8,13 +8,17 @@ namespace zolvent::access {
 namespace {
 
 QJsonObject fieldJson(const Field& f) {
-    return {{QStringLiteral("name"), f.name},
-            {QStringLiteral("type"), f.type},
-            {QStringLiteral("size"), f.size}};
+    QJsonObject o{{QStringLiteral("name"), f.name},
+                  {QStringLiteral("type"), f.type},
+                  {QStringLiteral("size"), f.size}};
+    if (f.autoNumber)
+        o.insert(QStringLiteral("autoNumber"), true);
+    return o;
 }
 
 Field fieldFromJson(const QJsonObject& o) {
-    return {o.value(u"name").toString(), o.value(u"type").toInt(), o.value(u"size").toInt()};
+    return {o.value(u"name").toString(), o.value(u"type").toInt(), o.value(u"size").toInt(),
+            o.value(u"autoNumber").toBool()};
 }
 
 QStringList strings(const QJsonArray& a) {
@@ -61,7 +65,18 @@ QJsonObject toJson(const Catalogue& c) {
                                    {QStringLiteral("sql"), q.sql},
                                    {QStringLiteral("columns"), columns}});
     }
-    return {{QStringLiteral("tables"), tables}, {QStringLiteral("queries"), queries}};
+    QJsonArray relationships;
+    for (const Relationship& r : c.relationships)
+        relationships.append(QJsonObject{
+            {QStringLiteral("name"), r.name},
+            {QStringLiteral("attributes"), qint64(r.attributes)},
+            {QStringLiteral("table"), r.table},
+            {QStringLiteral("fields"), QJsonArray::fromStringList(r.fields)},
+            {QStringLiteral("referencedTable"), r.referencedTable},
+            {QStringLiteral("referencedFields"), QJsonArray::fromStringList(r.referencedFields)}});
+    return {{QStringLiteral("tables"), tables},
+            {QStringLiteral("queries"), queries},
+            {QStringLiteral("relationships"), relationships}};
 }
 
 Catalogue catalogueFromJson(const QJsonObject& json, const QString& origin) {
@@ -95,6 +110,14 @@ Catalogue catalogueFromJson(const QJsonObject& json, const QString& origin) {
                                  co.value(u"size").toInt(), co.value(u"sourceTable").toString()});
         }
         c.queries.push_back(std::move(q));
+    }
+    for (const auto& rv : json.value(u"relationships").toArray()) {
+        const QJsonObject o = rv.toObject();
+        c.relationships.push_back(
+            {o.value(u"name").toString(), std::uint32_t(o.value(u"attributes").toInteger()),
+             o.value(u"table").toString(), strings(o.value(u"fields").toArray()),
+             o.value(u"referencedTable").toString(),
+             strings(o.value(u"referencedFields").toArray())});
     }
     return c;
 }

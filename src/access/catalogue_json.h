@@ -10,9 +10,10 @@
 
 namespace zolvent::access {
 
-// {"tables":[{"name","attributes","fields":[{"name","type","size"}],"primaryKey":[..],
+// {"tables":[{"name","attributes","fields":[{"name","type","size"[,"autoNumber":true]}],"primaryKey":[..],
 //   "indexes":[{"name","primary","unique","fields"}]}],
-//  "queries":[{"name","type","sql","columns":[{"name","type","size","sourceTable"}]}]}
+//  "queries":[{"name","type","sql","columns":[{"name","type","size","sourceTable"}]}],
+//  "relationships":[{"name","attributes","table","fields","referencedTable","referencedFields"}]}
 QJsonObject toJson(const Catalogue& catalogue);
 // The reverse of toJson; raises AccessError naming `origin` on a malformed document.
 Catalogue catalogueFromJson(const QJsonObject& json, const QString& origin);

@@ -8,6 +8,7 @@
 #include <mdbtools.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -121,6 +122,9 @@ struct Database::Impl {
     std::unique_ptr<MdbHandle, MdbCloser> mdb;
     std::deque<MdbCatalogEntry> entries; // table definitions point at their entry
     std::optional<std::vector<CatalogObject>> objects;
+    // The Date/Time values of the row nullColumns() has just cracked, as stored: libmdb turns
+    // no value before 30 December 1899 or after the year 4637 into a date.
+    std::vector<std::optional<double>> rawDates;
     qint64 pageCount = 0;
 
     [[noreturn]] void damaged(const QString& detail) const {
@@ -186,18 +190,22 @@ struct Database::Impl {
          const std::function<void(const std::vector<QByteArray>&, const std::vector<int>&)>& row,
          const char* blobColumn = nullptr,
          const std::function<bool(const std::vector<QByteArray>&)>& wantBlob = {}) {
-        std::vector<std::vector<char>> buffers(columns.size(), std::vector<char>(kBindSize + 1, 0));
+        // Left uninitialised: libmdb writes each value before its length says it is there, and
+        // pages never written are never touched.
+        std::vector<std::unique_ptr<char[]>> buffers;
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            buffers.emplace_back(new char[kBindSize + 1]);
         std::vector<int> lengths(columns.size(), 0);
         std::vector<bool> bound(columns.size(), false);
         for (std::size_t i = 0; i < columns.size(); ++i)
-            bound[i] = mdb_bind_column_by_name(t, const_cast<char*>(columns[i]), buffers[i].data(),
+            bound[i] = mdb_bind_column_by_name(t, const_cast<char*>(columns[i]), buffers[i].get(),
                                                &lengths[i]) > 0;
-        std::vector<char> blobBuffer(kBindSize + 1, 0);
+        std::unique_ptr<char[]> blobBuffer(new char[kBindSize + 1]);
         int blobLength = 0;
         MdbColumn* blob = nullptr;
         if (blobColumn) {
             const int n = mdb_bind_column_by_name(t, const_cast<char*>(blobColumn),
-                                                  blobBuffer.data(), &blobLength);
+                                                  blobBuffer.get(), &blobLength);
             if (n > 0)
                 blob = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, n - 1));
         }
@@ -213,7 +221,7 @@ struct Database::Impl {
         while (mdb_fetch_row(t)) {
             const std::vector<bool> nulls = nullColumns(t);
             for (std::size_t i = 0; i < columns.size(); ++i) {
-                values[i] = bound[i] ? QByteArray(buffers[i].data(),
+                values[i] = bound[i] ? QByteArray(buffers[i].get(),
                                                   std::clamp(lengths[i], 0, int(kBindSize)))
                                      : QByteArray();
                 const int c = columnIndex[i];
@@ -247,11 +255,20 @@ struct Database::Impl {
         std::vector<MdbField> fields(t->num_cols);
         if (mdb_crack_row(t, start & 0x1FFF, size, fields.data()) < 0) // row offset without flags
             return nulls;
-        for (const MdbField& f : fields)
-            if (f.colnum >= 0 && unsigned(f.colnum) < t->num_cols && f.is_null &&
-                static_cast<MdbColumn*>(g_ptr_array_index(t->columns, f.colnum))->col_type !=
-                    MDB_BOOL)
+        rawDates.assign(t->num_cols, std::nullopt);
+        for (const MdbField& f : fields) {
+            if (f.colnum < 0 || unsigned(f.colnum) >= t->num_cols)
+                continue;
+            const int type =
+                static_cast<MdbColumn*>(g_ptr_array_index(t->columns, f.colnum))->col_type;
+            if (f.is_null && type != MDB_BOOL)
                 nulls[std::size_t(f.colnum)] = true;
+            if (!f.is_null && type == MDB_DATETIME && f.siz == 8 && f.value) {
+                double d;
+                std::memcpy(&d, f.value, 8); // little-endian in the file, as on this machine
+                rawDates[std::size_t(f.colnum)] = d;
+            }
+        }
         return nulls;
     }
 
@@ -324,6 +341,7 @@ struct Database::Impl {
             f.name = text(c->name);
             f.type = daoTypeOfJet(c->col_type);
             f.size = daoSize(f.type, c->col_size, isJet3());
+            f.autoNumber = c->is_long_auto != 0;
             table.fields.push_back(f);
         }
         mdb_read_indices(t.get());
@@ -347,6 +365,60 @@ struct Database::Impl {
             }
         }
         return table;
+    }
+
+    // The relationships of MSysRelationships, one row per pair of fields. A file without the
+    // table, or with one that cannot be read, has none: they are not needed to read the rest.
+    std::vector<Relationship> relationships(const std::vector<CatalogObject>& objs) {
+        std::vector<Relationship> out;
+        const CatalogObject* sys = nullptr;
+        for (const auto& o : catalogObjects())
+            if (o.type == kObjLocalTable &&
+                o.name.compare(u"MSysRelationships", Qt::CaseInsensitive) == 0)
+                sys = &o;
+        if (!sys)
+            return out;
+        struct Pair {
+            int position;
+            QString field, referencedField;
+        };
+        std::map<QString, std::pair<Relationship, std::vector<Pair>>> byName;
+        try {
+            TableDefPtr t = openTable(sys->id & 0x00FFFFFFu, sys->name);
+            scan(t.get(),
+                 {"szRelationship", "grbit", "icolumn", "szObject", "szColumn",
+                  "szReferencedObject", "szReferencedColumn"},
+                 [&](const std::vector<QByteArray>& v, const std::vector<int>&) {
+                     const QString name = QString::fromUtf8(v[0]);
+                     auto& [r, pairs] = byName[name];
+                     r.name = name;
+                     r.attributes = std::uint32_t(v[1].toLongLong());
+                     r.table = QString::fromUtf8(v[3]);
+                     r.referencedTable = QString::fromUtf8(v[5]);
+                     pairs.push_back(
+                         {v[2].toInt(), QString::fromUtf8(v[4]), QString::fromUtf8(v[6])});
+                 });
+        } catch (const AccessError&) {
+            return out;
+        }
+        // Only relationships between objects of the file's own catalogue.
+        auto known = [&](const QString& name) {
+            return std::any_of(objs.begin(), objs.end(),
+                               [&](const CatalogObject& o) { return o.name == name; });
+        };
+        for (auto& [name, entry] : byName) {
+            auto& [r, pairs] = entry;
+            if (name.isEmpty() || !known(r.table) || !known(r.referencedTable))
+                continue;
+            std::stable_sort(pairs.begin(), pairs.end(),
+                             [](const Pair& a, const Pair& b) { return a.position < b.position; });
+            for (const Pair& p : pairs) {
+                r.fields << p.field;
+                r.referencedFields << p.referencedField;
+            }
+            out.push_back(std::move(r));
+        }
+        return out;
     }
 
     std::map<std::uint32_t, std::vector<QueryRow>>
@@ -441,6 +513,7 @@ Catalogue Database::catalogue() {
         definitions.push_back(std::move(def));
     }
     deriveQueryColumns(c, definitions);
+    c.relationships = d_->relationships(objs);
     return c;
 }
 
@@ -513,8 +586,11 @@ RowPage Database::rows(const QString& tableName, qint64 first, qint64 count) {
                          row.emplace_back(s.toDouble());
                          break;
                      case dbDate:
-                         row.emplace_back(QDateTime::fromString(
-                             QString::fromLatin1(s), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                         if (c < d_->rawDates.size() && d_->rawDates[c])
+                             row.emplace_back(dateFromDouble(*d_->rawDates[c]));
+                         else
+                             row.emplace_back(QDateTime::fromString(
+                                 QString::fromLatin1(s), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
                          break;
                      case dbBinary:
                          row.emplace_back(s);
@@ -532,6 +608,21 @@ RowPage Database::rows(const QString& tableName, qint64 first, qint64 count) {
     Q_UNUSED(jetTypes);
     page.atEnd = !more;
     return page;
+}
+
+QDateTime dateFromDouble(double value) {
+    // Days since 30 December 1899; before it the day is negative and the fraction is still
+    // the time after midnight (-1.25 is 29 December 1899 06:00). Whole seconds, as Access.
+    if (!std::isfinite(value) || value < -657435.0 || value > 2958466.0)
+        return {};
+    const double day = std::trunc(value);
+    qint64 seconds = std::llround(std::fabs(value - day) * 86400.0);
+    qint64 days = qint64(day);
+    if (seconds >= 86400) { // rounded up to the next midnight
+        seconds -= 86400;
+        days += 1;
+    }
+    return QDateTime(QDate(1899, 12, 30).addDays(days), QTime(0, 0).addSecs(int(seconds)));
 }
 
 int daoTypeOfJet(int jetType) {

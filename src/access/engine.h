@@ -10,6 +10,7 @@
 #include "access/reader.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <map>
@@ -39,6 +40,10 @@ private:
     explicit Database(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> d_;
 };
+
+// A stored Date/Time value (days since 30 December 1899) as a date and time; invalid outside
+// the years 100 to 9999.
+QDateTime dateFromDouble(double value);
 
 // libmdb's column type code as a DAO type number, and the DAO Size of a column.
 int daoTypeOfJet(int jetType);

@@ -86,6 +86,7 @@ inline constexpr int kFixedOffset = 21;
 inline constexpr int kLength = 23;
 inline constexpr std::uint8_t kFlagFixed = 0x01;
 inline constexpr std::uint8_t kFlagNullable = 0x02;
+inline constexpr std::uint8_t kFlagAutoNumber = 0x04;
 inline constexpr std::uint8_t kFlagUpdatable = 0x10;
 inline constexpr std::uint8_t kExtCompressed = 0x01;
 } // namespace column

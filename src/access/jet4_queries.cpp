@@ -89,11 +89,34 @@ QStringList splitTopLevel(const QString& text, QChar separator) {
     return parts;
 }
 
+// "[name]" as "name"; a name of several bracketed parts ("[a]![b]") is left whole.
 QString unbracket(QString name) {
     name = name.trimmed();
-    if (name.startsWith(u'[') && name.endsWith(u']'))
+    if (name.startsWith(u'[') && name.endsWith(u']') && name.indexOf(u']') == name.size() - 1)
         return name.mid(1, name.size() - 2);
     return name;
+}
+
+// A parameter's name as the engine stores it: every bracketed part without its brackets
+// ("[Forms]![Dialog]![Start]" is kept as "Forms!Dialog!Start", "[Start date]" as "Start date").
+QString parameterName(const QString& declared) {
+    const QString name = declared.trimmed();
+    QString out;
+    out.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name[i] == u'[') {
+            const qsizetype end = name.indexOf(u']', i + 1);
+            if (end < 0)
+                fail(QStringLiteral("parentesi quadra non chiusa nel parametro \"%1\"").arg(name));
+            out += name.mid(i + 1, end - i - 1);
+            i = end;
+            continue;
+        }
+        out += name[i];
+    }
+    if (out.trimmed().isEmpty())
+        fail(QStringLiteral("parametro senza nome: \"%1\"").arg(declared));
+    return out;
 }
 
 bool plainName(const QString& name) {
@@ -408,7 +431,7 @@ void parameterRows(const QString& parameters, std::vector<QueryRow>& rows) {
                 dao = t.dao;
         if (dao < 0)
             fail(QStringLiteral("tipo di parametro sconosciuto: \"%1\"").arg(word));
-        rows.push_back({kQueryParameter, unbracket(p.left(blank)), {}, {}, dao});
+        rows.push_back({kQueryParameter, parameterName(p.left(blank)), {}, {}, dao});
     }
 }
 
@@ -470,7 +493,30 @@ void fromRows(const QString& fromText, std::vector<QueryRow>& rows, std::vector<
     joins = from.joins;
 }
 
-void clauseRows(const Clauses& c, const std::vector<Join>& joins, std::vector<QueryRow>& rows, int groupFlag) {
+// One row per ORDER BY item, "D" in Name1 for a descending one.
+void orderRows(const QString& orderBy, std::vector<QueryRow>& rows) {
+    if (orderBy.isEmpty())
+        return;
+    for (QString o : splitTopLevel(orderBy, u',')) {
+        if (o.isEmpty())
+            fail(QStringLiteral("ORDER BY con un elemento vuoto"));
+        QString dir;
+        static const QRegularExpression desc(QStringLiteral("\\s+DESC$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression asc(QStringLiteral("\\s+ASC$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        if (desc.match(o).hasMatch()) {
+            o.remove(desc);
+            dir = QStringLiteral("D");
+        } else {
+            o.remove(asc);
+        }
+        rows.push_back({kQueryOrderBy, dir, {}, o.trimmed(), {}});
+    }
+}
+
+void clauseRows(const Clauses& c, const std::vector<Join>& joins, std::vector<QueryRow>& rows,
+                int groupFlag) {
     for (const Join& j : joins)
         rows.push_back({kQueryJoin, j.left, j.right, j.condition, j.kind});
     if (!c.where.isEmpty())
@@ -480,19 +526,7 @@ void clauseRows(const Clauses& c, const std::vector<Join>& joins, std::vector<Qu
             rows.push_back({kQueryGroupBy, {}, {}, g, groupFlag});
     if (!c.having.isEmpty())
         rows.push_back({kQueryHaving, {}, {}, c.having, {}});
-    if (!c.orderBy.isEmpty())
-        for (QString o : splitTopLevel(c.orderBy, u',')) {
-            QString dir;
-            static const QRegularExpression desc(QStringLiteral("\\s+DESC$"), QRegularExpression::CaseInsensitiveOption);
-            static const QRegularExpression asc(QStringLiteral("\\s+ASC$"), QRegularExpression::CaseInsensitiveOption);
-            if (desc.match(o).hasMatch()) {
-                o.remove(desc);
-                dir = QStringLiteral("D");
-            } else {
-                o.remove(asc);
-            }
-            rows.push_back({kQueryOrderBy, dir, {}, o.trimmed(), {}});
-        }
+    orderRows(c.orderBy, rows);
 }
 
 // Select, make-table, append, update, delete and crosstab statements.
@@ -639,8 +673,29 @@ void unionRows(const QString& sql, std::vector<QueryRow>& rows) {
     QString first = text.left(at);
     while (!first.isEmpty() && first.front().isSpace())
         first.remove(0, 1);
+    // The ORDER BY of the whole union, after its last part, goes into rows of its own.
+    QString last = text.mid(at + len);
+    int orderAt = -1, orderLen = 0;
+    scanTopLevel(last, [&](int i) {
+        if (int n = keywordAt(last, i, QStringLiteral("ORDER BY")); n > 0) {
+            orderAt = i;
+            orderLen = n;
+        }
+        return true;
+    });
+    QString order;
+    if (orderAt >= 0) {
+        order = last.mid(orderAt + orderLen).trimmed();
+        if (order.isEmpty())
+            fail(QStringLiteral("ORDER BY senza campi"));
+        last = last.left(orderAt);
+    }
+    last = last.trimmed();
+    if (first.trimmed().isEmpty() || last.isEmpty())
+        fail(QStringLiteral("UNION senza una delle due parti"));
     rows.push_back({kQueryTable, {}, QStringLiteral("X7YZ_____1"), first, {}});
-    rows.push_back({kQueryTable, {}, QStringLiteral("X7YZ_____2"), text.mid(at + len).trimmed(), {}});
+    rows.push_back({kQueryTable, {}, QStringLiteral("X7YZ_____2"), last, {}});
+    orderRows(order, rows);
 }
 
 } // namespace
@@ -656,11 +711,13 @@ std::vector<QueryRow> queryRows(const Query& query) {
     case dbQSetOperation:
         unionRows(sql, rows);
         break;
+    // Kept as typed, without the blanks and line breaks around the statement (the engine gives
+    // the text back followed by one line break).
     case dbQSQLPassThrough:
-        rows.push_back({kQueryType, QStringLiteral("ODBC;"), {}, query.sql, kStoredPassThrough});
+        rows.push_back({kQueryType, QStringLiteral("ODBC;"), {}, sql, kStoredPassThrough});
         break;
     case dbQDDL:
-        rows.push_back({kQueryType, {}, {}, query.sql, kStoredDataDefinition});
+        rows.push_back({kQueryType, {}, {}, sql, kStoredDataDefinition});
         break;
     default:
         statementRows(sql, query.type, rows);
@@ -686,7 +743,8 @@ QString sqlFromRows(const std::vector<QueryRow>& rows) {
     if (kind == kStoredPassThrough || kind == kStoredDataDefinition) {
         for (const QueryRow& r : rows)
             if (r.attribute == kQueryType)
-                return r.expression;
+                return r.expression.endsWith(u'\n') ? r.expression
+                                                    : r.expression + QStringLiteral("\r\n");
         return {};
     }
     QStringList lines;
@@ -695,9 +753,20 @@ QString sqlFromRows(const std::vector<QueryRow>& rows) {
         int flags = 0;
         for (const QueryRow* r : all(kQueryFlags))
             flags = r->flag.toInt();
-        for (const QueryRow* r : all(kQueryTable))
-            parts << r->expression;
-        return parts.join(flags & 2 ? QStringLiteral("UNION ") : QStringLiteral("UNION ALL ")) + QStringLiteral(";\r\n");
+        for (const QueryRow* r : all(kQueryTable)) {
+            QString part = r->expression;
+            while (!part.isEmpty() && part.back().isSpace())
+                part.chop(1);
+            parts << part;
+        }
+        lines << parts.join(flags & 2 ? QStringLiteral("\r\nUNION ")
+                                      : QStringLiteral("\r\nUNION ALL "));
+        QStringList order;
+        for (const QueryRow* r : all(kQueryOrderBy))
+            order << (r->name1 == u"D" ? r->expression + QStringLiteral(" DESC") : r->expression);
+        if (!order.isEmpty())
+            lines << QStringLiteral("ORDER BY ") + order.join(QStringLiteral(", "));
+        return lines.join(QStringLiteral("\r\n")) + QStringLiteral(";\r\n");
     }
     QStringList params;
     for (const QueryRow* r : all(kQueryParameter))

@@ -328,7 +328,14 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
     append32(d, 0); // length, set below
     append32(d, kColumnMarker);
     append32(d, static_cast<std::uint32_t>(rows.size()));
-    append32(d, 0); // next autonumber
+    // The last AutoNumber given: the engine numbers new rows from the next one.
+    std::int64_t lastAutoNumber = 0;
+    for (std::size_t i = 0; i < t.columns.size(); ++i)
+        if (t.columns[i].autoNumber)
+            for (const Row& r : rows)
+                if (i < r.size() && !r[i].isNull())
+                    lastAutoNumber = std::max<std::int64_t>(lastAutoNumber, r[i].toLongLong());
+    append32(d, static_cast<std::uint32_t>(lastAutoNumber));
     append32(d, 1); // autonumber flag
     append32(d, 0);
     append32(d, 0);
@@ -360,7 +367,9 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
         }
         append16(d, 0);
         // Access marks the columns of its own tables 0x10 as well; user columns carry only these.
-        append8(d, (t.system ? column::kFlagUpdatable : 0) | column::kFlagNullable | (c.fixed ? column::kFlagFixed : 0));
+        append8(d, (t.system ? column::kFlagUpdatable : 0) | column::kFlagNullable |
+                       (c.fixed ? column::kFlagFixed : 0) |
+                       (c.autoNumber ? column::kFlagAutoNumber : 0));
         append8(d, c.compressed ? column::kExtCompressed : 0);
         append32(d, 0);
         append16(d, static_cast<std::uint32_t>(c.fixedOffset));

@@ -18,6 +18,7 @@ struct ColumnSpec {
     std::uint8_t type = kText; // file column type code
     int length = 0;            // bytes in the row; 0 for memo and OLE
     bool compressed = false;   // text stored in the compressed form when shorter
+    bool autoNumber = false;   // Long numbered by the engine
     int precision = 18;        // Decimal only
     int scale = 0;             // Decimal only
     // Layout, filled by layoutColumns().

@@ -1,6 +1,7 @@
-// zolvent-mdbread: reads an Access file and writes what it found as JSON on standard
-// output. The program runs it as a child process under a time and memory limit, so that
-// a file that makes libmdb crash or loop takes only this process down.
+// zolvent-mdbread: reads an Access file and writes what it found on standard output: the
+// catalogue in its binary form (catalogue_wire.h), a page of rows as JSON. The program runs it as a
+// child process under a time and memory limit, so that a file that makes libmdb crash or loop takes
+// only this process down.
 //
 //   zolvent-mdbread catalogue FILE
 //   zolvent-mdbread rows FILE TABLE FIRST COUNT
@@ -9,9 +10,12 @@
 // checks reject; 2 for a usage error. A crash or a kill means a damaged file.
 
 #include "access/catalogue_json.h"
+#include "access/catalogue_wire.h"
 #include "access/engine.h"
 
 #include <QJsonDocument>
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <exception>
@@ -28,6 +32,11 @@ void write(const QJsonObject& o) {
 
 int main(int argc, char** argv) {
     using namespace zolvent::access;
+    // libmdb allocates and frees the structures of every table in turn: freed memory is kept
+    // for the next one instead of going back to the system and faulting in again.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -40,7 +49,12 @@ int main(int argc, char** argv) {
     try {
         auto db = engine::Database::openFile(args[1]);
         if (catalogue) {
-            write(toJson(db->catalogue()));
+            // The catalogue in its binary form (catalogue_wire.h): the caller reads it back
+            // without parsing text.
+            writeWire(db->catalogue(), [](const char* data, std::size_t size) {
+                std::fwrite(data, 1, size, stdout);
+            });
+            std::fflush(stdout);
         } else {
             write(toJson(db->rows(args[2], args[3].toLongLong(), args[4].toLongLong())));
         }

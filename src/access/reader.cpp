@@ -1,6 +1,7 @@
 #include "access/reader.h"
 
 #include "access/catalogue_json.h"
+#include "access/catalogue_wire.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -35,8 +36,9 @@ void checkFile(const QString& path) {
         throw AccessError(QStringLiteral("%1: il file è vuoto").arg(path));
 }
 
-// Runs the helper on `path` under the limits and returns its JSON answer.
-QJsonObject runHelper(const QString& path, const QStringList& args, const ReadLimits& limits) {
+// Runs the helper on `path` under the limits and returns its answer: the catalogue's binary
+// form, or a JSON document.
+QByteArray runHelperRaw(const QString& path, const QStringList& args, const ReadLimits& limits) {
     checkFile(path);
     QProcess p;
     p.setProgram(helperPath());
@@ -65,8 +67,13 @@ QJsonObject runHelper(const QString& path, const QStringList& args, const ReadLi
     }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         damaged(path);
+    return p.readAllStandardOutput();
+}
+
+// The helper's JSON answer; {"error": message} raises AccessError with the message.
+QJsonObject jsonAnswer(const QString& path, const QByteArray& answer) {
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(p.readAllStandardOutput(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(answer, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         damaged(path);
     const QJsonObject o = doc.object();
@@ -109,8 +116,27 @@ QString helperPath() {
         QStringLiteral("lettore dei database Access %1 non trovato in %2").arg(name, dir));
 }
 
+namespace {
+
+QJsonObject runHelper(const QString& path, const QStringList& args, const ReadLimits& limits) {
+    return jsonAnswer(path, runHelperRaw(path, args, limits));
+}
+
+} // namespace
+
 Catalogue readCatalogue(const QString& path, const ReadLimits& limits) {
-    return catalogueFromJson(runHelper(path, {QStringLiteral("catalogue"), path}, limits), path);
+    const QByteArray answer = runHelperRaw(path, {QStringLiteral("catalogue"), path}, limits);
+    if (isCatalogueWire(answer))
+        return catalogueFromWire(answer, path);
+    return catalogueFromJson(jsonAnswer(path, answer), path);
+}
+
+QByteArray readCatalogueWire(const QString& path, const ReadLimits& limits) {
+    QByteArray answer = runHelperRaw(path, {QStringLiteral("catalogue"), path}, limits);
+    if (!isCatalogueWire(answer))
+        return toWire(catalogueFromJson(jsonAnswer(path, answer), path));
+    checkWire(answer, path);
+    return answer;
 }
 
 RowPage readRows(const QString& path, const QString& table, qint64 first, qint64 count,

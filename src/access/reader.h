@@ -32,6 +32,9 @@ struct ReadLimits {
 // Tables (system ones included, with their attribute bits), fields, indexes and saved
 // queries with their type, SQL text and result columns, in the order DAO enumerates them.
 Catalogue readCatalogue(const QString& path, const ReadLimits& limits = {});
+// The same in the helper's binary form (catalogue_wire.h), checked whole: for callers that only
+// pass it on, such as `zolvent inspect --json`.
+QByteArray readCatalogueWire(const QString& path, const ReadLimits& limits = {});
 
 // ---- Rows, for the data grid ------------------------------------------------------
 

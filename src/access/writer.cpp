@@ -136,17 +136,35 @@ void checkName(const QString& name, const QString& what) {
 
 ColumnSpec userColumn(const Field& f) {
     checkName(f.name, QStringLiteral("campo"));
+    if (f.autoNumber && f.type != dbLong)
+        throw std::invalid_argument(
+            QStringLiteral("campo \"%1\": solo un campo Long può essere un contatore")
+                .arg(f.name)
+                .toStdString());
     switch (f.type) {
-    case dbBoolean: return fixedCol(f.name, kBool);
-    case dbByte: return fixedCol(f.name, kByte);
-    case dbInteger: return fixedCol(f.name, kInt);
-    case dbLong: return fixedCol(f.name, kLong);
-    case dbCurrency: return fixedCol(f.name, kMoney);
-    case dbSingle: return fixedCol(f.name, kFloat);
-    case dbDouble: return fixedCol(f.name, kDouble);
-    case dbDate: return fixedCol(f.name, kDateTime);
-    case dbGUID: return fixedCol(f.name, kGuid);
-    case dbDecimal: return fixedCol(f.name, kNumeric);
+    case dbBoolean:
+        return fixedCol(f.name, kBool);
+    case dbByte:
+        return fixedCol(f.name, kByte);
+    case dbInteger:
+        return fixedCol(f.name, kInt);
+    case dbLong: {
+        ColumnSpec c = fixedCol(f.name, kLong);
+        c.autoNumber = f.autoNumber;
+        return c;
+    }
+    case dbCurrency:
+        return fixedCol(f.name, kMoney);
+    case dbSingle:
+        return fixedCol(f.name, kFloat);
+    case dbDouble:
+        return fixedCol(f.name, kDouble);
+    case dbDate:
+        return fixedCol(f.name, kDateTime);
+    case dbGUID:
+        return fixedCol(f.name, kGuid);
+    case dbDecimal:
+        return fixedCol(f.name, kNumeric);
     case dbText: {
         const int size = f.size <= 0 ? 50 : f.size;
         if (size > 255)
@@ -280,6 +298,58 @@ void writeGlobalMap(PageFile& file) {
 
 QVariant nullIfEmpty(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
 
+// The rows of MSysRelationships, one per pair of fields. The file holds no foreign-key index for
+// them, so they are recorded as relationships whose integrity the engine does not enforce.
+std::vector<Row> relationshipRows(const Catalogue& catalogue) {
+    std::vector<Row> rows;
+    QSet<QString> names;
+    auto findTable = [&](const QString& name) -> const Table* {
+        for (const Table& t : catalogue.tables)
+            if (!t.isSystem() && t.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &t;
+        return nullptr;
+    };
+    auto checkField = [](const Relationship& r, const Table& t, const QString& field) {
+        for (const Field& f : t.fields)
+            if (f.name.compare(field, Qt::CaseInsensitive) == 0)
+                return f.name;
+        throw WriterError(
+            QStringLiteral("Relazione \"%1\": il campo \"%2\" non è nella tabella \"%3\"")
+                .arg(r.name, field, t.name));
+    };
+    for (const Relationship& r : catalogue.relationships) {
+        try {
+            checkName(r.name, QStringLiteral("relazione"));
+        } catch (const std::invalid_argument& e) {
+            throw WriterError(
+                QStringLiteral("Relazione \"%1\": %2").arg(r.name, QString::fromUtf8(e.what())));
+        }
+        if (names.contains(r.name.toLower()))
+            throw WriterError(QStringLiteral("Relazione \"%1\": nome ripetuto").arg(r.name));
+        names.insert(r.name.toLower());
+        const Table* from = findTable(r.table);
+        const Table* to = findTable(r.referencedTable);
+        if (!from || !to)
+            throw WriterError(
+                QStringLiteral("Relazione \"%1\": la tabella \"%2\" non è nel database")
+                    .arg(r.name, from ? r.referencedTable : r.table));
+        if (r.fields.isEmpty() || r.fields.size() != r.referencedFields.size() ||
+            r.fields.size() > 10)
+            throw WriterError(
+                QStringLiteral("Relazione \"%1\": da 1 a 10 coppie di campi").arg(r.name));
+        // Cascades need enforced integrity: the kind of join (left, right) and uniqueness stay.
+        const std::uint32_t grbit =
+            (r.attributes & (dbRelationUnique | 0x01000000u | 0x02000000u)) | dbRelationDontEnforce;
+        for (qsizetype i = 0; i < r.fields.size(); ++i)
+            rows.push_back({r.name, QVariant(static_cast<qint64>(static_cast<std::int32_t>(grbit))),
+                            QVariant(static_cast<qint64>(r.fields.size())),
+                            QVariant(static_cast<qint64>(i)), from->name,
+                            checkField(r, *from, r.fields[i]), to->name,
+                            checkField(r, *to, r.referencedFields[i])});
+    }
+    return rows;
+}
+
 } // namespace
 
 QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData>& data, const WriteOptions& options) {
@@ -377,7 +447,7 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
 
         TableSpec relationships = msysRelationships();
         layoutColumns(relationships);
-        writeTable(file, maps, kMSysRelationshipsPage, relationships, {});
+        writeTable(file, maps, kMSysRelationshipsPage, relationships, relationshipRows(catalogue));
 
         std::vector<Row> objectRows;
         for (const Entry& e : objects) {

@@ -3,10 +3,10 @@
 
 #include "command.h"
 
-#include "access/catalogue_json.h"
+#include "access/catalogue_wire.h"
 #include "access/reader.h"
 
-#include <QJsonDocument>
+#include <QIODevice>
 
 namespace zolvent::cli {
 
@@ -118,11 +118,21 @@ int runInspect(CommandContext& ctx) {
     const QStringList pos = args.positional();
     if (pos.size() != 1)
         throw UsageError(QStringLiteral("inspect vuole un file Access"));
-    const access::Catalogue c = access::readCatalogue(pos[0]);
-    if (json)
-        ctx.out << QJsonDocument(access::toJson(c)).toJson(QJsonDocument::Indented);
-    else
-        printText(ctx.out, c);
+    if (json) {
+        // Straight from the helper's binary form to the text, a piece at a time: the text of a
+        // large database runs to megabytes.
+        const QByteArray wire = access::readCatalogueWire(pos[0]);
+        ctx.out.flush();
+        QIODevice* device = ctx.out.device();
+        access::wireToJsonText(wire, pos[0], [&](const char* data, std::size_t size) {
+            if (device)
+                device->write(data, qint64(size));
+            else
+                ctx.out << QString::fromUtf8(data, qsizetype(size));
+        });
+    } else {
+        printText(ctx.out, access::readCatalogue(pos[0]));
+    }
     return 0;
 }
 

@@ -10,15 +10,20 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
+
+#include <unistd.h>
 
 namespace zolvent::cli {
-
-int runWindows(int argc, char** argv, const QString& home); // windows.cpp
 
 namespace {
 
@@ -41,6 +46,23 @@ void printHelp(QTextStream& out) {
 
 bool hasDisplay() {
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+// Replaces this process with the windows program beside the executable (zolvent-windows);
+// returns only when it cannot be started.
+void runWindows(const char* self, const QString& home) {
+    const QByteArray exe =
+        QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() +
+                          QStringLiteral("/zolvent-windows"));
+    const QByteArray homeArg = QFile::encodeName(home);
+    std::vector<char*> argv{const_cast<char*>(self), nullptr};
+    if (!home.isEmpty())
+        argv = {const_cast<char*>(self), const_cast<char*>("--home"),
+                const_cast<char*>(homeArg.constData()), nullptr};
+    std::fflush(nullptr);
+    execv(exe.constData(), argv.data());
+    std::fprintf(stderr, "zolvent: impossibile aprire le finestre (%s: %s)\n", exe.constData(),
+                 std::strerror(errno));
 }
 
 } // namespace
@@ -81,11 +103,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (args.isEmpty() && !help && hasDisplay()) {
-        const int rc = runWindows(argc, argv, home);
-        if (rc >= 0)
-            return rc;
-    }
+    if (args.isEmpty() && !help && hasDisplay())
+        runWindows(argv[0], home);
 
     QCoreApplication qapp(argc, argv);
     QTextStream out(stdout);

@@ -1,5 +1,8 @@
-// With no command and a display, the program opens its windows: the repository is opened,
-// the self-backup runs when enabled, and the project window is shown modally.
+// zolvent-windows: the program's windows. `zolvent` with no command and a display starts it in
+// its own place, so that the command line loads no GUI library. The repository is opened, the
+// self-backup runs when enabled, and the project window is shown modally.
+//
+//   zolvent-windows [--home DIR]
 
 #include "app/context.h"
 #include "app/features.h"
@@ -16,9 +19,12 @@
 #include <QApplication>
 #include <QDir>
 
+#include <cstring>
 #include <optional>
 
 namespace zolvent::cli {
+
+namespace {
 
 int runWindows(int argc, char** argv, const QString& home) {
     QApplication qapp(argc, argv);
@@ -51,4 +57,13 @@ int runWindows(int argc, char** argv, const QString& home) {
     return 0;
 }
 
+} // namespace
 } // namespace zolvent::cli
+
+int main(int argc, char** argv) {
+    QString home;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--home") == 0)
+            home = QString::fromLocal8Bit(argv[i + 1]);
+    return zolvent::cli::runWindows(argc, argv, home);
+}

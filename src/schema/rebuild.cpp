@@ -1,10 +1,14 @@
 #include "schema/rebuild.h"
 
+#include "access/reader.h"
 #include "access/writer.h"
 #include "core/procedure.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace zolvent::schema {
 
@@ -89,24 +93,136 @@ int tipoQuery(const QString& sql) {
     return access::dbQSelect;
 }
 
-access::Catalogue catalogoDaRicreare(repo::Repository& repo, int idProgetto) {
+namespace {
+
+const access::Table* tableNamed(const access::Catalogue& c, const QString& name) {
+    for (const access::Table& t : c.tables)
+        if (!t.isSystem() && t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+const access::Field* fieldNamed(const access::Table& t, const QString& name) {
+    for (const access::Field& f : t.fields)
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+// An index whose fields are all in `t` and can be keys, with the names `t` gives them.
+std::optional<access::Index> indexFor(const access::Table& t, const access::Index& source) {
+    access::Index i = source;
+    i.fields.clear();
+    for (const QString& name : source.fields) {
+        const access::Field* f = fieldNamed(t, name);
+        if (!f || f->type == access::dbMemo || f->type == access::dbLongBinary)
+            return std::nullopt;
+        i.fields << f->name;
+    }
+    if (i.fields.isEmpty())
+        return std::nullopt;
+    return i;
+}
+
+// What the source database adds to a rebuilt table: its primary key in key order, its other
+// indexes and its AutoNumber fields, as far as the rebuilt table holds their fields.
+void addFromSource(access::Table& t, const access::Table& source) {
+    for (access::Field& f : t.fields)
+        if (const access::Field* s = fieldNamed(source, f.name);
+            s && s->autoNumber && f.type == access::dbLong)
+            f.autoNumber = true;
+    std::vector<access::Index> indexes;
+    for (const access::Index& i : source.indexes)
+        if (std::optional<access::Index> mine = indexFor(t, i)) {
+            if (mine->primary)
+                indexes.insert(indexes.begin(), *mine);
+            else
+                indexes.push_back(*mine);
+        }
+    const bool sourcePrimary = !indexes.empty() && indexes.front().primary;
+    if (!sourcePrimary && !t.indexes.empty()) {
+        // The catalogue's own key; a source index of the same name gives way.
+        const access::Index key = t.indexes.front();
+        std::erase_if(indexes, [&](const access::Index& i) {
+            return i.name.compare(key.name, Qt::CaseInsensitive) == 0;
+        });
+        indexes.insert(indexes.begin(), key);
+    }
+    t.indexes = std::move(indexes);
+}
+
+} // namespace
+
+access::Catalogue catalogoDaRicreare(repo::Repository& repo, int idProgetto,
+                                     const access::Catalogue* sorgente) {
     access::Catalogue c;
     for (const repo::Tabella& t : repo.tabelleDaRicreare(idProgetto, false)) {
         access::Table table;
         table.name = t.NomeTabella;
-        for (const repo::Campo& f : repo.campi(t.ID))
+        QStringList key;
+        for (const repo::Campo& f : repo.campi(t.ID)) {
             table.fields.push_back(campoDaRicreare(f.Campo, f.Tipo, f.Size));
+            if (f.Index)
+                key << f.Campo;
+        }
+        // The catalogue flags the key fields; they are its primary key in field order.
+        if (!key.isEmpty()) {
+            if (std::optional<access::Index> pk =
+                    indexFor(table, access::Index{QStringLiteral("PrimaryKey"), true, true, key}))
+                table.indexes.push_back(*pk);
+        }
+        if (sorgente)
+            if (const access::Table* source = tableNamed(*sorgente, table.name))
+                addFromSource(table, *source);
         c.tables.push_back(std::move(table));
     }
-    for (const repo::Tabella& q : repo.tabelleDaRicreare(idProgetto, true))
-        c.queries.push_back(access::Query{q.NomeTabella, tipoQuery(q.MyQuery), q.MyQuery, {}});
+    for (const repo::Tabella& q : repo.tabelleDaRicreare(idProgetto, true)) {
+        // The catalogue keeps a query's text on one line; when the source database holds the
+        // same text, it is taken from there with its line breaks.
+        access::Query query{q.NomeTabella, tipoQuery(q.MyQuery), q.MyQuery, {}};
+        if (sorgente)
+            for (const access::Query& s : sorgente->queries)
+                if (s.name.compare(q.NomeTabella, Qt::CaseInsensitive) == 0 &&
+                    s.sql.simplified() == q.MyQuery.simplified()) {
+                    query.sql = s.sql;
+                    query.type = s.type;
+                }
+        c.queries.push_back(std::move(query));
+    }
+    if (sorgente) {
+        // Relationships between rebuilt tables, when every field of theirs is rebuilt too.
+        for (const access::Relationship& r : sorgente->relationships) {
+            const access::Table* from = tableNamed(c, r.table);
+            const access::Table* to = tableNamed(c, r.referencedTable);
+            if (!from || !to || r.fields.isEmpty() || r.fields.size() != r.referencedFields.size())
+                continue;
+            bool complete = true;
+            for (qsizetype i = 0; i < r.fields.size(); ++i)
+                complete = complete && fieldNamed(*from, r.fields[i]) &&
+                           fieldNamed(*to, r.referencedFields[i]);
+            if (complete)
+                c.relationships.push_back(r);
+        }
+    }
     return c;
 }
 
 bool CreaDataAssess(const QString& percorso, int idProgetto, repo::Repository& repo, core::Ui& ui) {
     core::Procedure proc(ui, kLabel);
+    // The project's source database, when it can be read, gives indexes, AutoNumber fields and
+    // relationships that the catalogue does not keep; without it the catalogue's keys are used.
+    std::optional<access::Catalogue> source;
+    if (const std::optional<repo::Progetto> p = repo.progetto(idProgetto);
+        p && !p->DirDBLocale.isEmpty() && QFileInfo(p->DirDBLocale).isFile()) {
+        try {
+            source = access::readCatalogue(p->DirDBLocale);
+        } catch (const core::Error&) {
+            source.reset();
+        }
+    }
     access::Catalogue catalogue;
-    if (!proc.step([&] { catalogue = catalogoDaRicreare(repo, idProgetto); }))
+    if (!proc.step(
+            [&] { catalogue = catalogoDaRicreare(repo, idProgetto, source ? &*source : nullptr); }))
         return false;
     if (catalogue.tables.empty()) {
         ui.message(QStringLiteral("Record 0 - Tabelle Vuote Procedura CreaDataAssess chiude"), core::Icon::Critical,

@@ -26,10 +26,16 @@ access::Field campoDaRicreare(const QString& nome, const QString& tipo, int size
 // The kind of a saved query, from its SQL text (select, make-table, union, data definition, ...).
 int tipoQuery(const QString& sql);
 
-// The catalogue of a project's selected tables and queries, as the rebuild creates it.
-access::Catalogue catalogoDaRicreare(repo::Repository& repo, int idProgetto);
+// The catalogue of a project's selected tables and queries, as the rebuild creates it: fields
+// with their catalogue types and sizes, the primary key of the flagged key fields (in field
+// order). With `sorgente` (the project's source database as read), a table found there also
+// gets its primary key in key order, its other indexes and its AutoNumber fields, and the
+// relationships between rebuilt tables are kept; only what the rebuilt fields can hold.
+access::Catalogue catalogoDaRicreare(repo::Repository& repo, int idProgetto,
+                                     const access::Catalogue* sorgente = nullptr);
 
-// Builds the database at `percorso` for project `idProgetto`. Messages go to `ui`: no selected
+// Builds the database at `percorso` for project `idProgetto`, reading the project's source
+// database (`DirDBLocale`) for its keys when it can be read. Messages go to `ui`: no selected
 // table ("Record 0 - Tabelle Vuote Procedura CreaDataAssess chiude"), success ("Database
 // creato correttamente!" with the path), or the failure naming the table or query. On failure
 // no file is left behind and an existing file is kept. True on success.

@@ -81,14 +81,22 @@ LibmdbDatabase readWithLibmdb(const QString& path, bool withRows) {
         out.rowCount = static_cast<int>(t->num_rows);
         for (unsigned c = 0; c < t->num_cols; ++c) {
             auto* col = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, c));
-            out.fields.push_back({QString::fromUtf8(col->name), col->col_type, col->col_size});
+            out.fields.push_back({QString::fromUtf8(col->name), col->col_type, col->col_size,
+                                  col->is_long_auto != 0});
         }
         for (unsigned x = 0; t->indices && x < t->num_idxs; ++x) {
             auto* idx = static_cast<MdbIndex*>(g_ptr_array_index(t->indices, x));
-            if (idx->index_type != 1)
+            if (idx->index_type == 2)
                 continue;
-            for (int k = 0; k < idx->num_keys; ++k)
-                out.primaryKey << out.fields[static_cast<std::size_t>(idx->key_col_num[k] - 1)].name;
+            Index index{QString::fromUtf8(idx->name),
+                        idx->index_type == 1,
+                        (idx->flags & MDB_IDX_UNIQUE) != 0,
+                        {}};
+            for (unsigned k = 0; k < idx->num_keys; ++k)
+                index.fields << out.fields[static_cast<std::size_t>(idx->key_col_num[k] - 1)].name;
+            if (index.primary)
+                out.primaryKey = index.fields;
+            out.indexes.push_back(index);
         }
         if (withRows)
             out.rows = fetchRows(mdb.get(), t.get());

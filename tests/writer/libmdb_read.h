@@ -18,6 +18,7 @@ struct LibmdbTable {
     unsigned long tdefPage = 0;
     std::vector<Field> fields; // type: libmdb column type code; size: bytes as the file says
     QStringList primaryKey;
+    std::vector<Index> indexes; // primary and other indexes, not the foreign-key side of relations
     int rowCount = 0;
     std::vector<QStringList> rows; // values as libmdb prints them; "<null>" for Null
 };

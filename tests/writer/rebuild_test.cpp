@@ -1,5 +1,6 @@
 // The database rebuild: a project's selected tables and queries become an empty Access file.
 
+#include "access/reader.h"
 #include "libmdb_read.h"
 #include "schema/rebuild.h"
 
@@ -9,7 +10,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <set>
 
 using namespace zolvent;
 using zolvent::access::testing::readWithLibmdb;
@@ -191,6 +201,174 @@ TEST_F(RebuildTest, DatabaseNameMustBeAPlainFileName) {
         EXPECT_TRUE(ui.messages[0].text.startsWith("Procedura CreaDataAssess - nome del database non valido"));
     }
     EXPECT_FALSE(QFile::exists(home.filePath("Database/fuori.mdb")));
+}
+
+TEST_F(RebuildTest, KeyFieldsOfTheCatalogueBecomeThePrimaryKey) {
+    // No source database: the key comes from the catalogue's key flags, in field order.
+    const int id = addTable("Righe", true,
+                            {{"Ordine", "Long", 4}, {"Nota", "Memo", 0}, {"Prodotto", "Long", 4}});
+    addTable("Senza chiave", true, {{"x", "Long", 4}});
+    repo.exec(
+        "UPDATE Campi SET \"Index\" = 1 WHERE IdTabella = ? AND Campo IN ('Ordine', 'Prodotto')",
+        {id});
+    ASSERT_TRUE(schema::creaNewMdbVuoto(*app, repo, ui, project, "Esempio.mdb"));
+    const auto db = readWithLibmdb(target(), false);
+    ASSERT_EQ(db.tables.size(), 2u);
+    EXPECT_EQ(db.tables[0].name, "Righe");
+    EXPECT_EQ(db.tables[0].primaryKey, (QStringList{"Ordine", "Prodotto"}));
+    EXPECT_TRUE(db.tables[1].primaryKey.isEmpty());
+}
+
+// ---- A rebuild from the command line on Access fixtures, read back by four readers.
+
+struct ProgramRun {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+ProgramRun runProgram(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    ProgramRun r;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// Per user table: the AutoNumber fields, and every index as "P|U|name|field+field" (P, U: 1 or 0).
+using KeyFacts = std::map<QString, std::pair<QStringList, std::set<QString>>>;
+
+QString indexFact(const access::Index& i) {
+    return QString("%1|%2|%3|%4")
+        .arg(int(i.primary))
+        .arg(int(i.unique || i.primary))
+        .arg(i.name, i.fields.join(u'+'));
+}
+
+KeyFacts factsOfOurReader(const access::Catalogue& c) {
+    KeyFacts out;
+    for (const access::Table& t : c.tables) {
+        if (t.isSystem() || t.isLinked())
+            continue;
+        auto& [autos, indexes] = out[t.name];
+        for (const access::Field& f : t.fields)
+            if (f.autoNumber)
+                autos << f.name;
+        for (const access::Index& i : t.indexes)
+            indexes.insert(indexFact(i));
+    }
+    return out;
+}
+
+KeyFacts factsOfLibmdb(const QString& file) {
+    KeyFacts out;
+    for (const auto& t : readWithLibmdb(file, false).tables) {
+        auto& [autos, indexes] = out[t.name];
+        for (const access::Field& f : t.fields)
+            if (f.autoNumber)
+                autos << f.name;
+        for (const access::Index& i : t.indexes)
+            indexes.insert(indexFact(i));
+    }
+    return out;
+}
+
+// mdb-schema's PostgreSQL form: its index, primary key and SERIAL (AutoNumber) lines.
+QStringList keyLinesOfMdbSchema(const QString& file) {
+    const ProgramRun r = runProgram("mdb-schema", {file, "postgres"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QStringList lines;
+    static const QRegularExpression keyLine("INDEX|PRIMARY KEY|SERIAL");
+    for (const QString& l : QString::fromUtf8(r.out).split(u'\n'))
+        if (keyLine.match(l).hasMatch() && !l.contains("FOREIGN KEY"))
+            lines << l.trimmed();
+    lines.sort();
+    return lines;
+}
+
+// mdb-reader's AutoNumber columns per table, as "table.column".
+QStringList autoNumbersOfMdbReader(const QString& file) {
+    const ProgramRun r = runProgram("node", {ZOLVENT_MDB_DUMP, file});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QStringList out;
+    for (const QJsonValue& t : QJsonDocument::fromJson(r.out).object()["tables"].toArray())
+        for (const QJsonValue& c : t.toObject()["columns"].toArray())
+            if (c.toObject()["autoLong"].toBool())
+                out << t.toObject()["name"].toString() + u'.' + c.toObject()["name"].toString();
+    out.sort();
+    return out;
+}
+
+TEST(RebuildFromSource, KeysIndexesAutoNumbersAndRelationshipsOfTheSourceDatabase) {
+    const QDir fixtures(ZOLVENT_FIXTURES_DIR);
+    if (!fixtures.exists())
+        GTEST_SKIP() << "Access fixtures not found in " << ZOLVENT_FIXTURES_DIR;
+    const bool mdbReader =
+        !QStandardPaths::findExecutable("node").isEmpty() &&
+        QFileInfo::exists(QFileInfo(ZOLVENT_MDB_DUMP).absolutePath() + "/node_modules/mdb-reader");
+    for (const QString& name : {QString("northwind.mdb"), QString("index-v2000.mdb")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString source = fixtures.filePath(name);
+        QTemporaryDir home;
+        auto z = [&](const QStringList& args) {
+            const ProgramRun r = runProgram(ZOLVENT_CLI, QStringList{"--home", home.path()} + args);
+            EXPECT_EQ(r.exitCode, 0) << args.join(' ').toStdString() << "\n"
+                                     << r.out.toStdString() << r.err.toStdString();
+        };
+        z({"init"});
+        z({"project", "add", "--name", "Prova", "--source", source, "--dest",
+           home.filePath("sito")});
+        z({"import", "Prova"});
+        z({"select", "Prova", "--all"});
+        z({"rebuild", "Prova"});
+        const QString rebuilt = home.filePath("Database/LOG/" + name);
+        ASSERT_TRUE(QFile::exists(rebuilt));
+
+        // Our reader.
+        const access::Catalogue before = access::readCatalogue(source);
+        const access::Catalogue after = access::readCatalogue(rebuilt);
+        const KeyFacts ours = factsOfOurReader(before);
+        EXPECT_EQ(factsOfOurReader(after), ours);
+        int keys = 0;
+        for (const auto& [table, facts] : ours)
+            for (const QString& i : facts.second)
+                keys += i.startsWith("1|");
+        EXPECT_GT(keys, 0);
+        // Relationships between the tables, kept without enforcement (no foreign-key index).
+        QStringList relBefore, relAfter;
+        for (const auto& r : before.relationships)
+            relBefore << r.name + u'|' + r.table + u'|' + r.fields.join(u'+') + u'|' +
+                             r.referencedTable + u'|' + r.referencedFields.join(u'+');
+        for (const auto& r : after.relationships) {
+            relAfter << r.name + u'|' + r.table + u'|' + r.fields.join(u'+') + u'|' +
+                            r.referencedTable + u'|' + r.referencedFields.join(u'+');
+            EXPECT_TRUE(r.attributes & access::dbRelationDontEnforce);
+        }
+        relBefore.removeIf(
+            [&](const QString& r) { return r.section(u'|', 1, 1).startsWith("MSys"); });
+        EXPECT_EQ(relAfter, relBefore);
+
+        // Every saved query with the source's text, byte for byte, and its kind.
+        ASSERT_EQ(after.queries.size(), before.queries.size());
+        for (std::size_t q = 0; q < before.queries.size(); ++q) {
+            EXPECT_EQ(after.queries[q].name, before.queries[q].name);
+            EXPECT_EQ(after.queries[q].type, before.queries[q].type)
+                << before.queries[q].name.toStdString();
+            EXPECT_EQ(after.queries[q].sql.toStdString(), before.queries[q].sql.toStdString());
+        }
+
+        // libmdb, the mdbtools commands and mdb-reader agree.
+        EXPECT_EQ(factsOfLibmdb(rebuilt), factsOfLibmdb(source));
+        EXPECT_EQ(keyLinesOfMdbSchema(rebuilt), keyLinesOfMdbSchema(source));
+        if (mdbReader)
+            EXPECT_EQ(autoNumbersOfMdbReader(rebuilt), autoNumbersOfMdbReader(source));
+    }
 }
 
 } // namespace

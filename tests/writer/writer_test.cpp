@@ -3,6 +3,7 @@
 
 #include "access/jet4_queries.h"
 #include "access/jet4_values.h"
+#include "access/reader.h"
 #include "access/writer.h"
 #include "libmdb_read.h"
 
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <cmath>
 #include <map>
 
 using namespace zolvent::access;
@@ -471,21 +473,38 @@ TEST_F(QueryStorageTest, SelectFamilyTextsComeBackFromTheirRows) {
     };
     const std::vector<Case> cases = {
         {dbQSelect, "SELECT *\r\nFROM Clienti;\r\n"},
-        {dbQSelect, "SELECT Clienti.Nome, Clienti.[Città] AS Luogo\r\nFROM Clienti\r\nWHERE (((Clienti.Nome) Like \"A*\" Or (Clienti.Nome)=\"O'Hara; [x]\"))\r\nORDER BY Clienti.Nome DESC, Clienti.[Città];\r\n"},
+        {dbQSelect, "SELECT Clienti.Nome, Clienti.[Città] AS Luogo\r\nFROM Clienti\r\nWHERE "
+                    "(((Clienti.Nome) Like \"A*\" Or (Clienti.Nome)=\"O'Hara; [x]\"))\r\nORDER BY "
+                    "Clienti.Nome DESC, Clienti.[Città];\r\n"},
         {dbQSelect, "SELECT DISTINCT Fatture.IdCliente\r\nFROM Fatture;\r\n"},
-        {dbQSelect, "SELECT TOP 5 Fatture.IdFattura\r\nFROM Fatture\r\nORDER BY Fatture.Data DESC;\r\n"},
-        {dbQSelect, "SELECT Clienti.Nome, Sum([Righe fattura].Importo) AS Totale\r\nFROM (Clienti INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente) INNER JOIN [Righe fattura] ON Fatture.IdFattura = [Righe fattura].IdFattura\r\nGROUP BY Clienti.Nome\r\nHAVING (((Sum([Righe fattura].Importo))>100))\r\nORDER BY Sum([Righe fattura].Importo) DESC;\r\n"},
-        {dbQSelect, "SELECT C.Nome, F.Data\r\nFROM Clienti AS C LEFT JOIN Fatture AS F ON C.IdCliente = F.IdCliente;\r\n"},
-        {dbQSelect, "SELECT Fatture.*\r\nFROM Clienti, Fatture RIGHT JOIN [Righe fattura] ON Fatture.IdFattura = [Righe fattura].IdFattura;\r\n"},
-        {dbQSelect, "PARAMETERS Data iniziale DateTime, Quanti Long;\r\nSELECT Fatture.IdFattura\r\nFROM Fatture\r\nWHERE (((Fatture.Data)>=[Data iniziale]));\r\n"},
+        {dbQSelect,
+         "SELECT TOP 5 Fatture.IdFattura\r\nFROM Fatture\r\nORDER BY Fatture.Data DESC;\r\n"},
+        {dbQSelect, "SELECT Clienti.Nome, Sum([Righe fattura].Importo) AS Totale\r\nFROM (Clienti "
+                    "INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente) INNER JOIN "
+                    "[Righe fattura] ON Fatture.IdFattura = [Righe fattura].IdFattura\r\nGROUP BY "
+                    "Clienti.Nome\r\nHAVING (((Sum([Righe fattura].Importo))>100))\r\nORDER BY "
+                    "Sum([Righe fattura].Importo) DESC;\r\n"},
+        {dbQSelect, "SELECT C.Nome, F.Data\r\nFROM Clienti AS C LEFT JOIN Fatture AS F ON "
+                    "C.IdCliente = F.IdCliente;\r\n"},
+        {dbQSelect, "SELECT Fatture.*\r\nFROM Clienti, Fatture RIGHT JOIN [Righe fattura] ON "
+                    "Fatture.IdFattura = [Righe fattura].IdFattura;\r\n"},
+        {dbQSelect,
+         "PARAMETERS Data iniziale DateTime, Quanti Long;\r\nSELECT Fatture.IdFattura\r\nFROM "
+         "Fatture\r\nWHERE (((Fatture.Data)>=[Data iniziale]));\r\n"},
         {dbQMakeTable, "SELECT Clienti.Nome INTO [Copia clienti]\r\nFROM Clienti;\r\n"},
         {dbQDelete, "DELETE *\r\nFROM Fatture\r\nWHERE (((Fatture.Data)<#1/1/2020#));\r\n"},
-        {dbQUpdate, "UPDATE Clienti INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente\r\nSET Clienti.Nome = \"x, y\", Clienti.[Città] = [Nuova città]\r\nWHERE (((Fatture.Data) Is Null));\r\n"},
-        {dbQAppend, "INSERT INTO [Righe fattura] (IdFattura, Riga)\r\nSELECT Fatture.IdFattura, 1 AS Espr1\r\nFROM Fatture;\r\n"},
-        {dbQCrosstab, "TRANSFORM Sum([Righe fattura].Importo) AS SommaDiImporto\r\nSELECT Fatture.IdCliente\r\nFROM Fatture INNER JOIN [Righe fattura] ON Fatture.IdFattura = [Righe fattura].IdFattura\r\nGROUP BY Fatture.IdCliente\r\nPIVOT Year([Data]) In (2024,2025);\r\n"},
+        {dbQUpdate, "UPDATE Clienti INNER JOIN Fatture ON Clienti.IdCliente = "
+                    "Fatture.IdCliente\r\nSET Clienti.Nome = \"x, y\", Clienti.[Città] = [Nuova "
+                    "città]\r\nWHERE (((Fatture.Data) Is Null));\r\n"},
+        {dbQAppend, "INSERT INTO [Righe fattura] (IdFattura, Riga)\r\nSELECT Fatture.IdFattura, 1 "
+                    "AS Espr1\r\nFROM Fatture;\r\n"},
+        {dbQCrosstab, "TRANSFORM Sum([Righe fattura].Importo) AS SommaDiImporto\r\nSELECT "
+                      "Fatture.IdCliente\r\nFROM Fatture INNER JOIN [Righe fattura] ON "
+                      "Fatture.IdFattura = [Righe fattura].IdFattura\r\nGROUP BY "
+                      "Fatture.IdCliente\r\nPIVOT Year([Data]) In (2024,2025);\r\n"},
         {dbQSetOperation, "SELECT Nome FROM Clienti\r\nUNION SELECT Città FROM Clienti;\r\n"},
-        {dbQSQLPassThrough, "SELECT * FROM dbo.Anagrafica"},
-        {dbQDDL, "CREATE TABLE Nuova (Id LONG, Nome TEXT(20));"},
+        {dbQSQLPassThrough, "SELECT * FROM dbo.Anagrafica\r\n"},
+        {dbQDDL, "CREATE TABLE Nuova (Id LONG, Nome TEXT(20));\r\n"},
     };
     Catalogue c = base();
     for (std::size_t i = 0; i < cases.size(); ++i)
@@ -559,6 +578,291 @@ TEST_F(QueryStorageTest, UnreadableSqlNamesTheQuery) {
             EXPECT_TRUE(e.message().startsWith("Query \"Difettosa\"")) << e.what();
         }
         EXPECT_FALSE(QFile::exists(file));
+    }
+}
+
+// The SQL our reader gives for each saved query of a file, by name.
+std::map<QString, QString> sqlThroughReader(const QString& file) {
+    std::map<QString, QString> out;
+    for (const Query& q : readCatalogue(file).queries)
+        out[q.name] = q.sql;
+    return out;
+}
+
+// Parameter names are stored as the engine stores them: every bracketed part without its
+// brackets; the text read back, written again, gives the same rows.
+TEST_F(QueryStorageTest, ParameterNamesAreStoredAsTheEngineStoresThem) {
+    struct Case {
+        QString declared;
+        QString stored;
+    };
+    const std::vector<Case> cases = {
+        {"[Beginning Date]", "Beginning Date"},
+        {"[Forms]![F]![C]", "Forms!F!C"},
+        {"[Forms]![Sales by Year Dialog]![BeginningDate]",
+         "Forms!Sales by Year Dialog!BeginningDate"},
+        {"Quanti", "Quanti"},
+        {"Data iniziale", "Data iniziale"},
+    };
+    Catalogue c = base();
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        c.queries.push_back(
+            Query{QString("Parametro %1").arg(i),
+                  dbQSelect,
+                  "PARAMETERS " + cases[i].declared +
+                      " DateTime;\r\nSELECT Fatture.IdFattura\r\nFROM Fatture\r\n"
+                      "WHERE (((Fatture.Data)>=" +
+                      (cases[i].declared.startsWith(u'[') ? cases[i].declared
+                                                          : "[" + cases[i].declared + "]") +
+                      "));\r\n",
+                  {}});
+    const QString file = path("parametri.mdb");
+    writeDatabase(file, c);
+    QStringList stored;
+    for (const QString& line : zolvent::access::testing::msysQueriesRows(file))
+        if (line.section(u'|', 1, 1) == "2")
+            stored << line.section(u'|', 2, 2);
+    QStringList expected;
+    for (const Case& k : cases)
+        expected << k.stored;
+    EXPECT_EQ(stored, expected);
+
+    // Read back through our reader and written again: the same text once more.
+    const auto first = sqlThroughReader(file);
+    Catalogue again = base();
+    for (const auto& [name, sql] : first) {
+        EXPECT_TRUE(sql.startsWith("PARAMETERS ")) << sql.toStdString();
+        again.queries.push_back(Query{name, dbQSelect, sql, {}});
+    }
+    const QString second = path("parametri-2.mdb");
+    writeDatabase(second, again);
+    EXPECT_EQ(sqlThroughReader(second), first);
+}
+
+// Unions keep the engine's form: the part before the last UNION (with its line break), the last
+// part, the ORDER BY of the whole union in rows of its own; the text reads back unchanged.
+TEST_F(QueryStorageTest, UnionsAreStoredInTheEngineFormAndReadBackUnchanged) {
+    struct Case {
+        QString sql;
+        QString first, last;
+        QStringList order; // "Name1|Expression"
+    };
+    const std::vector<Case> cases = {
+        {"SELECT City, Nome FROM Clienti\r\nUNION SELECT Città, Nome FROM Clienti\r\nORDER BY "
+         "City, Nome DESC;\r\n",
+         "SELECT City, Nome FROM Clienti\r\n",
+         "SELECT Città, Nome FROM Clienti",
+         {"<null>|City", "D|Nome"}},
+        {"SELECT City, CompanyName, ContactName, \"Customers\" AS [Relationship] \r\nFROM "
+         "Customers\r\n"
+         "UNION SELECT City, CompanyName, ContactName, \"Suppliers\"\r\nFROM Suppliers\r\nORDER BY "
+         "City, CompanyName;\r\n",
+         "SELECT City, CompanyName, ContactName, \"Customers\" AS [Relationship] \r\nFROM "
+         "Customers\r\n",
+         "SELECT City, CompanyName, ContactName, \"Suppliers\"\r\nFROM Suppliers",
+         {"<null>|City", "<null>|CompanyName"}},
+        {"Select Table1.col1, Table1.col2\r\nwhere Table1.col1 = \"foo\"\r\nUNION\r\nSelect "
+         "Table2.col1, Table2.col2\r\n"
+         "UNION ALL Select Table3.col1, Table3.col2\r\nwhere Table3.col3 > \"blah\";\r\n",
+         "Select Table1.col1, Table1.col2\r\nwhere Table1.col1 = \"foo\"\r\nUNION\r\nSelect "
+         "Table2.col1, Table2.col2\r\n",
+         "Select Table3.col1, Table3.col2\r\nwhere Table3.col3 > \"blah\"",
+         {}},
+        {"SELECT Nome FROM Clienti\r\nUNION ALL SELECT Nome FROM (SELECT Nome FROM Clienti ORDER "
+         "BY Nome);\r\n",
+         "SELECT Nome FROM Clienti\r\n",
+         "SELECT Nome FROM (SELECT Nome FROM Clienti ORDER BY Nome)",
+         {}},
+    };
+    Catalogue c = base();
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        c.queries.push_back(Query{QString("Unione %1").arg(i), dbQSetOperation, cases[i].sql, {}});
+    const QString file = path("unioni.mdb");
+    writeDatabase(file, c);
+
+    std::map<QString, QStringList> parts, orders; // by ObjectId
+    QStringList ids;
+    for (const QString& line : zolvent::access::testing::msysQueriesRows(file)) {
+        const QStringList f = line.split(u'|');
+        if (!ids.contains(f[0]))
+            ids << f[0];
+        if (f[1] == "5")
+            parts[f[0]] << f[4];
+        if (f[1] == "11")
+            orders[f[0]] << f[2] + u'|' + f[4];
+    }
+    std::sort(ids.begin(), ids.end(),
+              [](const QString& a, const QString& b) { return a.toLongLong() < b.toLongLong(); });
+    ASSERT_EQ(ids.size(), static_cast<qsizetype>(cases.size()));
+    const auto read = sqlThroughReader(file);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].sql.toStdString());
+        EXPECT_EQ(parts[ids[static_cast<qsizetype>(i)]],
+                  (QStringList{cases[i].first, cases[i].last}));
+        EXPECT_EQ(orders[ids[static_cast<qsizetype>(i)]], cases[i].order);
+        EXPECT_EQ(read.at(QString("Unione %1").arg(i)).toStdString(), cases[i].sql.toStdString());
+        EXPECT_EQ(storedSql(file, static_cast<int>(i)).toStdString(), cases[i].sql.toStdString());
+    }
+}
+
+// Data-definition and pass-through texts are kept as typed: read back byte for byte.
+TEST_F(QueryStorageTest, DataDefinitionTextsReadBackUnchanged) {
+    const std::vector<std::pair<int, QString>> cases = {
+        {dbQDDL, "CREATE TABLE Table5 (col1 CHAR, col2 CHAR);\r\n"},
+        {dbQDDL, "ALTER TABLE Clienti ADD COLUMN Nota TEXT(20);\r\n"},
+        {dbQDDL, "CREATE INDEX Nome ON Clienti (Nome);\r\n"},
+        {dbQSQLPassThrough, "ALTER TABLE Table4 DROP COLUMN col5;\r\n"},
+    };
+    // Texts from the catalogue, whose lines the structure archive joins with a blank before each.
+    const std::vector<std::pair<int, QString>> joined = {
+        {dbQDDL, " CREATE TABLE Table5 (col1 CHAR, col2 CHAR);"},
+        {dbQSQLPassThrough, " ALTER TABLE Table4 DROP COLUMN col5;"},
+    };
+    Catalogue c = base();
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        c.queries.push_back(
+            Query{QString("Definizione %1").arg(i), cases[i].first, cases[i].second, {}});
+    for (std::size_t i = 0; i < joined.size(); ++i)
+        c.queries.push_back(
+            Query{QString("Unita %1").arg(i), joined[i].first, joined[i].second, {}});
+    const QString file = path("ddl.mdb");
+    writeDatabase(file, c);
+    const auto read = sqlThroughReader(file);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(read.at(QString("Definizione %1").arg(i)).toStdString(),
+                  cases[i].second.toStdString());
+        EXPECT_EQ(storedSql(file, static_cast<int>(i)).toStdString(),
+                  cases[i].second.toStdString());
+    }
+    for (std::size_t i = 0; i < joined.size(); ++i)
+        EXPECT_EQ(read.at(QString("Unita %1").arg(i)).toStdString(),
+                  (joined[i].second.mid(1) + "\r\n").toStdString());
+    // As Access stores them: no blank before, no line break after.
+    for (const QString& line : zolvent::access::testing::msysQueriesRows(file))
+        if (line.section(u'|', 1, 1) == "1")
+            EXPECT_FALSE(line.section(u'|', 4, 4).startsWith(u' ') ||
+                         line.section(u'|', 4, 4).endsWith(u'\n'))
+                << line.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Dates across the whole range the engine keeps, with times, read back by libmdb, the mdbtools
+// commands, mdb-reader and our reader. Before 30 December 1899 the day number is negative and
+// the time part counts forward from the start of that day: 29 December 1899 06:00 is -1.25.
+TEST_F(WriterTest, DatesFromYear100To9999WithTimesReadBackEverywhere) {
+    const std::vector<std::pair<QDateTime, double>> cases = {
+        {QDateTime(QDate(100, 1, 1), QTime(0, 0)), -657434.0},
+        {QDateTime(QDate(100, 1, 1), QTime(13, 45, 30)), std::nan("")},
+        {QDateTime(QDate(1000, 6, 15), QTime(6, 0)), std::nan("")},
+        {QDateTime(QDate(1753, 1, 1), QTime(23, 59, 59)), std::nan("")},
+        {QDateTime(QDate(1899, 12, 28), QTime(18, 0)), -2.75},
+        {QDateTime(QDate(1899, 12, 29), QTime(6, 0)), -1.25},
+        {QDateTime(QDate(1899, 12, 29), QTime(0, 0)), -1.0},
+        {QDateTime(QDate(1899, 12, 30), QTime(12, 0)), 0.5},
+        {QDateTime(QDate(1899, 12, 31), QTime(0, 0, 1)), 1.0 + 1.0 / 86400},
+        {QDateTime(QDate(2024, 2, 29), QTime(8, 15, 45)), std::nan("")},
+        {QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)), std::nan("")},
+    };
+    for (const auto& [when, number] : cases)
+        if (!std::isnan(number))
+            EXPECT_DOUBLE_EQ(jet4::dateToDouble(when), number)
+                << when.toString(Qt::ISODate).toStdString();
+
+    Catalogue c;
+    Table t;
+    t.name = "Date";
+    t.fields = {field("N", dbLong, 4), field("Quando", dbDate, 8)};
+    c.tables.push_back(t);
+    TableData d{t.name, {}};
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        d.rows.push_back({static_cast<int>(i), cases[i].first});
+    const QString file = path("date.mdb");
+    writeDatabase(file, c, {d});
+
+    const QString format = "yyyy-MM-dd HH:mm:ss";
+    const auto db = readWithLibmdb(file);
+    ASSERT_EQ(db.tables.size(), 1u);
+    ASSERT_EQ(db.tables[0].rows.size(), cases.size());
+    const ProcessResult csv = run("mdb-export", {"-T", "%Y-%m-%d %H:%M:%S", file, "Date"});
+    ASSERT_EQ(csv.exitCode, 0);
+    const QStringList csvLines = QString::fromUtf8(csv.out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(csvLines.size(), static_cast<qsizetype>(cases.size()) + 1);
+    const RowPage ours = readRows(file, "Date", 0, 100);
+    ASSERT_EQ(ours.rows.size(), cases.size());
+    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+    const QJsonArray mdbReaderRows =
+        haveMdbReader() ? tableNamed(readWithMdbReader(file), "Date")["rows"].toArray()
+                        : QJsonArray();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].first.toString(Qt::ISODate).toStdString());
+        const double stored = jet4::dateToDouble(cases[i].first);
+        // Our reader: every date of the range, with its time.
+        EXPECT_EQ(ours.rows[i][1].toDateTime().toString(format).toStdString(),
+                  cases[i].first.toString(format).toStdString());
+        // libmdb gives a date only from 30 December 1899 to about the year 4637 (beyond, it
+        // prints a zero date); its year has no leading zeros (strftime's %Y).
+        if (stored >= 0 && stored <= 1e6) {
+            const QString libmdbText = QString::number(cases[i].first.date().year()) +
+                                       cases[i].first.toString("-MM-dd HH:mm:ss");
+            EXPECT_EQ(db.tables[0].rows[i][1].toStdString(), libmdbText.toStdString()) << "libmdb";
+            EXPECT_EQ(
+                csvLines[static_cast<qsizetype>(i) + 1].section(u',', 1).remove(u'"').toStdString(),
+                libmdbText.toStdString())
+                << "mdb-export";
+        }
+        // mdb-reader counts the stored number straight on from the epoch, the time part of a
+        // negative number backwards: its reading shows the stored number itself.
+        if (!mdbReaderRows.isEmpty())
+            EXPECT_EQ(mdbReaderRows[static_cast<qsizetype>(i)]
+                          .toObject()["Quando"]
+                          .toString()
+                          .toStdString(),
+                      epoch.addMSecs(std::llround(stored * 86400000.0))
+                          .toString("yyyy-MM-ddTHH:mm:ss.zzzZ")
+                          .toStdString())
+                << "mdb-reader";
+    }
+}
+
+// Text at its field's size is kept whole; one character more is refused, naming the table and
+// the field, and no file is left.
+TEST_F(WriterTest, TextAtTheFieldSizeIsKeptAndOneMoreIsRefused) {
+    Catalogue c;
+    Table t;
+    t.name = "Anagrafica";
+    t.fields = {field("Codice", dbText, 5), field("Nome", dbText, 255)};
+    c.tables.push_back(t);
+    const QString atSize = "è€\"'x";
+    const QString full = QString("Città ").repeated(42) + "abc"; // 255
+    ASSERT_EQ(full.size(), 255);
+    const QString file = path("testi.mdb");
+    writeDatabase(file, c, {TableData{t.name, {{atSize, full}}}});
+    const auto db = readWithLibmdb(file);
+    ASSERT_EQ(db.tables[0].rows.size(), 1u);
+    EXPECT_EQ(db.tables[0].rows[0][0], atSize);
+    EXPECT_EQ(db.tables[0].rows[0][1], full);
+    const RowPage ours = readRows(file, "Anagrafica", 0, 10);
+    ASSERT_EQ(ours.rows.size(), 1u);
+    EXPECT_EQ(ours.rows[0][0].toString(), atSize);
+    EXPECT_EQ(ours.rows[0][1].toString(), full);
+
+    const std::vector<std::pair<std::vector<QVariant>, QString>> tooLong = {
+        {{atSize + "y", full}, "campo \"Codice\""},
+        {{atSize, full + "d"}, "campo \"Nome\""},
+    };
+    for (const auto& [row, fieldText] : tooLong) {
+        const QString refused = path("troppo.mdb");
+        try {
+            writeDatabase(refused, c, {TableData{t.name, {row}}});
+            ADD_FAILURE() << fieldText.toStdString() << ": accepted";
+        } catch (const WriterError& e) {
+            EXPECT_TRUE(e.message().startsWith("Tabella \"Anagrafica\"")) << e.what();
+            EXPECT_TRUE(e.message().contains(fieldText)) << e.what();
+        }
+        EXPECT_FALSE(QFile::exists(refused));
     }
 }
 
