@@ -50,9 +50,10 @@ protected:
 
     // A test page that includes both include files and runs `code`.
     void addPage(const QString& name, const QString& code) {
-        addFile(name, core::toWindows1252(u"<!--#include file=\"include/Config.inc\"-->\r\n"
-                                          u"<!--#include file=\"include/Common.inc\"-->\r\n<%\r\n"_qs +
-                                          code + u"\r\n%>\r\n"_qs));
+        addFile(name, (u"<%@ CodePage=65001 %>\r\n<!--#include file=\"include/Config.inc\"-->\r\n"
+                       u"<!--#include file=\"include/Common.inc\"-->\r\n<%\r\nResponse.CodePage = 65001\r\n"_qs +
+                       code + u"\r\n%>\r\n"_qs)
+                          .toUtf8());
     }
 
     static void login(AspSite& site, const QString& user = u"admin"_qs, const QString& pwd = u"tavol589"_qs) {

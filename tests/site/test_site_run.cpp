@@ -99,10 +99,10 @@ TEST_F(SiteRun, WholeRunWritesTheTreeAndTablesInNameOrder) {
     EXPECT_FALSE(QFileInfo::exists(destFile(u"Scartata.asp"_qs)));
     for (const QString& d : {u"Include"_qs, u"Js"_qs, u"Picture"_qs, u"Log"_qs})
         EXPECT_TRUE(QFileInfo(dest() + u'/' + d).isDir()) << d.toStdString();
-    // CR LF after every line, Windows-1252.
+    // CR LF after every line, UTF-8: the encoding the pages declare.
     const QByteArray common = read(destFile(u"Include/Common.inc"_qs));
     EXPECT_TRUE(common.endsWith("%> \r\n"));
-    EXPECT_TRUE(common.contains("utilit\xe0 varie. \r\n"));
+    EXPECT_TRUE(common.contains("utilit\xc3\xa0 varie. \r\n"));
     EXPECT_FALSE(app->folder.exists(u"LOG/PaginaUnica.ini"));
 }
 

@@ -75,6 +75,82 @@ QList<int> pagerNumbers(const AspResponse& r) {
     return out;
 }
 
+// Text of an HTML attribute or element as the browser reads it (the entities the pages write).
+QString unescapeHtml(QString s) {
+    s.replace(u"&lt;"_qs, u"<"_qs).replace(u"&gt;"_qs, u">"_qs).replace(u"&quot;"_qs, u"\""_qs);
+    s.replace(u"&#39;"_qs, u"'"_qs).replace(u"&amp;"_qs, u"&"_qs);
+    return s;
+}
+
+// The fields the browser posts with the action form frmMain: its own inputs and select, and
+// the record inputs bound to it with form="frmMain", in page order.
+AspForm browserForm(const AspResponse& r) {
+    AspForm f;
+    const QString html = r.text();
+    const qsizetype start = html.indexOf(u"id=\"frmMain\""_qs);
+    const qsizetype end = html.indexOf(u"</form>"_qs, start);
+    static const QRegularExpression tag(
+        u"<(input|select|textarea)\\b([^>]*)>(?:((?:(?!</textarea>).)*)</textarea>)?"_qs,
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression attr(u"(\\w+)=\"([^\"]*)\""_qs);
+    auto it = tag.globalMatch(html);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        std::map<QString, QString> a;
+        auto at = attr.globalMatch(m.captured(2));
+        while (at.hasNext()) {
+            const auto am = at.next();
+            a[am.captured(1)] = unescapeHtml(am.captured(2));
+        }
+        const bool inside = m.capturedStart() > start && m.capturedStart() < end;
+        if (!(inside || a[u"form"_qs] == u"frmMain"_qs) || a[u"name"_qs].isEmpty() || m.captured(2).contains(u" disabled"_qs))
+            continue;
+        const QString kind = m.captured(1);
+        if (kind == u"input"_qs && (a[u"type"_qs] == u"image"_qs))
+            continue;
+        QString value = a[u"value"_qs];
+        if (kind == u"textarea"_qs) {
+            value = unescapeHtml(m.captured(3));
+        } else if (kind == u"select"_qs) {
+            const qsizetype close = html.indexOf(u"</select>"_qs, m.capturedEnd());
+            const QString options = html.mid(m.capturedEnd(), close - m.capturedEnd());
+            static const QRegularExpression opt(u"<option value=\"([^\"]*)\"( selected)?"_qs);
+            auto ot = opt.globalMatch(options);
+            bool first = true;
+            while (ot.hasNext()) {
+                const auto om = ot.next();
+                if (first || !om.captured(2).isEmpty())
+                    value = unescapeHtml(om.captured(1));
+                first = false;
+                if (!om.captured(2).isEmpty())
+                    break;
+            }
+        }
+        f.emplace_back(a[u"name"_qs], value);
+    }
+    return f;
+}
+
+// The browser's post of the page's action form after the user typed `typed` (field name
+// without "fld_" -> text) and pressed a button: "salva", "cancella" (confirmed), or "" (Cerca).
+AspForm pressed(const AspResponse& page, const QString& azione, const std::map<QString, QString>& typed = {},
+                const std::map<QString, QString>& other = {}) {
+    AspForm f = browserForm(page);
+    for (auto& [k, v] : f) {
+        if (k == u"azione"_qs)
+            v = azione;
+        else if (k == u"nav"_qs)
+            v.clear();
+        else if (k == u"conferma"_qs)
+            v = azione == u"cancella"_qs ? u"1"_qs : QString();
+        else if (k.startsWith(u"fld_"_qs) && typed.count(k.mid(4)))
+            v = typed.at(k.mid(4));
+        else if (other.count(k))
+            v = other.at(k);
+    }
+    return f;
+}
+
 int gridRows(const AspResponse& r) { return r.text().count(u"<tr title=\"Clic per aprire questo record in modalita form\""_qs); }
 
 class TableTemplatePage : public ::testing::Test {
@@ -288,10 +364,18 @@ TEST_F(TableTemplatePage, NewSaveAndDeleteWithTheirMessagesAndCounter) {
     EXPECT_TRUE(get(u"Numeri.asp"_qs).text().contains(u"(modifica)"_qs));
     r = action(u"new"_qs);
 
-    // Salva of the new record: a value the field rejects (too large for a Long) is skipped.
-    r = action(u"salva"_qs, {},
-               {{u"isNew"_qs, u"1"_qs}, {u"fld_ID"_qs, {}}, {u"fld_Nome"_qs, u"Neri"_qs}, {u"fld_Attivo"_qs, u"1"_qs},
-                {u"fld_Eta"_qs, u"99999999999"_qs}, {u"fld_Note"_qs, u"riga\r\nnuova"_qs}});
+    // Salva of the new record: a value the field cannot hold (too large for a Long) refuses the
+    // whole save, names the field and keeps what was typed.
+    const AspResponse newForm = r;
+    r = post(u"Clienti.asp"_qs, pressed(newForm, u"salva"_qs,
+                                        {{u"Nome"_qs, u"Neri"_qs}, {u"Attivo"_qs, u"1"_qs},
+                                         {u"Eta"_qs, u"99999999999"_qs}, {u"Note"_qs, u"riga\r\nnuova"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"<div class=\"msg\">Valore non valido nel campo Eta</div>"_qs));
+    EXPECT_EQ(inputValue(r, u"Eta"_qs), u"99999999999"_qs);
+    EXPECT_EQ(site->table(u"Clienti"_qs).rows.size(), 3u);
+    r = post(u"Clienti.asp"_qs, pressed(newForm, u"salva"_qs,
+                                        {{u"Nome"_qs, u"Neri"_qs}, {u"Attivo"_qs, u"1"_qs}, {u"Eta"_qs, {}},
+                                         {u"Note"_qs, u"riga\r\nnuova"_qs}}));
     EXPECT_TRUE(r.text().contains(u"<div class=\"msg\">Record salvato correttamente.</div>"_qs));
     EXPECT_EQ(counter(r), std::make_pair(4, 4));
     EXPECT_FALSE(r.text().contains(u"(modifica)"_qs));
@@ -306,9 +390,9 @@ TEST_F(TableTemplatePage, NewSaveAndDeleteWithTheirMessagesAndCounter) {
 
     // Salva of an existing record (the one shown): the key is not changed.
     r = action({}, u"first"_qs);
-    r = action(u"salva"_qs, {},
-               {{u"fld_ID"_qs, u"77"_qs}, {u"fld_Nome"_qs, u"Rossini"_qs}, {u"fld_Attivo"_qs, u"0"_qs},
-                {u"fld_Eta"_qs, u"41"_qs}, {u"fld_Note"_qs, {}}});
+    r = post(u"Clienti.asp"_qs, pressed(r, u"salva"_qs,
+                                        {{u"ID"_qs, u"77"_qs}, {u"Nome"_qs, u"Rossini"_qs}, {u"Attivo"_qs, u"0"_qs},
+                                         {u"Eta"_qs, u"41"_qs}, {u"Note"_qs, {}}}));
     EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
     EXPECT_EQ(counter(r), std::make_pair(1, 4));
     t = site->table(u"Clienti"_qs);
@@ -319,7 +403,7 @@ TEST_F(TableTemplatePage, NewSaveAndDeleteWithTheirMessagesAndCounter) {
 
     // Cancella of the last record leaves the form on the new last one.
     r = action({}, u"last"_qs);
-    r = action(u"cancella"_qs);
+    r = post(u"Clienti.asp"_qs, pressed(r, u"cancella"_qs));
     EXPECT_TRUE(r.text().contains(u"<div class=\"msg\">Record cancellato.</div>"_qs));
     EXPECT_EQ(counter(r), std::make_pair(3, 3));
     EXPECT_EQ(inputValue(r, u"Nome"_qs), u"Verdi"_qs);
@@ -327,7 +411,7 @@ TEST_F(TableTemplatePage, NewSaveAndDeleteWithTheirMessagesAndCounter) {
 
     // Cancella of the only record: 0 of 0.
     site->setTable(u"Clienti"_qs, kClienti, {{5, u"Solo"_qs, true, 1, QVariant()}});
-    r = action(u"cancella"_qs);
+    r = post(u"Clienti.asp"_qs, pressed(get(u"Clienti.asp"_qs), u"cancella"_qs));
     EXPECT_TRUE(r.text().contains(u"Record cancellato."_qs));
     EXPECT_EQ(counter(r), std::make_pair(0, 0));
     EXPECT_EQ(site->table(u"Clienti"_qs).rows.size(), 0u);
@@ -357,6 +441,22 @@ TEST_F(TableTemplatePage, TableWithoutPrimaryKey) {
     r = get(u"Appunti.asp"_qs);
     EXPECT_EQ(gridRows(r), 2);
     EXPECT_EQ(r.text().count(u"onclick=\"selezionaRiga('')\""_qs), 2);
+
+    // Edited in form view: the row that still holds the shown values, and only that one.
+    get(u"Appunti.asp"_qs, u"toggleGriglia=1"_qs);
+    r = get(u"Appunti.asp"_qs, u"nav=last"_qs);
+    ASSERT_EQ(inputValue(r, u"Testo"_qs), u"a"_qs);
+    AspResponse saved = post(u"Appunti.asp"_qs, pressed(r, u"salva"_qs, {{u"Valore"_qs, u"10"_qs}}));
+    EXPECT_TRUE(saved.text().contains(u"Record salvato correttamente."_qs));
+    AspTable t = site->table(u"Appunti"_qs);
+    EXPECT_EQ(t.rows[0][1].toInt(), 2);
+    EXPECT_EQ(t.rows[1][1].toInt(), 10);
+    // The same form again: the row no longer holds the values it was opened with.
+    saved = post(u"Appunti.asp"_qs, pressed(r, u"salva"_qs, {{u"Valore"_qs, u"20"_qs}}));
+    EXPECT_TRUE(saved.text().contains(u"Errore salvataggio: il record non ha piu&#39; i valori mostrati"_qs)) << saved.text().toStdString();
+    t = site->table(u"Appunti"_qs);
+    EXPECT_EQ(t.rows[0][1].toInt(), 2);
+    EXPECT_EQ(t.rows[1][1].toInt(), 10);
 }
 
 TEST_F(TableTemplatePage, KeysWithApostropheAndBackslashAndBinaryFields) {
@@ -371,20 +471,20 @@ TEST_F(TableTemplatePage, KeysWithApostropheAndBackslashAndBinaryFields) {
     EXPECT_FALSE(r.text().contains(u"BINARIO"_qs));
 
     // What selezionaRiga asks for opens that record in form view.
-    r = get(u"Codici.asp"_qs, u"toggleGriglia=1&campoRicerca=Codice&valoreRicerca="_qs + pct(u"O'Re\\x\"<y>"_qs));
+    r = get(u"Codici.asp"_qs, u"toggleGriglia=1&riga="_qs + pct(u"O'Re\\x\"<y>"_qs));
     ASSERT_EQ(r.status, 302);
     const QString target = r.redirect;
-    ASSERT_TRUE(target.startsWith(u"Codici.asp?"_qs));
+    ASSERT_TRUE(target.startsWith(u"Codici.asp"_qs));
     r = get(u"Codici.asp"_qs, target.mid(target.indexOf(u'?') + 1));
-    EXPECT_EQ(counter(r), std::make_pair(1, 1));
+    EXPECT_EQ(counter(r), std::make_pair(2, 2));
     EXPECT_EQ(inputValue(r, u"Codice"_qs), u"O&#39;Re\\x&quot;&lt;y&gt;"_qs);
     EXPECT_EQ(inputValue(r, u"Immagine"_qs), u"<none>"_qs);
     EXPECT_FALSE(r.text().contains(u"BINARIO"_qs));
 
     // A save never touches the binary field, even when a value for it is posted.
-    r = post(u"Codici.asp"_qs, {{u"azione"_qs, u"salva"_qs}, {u"nav"_qs, {}}, {u"isNew"_qs, u"0"_qs},
-                                 {u"campoRicerca"_qs, u"Codice"_qs}, {u"valoreRicerca"_qs, u"O'Re\\x\"<y>"_qs},
-                                 {u"fld_Descrizione"_qs, u"nuova"_qs}, {u"fld_Immagine"_qs, u"X"_qs}});
+    AspForm f = pressed(r, u"salva"_qs, {{u"Descrizione"_qs, u"nuova"_qs}});
+    f.emplace_back(u"fld_Immagine"_qs, u"X"_qs);
+    r = post(u"Codici.asp"_qs, f);
     EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
     const AspTable t = site->table(u"Codici"_qs);
     EXPECT_EQ(t.rows[1][1].toString(), u"nuova"_qs);
@@ -544,7 +644,7 @@ TEST_F(TableTemplatePage, ClientScriptsInHeadlessChromium) {
 TEST_F(TableTemplatePage, AFailedSaveIsReportedAndKeepsWhatWasTyped) {
     site->setTable(u"Clienti"_qs, kClienti, {});
     AspResponse r = action(u"new"_qs);
-    // An update with no record to update: the database refuses it.
+    // An update with no record shown: nothing to update.
     r = action(u"salva"_qs, {}, {{u"isNew"_qs, u"0"_qs}, {u"fld_Nome"_qs, u"<Nuovo>"_qs}, {u"fld_Eta"_qs, u"5"_qs}});
     EXPECT_TRUE(r.text().contains(u"<div class=\"msg\">Errore salvataggio: "_qs)) << r.text().toStdString();
     EXPECT_FALSE(r.text().contains(u"Record salvato correttamente."_qs));
@@ -562,14 +662,11 @@ TEST_F(TableTemplatePage, ARowClickOpensThatRecordEvenWhenOtherKeysContainIt) {
         AspResponse r = get(u"Codici.asp"_qs, u"nav=last"_qs);   // the stored position is the last record
         ASSERT_EQ(counter(r), std::make_pair(3, 3));
         get(u"Codici.asp"_qs, u"toggleGriglia=1"_qs);
-        r = get(u"Codici.asp"_qs, u"toggleGriglia=1&campoRicerca=Codice&valoreRicerca="_qs + key);
+        r = get(u"Codici.asp"_qs, u"toggleGriglia=1&riga="_qs + key);
         ASSERT_EQ(r.status, 302);
         r = get(u"Codici.asp"_qs, r.redirect.mid(r.redirect.indexOf(u'?') + 1));
         EXPECT_EQ(inputValue(r, u"Codice"_qs), key);
         EXPECT_EQ(inputValue(r, u"Descrizione"_qs), description);
-        // Then the search goes on as a search: the walk covers every record that contains the key.
-        r = get(u"Codici.asp"_qs, u"nav=first&campoRicerca=Codice&valoreRicerca="_qs + key);
-        EXPECT_EQ(counter(r).first, 1);
     }
 }
 
@@ -594,9 +691,7 @@ TEST_F(TableTemplatePage, NamesWithQuotesBracketsAndMarkupAreEscapedWhereverThey
     r = get(page, u"campoRicerca="_qs + pct(u"prezzo (EURO)"_qs) + u"&valoreRicerca=5"_qs);
     EXPECT_EQ(counter(r), std::make_pair(1, 1));
     EXPECT_EQ(inputValue(r, u"Nome &quot;breve&quot;"_qs), u"due"_qs);
-    r = post(page, {{u"azione"_qs, u"salva"_qs}, {u"nav"_qs, {}}, {u"isNew"_qs, u"0"_qs},
-                    {u"campoRicerca"_qs, u"Prezzo (euro)"_qs}, {u"valoreRicerca"_qs, u"5"_qs},
-                    {u"fld_Prezzo (euro)"_qs, u"6"_qs}, {u"fld_Nome \"breve\""_qs, u"<b>"_qs}, {u"fld_a<b>"_qs, u"y"_qs}});
+    r = post(page, pressed(r, u"salva"_qs, {{u"Prezzo (euro)"_qs, u"6"_qs}, {u"Nome \"breve\""_qs, u"<b>"_qs}, {u"a<b>"_qs, u"y"_qs}}));
     EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
     const AspTable saved = site->table(table);
     EXPECT_EQ(saved.rows[1][1].toInt(), 6);
@@ -617,4 +712,212 @@ TEST_F(TableTemplatePage, NamesWithQuotesBracketsAndMarkupAreEscapedWhereverThey
     r = post(table + u"Cnf.asp"_qs, {{u"azioneCNF"_qs, u"salva"_qs}, {u"chk_a<b>"_qs, u"1"_qs}});
     EXPECT_TRUE(r.text().contains(u"Selezione campi registrata."_qs));
     EXPECT_TRUE(r.text().contains(u"name=\"chk_a&lt;b&gt;\" id=\"chk_a&lt;b&gt;\" value=\"1\" checked>"_qs));
+}
+
+// --- Saving and deleting act on the record the user saw, and only on it
+
+namespace {
+
+const std::vector<AspColumn> kOrdini = {{u"OrderID"_qs, u"Long"_qs},
+                                        {u"EmployeeID"_qs, u"Long"_qs},
+                                        {u"OrderDate"_qs, u"Date"_qs},
+                                        {u"Freight"_qs, u"Currency"_qs},
+                                        {u"Città"_qs, u"Text"_qs}};
+
+QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
+
+std::vector<std::vector<QVariant>> ordini() {
+    return {{10248, 5, day(1996, 7, 4), 32.38, u"Reims"_qs},
+            {10249, 6, day(1996, 7, 5), 11.61, u"Münster"_qs},
+            {10250, 4, day(1996, 7, 8), 65.83, u"Luleå"_qs},
+            {10251, 3, day(1996, 7, 8), 41.34, u"México D.F."_qs}};
+}
+
+// Every row of `after` equals the same row of `before`, except row `except` (-1: none).
+void expectOthersUnchanged(const AspTable& after, const std::vector<std::vector<QVariant>>& before, int except) {
+    ASSERT_EQ(after.rows.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (static_cast<int>(i) == except)
+            continue;
+        for (std::size_t c = 0; c < before[i].size(); ++c)
+            EXPECT_EQ(after.rows[i][c].toString(), before[i][c].toString()) << "row " << i << " column " << c;
+    }
+}
+
+} // namespace
+
+TEST_F(TableTemplatePage, SaveAndDeleteActOnTheShownRecordOnly) {
+    std::vector<std::vector<QVariant>> rows;
+    for (int i = 1; i <= 40; ++i)
+        rows.push_back({i, u"Cliente %1"_qs.arg(i), true, 20 + i, QVariant()});
+    site->setTable(u"Clienti"_qs, kClienti, rows);
+
+    // (a) A search typed but not sent: the save still goes to the record shown.
+    AspResponse shown = get(u"Clienti.asp"_qs);
+    ASSERT_EQ(inputValue(shown, u"Nome"_qs), u"Cliente 1"_qs);
+    AspResponse r = post(u"Clienti.asp"_qs, pressed(shown, u"salva"_qs, {{u"Nome"_qs, u"Primo"_qs}},
+                                                   {{u"campoRicerca"_qs, u"Nome"_qs}, {u"valoreRicerca"_qs, u"Cliente 3"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    rows[0][1] = u"Primo"_qs;
+    expectOthersUnchanged(site->table(u"Clienti"_qs), rows, -1);
+
+    // (b) Two tabs: the first shows record 5, the second moves on to record 9 and saves it.
+    site->setTable(u"Clienti"_qs, kClienti, rows);
+    get(u"Clienti.asp"_qs, u"nav=first"_qs);
+    for (int i = 0; i < 4; ++i)
+        get(u"Clienti.asp"_qs, u"nav=next"_qs);
+    const AspResponse tab1 = get(u"Clienti.asp"_qs);
+    ASSERT_EQ(inputValue(tab1, u"Nome"_qs), u"Cliente 5"_qs);
+    for (int i = 0; i < 4; ++i)
+        get(u"Clienti.asp"_qs, u"nav=next"_qs);
+    const AspResponse tab2 = get(u"Clienti.asp"_qs);
+    ASSERT_EQ(inputValue(tab2, u"Nome"_qs), u"Cliente 9"_qs);
+    r = post(u"Clienti.asp"_qs, pressed(tab1, u"salva"_qs, {{u"Eta"_qs, u"55"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    rows[4][3] = 55;
+    expectOthersUnchanged(site->table(u"Clienti"_qs), rows, -1);
+    // The second tab saves record 9, then the first tab (opened before) saves record 5 again: that
+    // record changed since the first tab opened it, so the save is refused and nothing is written.
+    r = post(u"Clienti.asp"_qs, pressed(tab2, u"salva"_qs, {{u"Nome"_qs, u"Nono"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    rows[8][1] = u"Nono"_qs;
+    r = post(u"Clienti.asp"_qs, pressed(tab1, u"salva"_qs, {{u"Nome"_qs, u"Quinto"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"<div class=\"msg\">Errore salvataggio: il record e&#39; stato modificato da un altro utente"_qs))
+        << r.text().toStdString();
+    EXPECT_EQ(inputValue(r, u"Nome"_qs), u"Quinto"_qs) << "what was typed stays in the form";
+    expectOthersUnchanged(site->table(u"Clienti"_qs), rows, -1);
+    // A record deleted meanwhile cannot be saved or deleted either.
+    const AspResponse stale = get(u"Clienti.asp"_qs, u"nav=last"_qs);
+    r = post(u"Clienti.asp"_qs, pressed(stale, u"cancella"_qs));
+    EXPECT_TRUE(r.text().contains(u"Record cancellato."_qs));
+    rows.pop_back();
+    r = post(u"Clienti.asp"_qs, pressed(stale, u"salva"_qs, {{u"Nome"_qs, u"Ultimo"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Errore salvataggio: il record non esiste piu&#39;"_qs));
+    r = post(u"Clienti.asp"_qs, pressed(stale, u"cancella"_qs));
+    EXPECT_TRUE(r.text().contains(u"Errore cancellazione: il record non esiste piu&#39;"_qs));
+    expectOthersUnchanged(site->table(u"Clienti"_qs), rows, -1);
+
+    // (c) A record viewed, then the grid on page 4, then Cancella: nothing shown, nothing deleted.
+    get(u"Clienti.asp"_qs, u"nav=first"_qs);
+    gridView();
+    r = get(u"Clienti.asp"_qs, u"page=4"_qs);
+    ASSERT_EQ(pagerNumbers(r).contains(4), true);
+    EXPECT_TRUE(r.text().contains(u"<button type=\"button\" class=\"btn-danger\" disabled"_qs));
+    AspForm f = pressed(r, u"cancella"_qs);
+    f.emplace_back(u"azione"_qs, u"cancella"_qs);   // even a post made by hand
+    f.emplace_back(u"conferma"_qs, u"1"_qs);
+    r = post(u"Clienti.asp"_qs, f);
+    EXPECT_TRUE(r.text().contains(u"Errore cancellazione: "_qs)) << r.text().toStdString();
+    expectOthersUnchanged(site->table(u"Clienti"_qs), rows, -1);
+    // Without the confirmation the shown record is not deleted either.
+    r = get(u"Clienti.asp"_qs, u"toggleGriglia=1"_qs);
+    r = get(u"Clienti.asp"_qs);
+    f = pressed(r, u"cancella"_qs);
+    for (auto& [k, v] : f)
+        if (k == u"conferma"_qs)
+            v.clear();
+    r = post(u"Clienti.asp"_qs, f);
+    EXPECT_TRUE(r.text().contains(u"Errore cancellazione: cancellazione non confermata."_qs));
+    expectOthersUnchanged(site->table(u"Clienti"_qs), rows, -1);
+}
+
+TEST_F(TableTemplatePage, CompositeKeysOpenAndSaveExactlyTheRecordClicked) {
+    const std::vector<AspColumn> cols = {{u"OrderID"_qs, u"Long"_qs}, {u"ProductID"_qs, u"Long"_qs},
+                                         {u"UnitPrice"_qs, u"Currency"_qs}, {u"Quantity"_qs, u"Integer"_qs}};
+    std::vector<std::vector<QVariant>> rows = {
+        {10248, 11, 14.0, 12}, {10248, 42, 9.8, 10}, {10248, 72, 34.8, 5}, {10249, 14, 18.6, 9}};
+    site->setTable(u"Order Details"_qs, cols, rows);
+    const QString page = u"Order Details.asp"_qs;
+    get(page, u"toggleGriglia=1"_qs);
+    AspResponse r = get(page);
+    // Every row click carries the whole key.
+    EXPECT_TRUE(r.text().contains(u"onclick=\"selezionaRiga('10248|42')\""_qs)) << r.text().toStdString();
+    r = get(page, u"toggleGriglia=1&riga="_qs + pct(u"10248|42"_qs));
+    ASSERT_EQ(r.status, 302);
+    r = get(page, r.redirect.section(u'?', 1));
+    EXPECT_EQ(inputValue(r, u"OrderID"_qs), u"10248"_qs);
+    EXPECT_EQ(inputValue(r, u"ProductID"_qs), u"42"_qs);
+    EXPECT_EQ(r.text().count(u"readonly style=\"background:#eee\""_qs), 2) << "both key fields read-only";
+    r = post(page, pressed(r, u"salva"_qs, {{u"Quantity"_qs, u"11"_qs}, {u"UnitPrice"_qs, u"9,9"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    EXPECT_EQ(inputValue(r, u"ProductID"_qs), u"42"_qs) << "the saved line stays shown";
+    EXPECT_EQ(inputValue(r, u"Quantity"_qs), u"11"_qs);
+    rows[1][2] = 9.9;
+    rows[1][3] = 11;
+    expectOthersUnchanged(site->table(u"Order Details"_qs), rows, -1);
+}
+
+TEST_F(TableTemplatePage, AccentedTextSurvivesDisplaySearchSaveAndTheFieldChoice) {
+    site->setTable(u"Ordini"_qs, kOrdini, ordini());
+    get(u"Ordini.asp"_qs, u"toggleGriglia=1"_qs);
+    AspResponse r = get(u"Ordini.asp"_qs);
+    EXPECT_EQ(r.headers[u"Content-Type"_qs], u"text/html; charset=utf-8"_qs);
+    for (const QString& s : {u"Münster"_qs, u"Luleå"_qs, u"México D.F."_qs, u"<th>Città</th>"_qs})
+        EXPECT_TRUE(r.text().contains(s)) << s.toStdString();
+    // A search as the browser sends it (UTF-8, percent-encoded).
+    r = get(u"Ordini.asp"_qs, u"campoRicerca="_qs + pct(u"Città"_qs) + u"&valoreRicerca="_qs + pct(u"Luleå"_qs));
+    EXPECT_EQ(counter(r).second, 1);
+    // Save through the form, read back from the table.
+    get(u"Ordini.asp"_qs, u"toggleGriglia=1"_qs);
+    r = get(u"Ordini.asp"_qs, u"nav=first"_qs);
+    const QString written = u"Città Ελληνικά 5 €"_qs;
+    r = post(u"Ordini.asp"_qs, pressed(r, u"salva"_qs, {{u"Città"_qs, written}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    EXPECT_EQ(site->table(u"Ordini"_qs).rows[0][4].toString(), written);
+    EXPECT_EQ(inputValue(r, u"Città"_qs), written);
+    // The field choice keeps the accented field name.
+    r = post(u"OrdiniCNF.asp"_qs, {{u"azioneCNF"_qs, u"salva"_qs}, {u"chk_Città"_qs, u"1"_qs}, {u"chk_OrderID"_qs, u"1"_qs}});
+    EXPECT_TRUE(r.text().contains(u"Selezione campi registrata."_qs)) << r.error.toStdString();
+    EXPECT_TRUE(r.text().contains(u"name=\"chk_Città\" id=\"chk_Città\" value=\"1\" checked"_qs)) << r.text().toStdString();
+    r = get(u"Ordini.asp"_qs);
+    EXPECT_TRUE(r.text().contains(u"<label for=\"fld_Città\">Città</label>"_qs));
+    EXPECT_EQ(inputValue(r, u"EmployeeID"_qs), u"<none>"_qs) << "not chosen";
+}
+
+TEST_F(TableTemplatePage, DatesAndDecimalsAreItalianWhateverTheServerLocale) {
+    // The runner's engine works in the en-US locale: 04/07/1996 would be 7 April there.
+    site->setTable(u"Ordini"_qs, kOrdini, ordini());
+    AspResponse r = get(u"Ordini.asp"_qs);
+    EXPECT_EQ(inputValue(r, u"OrderDate"_qs), u"04/07/1996"_qs);
+    EXPECT_EQ(inputValue(r, u"Freight"_qs), u"32,38"_qs);
+    r = post(u"Ordini.asp"_qs, pressed(r, u"salva"_qs, {{u"OrderDate"_qs, u"05/07/1996"_qs}, {u"Freight"_qs, u"1.032,5"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs)) << r.text().toStdString();
+    AspTable t = site->table(u"Ordini"_qs);
+    EXPECT_EQ(t.rows[0][2].toDateTime().date(), QDate(1996, 7, 5));
+    EXPECT_DOUBLE_EQ(t.rows[0][3].toDouble(), 1032.5);
+    // A search on a date finds that day.
+    r = get(u"Ordini.asp"_qs, u"campoRicerca=OrderDate&valoreRicerca="_qs + pct(u"08/07/1996"_qs));
+    EXPECT_EQ(counter(r).second, 2);
+    // What does not parse is refused, the field named, the typed text kept, nothing written.
+    struct Case {
+        const char16_t* field;
+        const char16_t* typed;
+    };
+    for (const Case& c : {Case{u"EmployeeID", u"cinque"}, Case{u"EmployeeID", u"5,5"}, Case{u"OrderDate", u"31/02/1996"},
+                          Case{u"OrderDate", u"1996-07-04"}, Case{u"Freight", u"32.38.1"}, Case{u"Freight", u"12abc"}}) {
+        const QString field = QString::fromUtf16(c.field), typed = QString::fromUtf16(c.typed);
+        r = get(u"Ordini.asp"_qs, u"nav=first"_qs);
+        const AspTable before = site->table(u"Ordini"_qs);
+        r = post(u"Ordini.asp"_qs, pressed(r, u"salva"_qs, {{field, typed}, {u"Città"_qs, u"cambiata"_qs}}));
+        EXPECT_TRUE(r.text().contains(u"<div class=\"msg\">Valore non valido nel campo "_qs + field + u"</div>"_qs))
+            << field.toStdString() << " = " << typed.toStdString();
+        EXPECT_EQ(inputValue(r, field), typed);
+        const AspTable after = site->table(u"Ordini"_qs);
+        for (std::size_t i = 0; i < before.rows.size(); ++i)
+            for (std::size_t k = 0; k < before.rows[i].size(); ++k)
+                EXPECT_EQ(after.rows[i][k], before.rows[i][k]) << field.toStdString();
+    }
+}
+
+TEST_F(TableTemplatePage, SearchWildcardsMatchThemselves) {
+    site->setTable(u"Clienti"_qs, kClienti,
+                   {{1, u"sconto 100%"_qs, true, 1, QVariant()}, {2, u"a_b"_qs, true, 1, QVariant()},
+                    {3, u"[x]"_qs, true, 1, QVariant()}, {4, u"abc"_qs, true, 1, QVariant()},
+                    {5, u"axb"_qs, true, 1, QVariant()}});
+    gridView();
+    for (const auto& [value, count] : {std::pair{u"%"_qs, 1}, std::pair{u"_"_qs, 1}, std::pair{u"["_qs, 1},
+                                       std::pair{u"[x]"_qs, 1}, std::pair{u"a_b"_qs, 1}, std::pair{u"0%"_qs, 1}}) {
+        const AspResponse r = get(u"Clienti.asp"_qs, u"campoRicerca=Nome&valoreRicerca="_qs + pct(value));
+        EXPECT_EQ(counter(r).second, count) << value.toStdString();
+    }
 }

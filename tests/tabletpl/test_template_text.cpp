@@ -229,7 +229,7 @@ TEST(TemplateWriters, TheSampleSiteOfTheBehaviourTestsIsWrittenWithoutMessages) 
     for (const char16_t* f : {u"Include/Table_template.inc", u"Include/CNF_Template.inc", u"Include/Config.inc",
                               u"Include/Common.inc", u"Clienti.asp", u"ClientiCnf.asp"})
         EXPECT_TRUE(QFile::exists(folder + u'/' + QString::fromUtf16(f))) << QString::fromUtf16(f).toStdString();
-    // Windows-1252 with CR LF, as every generated file.
+    // UTF-8 with CR LF, as every generated page.
     QFile t(folder + u"/Include/Table_template.inc"_qs);
     ASSERT_TRUE(t.open(QIODevice::ReadOnly));
     const QByteArray bytes = t.readAll();

@@ -343,7 +343,11 @@ std::vector<TableText> splitTables(const QString& all) {
     return out;
 }
 
-QString decodeQueryPart(const QString& s, int codePage) {
+// The bytes of a query-string part after %XX and "+" are undone, one character per byte:
+// the page decodes them with its Response.CodePage (see asp_objects.vbs).
+constexpr int kServerCodePage = 1252;
+
+QString queryPartBytes(const QString& s) {
     QByteArray bytes;
     const QByteArray in = s.toUtf8();
     for (qsizetype i = 0; i < in.size(); ++i) {
@@ -363,7 +367,13 @@ QString decodeQueryPart(const QString& s, int codePage) {
             bytes.append(c);
         }
     }
-    return codePage == 65001 ? QString::fromUtf8(bytes) : core::fromWindows1252(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+// A posted text as the browser sends it: encoded in the code page of the page that holds the
+// form, one character per byte.
+QString formBytes(const QString& text, int codePage) {
+    return QString::fromLatin1(codePage == 65001 ? text.toUtf8() : core::toWindows1252(text));
 }
 
 QVariant valueFromState(const QString& type, const QString& text) {
@@ -578,15 +588,18 @@ AspResponse AspSite::request(const QString& method, const QString& page, const Q
     line(QStringLiteral("Zx_SiteDir = ") + vbLiteral(winPath(root())));
     line(QStringLiteral("Zx_ScriptName = ") + vbLiteral(scriptName));
     line(QStringLiteral("Zx_FileCodePage = %1").arg(src.codePage));
-    line(QStringLiteral("Response.CodePage = %1").arg(src.codePage));
+    // As on IIS: @CodePage says only how the file's literal text is encoded; written values
+    // use Response.CodePage, which starts from the server's code page (AspCodePage, 1252).
+    line(QStringLiteral("Response.CodePage = %1").arg(kServerCodePage));
     for (const QString& pair : query.split(u'&', Qt::SkipEmptyParts)) {
         const qsizetype eq = pair.indexOf(u'=');
-        const QString k = decodeQueryPart(eq < 0 ? pair : pair.left(eq), requestCodePage_);
-        const QString v = eq < 0 ? QString() : decodeQueryPart(pair.mid(eq + 1), requestCodePage_);
+        const QString k = queryPartBytes(eq < 0 ? pair : pair.left(eq));
+        const QString v = eq < 0 ? QString() : queryPartBytes(pair.mid(eq + 1));
         line(QStringLiteral("Zx_Req.AddQuery %1, %2").arg(vbLiteral(k), vbLiteral(v)));
     }
     for (const auto& [k, v] : form)
-        line(QStringLiteral("Zx_Req.AddForm %1, %2").arg(vbLiteral(k), vbLiteral(v)));
+        line(QStringLiteral("Zx_Req.AddForm %1, %2")
+                 .arg(vbLiteral(formBytes(k, requestCodePage_)), vbLiteral(formBytes(v, requestCodePage_))));
     std::vector<std::pair<QString, QString>> vars = {
         {"REQUEST_METHOD", method},
         {"SCRIPT_NAME", scriptName},

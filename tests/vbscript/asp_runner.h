@@ -133,7 +133,9 @@ public:
     void restartApplication();
     // Extra server variables for the following requests (HTTP_REFERER, REMOTE_ADDR...).
     void setServerVariable(const QString& name, const QString& value);
-    // Code page used to decode the query string and posted form (IIS: the session's, 1252).
+    // Code page in which the browser encodes posted fields: the charset of the page that held
+    // the form (the generated pages declare UTF-8). The page decodes the fields, and the query
+    // string's %XX bytes, with its Response.CodePage, which starts at the server's 1252.
     void setRequestCodePage(int codePage) { requestCodePage_ = codePage; }
 
     // The site copy the pages run in (files they write land here).
@@ -145,7 +147,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> work_;
     std::vector<std::pair<QString, QString>> extraVars_;
-    int requestCodePage_ = 1252;
+    int requestCodePage_ = 65001;
 };
 
 struct CompileError {
