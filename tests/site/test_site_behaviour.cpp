@@ -225,8 +225,12 @@ TEST_F(SiteBehaviour, FieldSelectionFileSavesTheTableLast) {
     ASSERT_TRUE(site.get(u"Salva.asp"_qs).ok());
     QFile f(site.root() + u"/CampiSelezionati.ini"_qs);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("[Clienti]\r\nID=1\r\nNome=0\r\nCitta=1\r\n[Elenco]\r\nNome=1\r\n"
-                                      "[Ordini]\r\nID=0\r\nData=1\r\n"));
+    // Rewritten in UTF-16 with its byte-order mark, so that any field name fits; the old
+    // single-byte file was read all the same.
+    const QByteArray bytes = f.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2),
+              u"[Clienti]\r\nID=1\r\nNome=0\r\nCitta=1\r\n[Elenco]\r\nNome=1\r\n[Ordini]\r\nID=0\r\nData=1\r\n"_qs);
     EXPECT_EQ(body(site, u"Leggi.asp"_qs, u"t=Ordini"_qs), u"Data"_qs);
     // No section for the table, or a section in other letter case: every field.
     EXPECT_EQ(body(site, u"Leggi.asp"_qs, u"t=clienti"_qs), u"ID,Nome,Citta"_qs);

@@ -151,6 +151,33 @@ AspForm pressed(const AspResponse& page, const QString& azione, const std::map<Q
     return f;
 }
 
+const std::vector<AspColumn> kOrdini = {{u"OrderID"_qs, u"Long"_qs},
+                                        {u"EmployeeID"_qs, u"Long"_qs},
+                                        {u"OrderDate"_qs, u"Date"_qs},
+                                        {u"Freight"_qs, u"Currency"_qs},
+                                        {u"Città"_qs, u"Text"_qs}};
+
+QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
+
+std::vector<std::vector<QVariant>> ordini() {
+    return {{10248, 5, day(1996, 7, 4), 32.38, u"Reims"_qs},
+            {10249, 6, day(1996, 7, 5), 11.61, u"Münster"_qs},
+            {10250, 4, day(1996, 7, 8), 65.83, u"Luleå"_qs},
+            {10251, 3, day(1996, 7, 8), 41.34, u"México D.F."_qs}};
+}
+
+// Every row of `after` equals the same row of `before`, except row `except` (-1: none).
+void expectOthersUnchanged(const AspTable& after, const std::vector<std::vector<QVariant>>& before, int except) {
+    ASSERT_EQ(after.rows.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (static_cast<int>(i) == except)
+            continue;
+        for (std::size_t c = 0; c < before[i].size(); ++c)
+            EXPECT_EQ(after.rows[i][c].toString(), before[i][c].toString()) << "row " << i << " column " << c;
+    }
+}
+
+
 int gridRows(const AspResponse& r) { return r.text().count(u"<tr title=\"Clic per aprire questo record in modalita form\""_qs); }
 
 class TableTemplatePage : public ::testing::Test {
@@ -523,7 +550,11 @@ protected:
         QFile f(site->root() + u"/CampiSelezionati.ini"_qs);
         if (!f.open(QIODevice::ReadOnly))
             return u"<none>"_qs;
-        return QString::fromLatin1(f.readAll());
+        // UTF-16 with its byte-order mark, as the page writes it.
+        const QByteArray bytes = f.readAll();
+        if (!bytes.startsWith("\xFF\xFE"))
+            return u"<not UTF-16>"_qs + QString::fromLatin1(bytes);
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     }
     static QStringList ticked(const AspResponse& r) {
         QStringList out;
@@ -634,6 +665,13 @@ TEST_F(TableTemplatePage, ClientScriptsInHeadlessChromium) {
         const AspResponse codici = get(u"Codici.asp"_qs, u"righe=10"_qs);
         ASSERT_TRUE(saveBody(pages.filePath(u"codici.html"_qs), codici));
         checks << u"form"_qs << u"toggle"_qs << u"righe"_qs << u"riga"_qs;
+        auto rows = ordini();
+        rows[0][4] = u"Ελληνικά €"_qs;
+        site->setTable(u"Ordini"_qs, kOrdini, rows);
+        ASSERT_TRUE(saveBody(pages.filePath(u"ordini.html"_qs), get(u"Ordini.asp"_qs)));
+        get(u"Ordini.asp"_qs, u"toggleGriglia=1"_qs);
+        ASSERT_TRUE(saveBody(pages.filePath(u"ordine.html"_qs), get(u"Ordini.asp"_qs, u"nav=first"_qs)));
+        checks << u"accenti"_qs;
     } else {
         ADD_FAILURE() << "the table page did not render its records; only the configuration page is checked";
     }
@@ -716,35 +754,6 @@ TEST_F(TableTemplatePage, NamesWithQuotesBracketsAndMarkupAreEscapedWhereverThey
 
 // --- Saving and deleting act on the record the user saw, and only on it
 
-namespace {
-
-const std::vector<AspColumn> kOrdini = {{u"OrderID"_qs, u"Long"_qs},
-                                        {u"EmployeeID"_qs, u"Long"_qs},
-                                        {u"OrderDate"_qs, u"Date"_qs},
-                                        {u"Freight"_qs, u"Currency"_qs},
-                                        {u"Città"_qs, u"Text"_qs}};
-
-QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
-
-std::vector<std::vector<QVariant>> ordini() {
-    return {{10248, 5, day(1996, 7, 4), 32.38, u"Reims"_qs},
-            {10249, 6, day(1996, 7, 5), 11.61, u"Münster"_qs},
-            {10250, 4, day(1996, 7, 8), 65.83, u"Luleå"_qs},
-            {10251, 3, day(1996, 7, 8), 41.34, u"México D.F."_qs}};
-}
-
-// Every row of `after` equals the same row of `before`, except row `except` (-1: none).
-void expectOthersUnchanged(const AspTable& after, const std::vector<std::vector<QVariant>>& before, int except) {
-    ASSERT_EQ(after.rows.size(), before.size());
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        if (static_cast<int>(i) == except)
-            continue;
-        for (std::size_t c = 0; c < before[i].size(); ++c)
-            EXPECT_EQ(after.rows[i][c].toString(), before[i][c].toString()) << "row " << i << " column " << c;
-    }
-}
-
-} // namespace
 
 TEST_F(TableTemplatePage, SaveAndDeleteActOnTheShownRecordOnly) {
     std::vector<std::vector<QVariant>> rows;
