@@ -89,9 +89,7 @@ AspForm browserForm(const AspResponse& r) {
     const QString html = r.text();
     const qsizetype start = html.indexOf(u"id=\"frmMain\""_qs);
     const qsizetype end = html.indexOf(u"</form>"_qs, start);
-    static const QRegularExpression tag(
-        u"<(input|select|textarea)\\b([^>]*)>(?:((?:(?!</textarea>).)*)</textarea>)?"_qs,
-        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tag(u"<(input|select|textarea)\\b([^>]*)>"_qs);
     static const QRegularExpression attr(u"(\\w+)=\"([^\"]*)\""_qs);
     auto it = tag.globalMatch(html);
     while (it.hasNext()) {
@@ -110,7 +108,7 @@ AspForm browserForm(const AspResponse& r) {
             continue;
         QString value = a[u"value"_qs];
         if (kind == u"textarea"_qs) {
-            value = unescapeHtml(m.captured(3));
+            value = unescapeHtml(html.mid(m.capturedEnd(), html.indexOf(u"</textarea>"_qs, m.capturedEnd()) - m.capturedEnd()));
         } else if (kind == u"select"_qs) {
             const qsizetype close = html.indexOf(u"</select>"_qs, m.capturedEnd());
             const QString options = html.mid(m.capturedEnd(), close - m.capturedEnd());
@@ -201,6 +199,11 @@ protected:
     }
     AspResponse post(const QString& page, const AspForm& form, const QString& query = {}) {
         AspResponse r = site->post(page, form, query);
+        if (qEnvironmentVariableIsSet("TABLETPL_DUMP")) {
+            for (const auto& [k, v] : form)
+                std::cerr << "  form " << k.toStdString() << "=" << v.toStdString() << "\n";
+            std::cerr << "POST " << r.status << " " << r.error.toStdString() << "\n" << r.text().toStdString() << "\n";
+        }
         EXPECT_TRUE(r.ok()) << page.toStdString() << " POST: " << r.error.toStdString();
         return r;
     }

@@ -103,7 +103,12 @@ End Function
 ' browser sent them). IIS turns them into text with Response.CodePage as it stands when the
 ' page first reads the collection, so a page must set it before reading (as on IIS).
 Class Zx_Request
-    Private rawQuery, rawForm, doneQuery, doneForm, qs, fm
+    Private rawQuery
+    Private rawForm
+    Private doneQuery
+    Private doneForm
+    Private qs
+    Private fm
     Public ServerVariables
     Public Cookies
     Private Sub Class_Initialize()
