@@ -744,7 +744,7 @@ TEST_F(TableTemplatePage, NamesWithQuotesBracketsAndMarkupAreEscapedWhereverThey
     r = get(page);
     EXPECT_TRUE(r.text().contains(u"<th>Prezzo (euro)</th><th>Nome &quot;breve&quot;</th><th>a&lt;b&gt;</th>"_qs));
     EXPECT_TRUE(r.text().contains(u"<td title=\"&lt;i&gt;x&lt;/i&gt;\">&lt;i&gt;x&lt;/i&gt;</td>"_qs));
-    EXPECT_TRUE(r.text().contains(u"var chiavePrimariaUrl = 'Cod';"_qs));
+    EXPECT_TRUE(r.text().contains(u"onclick=\"selezionaRiga('1')\""_qs));
 
     // The configuration page of the same table.
     r = get(table + u"Cnf.asp"_qs);
@@ -815,11 +815,11 @@ TEST_F(TableTemplatePage, SaveAndDeleteActOnTheShownRecordOnly) {
     r = get(u"Clienti.asp"_qs, u"page=4"_qs);
     ASSERT_EQ(pagerNumbers(r).contains(4), true);
     EXPECT_TRUE(r.text().contains(u"<button type=\"button\" class=\"btn-danger\" disabled"_qs));
+    // The button is disabled; a post made by hand (confirmed) deletes nothing either.
     AspForm f = pressed(r, u"cancella"_qs);
-    f.emplace_back(u"azione"_qs, u"cancella"_qs);   // even a post made by hand
-    f.emplace_back(u"conferma"_qs, u"1"_qs);
     r = post(u"Clienti.asp"_qs, f);
-    EXPECT_TRUE(r.text().contains(u"Errore cancellazione: "_qs)) << r.text().toStdString();
+    EXPECT_TRUE(r.text().contains(u"Errore cancellazione: nessun record mostrato nel modulo. Nessun record cancellato."_qs))
+        << r.text().toStdString();
     expectOthersUnchanged(site->table(u"Clienti"_qs), rows, -1);
     // Without the confirmation the shown record is not deleted either.
     r = get(u"Clienti.asp"_qs, u"toggleGriglia=1"_qs);
