@@ -933,3 +933,217 @@ TEST_F(TableTemplatePage, SearchWildcardsMatchThemselves) {
         EXPECT_EQ(counter(r).second, count) << value.toStdString();
     }
 }
+
+// --- A site generated from the Northwind fixture by the real executable, its table pages run
+// on the fixture's own rows (read by our Access reader into the runner's database)
+
+namespace {
+
+QString northwindFile() { return QStringLiteral(ZOLVENT_FIXTURES_DIR) + u"/northwind.mdb"_qs; }
+
+QString runZolvent(const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(ZOLVENT_EXE), args);
+    p.waitForFinished(300000);
+    const QString out = QString::fromLocal8Bit(p.readAll());
+    EXPECT_EQ(p.exitCode(), 0) << "zolvent " << args.join(u' ').toStdString() << "\n" << out.toStdString();
+    return out;
+}
+
+// Generated once; empty when the fixture is missing.
+QString northwindSite() {
+    static QTemporaryDir dir;
+    static const QString folder = [] {
+        if (!QFile::exists(northwindFile()))
+            return QString();
+        const QString home = dir.filePath(u"home"_qs), dest = dir.filePath(u"Northwind"_qs);
+        runZolvent({u"--home"_qs, home, u"init"_qs});
+        const QString id = runZolvent({u"--home"_qs, home, u"project"_qs, u"add"_qs, u"--name"_qs, u"Northwind"_qs,
+                                       u"--source"_qs, northwindFile(), u"--dest"_qs, dest, u"--author"_qs, u"Prova"_qs})
+                               .trimmed();
+        runZolvent({u"--home"_qs, home, u"--yes"_qs, u"import"_qs, id});
+        runZolvent({u"--home"_qs, home, u"select"_qs, id, u"--all"_qs});
+        runZolvent({u"--home"_qs, home, u"--quiet"_qs, u"generate"_qs, id, u"--no-aruba"_qs});
+        QFile entra(dest + u"/Entra.asp"_qs);
+        if (entra.open(QIODevice::WriteOnly))
+            entra.write("<%\r\nSession(\"LoggedIn\") = \"1\"\r\nSession(\"Utente\") = \"admin\"\r\n%>\r\nok\r\n");
+        return dest;
+    }();
+    return folder;
+}
+
+using Rows = std::vector<std::vector<QVariant>>;
+
+// Rows that differ between two reads of one table (same order), as "row index".
+std::vector<std::size_t> changedRows(const Rows& before, const Rows& after) {
+    std::vector<std::size_t> out;
+    EXPECT_EQ(before.size(), after.size());
+    for (std::size_t i = 0; i < std::min(before.size(), after.size()); ++i)
+        if (before[i] != after[i])
+            out.push_back(i);
+    return out;
+}
+
+class NorthwindPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (northwindSite().isEmpty())
+            GTEST_SKIP() << "fixture " << northwindFile().toStdString() << " not found";
+        site = std::make_unique<AspSite>(northwindSite());
+        site->loadAccess(northwindFile(), {u"Customers"_qs, u"Orders"_qs, u"Order Details"_qs});
+        ASSERT_TRUE(site->get(u"Entra.asp"_qs).ok());
+    }
+    AspResponse get(const QString& page, const QString& query = {}) {
+        AspResponse r = site->get(page, query);
+        EXPECT_TRUE(r.ok()) << page.toStdString() << "?" << query.toStdString() << ": " << r.error.toStdString();
+        EXPECT_FALSE(r.text().contains(u"ERRORE NELLA QUERY SQL"_qs)) << r.text().toStdString();
+        return r;
+    }
+    AspResponse post(const QString& page, const AspForm& form) {
+        AspResponse r = site->post(page, form);
+        EXPECT_TRUE(r.ok()) << page.toStdString() << " POST: " << r.error.toStdString();
+        return r;
+    }
+    // The form view of the record whose row the user clicks in the grid.
+    AspResponse openRow(const QString& page, const QString& key) {
+        if (site->session(u"VistaGriglia"_qs).toString() != u"1"_qs)
+            get(page, u"toggleGriglia=1"_qs);
+        const AspResponse r = get(page, u"toggleGriglia=1&riga="_qs + pct(key));
+        EXPECT_EQ(r.status, 302);
+        return get(page, r.redirect.section(u'?', 1));
+    }
+    Rows rows(const QString& sql) { return site->query(sql); }
+
+    std::unique_ptr<AspSite> site;
+};
+
+const QString kCustomers = u"SELECT * FROM Customers ORDER BY CustomerID"_qs;
+
+} // namespace
+
+TEST_F(NorthwindPages, CompositeKeyRowClickOpensAndSavesExactlyThatLine) {
+    const QString sql = u"SELECT * FROM [Order Details] ORDER BY OrderID, ProductID"_qs;
+    const Rows before = rows(sql);
+    get(u"Order Details.asp"_qs, u"toggleGriglia=1"_qs);
+    EXPECT_TRUE(get(u"Order Details.asp"_qs).text().contains(u"onclick=\"selezionaRiga('10248|42')\""_qs));
+    AspResponse r = openRow(u"Order Details.asp"_qs, u"10248|42"_qs);
+    EXPECT_EQ(inputValue(r, u"OrderID"_qs), u"10248"_qs);
+    EXPECT_EQ(inputValue(r, u"ProductID"_qs), u"42"_qs);
+    EXPECT_EQ(inputValue(r, u"Quantity"_qs), u"10"_qs);
+    EXPECT_EQ(inputValue(r, u"UnitPrice"_qs), u"9,8"_qs);
+    r = post(u"Order Details.asp"_qs, pressed(r, u"salva"_qs, {{u"Quantity"_qs, u"11"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    EXPECT_EQ(inputValue(r, u"ProductID"_qs), u"42"_qs);
+    const Rows after = rows(sql);
+    const auto changed = changedRows(before, after);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(after[changed[0]][0].toInt(), 10248);
+    EXPECT_EQ(after[changed[0]][1].toInt(), 42);
+    EXPECT_EQ(after[changed[0]][3].toInt(), 11);
+}
+
+TEST_F(NorthwindPages, TheThreeWrongRecordScenariosLeaveEveryOtherRecordUntouched) {
+    const Rows start = rows(kCustomers);
+    // (a) A search typed but not sent, then Salva: the record shown is saved, no other.
+    AspResponse shown = get(u"Customers.asp"_qs, u"nav=first"_qs);
+    ASSERT_EQ(inputValue(shown, u"CustomerID"_qs), u"ALFKI"_qs);
+    AspResponse r = post(u"Customers.asp"_qs, pressed(shown, u"salva"_qs, {{u"ContactName"_qs, u"Maria A."_qs}},
+                                                    {{u"campoRicerca"_qs, u"City"_qs}, {u"valoreRicerca"_qs, u"Luleå"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    Rows now = rows(kCustomers);
+    EXPECT_EQ(changedRows(start, now), std::vector<std::size_t>{0});
+    EXPECT_EQ(now[0][2].toString(), u"Maria A."_qs);
+
+    // (b) Two tabs on different records: each save goes to its own record; a tab whose record
+    // changed since it was opened is refused with a message.
+    const Rows beforeTabs = rows(kCustomers);
+    get(u"Customers.asp"_qs, u"nav=first"_qs);
+    const AspResponse tab1 = get(u"Customers.asp"_qs, u"nav=next"_qs);   // ANATR
+    const AspResponse tab2 = get(u"Customers.asp"_qs, u"nav=next"_qs);   // ANTON
+    ASSERT_EQ(inputValue(tab1, u"CustomerID"_qs), u"ANATR"_qs);
+    ASSERT_EQ(inputValue(tab2, u"CustomerID"_qs), u"ANTON"_qs);
+    r = post(u"Customers.asp"_qs, pressed(tab1, u"salva"_qs, {{u"Phone"_qs, u"111"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    r = post(u"Customers.asp"_qs, pressed(tab2, u"salva"_qs, {{u"Phone"_qs, u"222"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    now = rows(kCustomers);
+    EXPECT_EQ(changedRows(beforeTabs, now), (std::vector<std::size_t>{1, 2}));
+    EXPECT_EQ(now[1][9].toString(), u"111"_qs);
+    EXPECT_EQ(now[2][9].toString(), u"222"_qs);
+    r = post(u"Customers.asp"_qs, pressed(tab1, u"salva"_qs, {{u"Phone"_qs, u"333"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Errore salvataggio: il record e&#39; stato modificato da un altro utente"_qs));
+    EXPECT_EQ(rows(kCustomers), now);
+
+    // (c) A record viewed, the grid on page 4, Cancella: nothing is deleted.
+    get(u"Customers.asp"_qs, u"nav=first"_qs);
+    get(u"Customers.asp"_qs, u"toggleGriglia=1"_qs);
+    r = get(u"Customers.asp"_qs, u"page=4"_qs);
+    r = post(u"Customers.asp"_qs, pressed(r, u"cancella"_qs));
+    EXPECT_TRUE(r.text().contains(u"Errore cancellazione: nessun record mostrato nel modulo."_qs));
+    EXPECT_EQ(rows(kCustomers), now);
+}
+
+TEST_F(NorthwindPages, AccentedTextRoundTrip) {
+    get(u"Customers.asp"_qs, u"toggleGriglia=1"_qs);
+    AspResponse r = get(u"Customers.asp"_qs, u"righe=100"_qs);
+    for (const QString& s : {u"México D.F."_qs, u"Luleå"_qs, u"Berglunds snabbköp"_qs})
+        EXPECT_TRUE(r.text().contains(s)) << s.toStdString();
+    r = get(u"Customers.asp"_qs, u"campoRicerca=City&valoreRicerca="_qs + pct(u"Luleå"_qs));
+    EXPECT_EQ(counter(r).second, 1);
+    r = openRow(u"Customers.asp"_qs, u"BERGS"_qs);
+    EXPECT_EQ(inputValue(r, u"City"_qs), u"Luleå"_qs);
+    const Rows before = rows(kCustomers);
+    const QString written = u"Ελληνικά € Città"_qs;
+    r = post(u"Customers.asp"_qs, pressed(r, u"salva"_qs, {{u"ContactName"_qs, written}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    EXPECT_EQ(inputValue(r, u"ContactName"_qs), written);
+    const Rows after = rows(kCustomers);
+    const auto changed = changedRows(before, after);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(after[changed[0]][0].toString(), u"BERGS"_qs);
+    EXPECT_EQ(after[changed[0]][2].toString(), written);
+    EXPECT_EQ(after[changed[0]][5].toString(), u"Luleå"_qs);
+}
+
+TEST_F(NorthwindPages, DatesNumbersAndValuesThatDoNotParse) {
+    const QString sql = u"SELECT * FROM Orders ORDER BY OrderID"_qs;
+    AspResponse r = openRow(u"Orders.asp"_qs, u"10248"_qs);
+    EXPECT_EQ(inputValue(r, u"OrderDate"_qs), u"04/08/1994"_qs);
+    EXPECT_EQ(inputValue(r, u"Freight"_qs), u"32,38"_qs);
+    const Rows before = rows(sql);
+    AspResponse refused = post(u"Orders.asp"_qs, pressed(r, u"salva"_qs, {{u"EmployeeID"_qs, u"cinque"_qs}, {u"ShipCity"_qs, u"X"_qs}}));
+    EXPECT_TRUE(refused.text().contains(u"<div class=\"msg\">Valore non valido nel campo EmployeeID</div>"_qs));
+    EXPECT_EQ(inputValue(refused, u"EmployeeID"_qs), u"cinque"_qs);
+    EXPECT_EQ(rows(sql), before);
+    r = post(u"Orders.asp"_qs, pressed(r, u"salva"_qs, {{u"OrderDate"_qs, u"05/08/1994"_qs}, {u"Freight"_qs, u"33,5"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    const Rows after = rows(sql);
+    const auto changed = changedRows(before, after);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(after[changed[0]][0].toInt(), 10248);
+    EXPECT_EQ(after[changed[0]][3].toDateTime().date(), QDate(1994, 8, 5));
+    EXPECT_DOUBLE_EQ(after[changed[0]][7].toDouble(), 33.5);
+}
+
+TEST_F(NorthwindPages, RefusedSavesAreReportedAndWriteNothing) {
+    const Rows before = rows(kCustomers);
+    struct Case {
+        const char16_t* what;
+        const char16_t* id;
+        const char16_t* company;
+    };
+    for (const Case& c : {Case{u"duplicate key", u"ALFKI", u"Doppia"}, Case{u"text longer than the field", u"ABCDEFG", u"Lunga"},
+                          Case{u"required value (the key) missing", u"", u"Senza chiave"}}) {
+        SCOPED_TRACE(QString::fromUtf16(c.what).toStdString());
+        const AspResponse form = post(u"Customers.asp"_qs, {{u"azione"_qs, u"new"_qs}, {u"nav"_qs, {}}, {u"isNew"_qs, u"0"_qs}});
+        const AspResponse r = post(u"Customers.asp"_qs, pressed(form, u"salva"_qs,
+                                                               {{u"CustomerID"_qs, QString::fromUtf16(c.id)},
+                                                                {u"CompanyName"_qs, QString::fromUtf16(c.company)},
+                                                                {u"City"_qs, u"Città"_qs}}));
+        EXPECT_TRUE(r.text().contains(u"<div class=\"msg\">Errore salvataggio: "_qs)) << r.text().toStdString();
+        EXPECT_FALSE(r.text().contains(u"Record salvato correttamente."_qs));
+        EXPECT_EQ(inputValue(r, u"CustomerID"_qs), QString::fromUtf16(c.id)) << "what was typed stays";
+        EXPECT_EQ(rows(kCustomers), before);
+    }
+}
