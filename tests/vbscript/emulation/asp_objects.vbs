@@ -151,11 +151,14 @@ Class Zx_Request
         ServerVariables(k) = v
     End Sub
     Public Default Function Item(k)
+        Dim q, f
+        Set q = QueryString
+        Set f = Form
         Item = Empty
-        If QueryString.Exists(k) Then
-            Item = QueryString(k)
-        ElseIf Form.Exists(k) Then
-            Item = Form(k)
+        If q.Exists(k) Then
+            Item = q(k)
+        ElseIf f.Exists(k) Then
+            Item = f(k)
         ElseIf Cookies.Exists(k) Then
             Item = Cookies(k)
         ElseIf ServerVariables.Exists(k) Then
