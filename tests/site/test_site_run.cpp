@@ -168,7 +168,7 @@ TEST_F(SiteRun, PicturesInOrderManualOnlyIntoANewLogFolder) {
     run();
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(read(destFile(u"Picture/users.png"_qs)), "nuova");
-    EXPECT_TRUE(read(destFile(u"Menu.asp"_qs)).startsWith("<!--#include"));
+    EXPECT_TRUE(read(destFile(u"Menu.asp"_qs)).startsWith("<%@ Language=\"VBScript\" CodePage=65001 %>"));
     EXPECT_EQ(read(destFile(u"Log/Manuale_Installazione_IIS.docx"_qs)), "manuale 1");
     EXPECT_EQ(read(destFile(u"Altro.txt"_qs)), "mio");
 }

@@ -1,4 +1,4 @@
-<%@ Language="VBScript" %>
+<%@ Language="VBScript" CodePage=65001 %>
 <%
 '=============================================================================== 
 ' Programma creato con IA - Esempio.mdb - Autore:  Mario Rossi
@@ -19,7 +19,7 @@ msgErrore = ""
 utente = ""
 password = ""
 
-' Se già loggato, vai al menu
+' Se giÃ  loggato, vai al menu
 If Session("LoggedIn") = "1" Then
     Response.Redirect "Menu.asp"
     Response.End

@@ -1,4 +1,4 @@
-<%@ Language="VBScript" %>
+<%@ Language="VBScript" CodePage=65001 %>
 <%
 '=============================================================================== 
 ' Programma creato con IA - Esempio.mdb - Autore:  Mario Rossi
@@ -30,7 +30,7 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
     nuovaPwd = Trim(Request.Form("nuovaPwd") & "")
     confermaPwd = Trim(Request.Form("confermaPwd") & "")
     If nuovaPwd = "" Then
-        msg = "La password non può essere vuota."
+        msg = "La password non puÃ² essere vuota."
         msgTipo = "err"
     ElseIf nuovaPwd <> confermaPwd Then
         msg = "Le due password non coincidono."
@@ -43,7 +43,7 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
         msg = "Inserire il nome della nuova utenza."
         msgTipo = "err"
     ElseIf azione = "nuovo" And Not NomeUtenteValido(nuovoUtente) Then
-        msg = "Il nome della nuova utenza non può contenere i caratteri "":"" e ""|""."
+        msg = "Il nome della nuova utenza non puÃ² contenere i caratteri "":"" e ""|""."
         msgTipo = "err"
     ElseIf azione = "nuovo" Then
         Call UpdatePassword(nuovoUtente, nuovaPwd)
