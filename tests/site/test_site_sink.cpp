@@ -69,7 +69,7 @@ TEST(SiteTemplates, KeepTheirTrailingBlanksAndLineEnds) {
     for (const char* name : {"site/Config.inc", "site/Common.inc", "site/Tabella.asp"}) {
         const QString text = gen::Template::load(QString::fromLatin1(name)).text();
         EXPECT_FALSE(text.contains(u'\r')) << name;
-        EXPECT_TRUE(text.startsWith(name == std::string("site/Tabella.asp") ? u"<%@ Language=\"VBScript\" %> \n"_qs
+        EXPECT_TRUE(text.startsWith(name == std::string("site/Tabella.asp") ? u"<%@ Language=\"VBScript\" CodePage=65001 %> \n"_qs
                                                                               : u"<% \n"_qs))
             << name;
         EXPECT_TRUE(text.endsWith(u"--> \n"_qs) || text.endsWith(u"%> \n"_qs)) << name;

@@ -32,7 +32,7 @@ TEST_F(SiteWriters, HomePagesAreTheElevenLinesBothTimes) {
     SiteContext ctx = context();
     CreaDefault(ctx);
     const QString rule = u"'"_qs + QString(69, u'=') + u"  "_qs;
-    const QStringList expected = {u"<%@ Language=\"VBScript\" CodePage=65001 %>"_qs,
+    const QStringList expected = {u"<%@ Language=\"VBScript\" CodePage=65001 %>  "_qs,
                                   u"<%  "_qs,
                                   rule,
                                   u"'  Default.asp   -   pagina di ingresso  "_qs,
