@@ -259,11 +259,14 @@ TEST_F(SiteBehaviour, FormatValueAndNz) {
     generate();
     addPage(u"Formati.asp"_qs,
             u"Response.Write FormatValue(True, \"Boolean\") & \"|\" & FormatValue(False, \"boolean\") & \"|\" & "
-            u"FormatValue(Null, \"Long\") & \"|\" & CStr(FormatValue(DateSerial(2026, 3, 5), \"DATE\") = FormatDateTime(DateSerial(2026, 3, 5), 2)) & \"|\" & "
-            u"FormatValue(\"x\", \"date\") & \"|\" & FormatValue(12, \"Long\") & \"|\" & Nz(Null, \"d\") & Nz(\"\", \"e\") & Nz(\"v\", \"f\") & \"|\" & "
+            u"FormatValue(Null, \"Long\") & \"|\" & FormatValue(DateSerial(2026, 3, 5), \"DATE\") & \"|\" & "
+            u"FormatValue(\"x\", \"date\") & \"|\" & FormatValue(12, \"Long\") & \"|\" & FormatValue(-1032.5, \"Double\") & \"|\" & "
+            u"FormatValue(DateSerial(2026, 3, 5) + TimeSerial(14, 5, 0), \"Date\") & \"|\" & Nz(Null, \"d\") & Nz(\"\", \"e\") & Nz(\"v\", \"f\") & \"|\" & "
             u"HtmlEncode(\"<a href='x'>&\"\"\") & \"|\" & HtmlEncode(Null)"_qs);
     AspSite site(dest());
-    EXPECT_EQ(body(site, u"Formati.asp"_qs), u"Si|No||True|x|12|dev|&lt;a href=&#39;x&#39;&gt;&amp;&quot;|"_qs);
+    // Dates gg/mm/aaaa and a decimal comma, whatever the server's locale (the runner's is en-US).
+    EXPECT_EQ(body(site, u"Formati.asp"_qs),
+              u"Si|No||05/03/2026|x|12|-1032,5|05/03/2026 14:05:00|dev|&lt;a href=&#39;x&#39;&gt;&amp;&quot;|"_qs);
 }
 
 TEST_F(SiteBehaviour, HostileCatalogueStillGivesASiteThatCompiles) {
@@ -301,7 +304,11 @@ TEST_F(SiteBehaviour, HostileCatalogueStillGivesASiteThatCompiles) {
     const QString menu = body(site, u"Menu.asp"_qs);
     EXPECT_TRUE(menu.contains(u"location.href='O\\&#39;Brien \\x26 Co.asp';\">O'Brien &amp; Co</button>"_qs))
         << menu.toStdString();
-    EXPECT_TRUE(menu.contains(u">&lt;Tag&gt;</button>"_qs));
+    // The tables whose page could not be written get no button (it would lead nowhere).
+    EXPECT_FALSE(menu.contains(u"Tag"_qs));
+    EXPECT_FALSE(menu.contains(u"doppio"_qs));
+    for (const QString& f : failures)
+        EXPECT_TRUE(f.contains(u"esclusa dal menu"_qs)) << f.toStdString();
     EXPECT_TRUE(menu.contains(u"location.href='%25Totale %231.asp';"_qs));
     // The table pages run on the real templates over stand-in tables with the hostile names.
     site.setTable(u"O'Brien & Co"_qs, {{u"Campo \"uno\""_qs, u"Text"_qs}, {u"x|y"_qs, u"Text"_qs},
