@@ -78,8 +78,12 @@ QStringList readTextLines(const QString& path) {
     return lines;
 }
 
+void TextFile::append(QStringView text) {
+    bytes_.append(encoding_ == Encoding::Utf8 ? text.toUtf8() : toWindows1252(text));
+}
+
 TextFile& TextFile::line(QStringView text) {
-    bytes_.append(toWindows1252(text));
+    append(text);
     bytes_.append("\r\n", 2);
     return *this;
 }
@@ -91,7 +95,7 @@ TextFile& TextFile::lines(const QStringList& texts) {
 }
 
 TextFile& TextFile::write(QStringView text) {
-    bytes_.append(toWindows1252(text));
+    append(text);
     return *this;
 }
 

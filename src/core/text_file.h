@@ -21,9 +21,13 @@ void writeFileAtomic(const QString& path, const QByteArray& bytes);
 QStringList readTextLines(const QString& path);
 
 // A text file built line by line and written whole: CR LF after every line, including
-// the last, in Windows-1252. The log and generated files of the program all go through it.
+// the last. The program's own logs and settings are Windows-1252; the pages of a generated
+// site are UTF-8 (without a byte-order mark), the encoding they declare to IIS and browsers.
 class TextFile {
 public:
+    enum class Encoding { Windows1252, Utf8 };
+    explicit TextFile(Encoding encoding = Encoding::Windows1252) : encoding_(encoding) {}
+
     TextFile& line(QStringView text = {});
     TextFile& lines(const QStringList& texts);
     // Appends text without ending the line (for pieces of one line).
@@ -33,6 +37,8 @@ public:
     void save(const QString& path) const { writeFileAtomic(path, bytes_); }
 
 private:
+    void append(QStringView text);
+    Encoding encoding_;
     QByteArray bytes_;
 };
 

@@ -1,3 +1,4 @@
+<%@ Language="VBScript" CodePage=65001 %>
 <!--#include file="include/Common.inc"-->
 <%
 ' La pagina dichiara UTF-8: il testo scritto dal server e i campi ricevuti usano la stessa codifica

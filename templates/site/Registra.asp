@@ -1,4 +1,4 @@
-<%@ Language="VBScript" %>
+<%@ Language="VBScript" CodePage=65001 %>
 <%
 ⟪header⟫%>
 <!--#include file="include/Config.inc"-->

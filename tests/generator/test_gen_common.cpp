@@ -55,12 +55,12 @@ TEST(Header, BothCreationLineVariants) {
     EXPECT_EQ(h.lines()[2], u"' Data creazione: 07/11/2026 "_qs);
 }
 
-TEST(Sink, FolderSinkWritesCrLfWindows1252AndMatchesFoldersWithoutCase) {
+TEST(Sink, FolderSinkWritesCrLfUtf8AndMatchesFoldersWithoutCase) {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath(u"Include"_qs));
     FolderSink sink(dir.path());
-    sink.write(u"include\\Config.inc"_qs, {u"è"_qs, u""_qs});
+    sink.write(u"include\\Config.inc"_qs, {u"è€Ω"_qs, u""_qs});
     QFile f(dir.filePath(u"Include/Config.inc"_qs));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("\xE8\r\n\r\n"));
+    EXPECT_EQ(f.readAll(), QByteArray("\xC3\xA8\xE2\x82\xAC\xCE\xA9\r\n\r\n"));
 }

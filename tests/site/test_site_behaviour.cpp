@@ -53,9 +53,10 @@ protected:
 
     // A test page that includes both include files and runs `code`.
     void addPage(const QString& name, const QString& code) {
-        addFile(name, core::toWindows1252(u"<!--#include file=\"include/Config.inc\"-->\r\n"
-                                          u"<!--#include file=\"include/Common.inc\"-->\r\n<%\r\n"_qs +
-                                          code + u"\r\n%>\r\n"_qs));
+        addFile(name, (u"<%@ CodePage=65001 %>\r\n<!--#include file=\"include/Config.inc\"-->\r\n"
+                       u"<!--#include file=\"include/Common.inc\"-->\r\n<%\r\nResponse.CodePage = 65001\r\n"_qs +
+                       code + u"\r\n%>\r\n"_qs)
+                          .toUtf8());
     }
 
     // Logs in as a browser does: the login page first (it gives the form its token), then the post.
@@ -501,8 +502,12 @@ TEST_F(SiteBehaviour, FieldSelectionFileSavesTheTableLast) {
     ASSERT_TRUE(site.get(u"Salva.asp"_qs).ok());
     QFile f(site.root() + u"/CampiSelezionati.ini"_qs);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("[Clienti]\r\nID=1\r\nNome=0\r\nCitta=1\r\n[Elenco]\r\nNome=1\r\n"
-                                      "[Ordini]\r\nID=0\r\nData=1\r\n"));
+    // Rewritten in UTF-16 with its byte-order mark, so that any field name fits; the old
+    // single-byte file was read all the same.
+    const QByteArray bytes = f.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2),
+              u"[Clienti]\r\nID=1\r\nNome=0\r\nCitta=1\r\n[Elenco]\r\nNome=1\r\n[Ordini]\r\nID=0\r\nData=1\r\n"_qs);
     EXPECT_EQ(body(site, u"Leggi.asp"_qs, u"t=Ordini"_qs), u"Data"_qs);
     // No section for the table, or a section in other letter case: every field.
     EXPECT_EQ(body(site, u"Leggi.asp"_qs, u"t=clienti"_qs), u"ID,Nome,Citta"_qs);
@@ -531,11 +536,14 @@ TEST_F(SiteBehaviour, FormatValueAndNz) {
     generate();
     addPage(u"Formati.asp"_qs,
             u"Response.Write FormatValue(True, \"Boolean\") & \"|\" & FormatValue(False, \"boolean\") & \"|\" & "
-            u"FormatValue(Null, \"Long\") & \"|\" & CStr(FormatValue(DateSerial(2026, 3, 5), \"DATE\") = FormatDateTime(DateSerial(2026, 3, 5), 2)) & \"|\" & "
-            u"FormatValue(\"x\", \"date\") & \"|\" & FormatValue(12, \"Long\") & \"|\" & Nz(Null, \"d\") & Nz(\"\", \"e\") & Nz(\"v\", \"f\") & \"|\" & "
+            u"FormatValue(Null, \"Long\") & \"|\" & FormatValue(DateSerial(2026, 3, 5), \"DATE\") & \"|\" & "
+            u"FormatValue(\"x\", \"date\") & \"|\" & FormatValue(12, \"Long\") & \"|\" & FormatValue(-1032.5, \"Double\") & \"|\" & "
+            u"FormatValue(DateSerial(2026, 3, 5) + TimeSerial(14, 5, 0), \"Date\") & \"|\" & Nz(Null, \"d\") & Nz(\"\", \"e\") & Nz(\"v\", \"f\") & \"|\" & "
             u"HtmlEncode(\"<a href='x'>&\"\"\") & \"|\" & HtmlEncode(Null)"_qs);
     AspSite site(dest());
-    EXPECT_EQ(body(site, u"Formati.asp"_qs), u"Si|No||True|x|12|dev|&lt;a href=&#39;x&#39;&gt;&amp;&quot;|"_qs);
+    // Dates gg/mm/aaaa and a decimal comma, whatever the server's locale (the runner's is en-US).
+    EXPECT_EQ(body(site, u"Formati.asp"_qs),
+              u"Si|No||05/03/2026|x|12|-1032,5|05/03/2026 14:05:00|dev|&lt;a href=&#39;x&#39;&gt;&amp;&quot;|"_qs);
 }
 
 TEST_F(SiteBehaviour, HostileCatalogueStillGivesASiteThatCompiles) {
@@ -573,7 +581,11 @@ TEST_F(SiteBehaviour, HostileCatalogueStillGivesASiteThatCompiles) {
     const QString menu = body(site, u"Menu.asp"_qs);
     EXPECT_TRUE(menu.contains(u"location.href='O\\&#39;Brien \\x26 Co.asp';\">O'Brien &amp; Co</button>"_qs))
         << menu.toStdString();
-    EXPECT_TRUE(menu.contains(u">&lt;Tag&gt;</button>"_qs));
+    // The tables whose page could not be written get no button (it would lead nowhere).
+    EXPECT_FALSE(menu.contains(u"Tag"_qs));
+    EXPECT_FALSE(menu.contains(u"doppio"_qs));
+    for (const QString& f : failures)
+        EXPECT_TRUE(f.contains(u"esclusa dal menu"_qs)) << f.toStdString();
     EXPECT_TRUE(menu.contains(u"location.href='%25Totale %231.asp';"_qs));
     // The table pages run on the real templates over stand-in tables with the hostile names.
     site.setTable(u"O'Brien & Co"_qs, {{u"Campo \"uno\""_qs, u"Text"_qs}, {u"x|y"_qs, u"Text"_qs},

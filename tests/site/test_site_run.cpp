@@ -101,10 +101,10 @@ TEST_F(SiteRun, WholeRunWritesTheTreeAndTablesInNameOrder) {
     EXPECT_FALSE(QFileInfo::exists(destFile(u"Scartata.asp"_qs)));
     for (const QString& d : {u"Include"_qs, u"Js"_qs, u"Picture"_qs, u"Log"_qs, u"App_Data"_qs})
         EXPECT_TRUE(QFileInfo(dest() + u'/' + d).isDir()) << d.toStdString();
-    // CR LF after every line, Windows-1252.
+    // CR LF after every line, UTF-8: the encoding the pages declare.
     const QByteArray common = read(destFile(u"Include/Common.inc"_qs));
     EXPECT_TRUE(common.endsWith("%> \r\n"));
-    EXPECT_TRUE(common.contains("utilit\xe0 varie. \r\n"));
+    EXPECT_TRUE(common.contains("utilit\xc3\xa0 varie. \r\n"));
     EXPECT_FALSE(app->folder.exists(u"LOG/PaginaUnica.ini"));
 
     // web.config is well-formed XML for an independent parser and denies what must never be served.
@@ -185,7 +185,7 @@ TEST_F(SiteRun, PicturesInOrderManualOnlyIntoANewLogFolder) {
     run();
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(read(destFile(u"Picture/users.png"_qs)), "nuova");
-    EXPECT_TRUE(read(destFile(u"Menu.asp"_qs)).startsWith("<!--#include"));
+    EXPECT_TRUE(read(destFile(u"Menu.asp"_qs)).startsWith("<%@ Language=\"VBScript\" CodePage=65001 %>"));
     EXPECT_EQ(read(destFile(u"Log/Manuale_Installazione_IIS.docx"_qs)), "manuale 1");
     EXPECT_EQ(read(destFile(u"Altro.txt"_qs)), "mio");
 }

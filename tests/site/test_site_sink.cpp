@@ -1,4 +1,4 @@
-// The run's sink: Windows-1252 / CR LF files, names matched without regard to case, a failed
+// The run's sink: UTF-8 / CR LF files, names matched without regard to case, a failed
 // write leaves the old file and no temporary behind.
 
 #include "generator/site/site_sink.h"
@@ -21,7 +21,7 @@ QByteArray read(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-TEST(SiteSink, WritesCrLfWindows1252AndMatchesNamesWithoutCase) {
+TEST(SiteSink, WritesCrLfUtf8AndMatchesNamesWithoutCase) {
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(u"Include"_qs);
     QFile old(dir.filePath(u"DEFAULT.ASP"_qs));
@@ -34,7 +34,7 @@ TEST(SiteSink, WritesCrLfWindows1252AndMatchesNamesWithoutCase) {
     sink.write(u"Default.asp"_qs, {u"nuovo"_qs});
     sink.write(u"Nuovo.asp"_qs, {u"a"_qs});
     sink.write(u"NUOVO.asp"_qs, {u"b"_qs});
-    EXPECT_EQ(read(dir.filePath(u"Include/Common.inc"_qs)), QByteArray("utilit\xe0 \r\n\r\n"));
+    EXPECT_EQ(read(dir.filePath(u"Include/Common.inc"_qs)), QByteArray("utilit\xc3\xa0 \r\n\r\n"));
     EXPECT_EQ(read(dir.filePath(u"DEFAULT.ASP"_qs)), QByteArray("nuovo\r\n"));
     EXPECT_EQ(read(dir.filePath(u"Nuovo.asp"_qs)), QByteArray("b\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
@@ -69,7 +69,7 @@ TEST(SiteTemplates, KeepTheirTrailingBlanksAndLineEnds) {
     for (const char* name : {"site/Config.inc", "site/Common.inc", "site/Tabella.asp"}) {
         const QString text = gen::Template::load(QString::fromLatin1(name)).text();
         EXPECT_FALSE(text.contains(u'\r')) << name;
-        EXPECT_TRUE(text.startsWith(name == std::string("site/Tabella.asp") ? u"<%@ Language=\"VBScript\" %> \n"_qs
+        EXPECT_TRUE(text.startsWith(name == std::string("site/Tabella.asp") ? u"<%@ Language=\"VBScript\" CodePage=65001 %> \n"_qs
                                                                               : u"<% \n"_qs))
             << name;
         EXPECT_TRUE(text.endsWith(u"--> \n"_qs) || text.endsWith(u"%> \n"_qs)) << name;

@@ -31,11 +31,12 @@ protected:
     }
 };
 
-TEST_F(SiteWriters, HomePagesAreTheTenLinesBothTimes) {
+TEST_F(SiteWriters, HomePagesAreTheElevenLinesBothTimes) {
     SiteContext ctx = context();
     CreaDefault(ctx);
     const QString rule = u"'"_qs + QString(69, u'=') + u"  "_qs;
-    const QStringList expected = {u"<%  "_qs,
+    const QStringList expected = {u"<%@ Language=\"VBScript\" CodePage=65001 %>  "_qs,
+                                  u"<%  "_qs,
                                   rule,
                                   u"'  Default.asp   -   pagina di ingresso  "_qs,
                                   rule,
@@ -55,11 +56,13 @@ TEST_F(SiteWriters, TablePageAndItsConfigurationPage) {
     CreaTabella(ctx, u"Clienti"_qs);
     const QStringList header = {eqRule(), u"' Programma creato con IA - Esempio.mdb - Autore:  Mario Rossi"_qs,
                                 u"' Data creazione: 07/11/2026 "_qs};
-    QStringList page = {u"<%@ Language=\"VBScript\" %> "_qs, u"<% "_qs};
+    QStringList page = {u"<%@ Language=\"VBScript\" CodePage=65001 %> "_qs, u"<% "_qs};
     page << header << u"' File: Clienti.asp "_qs
          << u"' Descrizione: Gestione completa (CRUD + navigazione + ricerca + griglia) tabella CLIENTI. "_qs
          << eqRule() << u"%> "_qs << u"<!--#include file=\"include/Config.inc\"--> "_qs
-         << u"<!--#include file=\"include/Common.inc\"--> "_qs << u"<% "_qs << u"Call CheckLogin() "_qs
+         << u"<!--#include file=\"include/Common.inc\"--> "_qs << u"<% "_qs
+         << u"' Testo della pagina, valori scritti e campi ricevuti: tutti in UTF-8"_qs << u"Response.CodePage = 65001 "_qs
+         << u"Response.CharSet = \"utf-8\" "_qs << u"Call CheckLogin() "_qs
          << u"Dim nomeTabella "_qs << u"nomeTabella = \"Clienti\""_qs << u"%> "_qs
          << u"<!--#include file=\"include/Table_Template.inc\"--> "_qs;
     EXPECT_EQ(file(u"Clienti.asp"_qs), page);
@@ -75,10 +78,10 @@ TEST_F(SiteWriters, TablePageNamesKeepTheirBlanksAndQuotesAreEscaped) {
     SiteContext ctx = context();
     CreaTabella(ctx, u" Ordini "_qs);
     CreaTabella(ctx, u"L'anno & mese"_qs);
-    EXPECT_EQ(file(u" Ordini .asp"_qs)[14], u"nomeTabella = \"Ordini\""_qs);
-    EXPECT_EQ(file(u" Ordini Cnf.asp"_qs)[14], u"nomeTabella = \"Ordini\""_qs);
+    EXPECT_EQ(file(u" Ordini .asp"_qs)[17], u"nomeTabella = \"Ordini\""_qs);
+    EXPECT_EQ(file(u" Ordini Cnf.asp"_qs)[17], u"nomeTabella = \"Ordini\""_qs);
     EXPECT_EQ(file(u" Ordini .asp"_qs)[5], u"' File:  Ordini .asp "_qs);
-    EXPECT_EQ(file(u"L'anno & mese.asp"_qs)[14], u"nomeTabella = \"L'anno & mese\""_qs);
+    EXPECT_EQ(file(u"L'anno & mese.asp"_qs)[17], u"nomeTabella = \"L'anno & mese\""_qs);
     EXPECT_TRUE(ui.messages.empty());
 }
 
@@ -150,15 +153,54 @@ TEST_F(SiteWriters, ConfigTableListForOneAndSeveralTables) {
                            u"    \"Vista \"\"A\"\"\" _"_qs, u") "_qs}));
 }
 
-TEST_F(SiteWriters, ConfigPrimaryKeysComeFromTheFirstRecordedField) {
+TEST_F(SiteWriters, ConfigPrimaryKeysHoldEveryKeyFieldInOrder) {
     addTable(u"Clienti"_qs, false, {{u"ID"_qs, u"Long"_qs, 4, true}, {u"Nome"_qs, u"Testo"_qs, 50}});
     addTable(u"Note"_qs, true, {{u"Testo"_qs, u"Memo"_qs, 0}, {u"ID"_qs, u"Long"_qs, 4, true}});
     addTable(u"Articoli"_qs, true, {{u"Codice"_qs, u"Testo"_qs, 10, true}});
+    addTable(u"Order Details"_qs, true,
+             {{u"OrderID"_qs, u"Long"_qs, 4, true}, {u"ProductID"_qs, u"Long"_qs, 4, true}, {u"Quantity"_qs, u"Integer"_qs, 2}});
     addTable(u"Vuota"_qs, true);
     const QStringList c = config();
     EXPECT_EQ(section(c, u"dictPK.CompareMode = 1 ' TextCompare "_qs, dashRule()),
               (QStringList{u"dictPK.CompareMode = 1 ' TextCompare "_qs, u"dictPK.Add \"Articoli\", \"Codice\" "_qs,
-                           u"dictPK.Add \"Clienti\", \"ID\" "_qs, dashRule()}));
+                           u"dictPK.Add \"Clienti\", \"ID\" "_qs, u"dictPK.Add \"Note\", \"ID\" "_qs,
+                           u"dictPK.Add \"Order Details\", \"OrderID|ProductID\" "_qs, dashRule()}));
+}
+
+TEST_F(SiteWriters, ConfigQueryColumnStarStandsForTheFieldsOfItsSource) {
+    addTable(u"Products"_qs, false, {{u"ProductID"_qs, u"Long"_qs, 4, true}, {u"ProductName"_qs, u"Testo"_qs, 40}});
+    addTable(u"Categories"_qs, false, {{u"CategoryName"_qs, u"Testo"_qs, 15}});
+    addTable(u"Vista"_qs, true,
+             {{u"Products.*"_qs, u""_qs, 1}, {u"Categories.CategoryName"_qs, u""_qs, 1}, {u"[Products].*"_qs, u""_qs, 1},
+              {u"Sconosciuta.*"_qs, u""_qs, 1}},
+             u"SELECT Products.*, Categories.CategoryName FROM ..."_qs);
+    addTable(u"Sopra"_qs, true, {{u"Vista.*"_qs, u""_qs, 1}}, u"SELECT Vista.* FROM Vista"_qs);
+    const QStringList c = config();
+    EXPECT_EQ(section(c, u"dictCampi.Add \"Vista\", Array( _ "_qs, u") "_qs),
+              (QStringList{u"dictCampi.Add \"Vista\", Array( _ "_qs, u"    \"ProductID|Long|4\", _ "_qs,
+                           u"    \"ProductName|Testo|40\", _ "_qs, u"    \"CategoryName|Testo|1\" _ "_qs, u") "_qs}));
+    EXPECT_EQ(section(c, u"dictCampi.Add \"Sopra\", Array( _ "_qs, u") "_qs),
+              (QStringList{u"dictCampi.Add \"Sopra\", Array( _ "_qs, u"    \"ProductID|Long|4\", _ "_qs,
+                           u"    \"ProductName|Testo|40\", _ "_qs, u"    \"CategoryName|Testo|1\" _ "_qs, u") "_qs}));
+    for (const QString& line : c)
+        EXPECT_FALSE(line.contains(u"\"*|"_qs)) << line.toStdString();
+}
+
+TEST_F(SiteWriters, MenuOffersOnlyTablesWhosePageIsWritten) {
+    addTable(u"Clienti"_qs, true);
+    addTable(u"a/b"_qs, true);
+    addTable(u"Ordini"_qs, true);
+    SiteContext ctx = context();
+    CreaMenu(ctx);
+    const QString m = file(u"Menu.asp"_qs).join(u'\n');
+    EXPECT_TRUE(m.contains(u">Clienti</button>"_qs));
+    EXPECT_TRUE(m.contains(u">Ordini</button>"_qs));
+    EXPECT_FALSE(m.contains(u"a/b"_qs));
+    // The run's message names the table left out.
+    CreaTabella(ctx, u"a/b"_qs);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.contains(u"\"a/b\""_qs));
+    EXPECT_TRUE(ui.messages[0].text.contains(u"esclusa dal menu"_qs));
 }
 
 TEST_F(SiteWriters, ConfigFieldEntriesOfEveryTableInNameOrder) {

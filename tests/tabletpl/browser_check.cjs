@@ -33,7 +33,7 @@ async function open(browser, file, pageName) {
         const url = req.url();
         if (!served && url === BASE + pageName) {
             served = true;
-            return route.fulfill({ status: 200, contentType: 'text/html; charset=windows-1252', body: html });
+            return route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: html });
         }
         state.requests.push({ url, method: req.method(), body: req.postData() || '' });
         if (req.resourceType() === 'image') return route.fulfill({ status: 404, body: '' });
@@ -96,9 +96,24 @@ const checks = {
         expectEq(name, 'campoRicerca', value('campoRicerca'), 'Nome');
         expectEq(name, 'valoreRicerca', value('valoreRicerca'), 'ro');
         expectEq(name, 'fld_Nome', value('fld_Nome'), 'Nuovo & "nome"');
-        for (const f of ['fld_ID', 'fld_Attivo', 'fld_Eta', 'fld_Note'])
+        for (const f of ['fld_ID', 'fld_Attivo', 'fld_Eta', 'fld_Note', 'chiave', 'valori'])
             expectEq(name, `${f} count`, count(f), 1);
+        expectEq(name, 'chiave', value('chiave'), '1');
+        expectEq(name, 'conferma', value('conferma'), '');
         await context.close();
+        // Cancella asks first; confirmed, it posts the shown record's key with the confirmation.
+        const again = await open(browser, 'form.html', 'Clienti.asp');
+        await again.page.click('button.btn-danger:not(.btn-header)');
+        const del = await waitForNavigation(again.state);
+        expectEq(name, 'Cancella dialog', again.state.dialogs.map((d) => d.message).join('|'), 'Cancellare il record?');
+        if (del.length !== 1) fail(name, `Cancella made ${del.length} requests`);
+        else {
+            const f = new URLSearchParams(del[0].body);
+            expectEq(name, 'Cancella azione', f.get('azione'), 'cancella');
+            expectEq(name, 'Cancella conferma', f.get('conferma'), '1');
+            expectEq(name, 'Cancella chiave', f.get('chiave'), '1');
+        }
+        await again.context.close();
     },
 
     // The toggle button keeps the search; the next-record image button posts nav=next.
@@ -181,9 +196,25 @@ const checks = {
             const url = new URL(nav[0].url);
             expectEq(name, 'row target page', url.pathname, '/Codici.asp');
             expectEq(name, 'toggleGriglia', url.searchParams.get('toggleGriglia'), '1');
-            expectEq(name, 'campoRicerca', url.searchParams.get('campoRicerca'), 'Codice');
-            expectEq(name, 'valoreRicerca', url.searchParams.get('valoreRicerca'), key);
+            expectEq(name, 'riga', url.searchParams.get('riga'), key);
         }
+        await context.close();
+    },
+
+    // Ordini in grid view and one order in the form: accented and non-Latin text as written.
+    async accenti(browser, name) {
+        let { context, page, state } = await open(browser, 'ordini.html', 'Ordini.asp');
+        expectEq(name, 'script errors', state.errors.join(' | '), '');
+        const cells = await page.$$eval('table.griglia td', (tds) => tds.map((td) => td.textContent));
+        for (const v of ['Luleå', 'Münster', 'México D.F.', 'Ελληνικά €'])
+            if (!cells.includes(v)) fail(name, `grid cell ${JSON.stringify(v)} missing in ${JSON.stringify(cells)}`);
+        const heads = await page.$$eval('table.griglia th', (th) => th.map((x) => x.textContent));
+        if (!heads.includes('Città')) fail(name, `header Città missing in ${JSON.stringify(heads)}`);
+        await context.close();
+        ({ context, page, state } = await open(browser, 'ordine.html', 'Ordini.asp'));
+        expectEq(name, 'form value', await page.inputValue('[id="fld_Città"]'), 'Ελληνικά €');
+        expectEq(name, 'form date', await page.inputValue('#fld_OrderDate'), '04/07/1996');
+        expectEq(name, 'form decimal', await page.inputValue('#fld_Freight'), '32,38');
         await context.close();
     },
 

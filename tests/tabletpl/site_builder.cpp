@@ -68,6 +68,13 @@ QString buildSampleSite(const QString& folder) {
              {{u"Cod", u"Long", true}, {u"Prezzo (euro)", u"Long", false}, {u"Nome \"breve\"", u"Testo", false},
               {u"a<b>", u"Testo", false}});
 
+    addTable(repo, project, u"Order Details"_qs,
+             {{u"OrderID", u"Long", true}, {u"ProductID", u"Long", true}, {u"UnitPrice", u"Currency", false},
+              {u"Quantity", u"Integer", false}});
+    addTable(repo, project, u"Ordini"_qs,
+             {{u"OrderID", u"Long", true}, {u"EmployeeID", u"Long", false}, {u"OrderDate", u"Date/Time", false},
+              {u"Freight", u"Currency", false}, {u"Città", u"Testo", false}});
+
     core::Application app(home.path());
     app.state.IdProgettoCorrente = project;
     app.state.DatabaseCorrente = p.Database;
@@ -87,7 +94,8 @@ QString buildSampleSite(const QString& folder) {
     site::CreaConfig(ctx);
     site::CreaCOMMON(ctx);
     site::CreaTableTemplate(ctx);
-    for (const QString& t : {u"Appunti"_qs, u"Clienti"_qs, u"Codici"_qs, u"L'ordine & co"_qs, u"Numeri"_qs})
+    for (const QString& t : {u"Appunti"_qs, u"Clienti"_qs, u"Codici"_qs, u"L'ordine & co"_qs, u"Numeri"_qs,
+                             u"Order Details"_qs, u"Ordini"_qs})
         site::CreaTabella(ctx, t);
 
     // The tests' way in: what a successful login does (session keys, access cookie, form token).

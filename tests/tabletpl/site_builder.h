@@ -14,6 +14,8 @@ namespace zolvent::tabletpl {
 //   Appunti  Testo Testo, Valore Long              (no primary key)
 //   Numeri   ID Long (key), Valore Long
 //   L'ordine & co   Cod Long (key), Prezzo (euro) Long, Nome "breve" Testo, a<b> Testo
+//   Order Details   OrderID Long (key), ProductID Long (key), UnitPrice Currency, Quantity Integer
+//   Ordini   OrderID Long (key), EmployeeID Long, OrderDate Date/Time, Freight Currency, Città Testo
 // The project's GridNRow is 10 and its author "Anna Verdi".
 // Writes the site into `folder` (created when missing); returns the messages the writers
 // showed, empty when all went well.

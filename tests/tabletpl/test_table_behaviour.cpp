@@ -76,6 +76,107 @@ QList<int> pagerNumbers(const AspResponse& r) {
     return out;
 }
 
+// Text of an HTML attribute or element as the browser reads it (the entities the pages write).
+QString unescapeHtml(QString s) {
+    s.replace(u"&lt;"_qs, u"<"_qs).replace(u"&gt;"_qs, u">"_qs).replace(u"&quot;"_qs, u"\""_qs);
+    s.replace(u"&#39;"_qs, u"'"_qs).replace(u"&amp;"_qs, u"&"_qs);
+    return s;
+}
+
+// The fields the browser posts with the action form frmMain: its own inputs and select, and
+// the record inputs bound to it with form="frmMain", in page order.
+AspForm browserForm(const AspResponse& r) {
+    AspForm f;
+    const QString html = r.text();
+    const qsizetype start = html.indexOf(u"id=\"frmMain\""_qs);
+    const qsizetype end = html.indexOf(u"</form>"_qs, start);
+    static const QRegularExpression tag(u"<(input|select|textarea)\\b([^>]*)>"_qs);
+    static const QRegularExpression attr(u"(\\w+)=\"([^\"]*)\""_qs);
+    auto it = tag.globalMatch(html);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        std::map<QString, QString> a;
+        auto at = attr.globalMatch(m.captured(2));
+        while (at.hasNext()) {
+            const auto am = at.next();
+            a[am.captured(1)] = unescapeHtml(am.captured(2));
+        }
+        const bool inside = m.capturedStart() > start && m.capturedStart() < end;
+        if (!(inside || a[u"form"_qs] == u"frmMain"_qs) || a[u"name"_qs].isEmpty() || m.captured(2).contains(u" disabled"_qs))
+            continue;
+        const QString kind = m.captured(1);
+        if (kind == u"input"_qs && (a[u"type"_qs] == u"image"_qs))
+            continue;
+        QString value = a[u"value"_qs];
+        if (kind == u"textarea"_qs) {
+            value = unescapeHtml(html.mid(m.capturedEnd(), html.indexOf(u"</textarea>"_qs, m.capturedEnd()) - m.capturedEnd()));
+        } else if (kind == u"select"_qs) {
+            const qsizetype close = html.indexOf(u"</select>"_qs, m.capturedEnd());
+            const QString options = html.mid(m.capturedEnd(), close - m.capturedEnd());
+            static const QRegularExpression opt(u"<option value=\"([^\"]*)\"( selected)?"_qs);
+            auto ot = opt.globalMatch(options);
+            bool first = true;
+            while (ot.hasNext()) {
+                const auto om = ot.next();
+                if (first || !om.captured(2).isEmpty())
+                    value = unescapeHtml(om.captured(1));
+                first = false;
+                if (!om.captured(2).isEmpty())
+                    break;
+            }
+        }
+        f.emplace_back(a[u"name"_qs], value);
+    }
+    return f;
+}
+
+// The browser's post of the page's action form after the user typed `typed` (field name
+// without "fld_" -> text) and pressed a button: "salva", "cancella" (confirmed), or "" (Cerca).
+AspForm pressed(const AspResponse& page, const QString& azione, const std::map<QString, QString>& typed = {},
+                const std::map<QString, QString>& other = {}) {
+    AspForm f = browserForm(page);
+    for (auto& [k, v] : f) {
+        if (k == u"azione"_qs)
+            v = azione;
+        else if (k == u"nav"_qs)
+            v.clear();
+        else if (k == u"conferma"_qs)
+            v = azione == u"cancella"_qs ? u"1"_qs : QString();
+        else if (k.startsWith(u"fld_"_qs) && typed.count(k.mid(4)))
+            v = typed.at(k.mid(4));
+        else if (other.count(k))
+            v = other.at(k);
+    }
+    return f;
+}
+
+const std::vector<AspColumn> kOrdini = {{u"OrderID"_qs, u"Long"_qs},
+                                        {u"EmployeeID"_qs, u"Long"_qs},
+                                        {u"OrderDate"_qs, u"Date"_qs},
+                                        {u"Freight"_qs, u"Currency"_qs},
+                                        {u"Città"_qs, u"Text"_qs}};
+
+QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
+
+std::vector<std::vector<QVariant>> ordini() {
+    return {{10248, 5, day(1996, 7, 4), 32.38, u"Reims"_qs},
+            {10249, 6, day(1996, 7, 5), 11.61, u"Münster"_qs},
+            {10250, 4, day(1996, 7, 8), 65.83, u"Luleå"_qs},
+            {10251, 3, day(1996, 7, 8), 41.34, u"México D.F."_qs}};
+}
+
+// Every row of `after` equals the same row of `before`, except row `except` (-1: none).
+void expectOthersUnchanged(const AspTable& after, const std::vector<std::vector<QVariant>>& before, int except) {
+    ASSERT_EQ(after.rows.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (static_cast<int>(i) == except)
+            continue;
+        for (std::size_t c = 0; c < before[i].size(); ++c)
+            EXPECT_EQ(after.rows[i][c].toString(), before[i][c].toString()) << "row " << i << " column " << c;
+    }
+}
+
+
 int gridRows(const AspResponse& r) { return r.text().count(u"<tr title=\"Clic per aprire questo record in modalita form\""_qs); }
 
 class TableTemplatePage : public ::testing::Test {
@@ -103,6 +204,11 @@ protected:
                          [](const auto& kv) { return kv.first == u"token"_qs; }))
             form.emplace_back(u"token"_qs, site->session(u"Token"_qs).toString());
         AspResponse r = site->post(page, form, query);
+        if (qEnvironmentVariableIsSet("TABLETPL_DUMP")) {
+            for (const auto& [k, v] : form)
+                std::cerr << "  form " << k.toStdString() << "=" << v.toStdString() << "\n";
+            std::cerr << "POST " << r.status << " " << r.error.toStdString() << "\n" << r.text().toStdString() << "\n";
+        }
         EXPECT_TRUE(r.ok()) << page.toStdString() << " POST: " << r.error.toStdString();
         return r;
     }
@@ -293,10 +399,18 @@ TEST_F(TableTemplatePage, NewSaveAndDeleteWithTheirMessagesAndCounter) {
     EXPECT_TRUE(get(u"Numeri.asp"_qs).text().contains(u"(modifica)"_qs));
     r = action(u"new"_qs);
 
-    // Salva of the new record: a value the field rejects (too large for a Long) is skipped.
-    r = action(u"salva"_qs, {},
-               {{u"isNew"_qs, u"1"_qs}, {u"fld_ID"_qs, {}}, {u"fld_Nome"_qs, u"Neri"_qs}, {u"fld_Attivo"_qs, u"1"_qs},
-                {u"fld_Eta"_qs, u"99999999999"_qs}, {u"fld_Note"_qs, u"riga\r\nnuova"_qs}});
+    // Salva of the new record: a value the field cannot hold (too large for a Long) refuses the
+    // whole save, names the field and keeps what was typed.
+    const AspResponse newForm = r;
+    r = post(u"Clienti.asp"_qs, pressed(newForm, u"salva"_qs,
+                                        {{u"Nome"_qs, u"Neri"_qs}, {u"Attivo"_qs, u"1"_qs},
+                                         {u"Eta"_qs, u"99999999999"_qs}, {u"Note"_qs, u"riga\r\nnuova"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"<div class=\"msg\">Valore non valido nel campo Eta</div>"_qs));
+    EXPECT_EQ(inputValue(r, u"Eta"_qs), u"99999999999"_qs);
+    EXPECT_EQ(site->table(u"Clienti"_qs).rows.size(), 3u);
+    r = post(u"Clienti.asp"_qs, pressed(newForm, u"salva"_qs,
+                                        {{u"Nome"_qs, u"Neri"_qs}, {u"Attivo"_qs, u"1"_qs}, {u"Eta"_qs, {}},
+                                         {u"Note"_qs, u"riga\r\nnuova"_qs}}));
     EXPECT_TRUE(r.text().contains(u"<div class=\"msg\">Record salvato correttamente.</div>"_qs));
     EXPECT_EQ(counter(r), std::make_pair(4, 4));
     EXPECT_FALSE(r.text().contains(u"(modifica)"_qs));
@@ -311,9 +425,9 @@ TEST_F(TableTemplatePage, NewSaveAndDeleteWithTheirMessagesAndCounter) {
 
     // Salva of an existing record (the one shown): the key is not changed.
     r = action({}, u"first"_qs);
-    r = action(u"salva"_qs, {},
-               {{u"fld_ID"_qs, u"77"_qs}, {u"fld_Nome"_qs, u"Rossini"_qs}, {u"fld_Attivo"_qs, u"0"_qs},
-                {u"fld_Eta"_qs, u"41"_qs}, {u"fld_Note"_qs, {}}});
+    r = post(u"Clienti.asp"_qs, pressed(r, u"salva"_qs,
+                                        {{u"ID"_qs, u"77"_qs}, {u"Nome"_qs, u"Rossini"_qs}, {u"Attivo"_qs, u"0"_qs},
+                                         {u"Eta"_qs, u"41"_qs}, {u"Note"_qs, {}}}));
     EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
     EXPECT_EQ(counter(r), std::make_pair(1, 4));
     t = site->table(u"Clienti"_qs);
@@ -324,7 +438,7 @@ TEST_F(TableTemplatePage, NewSaveAndDeleteWithTheirMessagesAndCounter) {
 
     // Cancella of the last record leaves the form on the new last one.
     r = action({}, u"last"_qs);
-    r = action(u"cancella"_qs);
+    r = post(u"Clienti.asp"_qs, pressed(r, u"cancella"_qs));
     EXPECT_TRUE(r.text().contains(u"<div class=\"msg\">Record cancellato.</div>"_qs));
     EXPECT_EQ(counter(r), std::make_pair(3, 3));
     EXPECT_EQ(inputValue(r, u"Nome"_qs), u"Verdi"_qs);
@@ -332,7 +446,7 @@ TEST_F(TableTemplatePage, NewSaveAndDeleteWithTheirMessagesAndCounter) {
 
     // Cancella of the only record: 0 of 0.
     site->setTable(u"Clienti"_qs, kClienti, {{5, u"Solo"_qs, true, 1, QVariant()}});
-    r = action(u"cancella"_qs);
+    r = post(u"Clienti.asp"_qs, pressed(get(u"Clienti.asp"_qs), u"cancella"_qs));
     EXPECT_TRUE(r.text().contains(u"Record cancellato."_qs));
     EXPECT_EQ(counter(r), std::make_pair(0, 0));
     EXPECT_EQ(site->table(u"Clienti"_qs).rows.size(), 0u);
@@ -362,6 +476,22 @@ TEST_F(TableTemplatePage, TableWithoutPrimaryKey) {
     r = get(u"Appunti.asp"_qs);
     EXPECT_EQ(gridRows(r), 2);
     EXPECT_EQ(r.text().count(u"onclick=\"selezionaRiga('')\""_qs), 2);
+
+    // Edited in form view: the row that still holds the shown values, and only that one.
+    get(u"Appunti.asp"_qs, u"toggleGriglia=1"_qs);
+    r = get(u"Appunti.asp"_qs, u"nav=last"_qs);
+    ASSERT_EQ(inputValue(r, u"Testo"_qs), u"a"_qs);
+    AspResponse saved = post(u"Appunti.asp"_qs, pressed(r, u"salva"_qs, {{u"Valore"_qs, u"10"_qs}}));
+    EXPECT_TRUE(saved.text().contains(u"Record salvato correttamente."_qs));
+    AspTable t = site->table(u"Appunti"_qs);
+    EXPECT_EQ(t.rows[0][1].toInt(), 2);
+    EXPECT_EQ(t.rows[1][1].toInt(), 10);
+    // The same form again: the row no longer holds the values it was opened with.
+    saved = post(u"Appunti.asp"_qs, pressed(r, u"salva"_qs, {{u"Valore"_qs, u"20"_qs}}));
+    EXPECT_TRUE(saved.text().contains(u"Errore salvataggio: il record non ha piu&#39; i valori mostrati"_qs)) << saved.text().toStdString();
+    t = site->table(u"Appunti"_qs);
+    EXPECT_EQ(t.rows[0][1].toInt(), 2);
+    EXPECT_EQ(t.rows[1][1].toInt(), 10);
 }
 
 TEST_F(TableTemplatePage, KeysWithApostropheAndBackslashAndBinaryFields) {
@@ -376,20 +506,20 @@ TEST_F(TableTemplatePage, KeysWithApostropheAndBackslashAndBinaryFields) {
     EXPECT_FALSE(r.text().contains(u"BINARIO"_qs));
 
     // What selezionaRiga asks for opens that record in form view.
-    r = get(u"Codici.asp"_qs, u"toggleGriglia=1&campoRicerca=Codice&valoreRicerca="_qs + pct(u"O'Re\\x\"<y>"_qs));
+    r = get(u"Codici.asp"_qs, u"toggleGriglia=1&riga="_qs + pct(u"O'Re\\x\"<y>"_qs));
     ASSERT_EQ(r.status, 302);
     const QString target = r.redirect;
-    ASSERT_TRUE(target.startsWith(u"Codici.asp?"_qs));
+    ASSERT_TRUE(target.startsWith(u"Codici.asp"_qs));
     r = get(u"Codici.asp"_qs, target.mid(target.indexOf(u'?') + 1));
-    EXPECT_EQ(counter(r), std::make_pair(1, 1));
+    EXPECT_EQ(counter(r), std::make_pair(2, 2));
     EXPECT_EQ(inputValue(r, u"Codice"_qs), u"O&#39;Re\\x&quot;&lt;y&gt;"_qs);
     EXPECT_EQ(inputValue(r, u"Immagine"_qs), u"<none>"_qs);
     EXPECT_FALSE(r.text().contains(u"BINARIO"_qs));
 
     // A save never touches the binary field, even when a value for it is posted.
-    r = post(u"Codici.asp"_qs, {{u"azione"_qs, u"salva"_qs}, {u"nav"_qs, {}}, {u"isNew"_qs, u"0"_qs},
-                                 {u"campoRicerca"_qs, u"Codice"_qs}, {u"valoreRicerca"_qs, u"O'Re\\x\"<y>"_qs},
-                                 {u"fld_Descrizione"_qs, u"nuova"_qs}, {u"fld_Immagine"_qs, u"X"_qs}});
+    AspForm f = pressed(r, u"salva"_qs, {{u"Descrizione"_qs, u"nuova"_qs}});
+    f.emplace_back(u"fld_Immagine"_qs, u"X"_qs);
+    r = post(u"Codici.asp"_qs, f);
     EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
     const AspTable t = site->table(u"Codici"_qs);
     EXPECT_EQ(t.rows[1][1].toString(), u"nuova"_qs);
@@ -428,7 +558,11 @@ protected:
         QFile f(site->root() + u"/CampiSelezionati.ini"_qs);
         if (!f.open(QIODevice::ReadOnly))
             return u"<none>"_qs;
-        return QString::fromLatin1(f.readAll());
+        // UTF-16 with its byte-order mark, as the page writes it.
+        const QByteArray bytes = f.readAll();
+        if (!bytes.startsWith("\xFF\xFE"))
+            return u"<not UTF-16>"_qs + QString::fromLatin1(bytes);
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     }
     static QStringList ticked(const AspResponse& r) {
         QStringList out;
@@ -598,6 +732,13 @@ TEST_F(TableTemplatePage, ClientScriptsInHeadlessChromium) {
         const AspResponse codici = get(u"Codici.asp"_qs, u"righe=10"_qs);
         ASSERT_TRUE(saveBody(pages.filePath(u"codici.html"_qs), codici));
         checks << u"form"_qs << u"toggle"_qs << u"righe"_qs << u"riga"_qs;
+        auto rows = ordini();
+        rows[0][4] = u"Ελληνικά €"_qs;
+        site->setTable(u"Ordini"_qs, kOrdini, rows);
+        ASSERT_TRUE(saveBody(pages.filePath(u"ordini.html"_qs), get(u"Ordini.asp"_qs)));
+        get(u"Ordini.asp"_qs, u"toggleGriglia=1"_qs);
+        ASSERT_TRUE(saveBody(pages.filePath(u"ordine.html"_qs), get(u"Ordini.asp"_qs, u"nav=first"_qs)));
+        checks << u"accenti"_qs;
     } else {
         ADD_FAILURE() << "the table page did not render its records; only the configuration page is checked";
     }
@@ -608,7 +749,7 @@ TEST_F(TableTemplatePage, ClientScriptsInHeadlessChromium) {
 TEST_F(TableTemplatePage, AFailedSaveIsReportedAndKeepsWhatWasTyped) {
     site->setTable(u"Clienti"_qs, kClienti, {});
     AspResponse r = action(u"new"_qs);
-    // An update with no record to update: the database refuses it.
+    // An update with no record shown: nothing to update.
     r = action(u"salva"_qs, {}, {{u"isNew"_qs, u"0"_qs}, {u"fld_Nome"_qs, u"<Nuovo>"_qs}, {u"fld_Eta"_qs, u"5"_qs}});
     EXPECT_TRUE(r.text().contains(u"<div class=\"msg\">Errore salvataggio: "_qs)) << r.text().toStdString();
     EXPECT_FALSE(r.text().contains(u"Record salvato correttamente."_qs));
@@ -626,14 +767,11 @@ TEST_F(TableTemplatePage, ARowClickOpensThatRecordEvenWhenOtherKeysContainIt) {
         AspResponse r = get(u"Codici.asp"_qs, u"nav=last"_qs);   // the stored position is the last record
         ASSERT_EQ(counter(r), std::make_pair(3, 3));
         get(u"Codici.asp"_qs, u"toggleGriglia=1"_qs);
-        r = get(u"Codici.asp"_qs, u"toggleGriglia=1&campoRicerca=Codice&valoreRicerca="_qs + key);
+        r = get(u"Codici.asp"_qs, u"toggleGriglia=1&riga="_qs + key);
         ASSERT_EQ(r.status, 302);
         r = get(u"Codici.asp"_qs, r.redirect.mid(r.redirect.indexOf(u'?') + 1));
         EXPECT_EQ(inputValue(r, u"Codice"_qs), key);
         EXPECT_EQ(inputValue(r, u"Descrizione"_qs), description);
-        // Then the search goes on as a search: the walk covers every record that contains the key.
-        r = get(u"Codici.asp"_qs, u"nav=first&campoRicerca=Codice&valoreRicerca="_qs + key);
-        EXPECT_EQ(counter(r).first, 1);
     }
 }
 
@@ -658,9 +796,7 @@ TEST_F(TableTemplatePage, NamesWithQuotesBracketsAndMarkupAreEscapedWhereverThey
     r = get(page, u"campoRicerca="_qs + pct(u"prezzo (EURO)"_qs) + u"&valoreRicerca=5"_qs);
     EXPECT_EQ(counter(r), std::make_pair(1, 1));
     EXPECT_EQ(inputValue(r, u"Nome &quot;breve&quot;"_qs), u"due"_qs);
-    r = post(page, {{u"azione"_qs, u"salva"_qs}, {u"nav"_qs, {}}, {u"isNew"_qs, u"0"_qs},
-                    {u"campoRicerca"_qs, u"Prezzo (euro)"_qs}, {u"valoreRicerca"_qs, u"5"_qs},
-                    {u"fld_Prezzo (euro)"_qs, u"6"_qs}, {u"fld_Nome \"breve\""_qs, u"<b>"_qs}, {u"fld_a<b>"_qs, u"y"_qs}});
+    r = post(page, pressed(r, u"salva"_qs, {{u"Prezzo (euro)"_qs, u"6"_qs}, {u"Nome \"breve\""_qs, u"<b>"_qs}, {u"a<b>"_qs, u"y"_qs}}));
     EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
     const AspTable saved = site->table(table);
     EXPECT_EQ(saved.rows[1][1].toInt(), 6);
@@ -672,7 +808,7 @@ TEST_F(TableTemplatePage, NamesWithQuotesBracketsAndMarkupAreEscapedWhereverThey
     r = get(page);
     EXPECT_TRUE(r.text().contains(u"<th>Prezzo (euro)</th><th>Nome &quot;breve&quot;</th><th>a&lt;b&gt;</th>"_qs));
     EXPECT_TRUE(r.text().contains(u"<td title=\"&lt;i&gt;x&lt;/i&gt;\">&lt;i&gt;x&lt;/i&gt;</td>"_qs));
-    EXPECT_TRUE(r.text().contains(u"var chiavePrimariaUrl = 'Cod';"_qs));
+    EXPECT_TRUE(r.text().contains(u"onclick=\"selezionaRiga('1')\""_qs));
 
     // The configuration page of the same table.
     r = get(table + u"Cnf.asp"_qs);
@@ -681,4 +817,397 @@ TEST_F(TableTemplatePage, NamesWithQuotesBracketsAndMarkupAreEscapedWhereverThey
     r = post(table + u"Cnf.asp"_qs, {{u"azioneCNF"_qs, u"salva"_qs}, {u"chk_a<b>"_qs, u"1"_qs}});
     EXPECT_TRUE(r.text().contains(u"Selezione campi registrata."_qs));
     EXPECT_TRUE(r.text().contains(u"name=\"chk_a&lt;b&gt;\" id=\"chk_a&lt;b&gt;\" value=\"1\" checked>"_qs));
+}
+
+// --- Saving and deleting act on the record the user saw, and only on it
+
+
+TEST_F(TableTemplatePage, SaveAndDeleteActOnTheShownRecordOnly) {
+    std::vector<std::vector<QVariant>> rows;
+    for (int i = 1; i <= 40; ++i)
+        rows.push_back({i, u"Cliente %1"_qs.arg(i), true, 20 + i, QVariant()});
+    site->setTable(u"Clienti"_qs, kClienti, rows);
+
+    // (a) A search typed but not sent: the save still goes to the record shown.
+    AspResponse shown = get(u"Clienti.asp"_qs);
+    ASSERT_EQ(inputValue(shown, u"Nome"_qs), u"Cliente 1"_qs);
+    AspResponse r = post(u"Clienti.asp"_qs, pressed(shown, u"salva"_qs, {{u"Nome"_qs, u"Primo"_qs}},
+                                                   {{u"campoRicerca"_qs, u"Nome"_qs}, {u"valoreRicerca"_qs, u"Cliente 3"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    rows[0][1] = u"Primo"_qs;
+    expectOthersUnchanged(site->table(u"Clienti"_qs), rows, -1);
+
+    // (b) Two tabs: the first shows record 5, the second moves on to record 9 and saves it.
+    site->setTable(u"Clienti"_qs, kClienti, rows);
+    get(u"Clienti.asp"_qs, u"nav=first"_qs);
+    for (int i = 0; i < 4; ++i)
+        get(u"Clienti.asp"_qs, u"nav=next"_qs);
+    const AspResponse tab1 = get(u"Clienti.asp"_qs);
+    ASSERT_EQ(inputValue(tab1, u"Nome"_qs), u"Cliente 5"_qs);
+    for (int i = 0; i < 4; ++i)
+        get(u"Clienti.asp"_qs, u"nav=next"_qs);
+    const AspResponse tab2 = get(u"Clienti.asp"_qs);
+    ASSERT_EQ(inputValue(tab2, u"Nome"_qs), u"Cliente 9"_qs);
+    r = post(u"Clienti.asp"_qs, pressed(tab1, u"salva"_qs, {{u"Eta"_qs, u"55"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    rows[4][3] = 55;
+    expectOthersUnchanged(site->table(u"Clienti"_qs), rows, -1);
+    // The second tab saves record 9, then the first tab (opened before) saves record 5 again: that
+    // record changed since the first tab opened it, so the save is refused and nothing is written.
+    r = post(u"Clienti.asp"_qs, pressed(tab2, u"salva"_qs, {{u"Nome"_qs, u"Nono"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    rows[8][1] = u"Nono"_qs;
+    r = post(u"Clienti.asp"_qs, pressed(tab1, u"salva"_qs, {{u"Nome"_qs, u"Quinto"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"<div class=\"msg\">Errore salvataggio: il record e&#39; stato modificato da un altro utente"_qs))
+        << r.text().toStdString();
+    EXPECT_EQ(inputValue(r, u"Nome"_qs), u"Quinto"_qs) << "what was typed stays in the form";
+    expectOthersUnchanged(site->table(u"Clienti"_qs), rows, -1);
+    // A record deleted meanwhile cannot be saved or deleted either.
+    const AspResponse stale = get(u"Clienti.asp"_qs, u"nav=last"_qs);
+    r = post(u"Clienti.asp"_qs, pressed(stale, u"cancella"_qs));
+    EXPECT_TRUE(r.text().contains(u"Record cancellato."_qs));
+    rows.pop_back();
+    r = post(u"Clienti.asp"_qs, pressed(stale, u"salva"_qs, {{u"Nome"_qs, u"Ultimo"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Errore salvataggio: il record non esiste piu&#39;"_qs));
+    r = post(u"Clienti.asp"_qs, pressed(stale, u"cancella"_qs));
+    EXPECT_TRUE(r.text().contains(u"Errore cancellazione: il record non esiste piu&#39;"_qs));
+    expectOthersUnchanged(site->table(u"Clienti"_qs), rows, -1);
+
+    // (c) A record viewed, then the grid on page 4, then Cancella: nothing shown, nothing deleted.
+    get(u"Clienti.asp"_qs, u"nav=first"_qs);
+    gridView();
+    r = get(u"Clienti.asp"_qs, u"page=4"_qs);
+    ASSERT_EQ(pagerNumbers(r).contains(4), true);
+    EXPECT_TRUE(r.text().contains(u"<button type=\"button\" class=\"btn-danger\" disabled"_qs));
+    // The button is disabled; a post made by hand (confirmed) deletes nothing either.
+    AspForm f = pressed(r, u"cancella"_qs);
+    r = post(u"Clienti.asp"_qs, f);
+    EXPECT_TRUE(r.text().contains(u"Errore cancellazione: nessun record mostrato nel modulo. Nessun record cancellato."_qs))
+        << r.text().toStdString();
+    expectOthersUnchanged(site->table(u"Clienti"_qs), rows, -1);
+    // Without the confirmation the shown record is not deleted either.
+    r = get(u"Clienti.asp"_qs, u"toggleGriglia=1"_qs);
+    r = get(u"Clienti.asp"_qs);
+    f = pressed(r, u"cancella"_qs);
+    for (auto& [k, v] : f)
+        if (k == u"conferma"_qs)
+            v.clear();
+    r = post(u"Clienti.asp"_qs, f);
+    EXPECT_TRUE(r.text().contains(u"Errore cancellazione: cancellazione non confermata."_qs));
+    expectOthersUnchanged(site->table(u"Clienti"_qs), rows, -1);
+}
+
+TEST_F(TableTemplatePage, CompositeKeysOpenAndSaveExactlyTheRecordClicked) {
+    const std::vector<AspColumn> cols = {{u"OrderID"_qs, u"Long"_qs}, {u"ProductID"_qs, u"Long"_qs},
+                                         {u"UnitPrice"_qs, u"Currency"_qs}, {u"Quantity"_qs, u"Integer"_qs}};
+    std::vector<std::vector<QVariant>> rows = {
+        {10248, 11, 14.0, 12}, {10248, 42, 9.8, 10}, {10248, 72, 34.8, 5}, {10249, 14, 18.6, 9}};
+    site->setTable(u"Order Details"_qs, cols, rows);
+    const QString page = u"Order Details.asp"_qs;
+    get(page, u"toggleGriglia=1"_qs);
+    AspResponse r = get(page);
+    // Every row click carries the whole key.
+    EXPECT_TRUE(r.text().contains(u"onclick=\"selezionaRiga('10248|42')\""_qs)) << r.text().toStdString();
+    r = get(page, u"toggleGriglia=1&riga="_qs + pct(u"10248|42"_qs));
+    ASSERT_EQ(r.status, 302);
+    r = get(page, r.redirect.section(u'?', 1));
+    EXPECT_EQ(inputValue(r, u"OrderID"_qs), u"10248"_qs);
+    EXPECT_EQ(inputValue(r, u"ProductID"_qs), u"42"_qs);
+    EXPECT_EQ(r.text().count(u"readonly style=\"background:#eee\""_qs), 2) << "both key fields read-only";
+    r = post(page, pressed(r, u"salva"_qs, {{u"Quantity"_qs, u"11"_qs}, {u"UnitPrice"_qs, u"9,9"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    EXPECT_EQ(inputValue(r, u"ProductID"_qs), u"42"_qs) << "the saved line stays shown";
+    EXPECT_EQ(inputValue(r, u"Quantity"_qs), u"11"_qs);
+    rows[1][2] = 9.9;
+    rows[1][3] = 11;
+    expectOthersUnchanged(site->table(u"Order Details"_qs), rows, -1);
+}
+
+TEST_F(TableTemplatePage, AccentedTextSurvivesDisplaySearchSaveAndTheFieldChoice) {
+    site->setTable(u"Ordini"_qs, kOrdini, ordini());
+    get(u"Ordini.asp"_qs, u"toggleGriglia=1"_qs);
+    AspResponse r = get(u"Ordini.asp"_qs);
+    EXPECT_EQ(r.headers[u"Content-Type"_qs], u"text/html; charset=utf-8"_qs);
+    for (const QString& s : {u"Münster"_qs, u"Luleå"_qs, u"México D.F."_qs, u"<th>Città</th>"_qs})
+        EXPECT_TRUE(r.text().contains(s)) << s.toStdString();
+    // A search as the browser sends it (UTF-8, percent-encoded).
+    r = get(u"Ordini.asp"_qs, u"campoRicerca="_qs + pct(u"Città"_qs) + u"&valoreRicerca="_qs + pct(u"Luleå"_qs));
+    EXPECT_EQ(counter(r).second, 1);
+    // Save through the form, read back from the table.
+    get(u"Ordini.asp"_qs, u"toggleGriglia=1"_qs);
+    r = get(u"Ordini.asp"_qs, u"nav=first"_qs);
+    const QString written = u"Città Ελληνικά 5 €"_qs;
+    r = post(u"Ordini.asp"_qs, pressed(r, u"salva"_qs, {{u"Città"_qs, written}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    EXPECT_EQ(site->table(u"Ordini"_qs).rows[0][4].toString(), written);
+    EXPECT_EQ(inputValue(r, u"Città"_qs), written);
+    // The field choice keeps the accented field name.
+    r = post(u"OrdiniCNF.asp"_qs, {{u"azioneCNF"_qs, u"salva"_qs}, {u"chk_Città"_qs, u"1"_qs}, {u"chk_OrderID"_qs, u"1"_qs}});
+    EXPECT_TRUE(r.text().contains(u"Selezione campi registrata."_qs)) << r.error.toStdString();
+    EXPECT_TRUE(r.text().contains(u"name=\"chk_Città\" id=\"chk_Città\" value=\"1\" checked"_qs)) << r.text().toStdString();
+    r = get(u"Ordini.asp"_qs);
+    EXPECT_TRUE(r.text().contains(u"<label for=\"fld_Città\">Città</label>"_qs));
+    EXPECT_EQ(inputValue(r, u"EmployeeID"_qs), u"<none>"_qs) << "not chosen";
+}
+
+TEST_F(TableTemplatePage, DatesAndDecimalsAreItalianWhateverTheServerLocale) {
+    // The runner's engine works in the en-US locale: 04/07/1996 would be 7 April there.
+    site->setTable(u"Ordini"_qs, kOrdini, ordini());
+    AspResponse r = get(u"Ordini.asp"_qs);
+    EXPECT_EQ(inputValue(r, u"OrderDate"_qs), u"04/07/1996"_qs);
+    EXPECT_EQ(inputValue(r, u"Freight"_qs), u"32,38"_qs);
+    r = post(u"Ordini.asp"_qs, pressed(r, u"salva"_qs, {{u"OrderDate"_qs, u"05/07/1996"_qs}, {u"Freight"_qs, u"1.032,5"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs)) << r.text().toStdString();
+    AspTable t = site->table(u"Ordini"_qs);
+    EXPECT_EQ(t.rows[0][2].toDateTime().date(), QDate(1996, 7, 5));
+    EXPECT_DOUBLE_EQ(t.rows[0][3].toDouble(), 1032.5);
+    // A search on a date finds that day.
+    r = get(u"Ordini.asp"_qs, u"campoRicerca=OrderDate&valoreRicerca="_qs + pct(u"08/07/1996"_qs));
+    EXPECT_EQ(counter(r).second, 2);
+    // What does not parse is refused, the field named, the typed text kept, nothing written.
+    struct Case {
+        const char16_t* field;
+        const char16_t* typed;
+    };
+    for (const Case& c : {Case{u"EmployeeID", u"cinque"}, Case{u"EmployeeID", u"5,5"}, Case{u"OrderDate", u"31/02/1996"},
+                          Case{u"OrderDate", u"1996-07-04"}, Case{u"Freight", u"32.38.1"}, Case{u"Freight", u"12abc"}}) {
+        const QString field = QString::fromUtf16(c.field), typed = QString::fromUtf16(c.typed);
+        r = get(u"Ordini.asp"_qs, u"nav=first"_qs);
+        const AspTable before = site->table(u"Ordini"_qs);
+        r = post(u"Ordini.asp"_qs, pressed(r, u"salva"_qs, {{field, typed}, {u"Città"_qs, u"cambiata"_qs}}));
+        EXPECT_TRUE(r.text().contains(u"<div class=\"msg\">Valore non valido nel campo "_qs + field + u"</div>"_qs))
+            << field.toStdString() << " = " << typed.toStdString();
+        EXPECT_EQ(inputValue(r, field), typed);
+        const AspTable after = site->table(u"Ordini"_qs);
+        for (std::size_t i = 0; i < before.rows.size(); ++i)
+            for (std::size_t k = 0; k < before.rows[i].size(); ++k)
+                EXPECT_EQ(after.rows[i][k], before.rows[i][k]) << field.toStdString();
+    }
+}
+
+TEST_F(TableTemplatePage, SearchWildcardsMatchThemselves) {
+    site->setTable(u"Clienti"_qs, kClienti,
+                   {{1, u"sconto 100%"_qs, true, 1, QVariant()}, {2, u"a_b"_qs, true, 1, QVariant()},
+                    {3, u"[x]"_qs, true, 1, QVariant()}, {4, u"abc"_qs, true, 1, QVariant()},
+                    {5, u"axb"_qs, true, 1, QVariant()}});
+    gridView();
+    for (const auto& [value, count] : {std::pair{u"%"_qs, 1}, std::pair{u"_"_qs, 1}, std::pair{u"["_qs, 1},
+                                       std::pair{u"[x]"_qs, 1}, std::pair{u"a_b"_qs, 1}, std::pair{u"0%"_qs, 1}}) {
+        const AspResponse r = get(u"Clienti.asp"_qs, u"campoRicerca=Nome&valoreRicerca="_qs + pct(value));
+        EXPECT_EQ(counter(r).second, count) << value.toStdString();
+    }
+}
+
+// --- A site generated from the Northwind fixture by the real executable, its table pages run
+// on the fixture's own rows (read by our Access reader into the runner's database)
+
+namespace {
+
+QString northwindFile() { return QStringLiteral(ZOLVENT_FIXTURES_DIR) + u"/northwind.mdb"_qs; }
+
+QString runZolvent(const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(ZOLVENT_EXE), args);
+    p.waitForFinished(300000);
+    const QString out = QString::fromLocal8Bit(p.readAll());
+    EXPECT_EQ(p.exitCode(), 0) << "zolvent " << args.join(u' ').toStdString() << "\n" << out.toStdString();
+    return out;
+}
+
+// Generated once; empty when the fixture is missing.
+QString northwindSite() {
+    static QTemporaryDir dir;
+    static const QString folder = [] {
+        if (!QFile::exists(northwindFile()))
+            return QString();
+        const QString home = dir.filePath(u"home"_qs), dest = dir.filePath(u"Northwind"_qs);
+        runZolvent({u"--home"_qs, home, u"init"_qs});
+        const QString id = runZolvent({u"--home"_qs, home, u"project"_qs, u"add"_qs, u"--name"_qs, u"Northwind"_qs,
+                                       u"--source"_qs, northwindFile(), u"--dest"_qs, dest, u"--author"_qs, u"Prova"_qs})
+                               .trimmed();
+        runZolvent({u"--home"_qs, home, u"--yes"_qs, u"import"_qs, id});
+        runZolvent({u"--home"_qs, home, u"select"_qs, id, u"--all"_qs});
+        runZolvent({u"--home"_qs, home, u"--quiet"_qs, u"generate"_qs, id, u"--no-aruba"_qs});
+        QFile entra(dest + u"/Entra.asp"_qs);
+        if (entra.open(QIODevice::WriteOnly))
+            entra.write("<%\r\nSession(\"LoggedIn\") = \"1\"\r\nSession(\"Utente\") = \"admin\"\r\n%>\r\nok\r\n");
+        return dest;
+    }();
+    return folder;
+}
+
+using Rows = std::vector<std::vector<QVariant>>;
+
+// Rows that differ between two reads of one table (same order), as "row index".
+std::vector<std::size_t> changedRows(const Rows& before, const Rows& after) {
+    std::vector<std::size_t> out;
+    EXPECT_EQ(before.size(), after.size());
+    for (std::size_t i = 0; i < std::min(before.size(), after.size()); ++i)
+        if (before[i] != after[i])
+            out.push_back(i);
+    return out;
+}
+
+class NorthwindPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (northwindSite().isEmpty())
+            GTEST_SKIP() << "fixture " << northwindFile().toStdString() << " not found";
+        site = std::make_unique<AspSite>(northwindSite());
+        site->loadAccess(northwindFile(), {u"Customers"_qs, u"Orders"_qs, u"Order Details"_qs});
+        ASSERT_TRUE(site->get(u"Entra.asp"_qs).ok());
+    }
+    AspResponse get(const QString& page, const QString& query = {}) {
+        AspResponse r = site->get(page, query);
+        EXPECT_TRUE(r.ok()) << page.toStdString() << "?" << query.toStdString() << ": " << r.error.toStdString();
+        EXPECT_FALSE(r.text().contains(u"ERRORE NELLA QUERY SQL"_qs)) << r.text().toStdString();
+        return r;
+    }
+    AspResponse post(const QString& page, const AspForm& form) {
+        AspResponse r = site->post(page, form);
+        EXPECT_TRUE(r.ok()) << page.toStdString() << " POST: " << r.error.toStdString();
+        return r;
+    }
+    // The form view of the record whose row the user clicks in the grid.
+    AspResponse openRow(const QString& page, const QString& key) {
+        if (site->session(u"VistaGriglia"_qs).toString() != u"1"_qs)
+            get(page, u"toggleGriglia=1"_qs);
+        const AspResponse r = get(page, u"toggleGriglia=1&riga="_qs + pct(key));
+        EXPECT_EQ(r.status, 302);
+        return get(page, r.redirect.section(u'?', 1));
+    }
+    Rows rows(const QString& sql) { return site->query(sql); }
+
+    std::unique_ptr<AspSite> site;
+};
+
+const QString kCustomers = u"SELECT * FROM Customers ORDER BY CustomerID"_qs;
+
+} // namespace
+
+TEST_F(NorthwindPages, CompositeKeyRowClickOpensAndSavesExactlyThatLine) {
+    const QString sql = u"SELECT * FROM [Order Details] ORDER BY OrderID, ProductID"_qs;
+    const Rows before = rows(sql);
+    get(u"Order Details.asp"_qs, u"toggleGriglia=1"_qs);
+    EXPECT_TRUE(get(u"Order Details.asp"_qs).text().contains(u"onclick=\"selezionaRiga('10248|42')\""_qs));
+    AspResponse r = openRow(u"Order Details.asp"_qs, u"10248|42"_qs);
+    EXPECT_EQ(inputValue(r, u"OrderID"_qs), u"10248"_qs);
+    EXPECT_EQ(inputValue(r, u"ProductID"_qs), u"42"_qs);
+    EXPECT_EQ(inputValue(r, u"Quantity"_qs), u"10"_qs);
+    EXPECT_EQ(inputValue(r, u"UnitPrice"_qs), u"9,8"_qs);
+    r = post(u"Order Details.asp"_qs, pressed(r, u"salva"_qs, {{u"Quantity"_qs, u"11"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    EXPECT_EQ(inputValue(r, u"ProductID"_qs), u"42"_qs);
+    const Rows after = rows(sql);
+    const auto changed = changedRows(before, after);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(after[changed[0]][0].toInt(), 10248);
+    EXPECT_EQ(after[changed[0]][1].toInt(), 42);
+    EXPECT_EQ(after[changed[0]][3].toInt(), 11);
+}
+
+TEST_F(NorthwindPages, TheThreeWrongRecordScenariosLeaveEveryOtherRecordUntouched) {
+    const Rows start = rows(kCustomers);
+    // (a) A search typed but not sent, then Salva: the record shown is saved, no other.
+    AspResponse shown = get(u"Customers.asp"_qs, u"nav=first"_qs);
+    ASSERT_EQ(inputValue(shown, u"CustomerID"_qs), u"ALFKI"_qs);
+    AspResponse r = post(u"Customers.asp"_qs, pressed(shown, u"salva"_qs, {{u"ContactName"_qs, u"Maria A."_qs}},
+                                                    {{u"campoRicerca"_qs, u"City"_qs}, {u"valoreRicerca"_qs, u"Luleå"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    Rows now = rows(kCustomers);
+    EXPECT_EQ(changedRows(start, now), std::vector<std::size_t>{0});
+    EXPECT_EQ(now[0][2].toString(), u"Maria A."_qs);
+
+    // (b) Two tabs on different records: each save goes to its own record; a tab whose record
+    // changed since it was opened is refused with a message.
+    const Rows beforeTabs = rows(kCustomers);
+    get(u"Customers.asp"_qs, u"nav=first"_qs);
+    const AspResponse tab1 = get(u"Customers.asp"_qs, u"nav=next"_qs);   // ANATR
+    const AspResponse tab2 = get(u"Customers.asp"_qs, u"nav=next"_qs);   // ANTON
+    ASSERT_EQ(inputValue(tab1, u"CustomerID"_qs), u"ANATR"_qs);
+    ASSERT_EQ(inputValue(tab2, u"CustomerID"_qs), u"ANTON"_qs);
+    r = post(u"Customers.asp"_qs, pressed(tab1, u"salva"_qs, {{u"Phone"_qs, u"111"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    r = post(u"Customers.asp"_qs, pressed(tab2, u"salva"_qs, {{u"Phone"_qs, u"222"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    now = rows(kCustomers);
+    EXPECT_EQ(changedRows(beforeTabs, now), (std::vector<std::size_t>{1, 2}));
+    EXPECT_EQ(now[1][9].toString(), u"111"_qs);
+    EXPECT_EQ(now[2][9].toString(), u"222"_qs);
+    r = post(u"Customers.asp"_qs, pressed(tab1, u"salva"_qs, {{u"Phone"_qs, u"333"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Errore salvataggio: il record e&#39; stato modificato da un altro utente"_qs));
+    EXPECT_EQ(rows(kCustomers), now);
+
+    // (c) A record viewed, the grid on page 4, Cancella: nothing is deleted.
+    get(u"Customers.asp"_qs, u"nav=first"_qs);
+    get(u"Customers.asp"_qs, u"toggleGriglia=1"_qs);
+    r = get(u"Customers.asp"_qs, u"page=4"_qs);
+    r = post(u"Customers.asp"_qs, pressed(r, u"cancella"_qs));
+    EXPECT_TRUE(r.text().contains(u"Errore cancellazione: nessun record mostrato nel modulo."_qs));
+    EXPECT_EQ(rows(kCustomers), now);
+}
+
+TEST_F(NorthwindPages, AccentedTextRoundTrip) {
+    get(u"Customers.asp"_qs, u"toggleGriglia=1"_qs);
+    AspResponse r = get(u"Customers.asp"_qs, u"righe=100"_qs);
+    for (const QString& s : {u"México D.F."_qs, u"Luleå"_qs, u"Berglunds snabbköp"_qs})
+        EXPECT_TRUE(r.text().contains(s)) << s.toStdString();
+    r = get(u"Customers.asp"_qs, u"campoRicerca=City&valoreRicerca="_qs + pct(u"Luleå"_qs));
+    EXPECT_EQ(counter(r).second, 1);
+    r = openRow(u"Customers.asp"_qs, u"BERGS"_qs);
+    EXPECT_EQ(inputValue(r, u"City"_qs), u"Luleå"_qs);
+    const Rows before = rows(kCustomers);
+    const QString written = u"Ελληνικά € Città"_qs;
+    r = post(u"Customers.asp"_qs, pressed(r, u"salva"_qs, {{u"ContactName"_qs, written}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    EXPECT_EQ(inputValue(r, u"ContactName"_qs), written);
+    const Rows after = rows(kCustomers);
+    const auto changed = changedRows(before, after);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(after[changed[0]][0].toString(), u"BERGS"_qs);
+    EXPECT_EQ(after[changed[0]][2].toString(), written);
+    EXPECT_EQ(after[changed[0]][5].toString(), u"Luleå"_qs);
+}
+
+TEST_F(NorthwindPages, DatesNumbersAndValuesThatDoNotParse) {
+    const QString sql = u"SELECT * FROM Orders ORDER BY OrderID"_qs;
+    AspResponse r = openRow(u"Orders.asp"_qs, u"10248"_qs);
+    EXPECT_EQ(inputValue(r, u"OrderDate"_qs), u"04/08/1994"_qs);
+    EXPECT_EQ(inputValue(r, u"Freight"_qs), u"32,38"_qs);
+    const Rows before = rows(sql);
+    AspResponse refused = post(u"Orders.asp"_qs, pressed(r, u"salva"_qs, {{u"EmployeeID"_qs, u"cinque"_qs}, {u"ShipCity"_qs, u"X"_qs}}));
+    EXPECT_TRUE(refused.text().contains(u"<div class=\"msg\">Valore non valido nel campo EmployeeID</div>"_qs));
+    EXPECT_EQ(inputValue(refused, u"EmployeeID"_qs), u"cinque"_qs);
+    EXPECT_EQ(rows(sql), before);
+    r = post(u"Orders.asp"_qs, pressed(r, u"salva"_qs, {{u"OrderDate"_qs, u"05/08/1994"_qs}, {u"Freight"_qs, u"33,5"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    const Rows after = rows(sql);
+    const auto changed = changedRows(before, after);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(after[changed[0]][0].toInt(), 10248);
+    EXPECT_EQ(after[changed[0]][3].toDateTime().date(), QDate(1994, 8, 5));
+    EXPECT_DOUBLE_EQ(after[changed[0]][7].toDouble(), 33.5);
+}
+
+TEST_F(NorthwindPages, RefusedSavesAreReportedAndWriteNothing) {
+    const Rows before = rows(kCustomers);
+    struct Case {
+        const char16_t* what;
+        const char16_t* id;
+        const char16_t* company;
+    };
+    for (const Case& c : {Case{u"duplicate key", u"ALFKI", u"Doppia"}, Case{u"text longer than the field", u"ABCDEFG", u"Lunga"},
+                          Case{u"required value (the key) missing", u"", u"Senza chiave"}}) {
+        SCOPED_TRACE(QString::fromUtf16(c.what).toStdString());
+        const AspResponse form = post(u"Customers.asp"_qs, {{u"azione"_qs, u"new"_qs}, {u"nav"_qs, {}}, {u"isNew"_qs, u"0"_qs}});
+        const AspResponse r = post(u"Customers.asp"_qs, pressed(form, u"salva"_qs,
+                                                               {{u"CustomerID"_qs, QString::fromUtf16(c.id)},
+                                                                {u"CompanyName"_qs, QString::fromUtf16(c.company)},
+                                                                {u"City"_qs, u"Città"_qs}}));
+        EXPECT_TRUE(r.text().contains(u"<div class=\"msg\">Errore salvataggio: "_qs)) << r.text().toStdString();
+        EXPECT_FALSE(r.text().contains(u"Record salvato correttamente."_qs));
+        EXPECT_EQ(inputValue(r, u"CustomerID"_qs), QString::fromUtf16(c.id)) << "what was typed stays";
+        EXPECT_EQ(rows(kCustomers), before);
+    }
 }

@@ -123,7 +123,7 @@ TEST(TableTemplateText, NamesThePagesRelyOn) {
         u"'?righe=' + n + '&page=1'"_qs, u"function logoutApp()"_qs,
         u"confirm('Vuoi davvero uscire dall\\'applicazione?')) location.href = 'Logout.asp'"_qs,
         u"function cancellaRicerca()"_qs, u"function toggleVistaGriglia()"_qs, u"'?toggleGriglia=1'"_qs,
-        u"function selezionaRiga(idVal)"_qs, u"'?toggleGriglia=1&campoRicerca='"_qs,
+        u"function selezionaRiga(chiave)"_qs, u"'?toggleGriglia=1&riga='"_qs,
         // the style sheet
         u"url('Picture/Rettangolo.jpg')"_qs, u"background-size: cover"_qs, u"padding-top: 70px"_qs,
         u"border-bottom: 2px solid #2a5db0"_qs, u"color: #1a3a6e"_qs, u"max-width: 1100px"_qs,
@@ -143,7 +143,7 @@ TEST(TableTemplateText, NoRequestValueIsPastedIntoSql) {
     // The search value reaches the database only as a bound parameter of an ADO command.
     EXPECT_TRUE(t.contains(u"Server.CreateObject(\"ADODB.Command\")"_qs));
     EXPECT_TRUE(t.contains(u"\" LIKE ?\""_qs));
-    EXPECT_TRUE(t.contains(u"cmd.CreateParameter(\"valoreRicerca\""_qs));
+    EXPECT_TRUE(t.contains(u"cmd.CreateParameter(\"p\" & k"_qs));
     EXPECT_FALSE(t.contains(u"& valoreRicerca &"_qs));
     EXPECT_FALSE(t.contains(u"Replace(valoreRicerca, \"'\", \"''\")"_qs));
     // The searched field is the catalogue's name, never the request's text.
@@ -228,7 +228,7 @@ TEST(TemplateWriters, TheSampleSiteOfTheBehaviourTestsIsWrittenWithoutMessages) 
     for (const char16_t* f : {u"Include/Table_template.inc", u"Include/CNF_Template.inc", u"Include/Config.inc",
                               u"Include/Common.inc", u"Clienti.asp", u"ClientiCnf.asp"})
         EXPECT_TRUE(QFile::exists(folder + u'/' + QString::fromUtf16(f))) << QString::fromUtf16(f).toStdString();
-    // Windows-1252 with CR LF, as every generated file.
+    // UTF-8 with CR LF, as every generated page.
     QFile t(folder + u"/Include/Table_template.inc"_qs);
     ASSERT_TRUE(t.open(QIODevice::ReadOnly));
     const QByteArray bytes = t.readAll();

@@ -65,11 +65,11 @@ TEST_F(AdoStandIn, WhereClauses) {
 
 TEST_F(AdoStandIn, UnknownSqlIsAnErrorThePageOrTheTestSees) {
     const char* bad[] = {
-        "SELECT Nome FROM Clienti GROUP BY Nome",
+        "SELECT Nome FROM Clienti GROUP BY",
         "SELECT * FROM [Fornitori]",
         "SELECT [Cognome] FROM [Clienti]",
-        "SELECT * FROM Clienti WHERE [Saldo] = 'molto'",
-        "DROP TABLE Clienti",
+        "SELECT Sconto([Saldo]) FROM Clienti",
+        "DELETE FROM Clienti WHERE",
     };
     for (const char* sql : bad) {
         const QString q = QStringLiteral("sql=") + QString::fromUtf8(QUrl::toPercentEncoding(sql));
@@ -121,6 +121,8 @@ TEST_F(AdoStandIn, HostileTableAndColumnNames) {
     site.setTable(QStringLiteral("Ordini d'Europa \"VIP\""),
                   {{QStringLiteral("Città"), "Text"}, {QStringLiteral("Nome \"breve\""), "Memo"}, {"Prezzo unitario", "Currency"}},
                   {{QStringLiteral("Forlì"), QStringLiteral("l'\"ultimo\"\tcon tab"), 2.5}, {"Roma", "x", 0.5}});
+    // The sample page is Windows-1252 without a charset: the browser posts in that code page.
+    site.setRequestCodePage(1252);
     const QString sql = QStringLiteral("SELECT [Città], [Nome \"breve\"] FROM [Ordini d'Europa \"VIP\"] "
                                        "WHERE [Prezzo unitario] > 1 AND [Ordini d'Europa \"VIP\"].[Città] LIKE '%rl%'");
     AspResponse r = site.post("Query.asp", {{"sql", sql}});

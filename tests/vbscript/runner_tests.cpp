@@ -46,6 +46,8 @@ TEST(AspRunner, SessionSurvivesRedirectAndApplicationCounts) {
 
 TEST(AspRunner, FormPostJoinsRepeatedNames) {
     AspSite site(samples("basic"));
+    // The sample page declares no charset: the browser posts in Windows-1252, as the server reads.
+    site.setRequestCodePage(1252);
     // A check box and its hidden twin post the same name twice.
     const AspResponse r = site.post("Form.asp", {{"attivo", "1"}, {"attivo", "0"}, {"nome", "Zoë"}}, "pagina=2&x=");
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
@@ -83,11 +85,26 @@ TEST(AspRunner, BodyKeepsTheBytesOfEachCodePage) {
     // Literal text as stored (Windows-1252), written text in Response.CodePage (1252: '?' when absent).
     EXPECT_EQ(r.body, QByteArray("<p>citt\xE0 \x80</p>perch\xE9 \x80 ? \xE0" "b\xC8True"));
 
+    // As on IIS: @CodePage says how the literal text is stored; written values follow
+    // Response.CodePage, which @CodePage does not set (the server's 1252 here).
     r = site.get("Utf8.asp");
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
-    EXPECT_EQ(r.codePage, 65001);
-    EXPECT_EQ(r.body, QByteArray("<p>citt\xC3\xA0</p>perch\xC3\xA9"));
+    EXPECT_EQ(r.codePage, 1252);
+    EXPECT_EQ(r.body, QByteArray("<p>citt\xC3\xA0</p>perch\xE9"));
     EXPECT_EQ(r.headers["Content-Type"], QStringLiteral("text/html; charset=utf-8"));
+}
+
+TEST(AspRunner, PostedAndQueryValuesAreDecodedWithTheResponseCodePageOfTheirFirstRead) {
+    AspSite site(samples("basic"));
+    const QString text = QString::fromUtf8("Lule\xC3\xA5 \xE2\x82\xAC \xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC");
+    // The browser sends UTF-8 (the page's charset); the page reads after setting 65001.
+    AspResponse r = site.post("Utf8Echo.asp", {{QStringLiteral("x"), text}}, QStringLiteral("q=%C3%A0"));
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.text(), text + QString::fromUtf8("|\xC3\xA0|") + text);
+    // Read before Response.CodePage is set: the bytes are taken as Windows-1252.
+    r = site.post("Utf8Late.asp", {{QStringLiteral("x"), QString::fromUtf8("\xC3\xA5")}});
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.text(), QString::fromUtf8("\xC3\x83\xC2\xA5"));
 }
 
 TEST(AspRunner, AbandonedSessionIsEmptyOnTheNextRequest) {

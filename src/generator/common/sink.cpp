@@ -9,7 +9,7 @@ namespace zolvent::gen {
 QString FolderSink::path(const QString& relativePath) const { return core::resolvePath(folder_, relativePath); }
 
 void FolderSink::write(const QString& relativePath, const QStringList& lines) {
-    core::TextFile f;
+    core::TextFile f(core::TextFile::Encoding::Utf8);
     f.lines(lines);
     f.save(path(relativePath));
 }

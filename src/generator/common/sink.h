@@ -1,7 +1,7 @@
 #pragma once
 
 // Where generated files go. Writers hand whole files (as lines) to a sink; the real sink
-// writes Windows-1252 with CR LF after every line, atomically; the memory sink keeps them
+// writes UTF-8 with CR LF after every line, atomically; the memory sink keeps them
 // for tests.
 
 #include <QString>

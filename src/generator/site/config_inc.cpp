@@ -60,6 +60,42 @@ QString nomeCampoPerSito(const repo::Campo& c) {
     return name.trimmed();
 }
 
+// A query column "T.*" (or "*") stands for the fields of T: they come from T's own entry
+// (a table's fields, or a saved query's result columns). A "*" whose source is not in the
+// project is left out, so that no field named "*" reaches the pages.
+std::vector<repo::Campo> expandStars(const std::vector<repo::Campo>& fields,
+                                     const std::map<QString, std::vector<repo::Campo>>& all, int depth) {
+    std::vector<repo::Campo> out;
+    QSet<QString> names;
+    auto add = [&](const repo::Campo& c) {
+        const QString key = nomeCampoPerSito(c).toUpper();
+        if (names.contains(key))
+            return;
+        names.insert(key);
+        out.push_back(c);
+    };
+    for (const repo::Campo& c : fields) {
+        const QString name = c.Campo.trimmed();
+        if (!c.TabQuery_As.trimmed().isEmpty() || (name != u"*" && !name.endsWith(QStringLiteral(".*")))) {
+            add(c);
+            continue;
+        }
+        QString source = name.chopped(name.size() > 1 ? 2 : 1).trimmed();
+        if (source.startsWith(u'[') && source.endsWith(u']'))
+            source = source.mid(1, source.size() - 2);
+        const auto it = all.find(source.toUpper());
+        if (source.isEmpty() || it == all.end() || depth > 8)
+            continue;
+        for (repo::Campo f : expandStars(it->second, all, depth + 1)) {
+            f.Campo = nomeCampoPerSito(f);
+            f.TabQuery_As.clear();
+            f.Index = false;
+            add(f);
+        }
+    }
+    return out;
+}
+
 // The dictCampi entry of one table.
 QString ScrividictCampi(const QString& nomeTabella, const std::vector<repo::Campo>& campi) {
     QString out = QStringLiteral("' --- ") + gen::vbComment(nomeTabella) + QStringLiteral(" --- \n");
@@ -138,19 +174,6 @@ void CreaConfig(SiteContext& ctx) {
         arrTabelle += QStringLiteral(") \n");
     }
 
-    QString dictPK;
-    proc.step([&] {
-        QSet<QString> keys;
-        for (const auto& k : repo::chiaviPrimarie(ctx.repo, id)) {
-            ctx.ui.processEvents();
-            if (keys.contains(k.NomeTabella.toUpper()))
-                continue; // the dictionary refuses a second entry of one name
-            keys.insert(k.NomeTabella.toUpper());
-            dictPK += QStringLiteral("dictPK.Add ") + gen::vbString(k.NomeTabella) + QStringLiteral(", ") +
-                      gen::vbString(k.Campo) + QStringLiteral(" \n");
-        }
-    });
-
     // The fields of the project in one read, grouped by table name (tables of one name share
     // an entry, as a look-up by name finds them all).
     QString dictCampi;
@@ -161,7 +184,24 @@ void CreaConfig(SiteContext& ctx) {
         for (auto& [nome, campo] : repo::campiDelProgetto(ctx.repo, id))
             campi[nome.toUpper()].push_back(std::move(campo));
     });
+    // The primary key: every key field of the table, in field order, joined by "|".
+    QString dictPK;
     QSet<QString> seen;
+    for (const QString& t : tables) {
+        const QString key = t.toUpper();
+        const auto it = campi.find(key);
+        if (seen.contains(key) || it == campi.end())
+            continue;
+        seen.insert(key);
+        QStringList keyFields;
+        for (const repo::Campo& c : it->second)
+            if (c.Index)
+                keyFields << nomeCampoPerSito(c);
+        if (!keyFields.isEmpty())
+            dictPK += QStringLiteral("dictPK.Add ") + gen::vbString(t) + QStringLiteral(", ") +
+                      gen::vbString(keyFields.join(u'|')) + QStringLiteral(" \n");
+    }
+    seen.clear();
     for (const QString& t : tables) {
         ctx.ui.processEvents();
         // One entry per name: the dictionary refuses a second one.
@@ -170,7 +210,7 @@ void CreaConfig(SiteContext& ctx) {
             continue;
         seen.insert(key);
         const auto it = campi.find(t.toUpper());
-        dictCampi += ScrividictCampi(t, it == campi.end() ? std::vector<repo::Campo>{} : it->second);
+        dictCampi += ScrividictCampi(t, it == campi.end() ? std::vector<repo::Campo>{} : expandStars(it->second, campi, 0));
         dictCampi += QStringLiteral("'------------- Fine ScrividictCampi (RsTabella!NomeTabella) -------------------- \n");
     }
 

@@ -42,10 +42,19 @@ QString menuButton(const QString& nomeTabella) {
            QStringLiteral("</button>");
 }
 
+QStringList tablesWithPage(const QStringList& names) {
+    QStringList out;
+    for (const QString& n : names)
+        if (fileNameProblem(n).isEmpty())
+            out << n;
+    return out;
+}
+
 void CreaMenu(SiteContext& ctx) {
     core::Procedure proc = writerProcedure(ctx, QStringLiteral("CreaMenu"));
     QStringList names;
     proc.step([&] { names = repo::tabelleSelezionateInOrdine(ctx.repo, ctx.state().myStruct.ID); });
+    names = tablesWithPage(names);
 
     QString buttons = QStringLiteral("    <div class=\"container\">\n");
     qsizetype next = 0;

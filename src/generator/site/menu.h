@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -13,5 +14,8 @@ std::vector<int> menuColumns(int n);
 // One menu button: the trimmed name as the label (HTML text) and in the link (URL, then
 // JavaScript string, then HTML attribute).
 QString menuButton(const QString& nomeTabella);
+// The tables that get a page (CreaTabella refuses a name that no file name can hold), in the
+// given order: the menu offers a button only for these.
+QStringList tablesWithPage(const QStringList& names);
 
 } // namespace zolvent::site

@@ -68,7 +68,7 @@ QString SiteSink::path(const QString& relativePath) {
 
 void SiteSink::write(const QString& relativePath, const QStringList& lines) {
     const QString target = path(relativePath);
-    core::TextFile text;
+    core::TextFile text(core::TextFile::Encoding::Utf8);
     text.lines(lines);
     const QFileInfo info(target);
     const QString dir = info.absolutePath();

@@ -12,7 +12,7 @@ void CreaTabella(SiteContext& ctx, const QString& nomeTabella) {
     // The name is the file name as it stands; one that a file name cannot hold is refused.
     const QString problem = fileNameProblem(nomeTabella);
     if (!problem.isEmpty()) {
-        proc.report(problem);
+        proc.report(problem + QStringLiteral(": pagine della tabella non create, tabella esclusa dal menu"));
         return;
     }
     // One page text for every table of a run: loaded once.

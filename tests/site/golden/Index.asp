@@ -1,3 +1,4 @@
+<%@ Language="VBScript" CodePage=65001 %>  
 <%  
 '=====================================================================  
 '  Default.asp   -   pagina di ingresso  

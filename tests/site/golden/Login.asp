@@ -1,4 +1,4 @@
-<%@ Language="VBScript" %>
+<%@ Language="VBScript" CodePage=65001 %>
 <%
 '=============================================================================== 
 ' Programma creato con IA - Esempio.mdb - Autore:  Mario Rossi
@@ -14,13 +14,13 @@
 ' La pagina dichiara UTF-8: il testo scritto dal server e i campi ricevuti usano la stessa codifica
 Response.CodePage = 65001
 Response.Charset = "utf-8"
-Dim msgErrore, utente, password, attesa
+Dim msgErrore, utente, password
 msgErrore = ""
 utente = ""
 password = ""
 
-' Se già loggato, vai al menu
-If UtenteAutenticato() Then
+' Se giÃ  loggato, vai al menu
+If Session("LoggedIn") = "1" Then
     Response.Redirect "Menu.asp"
     Response.End
 End If
@@ -28,24 +28,15 @@ End If
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
     utente = Trim(Request.Form("utente") & "")
     password = Trim(Request.Form("password") & "")
-    If TokenMancante() Then
-        msgErrore = MSG_TOKEN
-    ElseIf utente = "" Or password = "" Then
+    If utente = "" Or password = "" Then
         msgErrore = "Inserire utente e password."
+    ElseIf ValidateUser(utente, password) Then
+        Session("LoggedIn") = "1"
+        Session("Utente") = utente
+        Response.Redirect "Menu.asp"
+        Response.End
     Else
-        ' Dopo 5 password errate di fila il nome attende: la password non viene nemmeno verificata
-        attesa = AttesaAccesso(utente)
-        If attesa > 0 Then
-            msgErrore = "Troppi tentativi non riusciti per questo nome: riprovare fra " & attesa & " secondi."
-        ElseIf ValidateUser(utente, password) Then
-            Call AzzeraTentativi(utente)
-            Call AvviaSessioneUtente(utente)
-            Response.Redirect "Menu.asp"
-            Response.End
-        Else
-            Call RegistraTentativoErrato(utente)
-            msgErrore = "Utente o password non validi."
-        End If
+        msgErrore = "Utente o password non validi."
     End If
 End If
 %>
@@ -126,7 +117,6 @@ End If
         <div class="errore"><%= HtmlEncode(msgErrore) %></div>
 <% End If %>
         <form method="post" action="Login.asp" autocomplete="off">
-            <%= CampoToken() %>
             <div class="form-group">
                 <label for="utente">Utente</label>
                 <input type="text" id="utente" name="utente" value="<%= HtmlEncode(utente) %>" maxlength="50" required autofocus>

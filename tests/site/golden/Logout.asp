@@ -1,4 +1,4 @@
-<%@ Language="VBScript" %>
+<%@ Language="VBScript" CodePage=65001 %>
 <%
 '=============================================================================== 
 ' Programma creato con IA - Esempio.mdb - Autore:   Mario Rossi

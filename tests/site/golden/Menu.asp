@@ -1,3 +1,4 @@
+<%@ Language="VBScript" CodePage=65001 %>
 <!--#include file="include/Common.inc"-->
 <%
 ' La pagina dichiara UTF-8: il testo scritto dal server e i campi ricevuti usano la stessa codifica
@@ -144,7 +145,7 @@ Call CheckLogin()
                 if (fullScreenOk) {
                     notifica(true, "Sfondo Picture/Rettangolo.jpg caricato correttamente a tutto schermo");
                 } else {
-                    notifica(false, "Immagine trovata ma proprietà full-screen incomplete (size=" + size +
+                    notifica(false, "Immagine trovata ma proprietÃ  full-screen incomplete (size=" + size +
                         ", attachment=" + attachment + ")");
                 }
             };

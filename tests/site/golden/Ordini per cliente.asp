@@ -1,4 +1,4 @@
-<%@ Language="VBScript" %> 
+<%@ Language="VBScript" CodePage=65001 %> 
 <% 
 '=============================================================================== 
 ' Programma creato con IA - Esempio.mdb - Autore:  Mario Rossi
@@ -10,6 +10,9 @@
 <!--#include file="include/Config.inc"--> 
 <!--#include file="include/Common.inc"--> 
 <% 
+' Testo della pagina, valori scritti e campi ricevuti: tutti in UTF-8
+Response.CodePage = 65001 
+Response.CharSet = "utf-8" 
 Call CheckLogin() 
 Dim nomeTabella 
 nomeTabella = "Ordini per cliente"

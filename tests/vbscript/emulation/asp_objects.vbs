@@ -99,14 +99,25 @@ Function Zx_NewDict()
 End Function
 
 ' ---- Request ----
+' The query string and the posted form arrive as bytes (one character per byte, as the
+' browser sent them). IIS turns them into text with Response.CodePage as it stands when the
+' page first reads the collection, so a page must set it before reading (as on IIS).
 Class Zx_Request
-    Public QueryString
-    Public Form
+    Private rawQuery
+    Private rawForm
+    Private doneQuery
+    Private doneForm
+    Private qs
+    Private fm
     Public ServerVariables
     Public Cookies
     Private Sub Class_Initialize()
-        Set QueryString = Zx_NewDict()
-        Set Form = Zx_NewDict()
+        Set rawQuery = Zx_NewList()
+        Set rawForm = Zx_NewList()
+        Set qs = Zx_NewDict()
+        Set fm = Zx_NewDict()
+        doneQuery = False
+        doneForm = False
         Set ServerVariables = Zx_NewDict()
         Set Cookies = Zx_NewDict()
     End Sub
@@ -114,11 +125,27 @@ Class Zx_Request
     Private Sub AddTo(d, k, v)
         If d.Exists(k) Then d(k) = d(k) & ", " & v Else d(k) = v
     End Sub
+    Private Sub DecodeInto(raw, d)
+        Dim i
+        For i = 0 To raw.Count - 1 Step 2
+            AddTo d, Zx_DecodeBytes(raw(i), Response.CodePage), Zx_DecodeBytes(raw(i + 1), Response.CodePage)
+        Next
+    End Sub
+    Public Property Get QueryString()
+        If Not doneQuery Then DecodeInto rawQuery, qs: doneQuery = True
+        Set QueryString = qs
+    End Property
+    Public Property Get Form()
+        If Not doneForm Then DecodeInto rawForm, fm: doneForm = True
+        Set Form = fm
+    End Property
     Public Sub AddQuery(k, v)
-        AddTo QueryString, k, v
+        rawQuery.Add rawQuery.Count, k
+        rawQuery.Add rawQuery.Count, v
     End Sub
     Public Sub AddForm(k, v)
-        AddTo Form, k, v
+        rawForm.Add rawForm.Count, k
+        rawForm.Add rawForm.Count, v
     End Sub
     Public Sub SetVar(k, v)
         ServerVariables(k) = v
@@ -127,11 +154,14 @@ Class Zx_Request
         Cookies(k) = v
     End Sub
     Public Default Function Item(k)
+        Dim q, f
+        Set q = QueryString
+        Set f = Form
         Item = Empty
-        If QueryString.Exists(k) Then
-            Item = QueryString(k)
-        ElseIf Form.Exists(k) Then
-            Item = Form(k)
+        If q.Exists(k) Then
+            Item = q(k)
+        ElseIf f.Exists(k) Then
+            Item = f(k)
         ElseIf Cookies.Exists(k) Then
             Item = Cookies(k)
         ElseIf ServerVariables.Exists(k) Then
@@ -375,6 +405,61 @@ Function Zx_Byte1252(code)
     For i = 0 To 31
         If table(i) = code And code <> 0 Then Zx_Byte1252 = 128 + i
     Next
+End Function
+
+' A list of values in order: a dictionary keyed 0, 1, 2...
+Function Zx_NewList()
+    Set Zx_NewList = CreateObject("Scripting.Dictionary")
+End Function
+
+' Text of bytes (one character per byte) read in a code page: 65001 UTF-8 (a malformed
+' sequence gives U+FFFD), otherwise Windows-1252.
+Function Zx_DecodeBytes(s, cp)
+    Dim i, b, n, code, k, out, table
+    out = ""
+    If cp = 65001 Then
+        i = 1
+        Do While i <= Len(s)
+            b = ZxHost.CodeOf(Mid(s, i, 1))
+            n = 0
+            If b < &H80 Then
+                code = b
+            ElseIf b >= &HC2 And b < &HE0 Then
+                code = b And &H1F: n = 1
+            ElseIf b >= &HE0 And b < &HF0 Then
+                code = b And &H0F: n = 2
+            ElseIf b >= &HF0 And b < &HF5 Then
+                code = b And &H07: n = 3
+            Else
+                code = &HFFFD
+            End If
+            For k = 1 To n
+                If i + k > Len(s) Then code = &HFFFD: n = k - 1: Exit For
+                b = ZxHost.CodeOf(Mid(s, i + k, 1))
+                If (b And &HC0) <> &H80 Then code = &HFFFD: n = k - 1: Exit For
+                code = code * 64 + (b And &H3F)
+            Next
+            i = i + 1 + n
+            If code >= &H10000 Then
+                code = code - &H10000
+                out = out & ZxHost.CharOf(&HD800 + (code \ 1024)) & ZxHost.CharOf(&HDC00 + (code And 1023))
+            Else
+                out = out & ZxHost.CharOf(code)
+            End If
+        Loop
+    Else
+        table = Array(&H20AC, &H81, &H201A, &H192, &H201E, &H2026, &H2020, &H2021, &H2C6, &H2030, &H160, &H2039, &H152, &H8D, &H17D, &H8F, _
+                      &H90, &H2018, &H2019, &H201C, &H201D, &H2022, &H2013, &H2014, &H2DC, &H2122, &H161, &H203A, &H153, &H9D, &H17E, &H178)
+        For i = 1 To Len(s)
+            b = ZxHost.CodeOf(Mid(s, i, 1))
+            If b >= &H80 And b < &HA0 Then
+                out = out & ZxHost.CharOf(table(b - &H80))
+            Else
+                out = out & Mid(s, i, 1)
+            End If
+        Next
+    End If
+    Zx_DecodeBytes = out
 End Function
 
 Function Zx_CreateObject(progId)

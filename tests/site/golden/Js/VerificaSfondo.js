@@ -3,7 +3,7 @@
   Data creazione: 07/11/2026 
   File: js/verificaSfondo.js 
   <!-- scritto dal modulo WVerificaSfond -->
-  Descrizione: Verifica se sul <body> Ë caricato lo sfondo a tutto 
+  Descrizione: Verifica se sul <body> √® caricato lo sfondo a tutto 
                schermo "Picture/Rettangolo.jpg". 
 =================================================================*/
 
@@ -47,7 +47,7 @@ function verificaSfondoBody(onResult) {
         if (fullScreenOk) {
             notifica(true, "Sfondo Picture/Rettangolo.jpg caricato correttamente a tutto schermo");
         } else {
-            notifica(false, "Immagine trovata ma propriet‡ full-screen incomplete (size=" + size +
+            notifica(false, "Immagine trovata ma propriet√† full-screen incomplete (size=" + size +
                 ", attachment=" + attachment + ")");
         }
     };

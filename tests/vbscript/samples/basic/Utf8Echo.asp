@@ -1,0 +1,1 @@
+<%@ CodePage=65001 %><% Response.CodePage = 65001 : Response.Charset = "utf-8" %><%= Request.Form("x") %>|<%= Request.QueryString("q") %>|<%= Request("x") %>

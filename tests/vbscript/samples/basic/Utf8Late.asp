@@ -1,0 +1,1 @@
+<%@ CodePage=65001 %><% Dim v : v = Request.Form("x") : Response.CodePage = 65001 %><%= v %>
