@@ -80,11 +80,13 @@ public:
         p.setProcessEnvironment(env_);
         p.start(wine_, QStringList{QStringLiteral(ZOLVENT_VBS_HOST)} + args);
         if (!p.waitForStarted(30000))
-            throw AspRunnerError(QStringLiteral("cannot start %1: %2").arg(wine_, p.errorString()).toStdString());
+            throw AspRunnerError(
+                QStringLiteral("cannot start %1: %2").arg(wine_, p.errorString()).toStdString());
         if (!p.waitForFinished(120000)) {
             p.kill();
             p.waitForFinished();
-            throw AspRunnerError("the VBScript host did not finish within 120 s (an endless loop in the page?)");
+            throw AspRunnerError(
+                "the VBScript host did not finish within 120 s (an endless loop in the page?)");
         }
         if (diagnostics)
             *diagnostics = QString::fromUtf8(p.readAllStandardError()).trimmed();
@@ -94,14 +96,19 @@ public:
 private:
     Wine() {
         const QString fromEnv = qEnvironmentVariable("ZOLVENT_WINE");
-        wine_ = findFirst({fromEnv, QStringLiteral("/usr/lib/wine/wine64"), QStringLiteral("wine64"), QStringLiteral("wine")});
-        server_ = findFirst({qEnvironmentVariable("ZOLVENT_WINESERVER"), QStringLiteral("/usr/lib/wine/wineserver64"),
-                             QStringLiteral("/usr/lib/wine/wineserver"), QStringLiteral("wineserver")});
-        prefix_ = qEnvironmentVariable("ZOLVENT_WINEPREFIX", QStringLiteral(ZOLVENT_VBS_WINEPREFIX));
+        wine_ = findFirst({fromEnv, QStringLiteral("/usr/lib/wine/wine64"),
+                           QStringLiteral("wine64"), QStringLiteral("wine")});
+        server_ =
+            findFirst({qEnvironmentVariable("ZOLVENT_WINESERVER"),
+                       QStringLiteral("/usr/lib/wine/wineserver64"),
+                       QStringLiteral("/usr/lib/wine/wineserver"), QStringLiteral("wineserver")});
+        prefix_ =
+            qEnvironmentVariable("ZOLVENT_WINEPREFIX", QStringLiteral(ZOLVENT_VBS_WINEPREFIX));
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert(QStringLiteral("WINEPREFIX"), prefix_);
         env_.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
-        env_.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml=;winemenubuilder.exe=d"));
+        env_.insert(QStringLiteral("WINEDLLOVERRIDES"),
+                    QStringLiteral("mscoree,mshtml=;winemenubuilder.exe=d"));
         env_.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
         env_.remove(QStringLiteral("LC_ALL"));
         env_.remove(QStringLiteral("DISPLAY"));
@@ -116,12 +123,14 @@ private:
 
     void prepare() {
         if (wine_.isEmpty()) {
-            failure_ = QStringLiteral("wine64 not found: install the Debian package 'wine64' ('make test' installs it)");
+            failure_ = QStringLiteral(
+                "wine64 not found: install the Debian package 'wine64' ('make test' installs it)");
             return;
         }
         if (!QFileInfo::exists(QStringLiteral(ZOLVENT_VBS_HOST))) {
-            failure_ = QStringLiteral("the VBScript host %1 is missing: build the target zolvent_vbshost")
-                           .arg(QStringLiteral(ZOLVENT_VBS_HOST));
+            failure_ =
+                QStringLiteral("the VBScript host %1 is missing: build the target zolvent_vbshost")
+                    .arg(QStringLiteral(ZOLVENT_VBS_HOST));
             return;
         }
         QDir().mkpath(QFileInfo(prefix_).path());
@@ -145,8 +154,9 @@ private:
                 wait.waitForFinished(120000);
             }
             if (!booted || !QFileInfo::exists(prefix_ + QStringLiteral("/system.reg"))) {
-                failure_ = QStringLiteral("cannot create the Wine prefix %1: %2")
-                               .arg(prefix_, QString::fromUtf8(boot.readAllStandardError()).right(2000));
+                failure_ =
+                    QStringLiteral("cannot create the Wine prefix %1: %2")
+                        .arg(prefix_, QString::fromUtf8(boot.readAllStandardError()).right(2000));
                 return;
             }
         }
@@ -170,32 +180,80 @@ private:
 // Messages of the VBScript run-time and compiler, by error number (Wine leaves them empty).
 QString vbMessage(quint32 code) {
     static const std::map<quint32, const char*> messages = {
-        {5, "Invalid procedure call or argument"}, {6, "Overflow"}, {7, "Out of memory"},
-        {9, "Subscript out of range"}, {10, "This array is fixed or temporarily locked"},
-        {11, "Division by zero"}, {13, "Type mismatch"}, {14, "Out of string space"},
-        {28, "Out of stack space"}, {35, "Sub or Function not defined"}, {51, "Internal error"},
-        {52, "Bad file name or number"}, {53, "File not found"}, {70, "Permission denied"},
-        {76, "Path not found"}, {91, "Object variable not set"}, {92, "For loop not initialized"},
-        {94, "Invalid use of Null"}, {424, "Object required"}, {429, "ActiveX component can't create object"},
-        {438, "Object doesn't support this property or method"}, {450, "Wrong number of arguments or invalid property assignment"},
-        {451, "Object not a collection"}, {500, "Variable is undefined"}, {501, "Illegal assignment"},
-        {1001, "Out of memory"}, {1002, "Syntax error"}, {1003, "Expected ':'"}, {1005, "Expected '('"},
-        {1006, "Expected ')'"}, {1010, "Expected identifier"}, {1011, "Expected '='"}, {1012, "Expected 'If'"},
-        {1013, "Expected 'To'"}, {1014, "Expected 'End'"}, {1015, "Expected 'Function'"}, {1016, "Expected 'Sub'"},
-        {1017, "Expected 'Then'"}, {1018, "Expected 'Wend'"}, {1019, "Expected 'Loop'"}, {1020, "Expected 'Next'"},
-        {1021, "Expected 'Case'"}, {1022, "Expected 'Select'"}, {1023, "Expected expression"},
-        {1024, "Expected statement"}, {1025, "Expected end of statement"}, {1026, "Expected integer constant"},
-        {1027, "Expected 'While' or 'Until'"}, {1028, "Expected 'While', 'Until' or end of statement"},
-        {1030, "Identifier too long"}, {1031, "Invalid number"}, {1032, "Invalid character"},
-        {1033, "Unterminated string constant"}, {1037, "Invalid use of 'Me' keyword"}, {1038, "'loop' without 'do'"},
-        {1039, "Invalid 'exit' statement"}, {1040, "Invalid 'for' loop control variable"},
-        {1041, "Name redefined"}, {1042, "Must be first statement on the line"}, {1044, "Cannot use parentheses when calling a Sub"},
-        {1045, "Expected literal constant"}, {1046, "Expected 'In'"}, {1047, "Expected 'Class'"},
-        {1048, "Must be defined inside a Class"}, {1049, "Expected Let or Set or Get in property declaration"},
-        {1050, "Expected 'Property'"}, {1051, "Number of arguments must be consistent across properties"},
-        {1052, "Cannot have multiple default property/method in a Class"}, {1053, "Class initialize or terminate do not have arguments"},
-        {1057, "'Default' must go with 'Public'"}, {1058, "'Default' can only be on Property Get"},
-        {5017, "Syntax error in regular expression"}, {5018, "Unexpected quantifier"}, {5019, "Expected ']' in regular expression"},
+        {5, "Invalid procedure call or argument"},
+        {6, "Overflow"},
+        {7, "Out of memory"},
+        {9, "Subscript out of range"},
+        {10, "This array is fixed or temporarily locked"},
+        {11, "Division by zero"},
+        {13, "Type mismatch"},
+        {14, "Out of string space"},
+        {28, "Out of stack space"},
+        {35, "Sub or Function not defined"},
+        {51, "Internal error"},
+        {52, "Bad file name or number"},
+        {53, "File not found"},
+        {70, "Permission denied"},
+        {76, "Path not found"},
+        {91, "Object variable not set"},
+        {92, "For loop not initialized"},
+        {94, "Invalid use of Null"},
+        {424, "Object required"},
+        {429, "ActiveX component can't create object"},
+        {438, "Object doesn't support this property or method"},
+        {450, "Wrong number of arguments or invalid property assignment"},
+        {451, "Object not a collection"},
+        {500, "Variable is undefined"},
+        {501, "Illegal assignment"},
+        {1001, "Out of memory"},
+        {1002, "Syntax error"},
+        {1003, "Expected ':'"},
+        {1005, "Expected '('"},
+        {1006, "Expected ')'"},
+        {1010, "Expected identifier"},
+        {1011, "Expected '='"},
+        {1012, "Expected 'If'"},
+        {1013, "Expected 'To'"},
+        {1014, "Expected 'End'"},
+        {1015, "Expected 'Function'"},
+        {1016, "Expected 'Sub'"},
+        {1017, "Expected 'Then'"},
+        {1018, "Expected 'Wend'"},
+        {1019, "Expected 'Loop'"},
+        {1020, "Expected 'Next'"},
+        {1021, "Expected 'Case'"},
+        {1022, "Expected 'Select'"},
+        {1023, "Expected expression"},
+        {1024, "Expected statement"},
+        {1025, "Expected end of statement"},
+        {1026, "Expected integer constant"},
+        {1027, "Expected 'While' or 'Until'"},
+        {1028, "Expected 'While', 'Until' or end of statement"},
+        {1030, "Identifier too long"},
+        {1031, "Invalid number"},
+        {1032, "Invalid character"},
+        {1033, "Unterminated string constant"},
+        {1037, "Invalid use of 'Me' keyword"},
+        {1038, "'loop' without 'do'"},
+        {1039, "Invalid 'exit' statement"},
+        {1040, "Invalid 'for' loop control variable"},
+        {1041, "Name redefined"},
+        {1042, "Must be first statement on the line"},
+        {1044, "Cannot use parentheses when calling a Sub"},
+        {1045, "Expected literal constant"},
+        {1046, "Expected 'In'"},
+        {1047, "Expected 'Class'"},
+        {1048, "Must be defined inside a Class"},
+        {1049, "Expected Let or Set or Get in property declaration"},
+        {1050, "Expected 'Property'"},
+        {1051, "Number of arguments must be consistent across properties"},
+        {1052, "Cannot have multiple default property/method in a Class"},
+        {1053, "Class initialize or terminate do not have arguments"},
+        {1057, "'Default' must go with 'Public'"},
+        {1058, "'Default' can only be on Property Get"},
+        {5017, "Syntax error in regular expression"},
+        {5018, "Unexpected quantifier"},
+        {5019, "Expected ']' in regular expression"},
         {5020, "Expected ')' in regular expression"},
     };
     if (code == 0x80020012u)
@@ -239,7 +297,10 @@ std::vector<HostError> readHostErrors(const QString& path) {
             e.text = vbMessage(e.code);
         if (e.text.isEmpty())
             e.text = QStringLiteral("error");
-        e.text += QStringLiteral(" (0x%1)").arg(e.code, 8, 16, QLatin1Char('0')).toUpper().replace(QStringLiteral("0X"), QStringLiteral("0x"));
+        e.text += QStringLiteral(" (0x%1)")
+                      .arg(e.code, 8, 16, QLatin1Char('0'))
+                      .toUpper()
+                      .replace(QStringLiteral("0X"), QStringLiteral("0x"));
         out.push_back(e);
     }
     return out;
@@ -247,17 +308,12 @@ std::vector<HostError> readHostErrors(const QString& path) {
 
 // ---- values and table files shared with the emulation (see asp_objects.vbs, ado.vbs) ----
 
-QString esc(const QString& s) {
-    QString r = s;
-    r.replace(u'%', QStringLiteral("%25")).replace(u'\t', QStringLiteral("%09"));
-    r.replace(u'\r', QStringLiteral("%0D")).replace(u'\n', QStringLiteral("%0A"));
-    return r;
-}
-
 QString unesc(const QString& s) {
     QString r = s;
-    r.replace(QStringLiteral("%09"), QStringLiteral("\t")).replace(QStringLiteral("%0D"), QStringLiteral("\r"));
-    r.replace(QStringLiteral("%0A"), QStringLiteral("\n")).replace(QStringLiteral("%25"), QStringLiteral("%"));
+    r.replace(QStringLiteral("%09"), QStringLiteral("\t"))
+        .replace(QStringLiteral("%0D"), QStringLiteral("\r"));
+    r.replace(QStringLiteral("%0A"), QStringLiteral("\n"))
+        .replace(QStringLiteral("%25"), QStringLiteral("%"));
     return r;
 }
 
@@ -267,24 +323,30 @@ enum class Kind { Long, Double, Boolean, Date, Text, Binary };
 
 Kind kindOf(const QString& typeWord) {
     const QString t = typeWord.trimmed().toLower();
-    static const QStringList longs = {"long", "integer", "byte", "int", "counter", "autonumber", "autoincrement", "bigint"};
-    static const QStringList doubles = {"double", "single", "currency", "decimal", "numeric", "float"};
+    static const QStringList longs = {"long",    "integer",    "byte",          "int",
+                                      "counter", "autonumber", "autoincrement", "bigint"};
+    static const QStringList doubles = {"double",  "single",  "currency",
+                                        "decimal", "numeric", "float"};
     if (longs.contains(t))
         return Kind::Long;
     if (doubles.contains(t))
         return Kind::Double;
-    if (t == QStringLiteral("boolean") || t == QStringLiteral("yesno") || t == QStringLiteral("bit"))
+    if (t == QStringLiteral("boolean") || t == QStringLiteral("yesno") ||
+        t == QStringLiteral("bit"))
         return Kind::Boolean;
-    if (t == QStringLiteral("date") || t == QStringLiteral("date/time") || t == QStringLiteral("datetime"))
+    if (t == QStringLiteral("date") || t == QStringLiteral("date/time") ||
+        t == QStringLiteral("datetime"))
         return Kind::Date;
-    if (t == QStringLiteral("binary") || t == QStringLiteral("ole") || t == QStringLiteral("longbinary"))
+    if (t == QStringLiteral("binary") || t == QStringLiteral("ole") ||
+        t == QStringLiteral("longbinary"))
         return Kind::Binary;
     return Kind::Text;
 }
 
 bool isCounter(const QString& typeWord) {
     const QString t = typeWord.trimmed().toLower();
-    return t == QStringLiteral("counter") || t == QStringLiteral("autonumber") || t == QStringLiteral("autoincrement");
+    return t == QStringLiteral("counter") || t == QStringLiteral("autonumber") ||
+           t == QStringLiteral("autoincrement");
 }
 
 // "name" for SQLite's DDL, whatever the name holds.
@@ -298,15 +360,19 @@ class Db {
 public:
     explicit Db(const QString& path) {
         const QByteArray p = path.toUtf8();
-        if (sqlite3_open_v2(p.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(p.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK) {
             const QString why = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
             sqlite3_close(db_);
-            throw AspRunnerError(QStringLiteral("cannot open the site database %1: %2").arg(path, why).toStdString());
+            throw AspRunnerError(QStringLiteral("cannot open the site database %1: %2")
+                                     .arg(path, why)
+                                     .toStdString());
         }
         sqlite3_extended_result_codes(db_, 1);
         accesssql::registerFunctions(db_);
         exec("PRAGMA journal_mode=TRUNCATE; PRAGMA synchronous=OFF;");
-        exec("CREATE TABLE IF NOT EXISTS zx_meta (tbl TEXT COLLATE NOCASE, pos INTEGER, col TEXT, typeword TEXT)");
+        exec("CREATE TABLE IF NOT EXISTS zx_meta (tbl TEXT COLLATE NOCASE, pos INTEGER, col TEXT, "
+             "typeword TEXT)");
     }
     ~Db() { sqlite3_close_v2(db_); }
     Db(const Db&) = delete;
@@ -317,7 +383,8 @@ public:
         if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
             const QString why = QString::fromUtf8(err ? err : sqlite3_errmsg(db_));
             sqlite3_free(err);
-            throw AspRunnerError(QStringLiteral("site database: %1 (%2)").arg(why, sql.left(300)).toStdString());
+            throw AspRunnerError(
+                QStringLiteral("site database: %1 (%2)").arg(why, sql.left(300)).toStdString());
         }
     }
 
@@ -329,8 +396,11 @@ public:
 
     void prepare(Statement& s, const QString& sql) {
         const QByteArray u = sql.toUtf8();
-        if (sqlite3_prepare_v2(db_, u.constData(), static_cast<int>(u.size()), &s.st, nullptr) != SQLITE_OK)
-            throw AspRunnerError(QStringLiteral("site database: %1 (%2)").arg(QString::fromUtf8(sqlite3_errmsg(db_)), sql.left(300)).toStdString());
+        if (sqlite3_prepare_v2(db_, u.constData(), static_cast<int>(u.size()), &s.st, nullptr) !=
+            SQLITE_OK)
+            throw AspRunnerError(QStringLiteral("site database: %1 (%2)")
+                                     .arg(QString::fromUtf8(sqlite3_errmsg(db_)), sql.left(300))
+                                     .toStdString());
     }
 
     QString error() const { return QString::fromUtf8(sqlite3_errmsg(db_)); }
@@ -351,12 +421,13 @@ struct ColumnSpec {
 // The table as Jet would hold it: types checked, keys unique, required values and sizes enforced.
 // Constraint names say what was refused ("zx_type:T.c", "zx_size:T.c"): the host turns them into
 // Jet's messages.
-void createTable(Db& db, const QString& name, const std::vector<ColumnSpec>& cols, const QStringList& keyOrder) {
+void createTable(Db& db, const QString& name, const std::vector<ColumnSpec>& cols,
+                 const QStringList& keyOrder) {
     QStringList defs, after;
-    const bool counterKey = keyOrder.size() == 1 &&
-                            std::any_of(cols.begin(), cols.end(), [&](const ColumnSpec& c) {
-                                return c.name.compare(keyOrder[0], Qt::CaseInsensitive) == 0 && isCounter(c.typeWord);
-                            });
+    const bool counterKey =
+        keyOrder.size() == 1 && std::any_of(cols.begin(), cols.end(), [&](const ColumnSpec& c) {
+            return c.name.compare(keyOrder[0], Qt::CaseInsensitive) == 0 && isCounter(c.typeWord);
+        });
     for (const ColumnSpec& c : cols) {
         const QString q = quoted(c.name);
         const QString where = c.name;
@@ -365,7 +436,8 @@ void createTable(Db& db, const QString& name, const std::vector<ColumnSpec>& col
         QString decl;
         QStringList checks;
         auto typeCheck = [&](const QString& cond) {
-            checks << QStringLiteral("CONSTRAINT %1 CHECK (%2 IS NULL OR (%3))").arg(quoted(QStringLiteral("zx_type:") + name + u'.' + where), q, cond);
+            checks << QStringLiteral("CONSTRAINT %1 CHECK (%2 IS NULL OR (%3))")
+                          .arg(quoted(QStringLiteral("zx_type:") + name + u'.' + where), q, cond);
         };
         const bool inKey = keyOrder.contains(c.name, Qt::CaseInsensitive);
         if (counterKey && inKey) {
@@ -390,18 +462,27 @@ void createTable(Db& db, const QString& name, const std::vector<ColumnSpec>& col
                 hi = std::numeric_limits<qlonglong>::max();
             } else if (isCounter(c.typeWord)) {
                 decl = QStringLiteral("COUNTER");
-                after << QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN NEW.%3 IS NULL BEGIN UPDATE %2 SET %3 = "
-                                        "(SELECT COALESCE(MAX(%3), 0) + 1 FROM %2) WHERE rowid = NEW.rowid; END")
-                             .arg(quoted(QStringLiteral("zx_counter:") + name + u'.' + where), quoted(name), q);
+                after
+                    << QStringLiteral(
+                           "CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN NEW.%3 IS NULL BEGIN UPDATE "
+                           "%2 SET %3 = "
+                           "(SELECT COALESCE(MAX(%3), 0) + 1 FROM %2) WHERE rowid = NEW.rowid; END")
+                           .arg(quoted(QStringLiteral("zx_counter:") + name + u'.' + where),
+                                quoted(name), q);
             }
-            typeCheck(QStringLiteral("typeof(%1) = 'integer' AND %1 BETWEEN %2 AND %3").arg(q).arg(lo).arg(hi));
+            typeCheck(QStringLiteral("typeof(%1) = 'integer' AND %1 BETWEEN %2 AND %3")
+                          .arg(q)
+                          .arg(lo)
+                          .arg(hi));
             break;
         }
         case Kind::Double:
-            decl = t == QStringLiteral("single") || t == QStringLiteral("float") ? QStringLiteral("FLOAT")
-                   : t == QStringLiteral("currency")                            ? QStringLiteral("CURRENCY")
-                   : t == QStringLiteral("decimal") || t == QStringLiteral("numeric") ? QStringLiteral("DECIMAL")
-                                                                                : QStringLiteral("DOUBLE");
+            decl = t == QStringLiteral("single") || t == QStringLiteral("float")
+                       ? QStringLiteral("FLOAT")
+                   : t == QStringLiteral("currency") ? QStringLiteral("CURRENCY REAL")
+                   : t == QStringLiteral("decimal") || t == QStringLiteral("numeric")
+                       ? QStringLiteral("DECIMAL REAL")
+                       : QStringLiteral("DOUBLE");
             typeCheck(QStringLiteral("typeof(%1) IN ('integer', 'real')").arg(q));
             break;
         case Kind::Boolean:
@@ -409,24 +490,31 @@ void createTable(Db& db, const QString& name, const std::vector<ColumnSpec>& col
             typeCheck(QStringLiteral("typeof(%1) = 'integer'").arg(q));
             // Jet keeps True as -1 whatever non-zero number was written.
             for (const char* event : {"INSERT", "UPDATE"})
-                after << QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 WHEN NEW.%4 NOT IN (0, -1) BEGIN UPDATE %3 SET %4 = -1 "
+                after << QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 WHEN NEW.%4 NOT IN (0, "
+                                        "-1) BEGIN UPDATE %3 SET %4 = -1 "
                                         "WHERE rowid = NEW.rowid; END")
-                             .arg(quoted(QStringLiteral("zx_bool_%1:").arg(QLatin1String(event)) + name + u'.' + where),
+                             .arg(quoted(QStringLiteral("zx_bool_%1:").arg(QLatin1String(event)) +
+                                         name + u'.' + where),
                                   QLatin1String(event), quoted(name), q);
             break;
         case Kind::Date:
             decl = QStringLiteral("DATETIME");
-            typeCheck(QStringLiteral("typeof(%1) = 'text' AND %1 GLOB "
-                                     "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]'").arg(q));
+            typeCheck(
+                QStringLiteral(
+                    "typeof(%1) = 'text' AND %1 GLOB "
+                    "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]'")
+                    .arg(q));
             break;
         case Kind::Binary:
             decl = QStringLiteral("BLOB");
             break;
         case Kind::Text:
-            if (t == QStringLiteral("memo") || t == QStringLiteral("longtext") || t == QStringLiteral("note")) {
+            if (t == QStringLiteral("memo") || t == QStringLiteral("longtext") ||
+                t == QStringLiteral("note")) {
                 decl = QStringLiteral("LONGTEXT");
             } else {
-                decl = c.size > 0 ? QStringLiteral("VARCHAR(%1)").arg(c.size) : QStringLiteral("VARCHAR");
+                decl = c.size > 0 ? QStringLiteral("VARCHAR(%1)").arg(c.size)
+                                  : QStringLiteral("VARCHAR");
                 if (c.size > 0)
                     checks << QStringLiteral("CONSTRAINT %1 CHECK (length(%2) <= %3)")
                                   .arg(quoted(QStringLiteral("zx_size:") + name + u'.' + where), q)
@@ -449,7 +537,8 @@ void createTable(Db& db, const QString& name, const std::vector<ColumnSpec>& col
         defs << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QStringLiteral(", ")));
     }
     db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoted(name)));
-    db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(name), defs.join(QStringLiteral(", "))));
+    db.exec(
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(name), defs.join(QStringLiteral(", "))));
     for (const QString& a : after)
         db.exec(a);
     Db::Statement del;
@@ -458,7 +547,8 @@ void createTable(Db& db, const QString& name, const std::vector<ColumnSpec>& col
     sqlite3_bind_text(del.st, 1, n.constData(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
     sqlite3_step(del.st);
     Db::Statement ins;
-    db.prepare(ins, QStringLiteral("INSERT INTO zx_meta (tbl, pos, col, typeword) VALUES (?, ?, ?, ?)"));
+    db.prepare(ins,
+               QStringLiteral("INSERT INTO zx_meta (tbl, pos, col, typeword) VALUES (?, ?, ?, ?)"));
     for (size_t i = 0; i < cols.size(); ++i) {
         const QByteArray cn = cols[i].name.toUtf8(), tw = cols[i].typeWord.toUtf8();
         sqlite3_reset(ins.st);
@@ -519,7 +609,9 @@ void bindTyped(sqlite3_stmt* st, int at, const QVariant& v, Kind kind, const QSt
         return;
     }
     }
-    throw AspRunnerError(QStringLiteral("%1: value '%2' does not fit the column type").arg(where, v.toString()).toStdString());
+    throw AspRunnerError(QStringLiteral("%1: value '%2' does not fit the column type")
+                             .arg(where, v.toString())
+                             .toStdString());
 }
 
 QVariant columnValue(sqlite3_stmt* st, int c, Kind kind) {
@@ -535,9 +627,11 @@ QVariant columnValue(sqlite3_stmt* st, int c, Kind kind) {
     case SQLITE_FLOAT:
         return sqlite3_column_double(st, c);
     case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)),
+                          sqlite3_column_bytes(st, c));
     default: {
-        const QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+        const QString t = QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
         if (kind == Kind::Date) {
             const QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             if (dt.isValid())
@@ -549,8 +643,8 @@ QVariant columnValue(sqlite3_stmt* st, int c, Kind kind) {
 }
 
 // Inserts rows in one transaction; throws naming the table and row when the engine refuses one.
-void insertRows(Db& db, const QString& name, const std::vector<ColumnSpec>& cols, const std::vector<std::vector<QVariant>>& rows,
-                qint64 firstRow = 0) {
+void insertRows(Db& db, const QString& name, const std::vector<ColumnSpec>& cols,
+                const std::vector<std::vector<QVariant>>& rows, qint64 firstRow = 0) {
     if (rows.empty())
         return;
     QStringList names, marks;
@@ -561,19 +655,25 @@ void insertRows(Db& db, const QString& name, const std::vector<ColumnSpec>& cols
         kinds.push_back(kindOf(c.typeWord));
     }
     Db::Statement ins;
-    db.prepare(ins, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(name), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    db.prepare(ins, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(quoted(name), names.join(QStringLiteral(", ")),
+                             marks.join(QStringLiteral(", "))));
     db.exec(QStringLiteral("BEGIN"));
     for (size_t r = 0; r < rows.size(); ++r) {
         const auto& row = rows[r];
         if (row.size() != cols.size()) {
             db.exec(QStringLiteral("ROLLBACK"));
             throw AspRunnerError(QStringLiteral("table %1: a row has %2 values for %3 columns")
-                                     .arg(name).arg(row.size()).arg(cols.size()).toStdString());
+                                     .arg(name)
+                                     .arg(row.size())
+                                     .arg(cols.size())
+                                     .toStdString());
         }
         sqlite3_reset(ins.st);
         try {
             for (size_t i = 0; i < row.size(); ++i)
-                bindTyped(ins.st, static_cast<int>(i) + 1, row[i], kinds[i], QStringLiteral("table %1, column %2").arg(name, cols[i].name));
+                bindTyped(ins.st, static_cast<int>(i) + 1, row[i], kinds[i],
+                          QStringLiteral("table %1, column %2").arg(name, cols[i].name));
         } catch (...) {
             db.exec(QStringLiteral("ROLLBACK"));
             throw;
@@ -582,7 +682,11 @@ void insertRows(Db& db, const QString& name, const std::vector<ColumnSpec>& cols
             const QString why = db.error();
             sqlite3_reset(ins.st);
             db.exec(QStringLiteral("ROLLBACK"));
-            throw AspRunnerError(QStringLiteral("table %1, row %2: %3").arg(name).arg(firstRow + static_cast<qint64>(r) + 1).arg(why).toStdString());
+            throw AspRunnerError(QStringLiteral("table %1, row %2: %3")
+                                     .arg(name)
+                                     .arg(firstRow + static_cast<qint64>(r) + 1)
+                                     .arg(why)
+                                     .toStdString());
         }
     }
     db.exec(QStringLiteral("COMMIT"));
@@ -590,20 +694,33 @@ void insertRows(Db& db, const QString& name, const std::vector<ColumnSpec>& cols
 
 QString typeWordOf(const access::Field& f) {
     switch (f.type) {
-    case access::dbBoolean: return QStringLiteral("Boolean");
-    case access::dbByte: return QStringLiteral("Byte");
-    case access::dbInteger: return QStringLiteral("Integer");
-    case access::dbLong: return QStringLiteral("Long");
-    case access::dbBigInt: return QStringLiteral("BigInt");
-    case access::dbCurrency: return QStringLiteral("Currency");
-    case access::dbSingle: return QStringLiteral("Single");
-    case access::dbDouble: return QStringLiteral("Double");
-    case access::dbDecimal: return QStringLiteral("Decimal");
-    case access::dbDate: return QStringLiteral("Date");
-    case access::dbMemo: return QStringLiteral("Memo");
+    case access::dbBoolean:
+        return QStringLiteral("Boolean");
+    case access::dbByte:
+        return QStringLiteral("Byte");
+    case access::dbInteger:
+        return QStringLiteral("Integer");
+    case access::dbLong:
+        return QStringLiteral("Long");
+    case access::dbBigInt:
+        return QStringLiteral("BigInt");
+    case access::dbCurrency:
+        return QStringLiteral("Currency");
+    case access::dbSingle:
+        return QStringLiteral("Single");
+    case access::dbDouble:
+        return QStringLiteral("Double");
+    case access::dbDecimal:
+        return QStringLiteral("Decimal");
+    case access::dbDate:
+        return QStringLiteral("Date");
+    case access::dbMemo:
+        return QStringLiteral("Memo");
     case access::dbBinary:
-    case access::dbLongBinary: return QStringLiteral("OLE");
-    default: return QStringLiteral("Text");
+    case access::dbLongBinary:
+        return QStringLiteral("OLE");
+    default:
+        return QStringLiteral("Text");
     }
 }
 
@@ -668,7 +785,8 @@ QVariant readStateValue(const QString& path, const QString& key) {
 
 void copyTree(const QString& from, const QString& to) {
     QDir().mkpath(to);
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString rel = QDir(from).relativeFilePath(path);
@@ -694,7 +812,8 @@ QString AspResponse::text() const {
 
 AspSite::AspSite(const QString& siteFolder) : work_(std::make_unique<QTemporaryDir>()) {
     if (!QFileInfo(siteFolder).isDir())
-        throw AspRunnerError(QStringLiteral("site folder not found: %1").arg(siteFolder).toStdString());
+        throw AspRunnerError(
+            QStringLiteral("site folder not found: %1").arg(siteFolder).toStdString());
     if (!work_->isValid())
         throw AspRunnerError("cannot create a temporary work folder");
     if (qEnvironmentVariableIsSet("ZOLVENT_KEEP_ASP_WORK"))
@@ -738,7 +857,9 @@ QStringList AspSite::loadAccess(const QString& accessFile, const QStringList& ta
     try {
         cat = access::readCatalogue(accessFile);
     } catch (const std::exception& e) {
-        throw AspRunnerError(QStringLiteral("cannot read %1: %2").arg(accessFile, QString::fromUtf8(e.what())).toStdString());
+        throw AspRunnerError(QStringLiteral("cannot read %1: %2")
+                                 .arg(accessFile, QString::fromUtf8(e.what()))
+                                 .toStdString());
     }
     Db db(databasePath());
     QStringList loaded;
@@ -750,7 +871,8 @@ QStringList AspSite::loadAccess(const QString& accessFile, const QStringList& ta
         const QStringList key = t.primaryKey();
         std::vector<ColumnSpec> specs;
         for (const access::Field& f : t.fields) {
-            ColumnSpec c{f.name, typeWordOf(f), key.contains(f.name, Qt::CaseInsensitive), false, f.type == access::dbText ? f.size : 0};
+            ColumnSpec c{f.name, typeWordOf(f), key.contains(f.name, Qt::CaseInsensitive), false,
+                         f.type == access::dbText ? f.size : 0};
             // A one-field Long key is taken for an AutoNumber (the catalogue does not say).
             if (key.size() == 1 && c.key && f.type == access::dbLong)
                 c.typeWord = QStringLiteral("Counter");
@@ -767,7 +889,8 @@ QStringList AspSite::loadAccess(const QString& accessFile, const QStringList& ta
                 for (const QString& x : i.fields)
                     f << quoted(x);
                 db.exec(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)")
-                            .arg(quoted(t.name + u'.' + i.name), quoted(t.name), f.join(QStringLiteral(", "))));
+                            .arg(quoted(t.name + u'.' + i.name), quoted(t.name),
+                                 f.join(QStringLiteral(", "))));
             }
         qint64 first = 0;
         for (;;) {
@@ -775,7 +898,9 @@ QStringList AspSite::loadAccess(const QString& accessFile, const QStringList& ta
             try {
                 page = access::readRows(accessFile, t.name, first, 5000);
             } catch (const std::exception& e) {
-                throw AspRunnerError(QStringLiteral("cannot read the rows of %1 in %2: %3").arg(t.name, accessFile, QString::fromUtf8(e.what())).toStdString());
+                throw AspRunnerError(QStringLiteral("cannot read the rows of %1 in %2: %3")
+                                         .arg(t.name, accessFile, QString::fromUtf8(e.what()))
+                                         .toStdString());
             }
             insertRows(db, t.name, specs, page.rows, first);
             first += static_cast<qint64>(page.rows.size());
@@ -784,25 +909,50 @@ QStringList AspSite::loadAccess(const QString& accessFile, const QStringList& ta
         }
         loaded << t.name;
     }
+    // Saved select and union queries become views, so that queries built on queries run.
+    // One that cannot be translated is left out (a query using it finds no such table).
+    for (const access::Query& q : cat.queries) {
+        if (q.name.startsWith(u'~') ||
+            (q.type != access::dbQSelect && q.type != access::dbQSetOperation))
+            continue;
+        if (!tables.isEmpty() && !tables.contains(q.name, Qt::CaseInsensitive))
+            continue;
+        std::string sql, why;
+        accesssql::Options options;
+        options.ansi89Wildcards = true;
+        if (!accesssql::translate(q.sql.toStdString(), sql, why, options))
+            continue;
+        db.exec(QStringLiteral("DROP VIEW IF EXISTS %1").arg(quoted(q.name)));
+        db.exec(QStringLiteral("CREATE VIEW %1 AS %2")
+                    .arg(quoted(q.name), QString::fromStdString(sql)));
+        loaded << q.name;
+    }
     for (const QString& want : tables)
         if (!loaded.contains(want, Qt::CaseInsensitive))
-            throw AspRunnerError(QStringLiteral("%1 has no table named %2").arg(accessFile, want).toStdString());
+            throw AspRunnerError(
+                QStringLiteral("%1 has no table named %2").arg(accessFile, want).toStdString());
     return loaded;
 }
 
 AspTable AspSite::table(const QString& name) const {
     if (!QFileInfo::exists(databasePath()))
-        throw AspRunnerError(QStringLiteral("no table named %1 (the site has no database yet)").arg(name).toStdString());
+        throw AspRunnerError(QStringLiteral("no table named %1 (the site has no database yet)")
+                                 .arg(name)
+                                 .toStdString());
     Db db(databasePath());
     AspTable out;
     {
         Db::Statement find;
-        db.prepare(find, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+        db.prepare(
+            find,
+            QStringLiteral(
+                "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
         const QByteArray n = name.toUtf8();
         sqlite3_bind_text(find.st, 1, n.constData(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(find.st) != SQLITE_ROW)
             throw AspRunnerError(QStringLiteral("no table named %1").arg(name).toStdString());
-        out.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(find.st, 0)));
+        out.name =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(find.st, 0)));
     }
     std::map<QString, QString> words;
     {
@@ -811,7 +961,8 @@ AspTable AspSite::table(const QString& name) const {
         const QByteArray n = out.name.toUtf8();
         sqlite3_bind_text(meta.st, 1, n.constData(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
         while (sqlite3_step(meta.st) == SQLITE_ROW)
-            words[QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(meta.st, 0))).toLower()] =
+            words[QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(meta.st, 0)))
+                      .toLower()] =
                 QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(meta.st, 1)));
     }
     Db::Statement rows;
@@ -823,12 +974,14 @@ AspTable AspSite::table(const QString& name) const {
         QString word = words.count(col.toLower()) ? words[col.toLower()] : QString();
         if (word.isEmpty()) {
             const QString decl = QString::fromUtf8(sqlite3_column_decltype(rows.st, c)).toUpper();
-            word = decl.contains(QStringLiteral("INT")) ? QStringLiteral("Long")
-                   : decl.contains(QStringLiteral("DATE")) ? QStringLiteral("Date")
-                   : decl.contains(QStringLiteral("BOOL")) ? QStringLiteral("Boolean")
-                   : (decl.contains(QStringLiteral("DOUB")) || decl.contains(QStringLiteral("REAL")) || decl.contains(QStringLiteral("FLOA")))
-                       ? QStringLiteral("Double")
-                       : QStringLiteral("Text");
+            word =
+                decl.contains(QStringLiteral("INT"))    ? QStringLiteral("Long")
+                : decl.contains(QStringLiteral("DATE")) ? QStringLiteral("Date")
+                : decl.contains(QStringLiteral("BOOL")) ? QStringLiteral("Boolean")
+                : (decl.contains(QStringLiteral("DOUB")) || decl.contains(QStringLiteral("REAL")) ||
+                   decl.contains(QStringLiteral("FLOA")))
+                    ? QStringLiteral("Double")
+                    : QStringLiteral("Text");
         }
         out.columns.push_back({col, word});
         kinds.push_back(kindOf(word));
@@ -841,24 +994,28 @@ AspTable AspSite::table(const QString& name) const {
         out.rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE)
-        throw AspRunnerError(QStringLiteral("table %1: %2").arg(out.name, db.error()).toStdString());
+        throw AspRunnerError(
+            QStringLiteral("table %1: %2").arg(out.name, db.error()).toStdString());
     return out;
 }
 
-std::vector<std::vector<QVariant>> AspSite::query(const QString& sql, const std::vector<QVariant>& params) const {
+std::vector<std::vector<QVariant>> AspSite::query(const QString& sql,
+                                                  const std::vector<QVariant>& params) const {
     Db db(databasePath());
     std::string translated, why;
     if (!accesssql::translate(sql.toStdString(), translated, why))
-        throw AspRunnerError(QStringLiteral("%1: %2").arg(sql, QString::fromStdString(why)).toStdString());
+        throw AspRunnerError(
+            QStringLiteral("%1: %2").arg(sql, QString::fromStdString(why)).toStdString());
     Db::Statement st;
     db.prepare(st, QString::fromStdString(translated));
     for (size_t i = 0; i < params.size(); ++i) {
         const QVariant& v = params[i];
-        const Kind kind = v.typeId() == QMetaType::Bool ? Kind::Boolean
-                          : (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) ? Kind::Date
-                          : v.typeId() == QMetaType::Double ? Kind::Double
-                          : (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) ? Kind::Long
-                                                                                                 : Kind::Text;
+        const Kind kind =
+            v.typeId() == QMetaType::Bool                                            ? Kind::Boolean
+            : (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) ? Kind::Date
+            : v.typeId() == QMetaType::Double                                        ? Kind::Double
+            : (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)    ? Kind::Long
+                                                                                     : Kind::Text;
         bindTyped(st.st, static_cast<int>(i) + 1, v, kind, sql);
     }
     std::vector<std::vector<QVariant>> out;
@@ -868,9 +1025,9 @@ std::vector<std::vector<QVariant>> AspSite::query(const QString& sql, const std:
         std::vector<QVariant> row;
         for (int c = 0; c < n; ++c) {
             const QString decl = QString::fromUtf8(sqlite3_column_decltype(st.st, c)).toUpper();
-            const Kind kind = decl.contains(QStringLiteral("DATE")) ? Kind::Date
+            const Kind kind = decl.contains(QStringLiteral("DATE"))   ? Kind::Date
                               : decl.contains(QStringLiteral("BOOL")) ? Kind::Boolean
-                                                                       : Kind::Text;
+                                                                      : Kind::Text;
             row.push_back(columnValue(st.st, c, kind));
         }
         out.push_back(std::move(row));
@@ -993,9 +1150,12 @@ AspResponse AspSite::request(const QString& method, const QString& page, const Q
     const QString scriptName = u'/' + pagePath;
 
     ScriptBuilder b;
-    b.addRunnerText(readAll(emulationDir() + QStringLiteral("/compat.vbs")), QStringLiteral("emulation/compat.vbs"));
-    b.addRunnerText(readAll(emulationDir() + QStringLiteral("/asp_objects.vbs")), QStringLiteral("emulation/asp_objects.vbs"));
-    b.addRunnerText(readAll(emulationDir() + QStringLiteral("/ado.vbs")), QStringLiteral("emulation/ado.vbs"));
+    b.addRunnerText(readAll(emulationDir() + QStringLiteral("/compat.vbs")),
+                    QStringLiteral("emulation/compat.vbs"));
+    b.addRunnerText(readAll(emulationDir() + QStringLiteral("/asp_objects.vbs")),
+                    QStringLiteral("emulation/asp_objects.vbs"));
+    b.addRunnerText(readAll(emulationDir() + QStringLiteral("/ado.vbs")),
+                    QStringLiteral("emulation/ado.vbs"));
     const ScriptOrigin setup{QString(), 0};
     auto line = [&](const QString& l) { b.addLine(l, setup); };
     line(QStringLiteral("Zx_WorkDir = ") + vbLiteral(winPath(stateDir())));
@@ -1060,8 +1220,9 @@ AspResponse AspSite::request(const QString& method, const QString& page, const Q
     QFile::remove(stateDir() + QStringLiteral("/meta.txt"));
 
     QString diagnostics;
-    const int rc = Wine::instance().runHost({QStringLiteral("run"), winPath(scriptPath), winPath(bodyPath), winPath(errorsPath)},
-                                            &diagnostics);
+    const int rc = Wine::instance().runHost(
+        {QStringLiteral("run"), winPath(scriptPath), winPath(bodyPath), winPath(errorsPath)},
+        &diagnostics);
     QFile body(bodyPath);
     if (body.open(QIODevice::ReadOnly))
         r.body = body.readAll();
@@ -1085,7 +1246,8 @@ AspResponse AspSite::request(const QString& method, const QString& page, const Q
             else if (tag == QStringLiteral("CONTENTTYPE"))
                 r.headers[QStringLiteral("Content-Type")] = unesc(p.value(1));
             else if (tag == QStringLiteral("CHARSET") && !p.value(1).isEmpty())
-                r.headers[QStringLiteral("Content-Type")] += QStringLiteral("; charset=") + unesc(p.value(1));
+                r.headers[QStringLiteral("Content-Type")] +=
+                    QStringLiteral("; charset=") + unesc(p.value(1));
             else if (tag == QStringLiteral("CODEPAGE"))
                 r.codePage = p.value(1).toInt();
             else if (tag == QStringLiteral("HEADER"))
@@ -1102,7 +1264,9 @@ AspResponse AspSite::request(const QString& method, const QString& page, const Q
         r.status = r.statusLine.section(u' ', 0, 0).toInt();
         keepCookies(setCookies);
     } else if (r.error.isEmpty()) {
-        r.error = QStringLiteral("the page ended without a response (host exit code %1) %2").arg(rc).arg(diagnostics.left(2000));
+        r.error = QStringLiteral("the page ended without a response (host exit code %1) %2")
+                      .arg(rc)
+                      .arg(diagnostics.left(2000));
     }
     if (!r.error.isEmpty()) {
         r.status = 500;
@@ -1144,8 +1308,8 @@ HtmlView htmlView(const PageSource& src, const QString& file) {
     return v;
 }
 
-void nodeCheck(const QString& node, const QString& jsPath, const QString& file, const std::vector<int>* lineMap,
-               int firstLine, CompileResult& result) {
+void nodeCheck(const QString& node, const QString& jsPath, const QString& file,
+               const std::vector<int>* lineMap, int firstLine, CompileResult& result) {
     QProcess p;
     p.start(node, {QStringLiteral("--check"), jsPath});
     if (!p.waitForFinished(60000)) {
@@ -1157,7 +1321,8 @@ void nodeCheck(const QString& node, const QString& jsPath, const QString& file, 
     if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
         return;
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    static const QRegularExpression where(QStringLiteral(R"(:(\d+)\s*$)"), QRegularExpression::MultilineOption);
+    static const QRegularExpression where(QStringLiteral(R"(:(\d+)\s*$)"),
+                                          QRegularExpression::MultilineOption);
     int line = 0;
     const auto m = where.match(err.section(u'\n', 0, 0));
     if (m.hasMatch())
@@ -1172,7 +1337,8 @@ void nodeCheck(const QString& node, const QString& jsPath, const QString& file, 
         message = err.trimmed().section(u'\n', -1);
     int mapped = line;
     if (lineMap)
-        mapped = (line >= 1 && line <= static_cast<int>(lineMap->size())) ? (*lineMap)[line - 1] : firstLine;
+        mapped = (line >= 1 && line <= static_cast<int>(lineMap->size())) ? (*lineMap)[line - 1]
+                                                                          : firstLine;
     result.errors.push_back({file, mapped, QStringLiteral("JavaScript: ") + message});
 }
 
@@ -1181,10 +1347,13 @@ void nodeCheck(const QString& node, const QString& jsPath, const QString& file, 
 CompileResult checkCompiles(const QString& siteFolder) {
     CompileResult result;
     if (!QFileInfo(siteFolder).isDir())
-        throw AspRunnerError(QStringLiteral("site folder not found: %1").arg(siteFolder).toStdString());
-    const QString node = findFirst({qEnvironmentVariable("ZOLVENT_NODE"), QStringLiteral("node"), QStringLiteral("nodejs")});
+        throw AspRunnerError(
+            QStringLiteral("site folder not found: %1").arg(siteFolder).toStdString());
+    const QString node = findFirst(
+        {qEnvironmentVariable("ZOLVENT_NODE"), QStringLiteral("node"), QStringLiteral("nodejs")});
     if (node.isEmpty())
-        throw AspRunnerError("node not found: install the Debian package 'nodejs' ('make test' installs it)");
+        throw AspRunnerError(
+            "node not found: install the Debian package 'nodejs' ('make test' installs it)");
     QTemporaryDir tmp;
     if (!tmp.isValid())
         throw AspRunnerError("cannot create a temporary folder");
@@ -1228,9 +1397,10 @@ CompileResult checkCompiles(const QString& siteFolder) {
 
         // Inline browser scripts of this file.
         const HtmlView view = htmlView(src, page);
-        static const QRegularExpression block(QStringLiteral(R"(<script\b([^>]*)>(.*?)</script\s*>)"),
-                                              QRegularExpression::CaseInsensitiveOption |
-                                                  QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression block(
+            QStringLiteral(R"(<script\b([^>]*)>(.*?)</script\s*>)"),
+            QRegularExpression::CaseInsensitiveOption |
+                QRegularExpression::DotMatchesEverythingOption);
         static const QRegularExpression serverSide(QStringLiteral(R"(runat\s*=\s*["']?server)"),
                                                    QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression typeAttr(QStringLiteral(R"(\btype\s*=\s*["']?([^"'\s>]+))"),
@@ -1244,8 +1414,8 @@ CompileResult checkCompiles(const QString& siteFolder) {
             const auto type = typeAttr.match(attrs);
             if (type.hasMatch()) {
                 const QString t = type.captured(1).toLower();
-                if (!t.contains(QStringLiteral("javascript")) && !t.contains(QStringLiteral("ecmascript")) &&
-                    t != QStringLiteral("module"))
+                if (!t.contains(QStringLiteral("javascript")) &&
+                    !t.contains(QStringLiteral("ecmascript")) && t != QStringLiteral("module"))
                     continue;
             }
             const QString content = m.captured(2);
@@ -1255,7 +1425,8 @@ CompileResult checkCompiles(const QString& siteFolder) {
             const qsizetype start = m.capturedStart(2);
             map.push_back(view.lines[start]);
             for (qsizetype i = 0; i < content.size(); ++i)
-                if (content[i] == u'\n' && start + i + 1 < static_cast<qsizetype>(view.lines.size()))
+                if (content[i] == u'\n' &&
+                    start + i + 1 < static_cast<qsizetype>(view.lines.size()))
                     map.push_back(view.lines[start + i + 1]);
             const QString js = tmp.filePath(QStringLiteral("inline%1.js").arg(jsCount++));
             writeUtf8(js, content);
@@ -1279,7 +1450,10 @@ CompileResult checkCompiles(const QString& siteFolder) {
         const int rc = Wine::instance().runHost(args, &diagnostics);
         const auto errors = readHostErrors(errorsPath);
         if (rc != 0 && errors.empty())
-            throw AspRunnerError(QStringLiteral("the VBScript host failed (exit code %1): %2").arg(rc).arg(diagnostics).toStdString());
+            throw AspRunnerError(QStringLiteral("the VBScript host failed (exit code %1): %2")
+                                     .arg(rc)
+                                     .arg(diagnostics)
+                                     .toStdString());
         for (const HostError& e : errors) {
             const Pending& p = pending[from + static_cast<size_t>(e.script)];
             const ScriptOrigin o = p.builder.origin(e.line);

@@ -104,13 +104,13 @@ struct AspTable {
 using AspForm = std::vector<std::pair<QString, QString>>;
 
 struct AspResponse {
-    int status = 0;                        // 200, 302 after Redirect, 500 after an error, 404
-    QString statusLine;                    // "200 OK", as Response.Status holds it
-    QString redirect;                      // the Redirect target, as the page gave it
-    std::map<QString, QString> headers;    // AddHeader, plus Content-Type
-    QByteArray body;                       // bytes as written (Windows-1252 or UTF-8)
-    int codePage = 1252;                   // Response.CodePage at the end of the page
-    QString error;                         // "file line N: description" of an unhandled error
+    int status = 0;                     // 200, 302 after Redirect, 500 after an error, 404
+    QString statusLine;                 // "200 OK", as Response.Status holds it
+    QString redirect;                   // the Redirect target, as the page gave it
+    std::map<QString, QString> headers; // AddHeader, plus Content-Type
+    QByteArray body;                    // bytes as written (Windows-1252 or UTF-8)
+    int codePage = 1252;                // Response.CodePage at the end of the page
+    QString error;                      // "file line N: description" of an unhandled error
 
     bool ok() const { return error.isEmpty() && status != 404; }
     // The body decoded with the response's code page (65001: UTF-8, otherwise Windows-1252).
@@ -137,7 +137,8 @@ public:
     AspTable table(const QString& name) const;
     // Access SQL run on the site's database from the test (with ? parameters): rows of values
     // typed as in AspTable (dates of Date columns as QDateTime).
-    std::vector<std::vector<QVariant>> query(const QString& sql, const std::vector<QVariant>& params = {}) const;
+    std::vector<std::vector<QVariant>> query(const QString& sql,
+                                             const std::vector<QVariant>& params = {}) const;
     // The SQLite file the pages' ADO works on (created by the first setTable or loadAccess).
     QString databasePath() const;
 
@@ -170,7 +171,8 @@ public:
     QString root() const;
 
 private:
-    AspResponse request(const QString& method, const QString& page, const QString& query, const AspForm& form);
+    AspResponse request(const QString& method, const QString& page, const QString& query,
+                        const AspForm& form);
     QString stateDir() const;
     std::map<QString, QString> cookies() const;
     void keepCookies(const QStringList& setCookies) const;
@@ -182,8 +184,8 @@ private:
 };
 
 struct CompileError {
-    QString file;      // relative to the site folder
-    int line = 0;      // 1-based
+    QString file; // relative to the site folder
+    int line = 0; // 1-based
     QString message;
 };
 
@@ -191,7 +193,7 @@ struct CompileResult {
     std::vector<CompileError> errors;
     int filesChecked = 0;
     bool ok() const { return errors.empty(); }
-    QString report() const;   // one "file:line: message" per error
+    QString report() const; // one "file:line: message" per error
 };
 
 // Compiles every .asp and .inc file of the site (includes expanded, as IIS reads a page) with the

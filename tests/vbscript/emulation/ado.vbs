@@ -226,11 +226,11 @@ Function Zx_AdoTypeOf(decl, flags, sample)
         Zx_AdoTypeOf = Zx_adUnsignedTinyInt
     ElseIf u = "BIGINT" Then
         Zx_AdoTypeOf = 20
-    ElseIf u = "FLOAT" Or u = "SINGLE" Or u = "REAL" Then
+    ElseIf InStr(u, "CURRENCY") = 0 And InStr(u, "DECIMAL") = 0 And (u = "FLOAT" Or u = "SINGLE" Or u = "REAL") Then
         Zx_AdoTypeOf = Zx_adSingle
     ElseIf InStr(u, "DOUB") > 0 Then
         Zx_AdoTypeOf = Zx_adDouble
-    ElseIf u = "CURRENCY" Or u = "MONEY" Then
+    ElseIf InStr(u, "CURRENCY") > 0 Or u = "MONEY" Then
         Zx_AdoTypeOf = Zx_adCurrency
     ElseIf InStr(u, "DECIMAL") > 0 Or InStr(u, "NUMERIC") > 0 Then
         Zx_AdoTypeOf = 131

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -27,7 +28,10 @@ std::u32string decode(const unsigned char* s, int n) {
     for (int i = 0; i < n;) {
         unsigned c = s[i];
         int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        char32_t cp = extra == 0   ? c
+                      : extra == 1 ? (c & 0x1F)
+                      : extra == 2 ? (c & 0x0F)
+                                   : (c & 0x07);
         ++i;
         for (int k = 0; k < extra && i < n; ++k, ++i)
             cp = (cp << 6) | (s[i] & 0x3F);
@@ -130,7 +134,8 @@ int collateNoCase(void*, int n1, const void* p1, int n2, const void* p2) {
 
 // ---- LIKE: % and _ (and Jet's character lists [a-c], [!x]); case does not matter ----
 
-bool likeMatch(const std::u32string& p, size_t pi, const std::u32string& s, size_t si, char32_t esc) {
+bool likeMatch(const std::u32string& p, size_t pi, const std::u32string& s, size_t si,
+               char32_t esc) {
     while (pi < p.size()) {
         char32_t c = p[pi];
         if (esc && c == esc && pi + 1 < p.size()) {
@@ -198,7 +203,9 @@ bool likeMatch(const std::u32string& p, size_t pi, const std::u32string& s, size
 
 std::string textOf(sqlite3_value* v) {
     const unsigned char* t = sqlite3_value_text(v);
-    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_value_bytes(v))) : std::string();
+    return t ? std::string(reinterpret_cast<const char*>(t),
+                           static_cast<size_t>(sqlite3_value_bytes(v)))
+             : std::string();
 }
 
 bool isNull(sqlite3_value* v) {
@@ -383,7 +390,8 @@ DateTime now() {
     localtime_r(&t, &lt);
 #endif
     DateTime dt;
-    dt.days = daysFromCivil(lt.tm_year + 1900, static_cast<unsigned>(lt.tm_mon + 1), static_cast<unsigned>(lt.tm_mday));
+    dt.days = daysFromCivil(lt.tm_year + 1900, static_cast<unsigned>(lt.tm_mon + 1),
+                            static_cast<unsigned>(lt.tm_mday));
     dt.seconds = lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec;
     return dt;
 }
@@ -395,16 +403,18 @@ void partsOf(const DateTime& dt, int& y, int& m, int& d, int& h, int& mi, int& s
     s = dt.seconds % 60;
 }
 
-int weekdayOf(const DateTime& dt) { // 1 = Sunday
+int weekdayOf(const DateTime& dt) {  // 1 = Sunday
     long long w = (dt.days + 4) % 7; // 1970-01-01 was a Thursday
     if (w < 0)
         w += 7;
     return static_cast<int>(w) + 1;
 }
 
-const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                               "July",    "August",   "September", "October", "November", "December"};
-const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const kMonths[] = {"January",   "February", "March",    "April",
+                               "May",       "June",     "July",     "August",
+                               "September", "October",  "November", "December"};
+const char* const kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                             "Thursday", "Friday", "Saturday"};
 
 std::string lowerAscii(std::string s) {
     for (auto& c : s)
@@ -433,6 +443,8 @@ std::string formatNumber(double d, int decimals, bool thousands, int minInt = 1)
     std::string fp = s.find('.') == std::string::npos ? "" : s.substr(s.find('.'));
     if (minInt == 0 && ip == "0")
         ip.clear();
+    while (static_cast<int>(ip.size()) < minInt)
+        ip.insert(ip.begin(), '0');
     if (thousands)
         ip = groupThousands(ip);
     bool negative = d < 0 && std::strtod(buf, nullptr) != 0;
@@ -463,7 +475,7 @@ std::string formatNumberMask(double d, const std::string& mask) {
             ++decimals;
     const bool thousands = m.find(',') != std::string::npos;
     const std::string intPart = m.substr(0, dot == std::string::npos ? m.size() : dot);
-    const int minInt = intPart.find('0') != std::string::npos ? 1 : 0;
+    const int minInt = static_cast<int>(std::count(intPart.begin(), intPart.end(), '0'));
     std::string num = formatNumber(d, decimals, thousands, minInt);
     // Trailing optional decimals (#) drop their zeros.
     if (dot != std::string::npos && num.find('.') != std::string::npos) {
@@ -548,8 +560,12 @@ std::string formatDateMask(const DateTime& dt, const std::string& mask) {
             ++i;
         } else if (c == 'w') {
             size_t n = run('w');
-            out += std::to_string(n >= 2 ? (static_cast<int>((dt.days - daysFromCivil(y, 1, 1)) + weekdayOf(DateTime{daysFromCivil(y, 1, 1), 0}) - 1) / 7 + 1)
-                                          : weekdayOf(dt));
+            out += std::to_string(
+                n >= 2 ? (static_cast<int>((dt.days - daysFromCivil(y, 1, 1)) +
+                                           weekdayOf(DateTime{daysFromCivil(y, 1, 1), 0}) - 1) /
+                              7 +
+                          1)
+                       : weekdayOf(dt));
             i += n;
         } else if (mask[i] == '"') {
             size_t close = mask.find('"', i + 1);
@@ -569,7 +585,8 @@ std::string formatDateMask(const DateTime& dt, const std::string& mask) {
 }
 
 bool looksLikeDateMask(const std::string& lm) {
-    return lm.find_first_of("ymdhnsq") != std::string::npos && lm.find_first_of("0#") == std::string::npos;
+    return lm.find_first_of("ymdhnsq") != std::string::npos &&
+           lm.find_first_of("0#") == std::string::npos;
 }
 
 void fnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -601,7 +618,8 @@ void fnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         else if (looksLikeDateMask(lm))
             out = formatDateMask(dt, mask);
         else {
-            sqlite3_result_error(ctx, ("Format: the mask '" + mask + "' is not supported for a date").c_str(), -1);
+            sqlite3_result_error(
+                ctx, ("Format: the mask '" + mask + "' is not supported for a date").c_str(), -1);
             return;
         }
     } else if (numberOf(argv[0], d)) {
@@ -624,14 +642,25 @@ void fnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         else if (lm.find_first_of("0#") != std::string::npos)
             out = formatNumberMask(d, mask);
         else {
-            sqlite3_result_error(ctx, ("Format: the mask '" + mask + "' is not supported for a number").c_str(), -1);
+            sqlite3_result_error(
+                ctx, ("Format: the mask '" + mask + "' is not supported for a number").c_str(), -1);
             return;
         }
     } else {
         if (mask == ">")
-            out = encode([&] { auto u = decode(textOf(argv[0])); for (auto& c : u) c = upper(c); return u; }());
+            out = encode([&] {
+                auto u = decode(textOf(argv[0]));
+                for (auto& c : u)
+                    c = upper(c);
+                return u;
+            }());
         else if (mask == "<")
-            out = encode([&] { auto u = decode(textOf(argv[0])); for (auto& c : u) c = fold(c); return u; }());
+            out = encode([&] {
+                auto u = decode(textOf(argv[0]));
+                for (auto& c : u)
+                    c = fold(c);
+                return u;
+            }());
         else
             out = textOf(argv[0]);
     }
@@ -662,7 +691,8 @@ FN(fnLike) {
         if (!e.empty())
             esc = e[0];
     }
-    resultBool(ctx, likeMatch(decode(textOf(argv[0])), 0, decode(textOf(argv[1])), 0, esc) ? true : false);
+    resultBool(ctx, likeMatch(decode(textOf(argv[0])), 0, decode(textOf(argv[1])), 0, esc) ? true
+                                                                                           : false);
     // LIKE gives 1/0 in SQLite; Jet's True is -1, which SQLite also treats as true.
 }
 
@@ -706,7 +736,8 @@ template <int Kind> // 0 CLng, 1 CInt, 2 CByte, 3 CDbl, 4 CCur, 5 CSng
 void fnConvert(sqlite3_context* ctx, int, sqlite3_value** argv) {
     static const char* const names[] = {"CLng", "CInt", "CByte", "CDbl", "CCur", "CSng"};
     if (isNull(argv[0])) {
-        sqlite3_result_error(ctx, (std::string("Invalid use of Null (") + names[Kind] + ")").c_str(), -1);
+        sqlite3_result_error(
+            ctx, (std::string("Invalid use of Null (") + names[Kind] + ")").c_str(), -1);
         return;
     }
     double d;
@@ -849,7 +880,12 @@ FN(fnDateDiff) {
             return static_cast<long long>(y2 - y1);
         }();
     else if (unit == "q")
-        r = [&] { int y1, m1, d, y2, m2; civilFromDays(a.days, y1, m1, d); civilFromDays(b.days, y2, m2, d); return static_cast<long long>((y2 * 4 + (m2 - 1) / 3) - (y1 * 4 + (m1 - 1) / 3)); }();
+        r = [&] {
+            int y1, m1, d, y2, m2;
+            civilFromDays(a.days, y1, m1, d);
+            civilFromDays(b.days, y2, m2, d);
+            return static_cast<long long>((y2 * 4 + (m2 - 1) / 3) - (y1 * 4 + (m1 - 1) / 3));
+        }();
     else if (unit == "m")
         r = monthsBetween(a, b);
     else if (unit == "d" || unit == "y")
@@ -892,8 +928,10 @@ FN(fnDateAdd) {
         long long ny = total >= 0 ? total / 12 : (total - 11) / 12;
         int nm = static_cast<int>(total - ny * 12) + 1;
         static const int len[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        int maxd = len[nm - 1] + ((nm == 2 && ((ny % 4 == 0 && ny % 100 != 0) || ny % 400 == 0)) ? 1 : 0);
-        dt.days = daysFromCivil(ny, static_cast<unsigned>(nm), static_cast<unsigned>(std::min(d, maxd)));
+        int maxd =
+            len[nm - 1] + ((nm == 2 && ((ny % 4 == 0 && ny % 100 != 0) || ny % 400 == 0)) ? 1 : 0);
+        dt.days =
+            daysFromCivil(ny, static_cast<unsigned>(nm), static_cast<unsigned>(std::min(d, maxd)));
     };
     if (unit == "yyyy")
         addMonths(k * 12);
@@ -952,7 +990,10 @@ FN(fnDatePartNamed) {
     else if (unit == "w")
         r = weekdayOf(dt);
     else if (unit == "ww")
-        r = (dt.days - daysFromCivil(y, 1, 1) + weekdayOf(DateTime{daysFromCivil(y, 1, 1), 0}) - 1) / 7 + 1;
+        r = (dt.days - daysFromCivil(y, 1, 1) + weekdayOf(DateTime{daysFromCivil(y, 1, 1), 0}) -
+             1) /
+                7 +
+            1;
     else if (unit == "h")
         r = h;
     else if (unit == "n")
@@ -995,7 +1036,8 @@ FN(fnMid) {
     }
     const std::u32string s = decode(displayText(argv[0]));
     double start, len = -1;
-    if (!numberOf(argv[1], start) || start < 1 || (argc > 2 && (!numberOf(argv[2], len) || len < 0))) {
+    if (!numberOf(argv[1], start) || start < 1 ||
+        (argc > 2 && (!numberOf(argv[2], len) || len < 0))) {
         sqlite3_result_error(ctx, "Invalid procedure call or argument (Mid)", -1);
         return;
     }
@@ -1008,8 +1050,7 @@ FN(fnMid) {
     resultText(ctx, encode(s.substr(from, count)));
 }
 
-template <bool FromLeft>
-void fnSide(sqlite3_context* ctx, int, sqlite3_value** argv) {
+template <bool FromLeft> void fnSide(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (isNull(argv[0])) {
         sqlite3_result_null(ctx);
         return;
@@ -1017,15 +1058,17 @@ void fnSide(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const std::u32string s = decode(displayText(argv[0]));
     double n;
     if (!numberOf(argv[1], n) || n < 0) {
-        sqlite3_result_error(ctx, FromLeft ? "Invalid procedure call or argument (Left)" : "Invalid procedure call or argument (Right)", -1);
+        sqlite3_result_error(ctx,
+                             FromLeft ? "Invalid procedure call or argument (Left)"
+                                      : "Invalid procedure call or argument (Right)",
+                             -1);
         return;
     }
     const size_t k = std::min(s.size(), static_cast<size_t>(n));
     resultText(ctx, encode(FromLeft ? s.substr(0, k) : s.substr(s.size() - k)));
 }
 
-template <bool Up>
-void fnCase(sqlite3_context* ctx, int, sqlite3_value** argv) {
+template <bool Up> void fnCase(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (isNull(argv[0])) {
         sqlite3_result_null(ctx);
         return;
@@ -1128,7 +1171,9 @@ FN(fnStrComp) {
     double mode = 0;
     if (argc > 2)
         numberOf(argv[2], mode);
-    int r = mode == 0 ? a.compare(b) : collateNoCase(nullptr, static_cast<int>(a.size()), a.data(), static_cast<int>(b.size()), b.data());
+    int r = mode == 0 ? a.compare(b)
+                      : collateNoCase(nullptr, static_cast<int>(a.size()), a.data(),
+                                      static_cast<int>(b.size()), b.data());
     sqlite3_result_int(ctx, r < 0 ? -1 : r > 0 ? 1 : 0);
 }
 
@@ -1188,8 +1233,7 @@ struct FirstLast {
     bool seen;
 };
 
-template <bool Last>
-void stepFirstLast(sqlite3_context* ctx, int, sqlite3_value** argv) {
+template <bool Last> void stepFirstLast(sqlite3_context* ctx, int, sqlite3_value** argv) {
     auto* st = static_cast<FirstLast*>(sqlite3_aggregate_context(ctx, sizeof(FirstLast)));
     if (!st)
         return;
@@ -1211,8 +1255,11 @@ void finalFirstLast(sqlite3_context* ctx) {
     }
 }
 
-void add(sqlite3* db, const char* name, int args, void (*f)(sqlite3_context*, int, sqlite3_value**), bool deterministic = true) {
-    sqlite3_create_function(db, name, args, SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0), nullptr, f, nullptr, nullptr);
+void add(sqlite3* db, const char* name, int args, void (*f)(sqlite3_context*, int, sqlite3_value**),
+         bool deterministic = true) {
+    sqlite3_create_function(db, name, args,
+                            SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0), nullptr, f,
+                            nullptr, nullptr);
 }
 
 // ---- the statement ----
@@ -1301,7 +1348,8 @@ bool tokenize(const std::string& s, std::vector<Token>& out, std::string& error)
             ++j;
             kind = Tok::String;
             text = "'" + textOfDate(dt) + "'";
-        } else if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+        } else if (std::isdigit(c) ||
+                   (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
             while (j < n && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '.'))
                 ++j;
             kind = Tok::Number;
@@ -1385,10 +1433,11 @@ size_t matchOpen(const std::vector<Token>& t, size_t close) {
     return std::string::npos;
 }
 
-const char* const kKeywords[] = {"SELECT", "FROM", "WHERE", "ON", "HAVING", "WHEN", "THEN", "ELSE", "CASE", "END",
-                                 "SET", "BY", "LIKE", "IS", "IN", "BETWEEN", "AND", "OR", "NOT", "DISTINCT",
-                                 "VALUES", "AS", "ORDER", "GROUP", "UNION", "ASC", "DESC", "INTO", "JOIN", "INNER",
-                                 "LEFT", "RIGHT", "OUTER", "LIMIT", "ALL", "NULL", "EXISTS", "TOP", "ESCAPE"};
+const char* const kKeywords[] = {
+    "SELECT", "FROM",  "WHERE", "ON",    "HAVING", "WHEN",    "THEN",   "ELSE", "CASE",  "END",
+    "SET",    "BY",    "LIKE",  "IS",    "IN",     "BETWEEN", "AND",    "OR",   "NOT",   "DISTINCT",
+    "VALUES", "AS",    "ORDER", "GROUP", "UNION",  "ASC",     "DESC",   "INTO", "JOIN",  "INNER",
+    "LEFT",   "RIGHT", "OUTER", "LIMIT", "ALL",    "NULL",    "EXISTS", "TOP",  "ESCAPE"};
 
 bool isKeyword(const Token& t) {
     if (t.kind != Tok::Word)
@@ -1402,12 +1451,14 @@ bool isKeyword(const Token& t) {
 
 // A term ends here (a value, a name, a closing parenthesis).
 bool endsTerm(const Token& t) {
-    return t.kind == Tok::Name || t.kind == Tok::String || t.kind == Tok::Number || t.kind == Tok::Param ||
-           isOp(t, ")") || (t.kind == Tok::Word && (!isKeyword(t) || isWord(t, "NULL") || isWord(t, "END")));
+    return t.kind == Tok::Name || t.kind == Tok::String || t.kind == Tok::Number ||
+           t.kind == Tok::Param || isOp(t, ")") ||
+           (t.kind == Tok::Word && (!isKeyword(t) || isWord(t, "NULL") || isWord(t, "END")));
 }
 
 bool isArithmetic(const Token& t) {
-    return isOp(t, "+") || isOp(t, "-") || isOp(t, "*") || isOp(t, "/") || isOp(t, "%") || isOp(t, "\\") || isOp(t, "^");
+    return isOp(t, "+") || isOp(t, "-") || isOp(t, "*") || isOp(t, "/") || isOp(t, "%") ||
+           isOp(t, "\\") || isOp(t, "^");
 }
 
 // The first token of the term that ends at `last` (a dotted name, a call, a parenthesised group).
@@ -1437,7 +1488,8 @@ size_t termStart(const std::vector<Token>& t, size_t last) {
         if (dot == std::string::npos || !isOp(t[dot], "."))
             return i;
         const size_t owner = prevSolid(t, dot);
-        if (owner == std::string::npos || (t[owner].kind != Tok::Word && t[owner].kind != Tok::Name))
+        if (owner == std::string::npos ||
+            (t[owner].kind != Tok::Word && t[owner].kind != Tok::Name))
             return i;
         i = owner;
     }
@@ -1464,7 +1516,8 @@ size_t termEnd(const std::vector<Token>& t, size_t first) {
         }
         return std::string::npos;
     }
-    if (t[i].kind == Tok::String || t[i].kind == Tok::Number || t[i].kind == Tok::Param || isWord(t[i], "NULL"))
+    if (t[i].kind == Tok::String || t[i].kind == Tok::Number || t[i].kind == Tok::Param ||
+        isWord(t[i], "NULL"))
         return i;
     if (t[i].kind != Tok::Word && t[i].kind != Tok::Name)
         return std::string::npos;
@@ -1475,7 +1528,8 @@ size_t termEnd(const std::vector<Token>& t, size_t first) {
         return matchClose(t, next);
     while (next < t.size() && isOp(t[next], ".")) {
         const size_t member = nextSolid(t, next + 1);
-        if (member >= t.size() || (t[member].kind != Tok::Word && t[member].kind != Tok::Name && !isOp(t[member], "*")))
+        if (member >= t.size() ||
+            (t[member].kind != Tok::Word && t[member].kind != Tok::Name && !isOp(t[member], "*")))
             break;
         i = member;
         next = nextSolid(t, i + 1);
@@ -1581,7 +1635,8 @@ bool rewriteIntDiv(std::vector<Token>& t, std::string& error) {
             error = "a \\ (integer division) lacks a value";
             return false;
         }
-        const std::string call = "zx_intdiv(" + trimmed(join(t, start, i)) + ", " + trimmed(join(t, i + 1, end + 1)) + ")";
+        const std::string call = "zx_intdiv(" + trimmed(join(t, start, i)) + ", " +
+                                 trimmed(join(t, i + 1, end + 1)) + ")";
         std::vector<Token> rebuilt(t.begin(), t.begin() + static_cast<long>(start));
         rebuilt.push_back({Tok::Other, call});
         rebuilt.insert(rebuilt.end(), t.begin() + static_cast<long>(end) + 1, t.end());
@@ -1628,7 +1683,8 @@ std::string likeWildcards89(const std::string& quoted) {
 
 std::string dateText(int year, int month, int day, int hour, int minute, int second) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute,
+                  second);
     return buf;
 }
 
@@ -1647,12 +1703,14 @@ bool parseDateText(const std::string& t, int& y, int& mo, int& d, int& h, int& m
     };
     if (!digits(0, 4, y) || t[4] != '-' || !digits(5, 2, mo) || t[7] != '-' || !digits(8, 2, d))
         return false;
-    if (t.size() == 19 && (t[10] != ' ' || !digits(11, 2, h) || t[13] != ':' || !digits(14, 2, mi) || t[16] != ':' || !digits(17, 2, s)))
+    if (t.size() == 19 && (t[10] != ' ' || !digits(11, 2, h) || t[13] != ':' ||
+                           !digits(14, 2, mi) || t[16] != ':' || !digits(17, 2, s)))
         return false;
     return mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h < 24 && mi < 60 && s < 60;
 }
 
-bool translate(const std::string& accessSql, std::string& out, std::string& error, const Options& options) {
+bool translate(const std::string& accessSql, std::string& out, std::string& error,
+               const Options& options) {
     std::vector<Token> t;
     std::string sql = accessSql;
     // The declared parameters of a saved query: their names stay unknown, so Jet's message
@@ -1678,6 +1736,23 @@ bool translate(const std::string& accessSql, std::string& out, std::string& erro
     // Trailing ";" and blanks.
     while (!t.empty() && (t.back().kind == Tok::Space || isOp(t.back(), ";")))
         t.pop_back();
+    {
+        const size_t first = nextSolid(t, 0);
+        if (first < t.size() && isWord(t[first], "SELECT")) {
+            int level = 0;
+            for (const Token& x : t) {
+                if (isOp(x, "("))
+                    ++level;
+                else if (isOp(x, ")"))
+                    --level;
+                else if (level == 0 && isWord(x, "INTO")) {
+                    error =
+                        "SELECT ... INTO (a make-table query) is not supported by the test engine";
+                    return false;
+                }
+            }
+        }
+    }
 
     std::vector<Token> r;
     struct TopAt {
@@ -1729,9 +1804,15 @@ bool translate(const std::string& accessSql, std::string& out, std::string& erro
                 r.push_back({Tok::Number, u == "TRUE" ? "-1" : "0"});
                 continue;
             }
-            if (u == "YES" || u == "NO") {
-                // Access also reads Yes/No as the Boolean constants, but only where a name
-                // cannot stand: left as names (a field may be called so).
+            if ((u == "YES" || u == "NO") &&
+                !(next < t.size() && (isOp(t[next], "(") || isOp(t[next], ".")))) {
+                // Access's constants for True and False (a field so called is written [Yes]).
+                const size_t before = prevSolid(t, i);
+                if (before == std::string::npos ||
+                    !(isOp(t[before], ".") || isWord(t[before], "AS"))) {
+                    r.push_back({Tok::Number, u == "YES" ? "-1" : "0"});
+                    continue;
+                }
             }
             if (u == "MOD") {
                 r.push_back({Tok::Op, "%"});
@@ -1739,6 +1820,11 @@ bool translate(const std::string& accessSql, std::string& out, std::string& erro
             }
             if (u == "@@IDENTITY") {
                 r.push_back({Tok::Other, "last_insert_rowid()"});
+                continue;
+            }
+            if ((u == "ISNULL" || u == "NOTNULL") && next < t.size() && isOp(t[next], "(")) {
+                // SQLite reads these words as its postfix operators.
+                r.push_back({Tok::Word, u == "ISNULL" ? "zx_isnull" : "zx_notnull"});
                 continue;
             }
             if ((u == "LEFT" || u == "RIGHT") && next < t.size() && isOp(t[next], "(")) {
@@ -1757,9 +1843,11 @@ bool translate(const std::string& accessSql, std::string& out, std::string& erro
                     continue;
                 }
             }
-            if (u == "LIKE" && options.ansi89Wildcards && next < t.size() && t[next].kind == Tok::String) {
+            if (u == "LIKE" && options.ansi89Wildcards && next < t.size() &&
+                t[next].kind == Tok::String) {
                 r.push_back(tok);
-                r.insert(r.end(), t.begin() + static_cast<long>(i) + 1, t.begin() + static_cast<long>(next));
+                r.insert(r.end(), t.begin() + static_cast<long>(i) + 1,
+                         t.begin() + static_cast<long>(next));
                 r.push_back({Tok::String, likeWildcards89(t[next].text)});
                 i = next;
                 continue;
@@ -1768,8 +1856,9 @@ bool translate(const std::string& accessSql, std::string& out, std::string& erro
         if (isOp(tok, "!")) {
             const size_t p = prevSolid(t, i);
             std::string ref = p != std::string::npos ? t[p].text : std::string();
-            error = "No value given for one or more required parameters. (the reference " + ref + "!" +
-                    (next < t.size() ? t[next].text : std::string()) + " to a form or control: give its value as a ? parameter)";
+            error = "No value given for one or more required parameters. (the reference " + ref +
+                    "!" + (next < t.size() ? t[next].text : std::string()) +
+                    " to a form or control: give its value as a ? parameter)";
             return false;
         }
         r.push_back(tok);
@@ -1794,7 +1883,7 @@ void registerFunctions(sqlite3* db) {
     add(db, "nz", 1, fnNz);
     add(db, "nz", 2, fnNz);
     add(db, "iif", 3, fnIIf);
-    add(db, "isnull", 1, fnIsNull);
+    add(db, "zx_isnull", 1, fnIsNull);
     add(db, "clng", 1, fnConvert<0>);
     add(db, "cint", 1, fnConvert<1>);
     add(db, "cbyte", 1, fnConvert<2>);
@@ -1852,8 +1941,10 @@ void registerFunctions(sqlite3* db) {
     add(db, "chr", 1, fnChr);
     add(db, "chrw", 1, fnChr);
     add(db, "str", 1, fnStr);
-    sqlite3_create_function(db, "first", 1, SQLITE_UTF8, nullptr, nullptr, stepFirstLast<false>, finalFirstLast);
-    sqlite3_create_function(db, "last", 1, SQLITE_UTF8, nullptr, nullptr, stepFirstLast<true>, finalFirstLast);
+    sqlite3_create_function(db, "first", 1, SQLITE_UTF8, nullptr, nullptr, stepFirstLast<false>,
+                            finalFirstLast);
+    sqlite3_create_function(db, "last", 1, SQLITE_UTF8, nullptr, nullptr, stepFirstLast<true>,
+                            finalFirstLast);
 }
 
 } // namespace zolvent::accesssql

@@ -22,7 +22,8 @@ struct Options {
 
 // The statement in SQLite's dialect. Returns false with a message naming what is not
 // supported (a crosstab query, TOP n PERCENT, a form reference...).
-bool translate(const std::string& accessSql, std::string& sqliteSql, std::string& error, const Options& options = {});
+bool translate(const std::string& accessSql, std::string& sqliteSql, std::string& error,
+               const Options& options = {});
 
 // Registers the collation NOCASE (Unicode case folding), LIKE with Jet's wildcards and
 // character lists, and the Access functions (IIf, Nz, Format, CLng, Year, DateSerial...).

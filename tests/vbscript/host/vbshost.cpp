@@ -508,7 +508,6 @@ void closeDatabase() {
     }
 }
 
-
 BSTR bstrOf(const std::string& utf8) {
     const std::wstring w = fromUtf8(utf8);
     return SysAllocStringLen(w.data(), static_cast<UINT>(w.size()));
@@ -534,43 +533,57 @@ DbError jetError(int rc, const std::string& msg, const std::string& sql) {
     const int primary = rc & 0xFF;
     if (primary == SQLITE_CONSTRAINT) {
         if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE)
-            return {kJetGeneric, "The changes you requested to the table were not successful because they would create "
-                                 "duplicate values in the index, primary key, or relationship. Change the data in the field "
-                                 "or fields that contain duplicate data, remove the index, or redefine the index to permit "
-                                 "duplicate entries and try again. (" + msg + ")"};
+            return {kJetGeneric, "The changes you requested to the table were not successful "
+                                 "because they would create "
+                                 "duplicate values in the index, primary key, or relationship. "
+                                 "Change the data in the field "
+                                 "or fields that contain duplicate data, remove the index, or "
+                                 "redefine the index to permit "
+                                 "duplicate entries and try again. (" +
+                                     msg + ")"};
         if (rc == SQLITE_CONSTRAINT_NOTNULL) {
             const std::string field = after(msg, "NOT NULL constraint failed: ");
-            return {kJetGeneric, "The field '" + field + "' cannot contain a Null value because the Required property for "
-                                 "this field is set to True. Enter a value in this field."};
+            return {kJetGeneric,
+                    "The field '" + field +
+                        "' cannot contain a Null value because the Required property for "
+                        "this field is set to True. Enter a value in this field."};
         }
         if (rc == SQLITE_CONSTRAINT_CHECK) {
             const std::string name = after(msg, "CHECK constraint failed: ");
             const std::string size = after(name, "zx_size:");
             if (!size.empty())
-                return {kJetGeneric, "The field is too small to accept the amount of data you attempted to add. Try "
-                                     "inserting or pasting less data. (field '" + size + "')"};
+                return {
+                    kJetGeneric,
+                    "The field is too small to accept the amount of data you attempted to add. Try "
+                    "inserting or pasting less data. (field '" +
+                        size + "')"};
             const std::string type = after(name, "zx_type:");
             if (!type.empty())
-                return {kJetMismatch, "Data type mismatch in criteria expression. (field '" + type + "')"};
+                return {kJetMismatch,
+                        "Data type mismatch in criteria expression. (field '" + type + "')"};
         }
         return {kJetGeneric, msg};
     }
     std::string missing = after(msg, "no such table: ");
     if (!missing.empty())
-        return {kJetNoTable, "The Microsoft Jet database engine cannot find the input table or query '" + missing +
-                                 "'. Make sure it exists and that its name is spelled correctly."};
+        return {kJetNoTable,
+                "The Microsoft Jet database engine cannot find the input table or query '" +
+                    missing + "'. Make sure it exists and that its name is spelled correctly."};
     missing = after(msg, "no such column: ");
     if (!missing.empty())
-        return {kJetNoValue, "No value given for one or more required parameters. (unknown name " + missing + " in: " + sql + ")"};
+        return {kJetNoValue, "No value given for one or more required parameters. (unknown name " +
+                                 missing + " in: " + sql + ")"};
     missing = after(msg, "no such function: ");
     if (!missing.empty())
         return {kJetSyntax, "Undefined function '" + missing + "' in expression. (" + sql + ")"};
     missing = after(msg, "wrong number of arguments to function ");
     if (!missing.empty())
-        return {kJetSyntax, "Wrong number of arguments used with function in query expression '" + missing + "'. (" + sql + ")"};
+        return {kJetSyntax, "Wrong number of arguments used with function in query expression '" +
+                                missing + "'. (" + sql + ")"};
     if (msg.find("Data type mismatch") == 0)
         return {kJetMismatch, msg};
-    if (msg.find("syntax error") != std::string::npos || msg.find("incomplete input") != std::string::npos ||
+    if (msg.find("syntax error") != std::string::npos ||
+        msg.find("incomplete input") != std::string::npos ||
         msg.find("unrecognized token") != std::string::npos)
         return {kJetSyntax, "Syntax error in SQL statement (" + msg + "): " + sql};
     return {kJetSyntax, msg + " (in: " + sql + ")"};
@@ -597,16 +610,19 @@ ColKind kindOfDecl(const char* decl) {
     std::string u = decl;
     for (auto& c : u)
         c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    if (u.find("BOOL") != std::string::npos || u.find("BIT") == 0 || u.find("YESNO") != std::string::npos)
+    if (u.find("BOOL") != std::string::npos || u.find("BIT") == 0 ||
+        u.find("YESNO") != std::string::npos)
         return ColKind::Boolean;
     if (u.find("DATE") != std::string::npos || u.find("TIME") != std::string::npos)
         return ColKind::Date;
     if (u.find("INT") != std::string::npos || u.find("COUNTER") != std::string::npos)
         return ColKind::Integer;
-    if (u.find("DOUB") != std::string::npos || u.find("REAL") != std::string::npos || u.find("FLOA") != std::string::npos ||
-        u.find("CURRENCY") != std::string::npos || u.find("NUMERIC") != std::string::npos || u.find("DECIMAL") != std::string::npos)
+    if (u.find("DOUB") != std::string::npos || u.find("REAL") != std::string::npos ||
+        u.find("FLOA") != std::string::npos || u.find("CURRENCY") != std::string::npos ||
+        u.find("NUMERIC") != std::string::npos || u.find("DECIMAL") != std::string::npos)
         return ColKind::Number;
-    if (u.find("CHAR") != std::string::npos || u.find("TEXT") != std::string::npos || u.find("CLOB") != std::string::npos)
+    if (u.find("CHAR") != std::string::npos || u.find("TEXT") != std::string::npos ||
+        u.find("CLOB") != std::string::npos)
         return ColKind::Text;
     return ColKind::Any;
 }
@@ -624,7 +640,8 @@ void cellValue(sqlite3_stmt* st, int c, ColKind kind, VARIANT* out) {
         return;
     }
     if (type == SQLITE_TEXT && (kind == ColKind::Date || kind == ColKind::Any)) {
-        const std::string t(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), static_cast<size_t>(sqlite3_column_bytes(st, c)));
+        const std::string t(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                            static_cast<size_t>(sqlite3_column_bytes(st, c)));
         int y, mo, d, h, mi, s;
         if (zolvent::accesssql::parseDateText(t, y, mo, d, h, mi, s)) {
             out->vt = VT_DATE;
@@ -650,7 +667,8 @@ void cellValue(sqlite3_stmt* st, int c, ColKind kind, VARIANT* out) {
     }
     const void* w = sqlite3_column_text16(st, c);
     out->vt = VT_BSTR;
-    out->bstrVal = SysAllocStringLen(static_cast<const OLECHAR*>(w), static_cast<UINT>(sqlite3_column_bytes16(st, c) / 2));
+    out->bstrVal = SysAllocStringLen(static_cast<const OLECHAR*>(w),
+                                     static_cast<UINT>(sqlite3_column_bytes16(st, c) / 2));
 }
 
 // A script value bound to a ?: dates in the stored form, Yes/No as -1/0.
@@ -662,7 +680,8 @@ bool bindValue(sqlite3_stmt* st, int at, VARIANT* raw, std::string& error) {
         VARIANT inner;
         VariantInit(&inner);
         DISPPARAMS none = {nullptr, nullptr, 0, 0};
-        HRESULT hr = invokeOn(v.pdispVal, DISPID_VALUE, DISPATCH_PROPERTYGET, &none, &inner, nullptr);
+        HRESULT hr =
+            invokeOn(v.pdispVal, DISPID_VALUE, DISPATCH_PROPERTYGET, &none, &inner, nullptr);
         VariantClear(&v);
         if (FAILED(hr)) {
             error = "a parameter is an object without a value";
@@ -680,14 +699,26 @@ bool bindValue(sqlite3_stmt* st, int at, VARIANT* raw, std::string& error) {
     case VT_BOOL:
         rc = sqlite3_bind_int(st, at, v.boolVal ? -1 : 0);
         break;
-    case VT_I1: case VT_I2: case VT_I4: case VT_INT: case VT_UI1: case VT_UI2: case VT_UI4: case VT_UINT: case VT_I8: case VT_UI8: {
+    case VT_I1:
+    case VT_I2:
+    case VT_I4:
+    case VT_INT:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_UINT:
+    case VT_I8:
+    case VT_UI8: {
         VARIANT n;
         VariantInit(&n);
         VariantChangeType(&n, &v, 0, VT_I8);
         rc = sqlite3_bind_int64(st, at, n.llVal);
         break;
     }
-    case VT_R4: case VT_R8: case VT_CY: case VT_DECIMAL: {
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DECIMAL: {
         VARIANT n;
         VariantInit(&n);
         VariantChangeType(&n, &v, 0, VT_R8);
@@ -697,8 +728,10 @@ bool bindValue(sqlite3_stmt* st, int at, VARIANT* raw, std::string& error) {
     case VT_DATE: {
         SYSTEMTIME t{};
         VariantTimeToSystemTime(v.date, &t);
-        const std::string text = zolvent::accesssql::dateText(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
-        rc = sqlite3_bind_text(st, at, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        const std::string text =
+            zolvent::accesssql::dateText(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+        rc = sqlite3_bind_text(st, at, text.c_str(), static_cast<int>(text.size()),
+                               SQLITE_TRANSIENT);
         break;
     }
     default: {
@@ -707,7 +740,8 @@ bool bindValue(sqlite3_stmt* st, int at, VARIANT* raw, std::string& error) {
             VariantClear(&v);
             return false;
         }
-        rc = sqlite3_bind_text16(st, at, v.bstrVal ? v.bstrVal : L"", static_cast<int>(SysStringLen(v.bstrVal) * 2), SQLITE_TRANSIENT);
+        rc = sqlite3_bind_text16(st, at, v.bstrVal ? v.bstrVal : L"",
+                                 static_cast<int>(SysStringLen(v.bstrVal) * 2), SQLITE_TRANSIENT);
         break;
     }
     }
@@ -772,30 +806,43 @@ SAFEARRAY* textArray(const std::vector<std::string>& items) {
 class Database final : public IDispatch {
 public:
     Database() {
-        names_ = {{L"open", 1}, {L"query", 2}, {L"exec", 3}, {L"begin", 4}, {L"commit", 5}, {L"rollback", 6},
-                  {L"lastid", 7}, {L"changes", 8}, {L"columns", 9}, {L"types", 10}, {L"tables", 11}, {L"origins", 12},
-                  {L"close", 13}, {L"intransaction", 14}, {L"ansi89", 15}, {L"translate", 16}, {L"flags", 17}};
+        names_ = {{L"open", 1},    {L"query", 2},          {L"exec", 3},    {L"begin", 4},
+                  {L"commit", 5},  {L"rollback", 6},       {L"lastid", 7},  {L"changes", 8},
+                  {L"columns", 9}, {L"types", 10},         {L"tables", 11}, {L"origins", 12},
+                  {L"close", 13},  {L"intransaction", 14}, {L"ansi89", 15}, {L"translate", 16},
+                  {L"flags", 17}};
     }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (riid == IID_IUnknown || riid == IID_IDispatch) { *ppv = static_cast<IDispatch*>(this); AddRef(); return S_OK; }
+        if (riid == IID_IUnknown || riid == IID_IDispatch) {
+            *ppv = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
         *ppv = nullptr;
         return E_NOINTERFACE;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
+        *n = 0;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
+                                            DISPID* ids) override {
         HRESULT hr = S_OK;
         for (UINT i = 0; i < count; ++i) {
             auto it = names_.find(lower(names[i]));
-            if (it == names_.end()) { ids[i] = DISPID_UNKNOWN; hr = DISP_E_UNKNOWNNAME; }
-            else ids[i] = it->second;
+            if (it == names_.end()) {
+                ids[i] = DISPID_UNKNOWN;
+                hr = DISP_E_UNKNOWNNAME;
+            } else
+                ids[i] = it->second;
         }
         return hr;
     }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p, VARIANT* result,
-                                     EXCEPINFO* ei, UINT*) override {
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p,
+                                     VARIANT* result, EXCEPINFO* ei, UINT*) override {
         VARIANT dummy;
         VariantInit(&dummy);
         DbError failure{0, {}};
@@ -808,7 +855,8 @@ public:
             if (ei) {
                 ZeroMemory(ei, sizeof *ei);
                 ei->scode = failure.code;
-                ei->bstrDescription = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+                ei->bstrDescription =
+                    SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
                 ei->bstrSource = SysAllocString(L"Microsoft JET Database Engine");
             }
             return DISP_E_EXCEPTION;
@@ -820,7 +868,8 @@ private:
     bool need(DbError& failure) {
         if (g_db)
             return true;
-        failure = {static_cast<long>(0x800A0E78), "Operation is not allowed when the object is closed. (no database is open)"};
+        failure = {static_cast<long>(0x800A0E78),
+                   "Operation is not allowed when the object is closed. (no database is open)"};
         return false;
     }
 
@@ -833,18 +882,21 @@ private:
         zolvent::accesssql::Options options;
         options.ansi89Wildcards = ansi89_;
         if (!zolvent::accesssql::translate(sql, translated, why, options)) {
-            failure = {why.find("No value given") == 0 ? kJetNoValue : kJetSyntax, why + " (in: " + sql + ")"};
+            failure = {why.find("No value given") == 0 ? kJetNoValue : kJetSyntax,
+                       why + " (in: " + sql + ")"};
             return nullptr;
         }
         sqlite3_stmt* st = nullptr;
-        const int rc = sqlite3_prepare_v2(g_db, translated.c_str(), static_cast<int>(translated.size()), &st, nullptr);
+        const int rc = sqlite3_prepare_v2(g_db, translated.c_str(),
+                                          static_cast<int>(translated.size()), &st, nullptr);
         if (rc != SQLITE_OK) {
             failure = jetError(sqlite3_extended_errcode(g_db), sqlite3_errmsg(g_db), sql);
             sqlite3_finalize(st);
             return nullptr;
         }
         if (!st) {
-            failure = {kJetSyntax, "Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or 'UPDATE'. (empty)"};
+            failure = {kJetSyntax, "Invalid SQL statement; expected 'DELETE', 'INSERT', "
+                                   "'PROCEDURE', 'SELECT', or 'UPDATE'. (empty)"};
             return nullptr;
         }
         std::vector<VARIANT> params;
@@ -853,17 +905,21 @@ private:
         const int wanted = sqlite3_bind_parameter_count(st);
         bool ok = true;
         if (static_cast<int>(params.size()) < wanted) {
-            failure = {kJetNoValue, "No value given for one or more required parameters. (" + std::to_string(wanted) + " ? in: " + sql + ", " +
+            failure = {kJetNoValue, "No value given for one or more required parameters. (" +
+                                        std::to_string(wanted) + " ? in: " + sql + ", " +
                                         std::to_string(params.size()) + " given)"};
             ok = false;
         } else if (static_cast<int>(params.size()) > wanted) {
-            failure = {static_cast<long>(0x800A0BB9), "Too many parameters: " + std::to_string(params.size()) + " given for " + std::to_string(wanted) + " ? in: " + sql};
+            failure = {static_cast<long>(0x800A0BB9),
+                       "Too many parameters: " + std::to_string(params.size()) + " given for " +
+                           std::to_string(wanted) + " ? in: " + sql};
             ok = false;
         }
         for (int i = 0; ok && i < wanted; ++i) {
             std::string why2;
             if (!bindValue(st, i + 1, &params[static_cast<size_t>(i)], why2)) {
-                failure = {kJetMismatch, "Data type mismatch in criteria expression. (parameter " + std::to_string(i + 1) + ": " + why2 + ")"};
+                failure = {kJetMismatch, "Data type mismatch in criteria expression. (parameter " +
+                                             std::to_string(i + 1) + ": " + why2 + ")"};
                 ok = false;
             }
         }
@@ -897,8 +953,10 @@ private:
                 return S_OK;
             closeDatabase();
             const std::string utf8 = toUtf8(path.c_str());
-            if (sqlite3_open_v2(utf8.c_str(), &g_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-                failure = {kJetGeneric, "Could not find file '" + utf8 + "'. (" + (g_db ? sqlite3_errmsg(g_db) : "") + ")"};
+            if (sqlite3_open_v2(utf8.c_str(), &g_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                nullptr) != SQLITE_OK) {
+                failure = {kJetGeneric, "Could not find file '" + utf8 + "'. (" +
+                                            (g_db ? sqlite3_errmsg(g_db) : "") + ")"};
                 closeDatabase();
                 return S_OK;
             }
@@ -906,8 +964,11 @@ private:
             sqlite3_extended_result_codes(g_db, 1);
             zolvent::accesssql::registerFunctions(g_db);
             // File locks cost about ten times the work under Wine: one process holds the file.
-            // The journal stays on disk, so a process ended mid-transaction keeps only what was committed.
-            simple("PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=TRUNCATE; PRAGMA synchronous=OFF;", failure);
+            // The journal stays on disk, so a process ended mid-transaction keeps only what was
+            // committed.
+            simple("PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=TRUNCATE; PRAGMA "
+                   "synchronous=OFF;",
+                   failure);
             return S_OK;
         }
         case 2: { // Query
@@ -934,9 +995,11 @@ private:
                 kinds[static_cast<size_t>(c)] = kindOfDecl(decl);
                 int notNull = 0, primary = 0, autoinc = 0;
                 if (table && origin &&
-                    sqlite3_table_column_metadata(g_db, sqlite3_column_database_name(st, c), table, origin, nullptr, nullptr,
-                                                  &notNull, &primary, &autoinc) == SQLITE_OK)
-                    flags_[static_cast<size_t>(c)] = std::string(autoinc ? "A" : "") + (primary ? "K" : "") + (notNull ? "R" : "");
+                    sqlite3_table_column_metadata(g_db, sqlite3_column_database_name(st, c), table,
+                                                  origin, nullptr, nullptr, &notNull, &primary,
+                                                  &autoinc) == SQLITE_OK)
+                    flags_[static_cast<size_t>(c)] = std::string(autoinc ? "A" : "") +
+                                                     (primary ? "K" : "") + (notNull ? "R" : "");
             }
             std::vector<VARIANT> cells;
             int rc;
@@ -963,7 +1026,8 @@ private:
             for (LONG r = 0; r < rows; ++r)
                 for (LONG c = 0; c < n; ++c) {
                     LONG idx[2] = {c, r};
-                    VARIANT& v = cells[static_cast<size_t>(r) * static_cast<size_t>(n) + static_cast<size_t>(c)];
+                    VARIANT& v = cells[static_cast<size_t>(r) * static_cast<size_t>(n) +
+                                       static_cast<size_t>(c)];
                     SafeArrayPutElement(sa, idx, &v);
                     VariantClear(&v);
                 }
@@ -991,7 +1055,8 @@ private:
         }
         case 4:
             if (need(failure) && !sqlite3_get_autocommit(g_db)) {
-                failure = {static_cast<long>(0x800A0CB3), "Nested transactions are not supported by the test engine."};
+                failure = {static_cast<long>(0x800A0CB3),
+                           "Nested transactions are not supported by the test engine."};
                 return S_OK;
             }
             simple("BEGIN", failure);
@@ -1021,7 +1086,11 @@ private:
         case 11:
         case 12:
         case 17: {
-            const std::vector<std::string>& items = id == 9 ? columns_ : id == 10 ? types_ : id == 11 ? tables_ : id == 12 ? origins_ : flags_;
+            const std::vector<std::string>& items = id == 9    ? columns_
+                                                    : id == 10 ? types_
+                                                    : id == 11 ? tables_
+                                                    : id == 12 ? origins_
+                                                               : flags_;
             result->vt = VT_ARRAY | VT_VARIANT;
             result->parray = textArray(items);
             return S_OK;
@@ -1031,7 +1100,8 @@ private:
             return S_OK;
         case 14:
             result->vt = VT_BOOL;
-            result->boolVal = (g_db && !sqlite3_get_autocommit(g_db)) ? VARIANT_TRUE : VARIANT_FALSE;
+            result->boolVal =
+                (g_db && !sqlite3_get_autocommit(g_db)) ? VARIANT_TRUE : VARIANT_FALSE;
             return S_OK;
         case 15:
             if (flags & DISPATCH_PROPERTYPUT) {
