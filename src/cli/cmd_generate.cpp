@@ -26,8 +26,9 @@ int runGenerate(CommandContext& ctx) {
     s.DatabaseCorrente = p.Database;
     s.AutoreCorrente = p.Autore;
     if (p.DirDestinazioneAsp.trimmed().isEmpty())
-        throw UsageError(QStringLiteral("il progetto %1 non ha la cartella di destinazione (project set --dest)")
-                             .arg(p.Nomeprogetto));
+        throw UsageError(
+            QStringLiteral("il progetto %1 non ha la cartella di destinazione (project set --dest)")
+                .arg(p.Nomeprogetto));
 
     if (aruba || local)
         ctx.ui.forcedAnswer = aruba;
@@ -39,9 +40,11 @@ int runGenerate(CommandContext& ctx) {
     return ctx.ui.criticalCount() > 0 ? 1 : 0;
 }
 
-const CommandRegistrar reg({QStringLiteral("generate"), QStringLiteral("generate PROGETTO [--aruba | --no-aruba] [--open]"),
-                            QStringLiteral("genera il sito ASP a piu pagine delle tabelle selezionate"), true,
-                            runGenerate});
+const CommandRegistrar
+    reg({QStringLiteral("generate"),
+         QStringLiteral("generate PROGETTO [--aruba | --no-aruba] [--open]"),
+         QStringLiteral("genera il sito ASP a piu pagine delle tabelle selezionate"), true,
+         runGenerate});
 
 } // namespace
 } // namespace zolvent::cli

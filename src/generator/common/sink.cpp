@@ -6,7 +6,9 @@
 
 namespace zolvent::gen {
 
-QString FolderSink::path(const QString& relativePath) const { return core::resolvePath(folder_, relativePath); }
+QString FolderSink::path(const QString& relativePath) const {
+    return core::resolvePath(folder_, relativePath);
+}
 
 void FolderSink::write(const QString& relativePath, const QStringList& lines) {
     core::TextFile f;

@@ -8,7 +8,8 @@ namespace zolvent::site {
 void CreaDefault(SiteContext& ctx) {
     core::Procedure proc = writerProcedure(ctx, QStringLiteral("CreaDefault"));
     QStringList lines;
-    if (!proc.step([&] { lines = gen::Template::load(QStringLiteral("site/Default.asp")).renderLines(); }))
+    if (!proc.step(
+            [&] { lines = gen::Template::load(QStringLiteral("site/Default.asp")).renderLines(); }))
         return;
     writeLines(ctx, proc, QStringLiteral("Default.asp"), lines);
     writeLines(ctx, proc, QStringLiteral("Index.asp"), lines);

@@ -38,8 +38,8 @@ QString menuButton(const QString& nomeTabella) {
     url.replace(u'#', QStringLiteral("%23"));
     url.replace(u'?', QStringLiteral("%3F"));
     return QStringLiteral("<button class=\"btn\" onclick=\"location.href='") +
-           gen::htmlAttr(gen::jsString(url + QStringLiteral(".asp"))) + QStringLiteral("';\">") + gen::htmlText(name) +
-           QStringLiteral("</button>");
+           gen::htmlAttr(gen::jsString(url + QStringLiteral(".asp"))) + QStringLiteral("';\">") +
+           gen::htmlText(name) + QStringLiteral("</button>");
 }
 
 void CreaMenu(SiteContext& ctx) {

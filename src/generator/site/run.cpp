@@ -1,7 +1,7 @@
 #include "run.h"
 
-#include "site_sink.h"
 #include "cnf_template.h"
+#include "site_sink.h"
 #include "table_template.h"
 #include "writers.h"
 
@@ -26,10 +26,22 @@ RunOptions RunOptions::forProject(const core::MyStruct& project) {
 QStringList settingsLogLines(const RunOptions& o) {
     using core::printBool;
     using core::printNumber;
-    return {printNumber(o.check1), o.text1, QString(), o.text3, printNumber(o.check2), printNumber(o.check5),
-            printNumber(o.check6), printBool(o.check5Enabled), printBool(o.check6Enabled), printNumber(o.check3),
-            printNumber(o.check9), printNumber(o.check10), printNumber(o.check7), printNumber(o.check11),
-            printNumber(o.check12), o.text5};
+    return {printNumber(o.check1),
+            o.text1,
+            QString(),
+            o.text3,
+            printNumber(o.check2),
+            printNumber(o.check5),
+            printNumber(o.check6),
+            printBool(o.check5Enabled),
+            printBool(o.check6Enabled),
+            printNumber(o.check3),
+            printNumber(o.check9),
+            printNumber(o.check10),
+            printNumber(o.check7),
+            printNumber(o.check11),
+            printNumber(o.check12),
+            o.text5};
 }
 
 QString settingsLogPath(const core::Application& app, int projectId) {
@@ -63,14 +75,15 @@ void makeFolder(const QString& path) {
 void copyFile(const QString& from, const QString& to) {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
-        throw core::IoError(QStringLiteral("Impossibile leggere %1: %2").arg(from, in.errorString()));
+        throw core::IoError(
+            QStringLiteral("Impossibile leggere %1: %2").arg(from, in.errorString()));
     core::writeFileAtomic(to, in.readAll());
 }
 
 } // namespace
 
-RunResult MnuNuovoGenera(core::Application& app, repo::Repository& repo, core::Ui& ui, const RunOptions& options,
-                         QDate today) {
+RunResult MnuNuovoGenera(core::Application& app, repo::Repository& repo, core::Ui& ui,
+                         const RunOptions& options, QDate today) {
     RunResult result;
     core::AppState& state = app.state;
     QString nomeFile; // the document or picture last tested
@@ -89,8 +102,9 @@ RunResult MnuNuovoGenera(core::Application& app, repo::Repository& repo, core::U
     result.generated = true;
 
     // 2. Hosted or local server.
-    state.FlagAruba = ui.ask(QStringLiteral("Vuoi generare i file per il SERVER ARUBA?"), core::Icon::Information,
-                             QStringLiteral("Compilazione per Pendrano o Locale"), false);
+    state.FlagAruba =
+        ui.ask(QStringLiteral("Vuoi generare i file per il SERVER ARUBA?"), core::Icon::Information,
+               QStringLiteral("Compilazione per Pendrano o Locale"), false);
     // 3. Header values.
     state.AutoreCorrente = state.myStruct.Autore;
     state.DatabaseCorrente = state.myStruct.Database;
@@ -115,7 +129,8 @@ RunResult MnuNuovoGenera(core::Application& app, repo::Repository& repo, core::U
             nomeFile = app.folder.path(u"log/Manuale_Installazione_IIS.docx");
             if (QFileInfo(nomeFile).isFile())
                 proc.step([&] {
-                    copyFile(nomeFile, core::resolvePath(logDir, u"Manuale_Installazione_IIS.docx"));
+                    copyFile(nomeFile,
+                             core::resolvePath(logDir, u"Manuale_Installazione_IIS.docx"));
                 });
         }
     }
@@ -126,7 +141,9 @@ RunResult MnuNuovoGenera(core::Application& app, repo::Repository& repo, core::U
         nomeFile = app.folder.path(QStringLiteral("Picture/") + name);
         if (!QFileInfo(nomeFile).isFile())
             continue;
-        proc.step([&] { copyFile(nomeFile, core::resolvePath(dest, QStringLiteral("Picture/") + name)); });
+        proc.step([&] {
+            copyFile(nomeFile, core::resolvePath(dest, QStringLiteral("Picture/") + name));
+        });
         if (name == u"Rettangolo.jpg")
             proc.step([&] { copyFile(nomeFile, core::resolvePath(dest, name)); });
     }

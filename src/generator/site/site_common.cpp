@@ -4,8 +4,8 @@
 
 namespace zolvent::site {
 
-QStringList headerLines(const SiteContext& ctx, const QString& fileName, const QStringList& description,
-                        bool fixedDate) {
+QStringList headerLines(const SiteContext& ctx, const QString& fileName,
+                        const QStringList& description, bool fixedDate) {
     gen::HeaderBlock h;
     h.database = ctx.state().DatabaseCorrente;
     h.author = ctx.state().AutoreCorrente;
@@ -30,7 +30,8 @@ QString headerText(const SiteContext& ctx, const QString& fileName, const QStrin
     return joinLines(headerLines(ctx, fileName, description, fixedDate));
 }
 
-bool writeLines(SiteContext& ctx, core::Procedure& proc, const QString& relativePath, const QStringList& lines) {
+bool writeLines(SiteContext& ctx, core::Procedure& proc, const QString& relativePath,
+                const QStringList& lines) {
     return proc.step([&] { ctx.sink.write(relativePath, lines); });
 }
 
@@ -47,8 +48,10 @@ QString fileNameProblem(const QString& name) {
         return QStringLiteral("nome di file vuoto");
     for (QChar c : name) {
         if (c.unicode() < 32 || QStringView(u"\\/:*?\"<>|").contains(c))
-            return QStringLiteral("il nome \"%1\" contiene un carattere non ammesso in un nome di file (%2)")
-                .arg(name, c.unicode() < 32 ? QStringLiteral("carattere di controllo") : QString(c));
+            return QStringLiteral(
+                       "il nome \"%1\" contiene un carattere non ammesso in un nome di file (%2)")
+                .arg(name,
+                     c.unicode() < 32 ? QStringLiteral("carattere di controllo") : QString(c));
     }
     return {};
 }

@@ -15,8 +15,8 @@ namespace zolvent::site {
 // The standard comment block of a server-side file, with the project's database and author
 // (escaped for a VBScript comment). `fixedDate` chooses "' Data creazione: 07/11/2026 ";
 // otherwise the creation line carries ctx.today.
-QStringList headerLines(const SiteContext& ctx, const QString& fileName, const QStringList& description,
-                        bool fixedDate = true);
+QStringList headerLines(const SiteContext& ctx, const QString& fileName,
+                        const QStringList& description, bool fixedDate = true);
 // The same block as one text, each line ended by "\n", ready for a template hole.
 QString headerText(const SiteContext& ctx, const QString& fileName, const QStringList& description,
                    bool fixedDate = true);
@@ -35,7 +35,8 @@ bool writeTemplate(SiteContext& ctx, core::Procedure& proc, const QString& relat
                    const QString& templateName, const gen::Holes& holes);
 
 // Writes ready lines to `relativePath`, reporting a failure through `proc`.
-bool writeLines(SiteContext& ctx, core::Procedure& proc, const QString& relativePath, const QStringList& lines);
+bool writeLines(SiteContext& ctx, core::Procedure& proc, const QString& relativePath,
+                const QStringList& lines);
 
 // Characters that a Windows file name cannot hold (the site is served by IIS): \ / : * ? " < > |
 // and control characters. Empty when `name` is usable as a file name, else the reason.

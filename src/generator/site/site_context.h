@@ -17,8 +17,8 @@ struct SiteContext {
     core::Application& app;
     repo::Repository& repo;
     core::Ui& ui;
-    gen::Sink& sink;       // files go here, by path relative to the destination
-    QString dest;          // destination folder, without a trailing separator
+    gen::Sink& sink; // files go here, by path relative to the destination
+    QString dest;    // destination folder, without a trailing separator
     QDate today = QDate::currentDate();
 
     const core::AppState& state() const { return app.state; }

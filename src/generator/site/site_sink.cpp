@@ -25,7 +25,8 @@ SiteSink::Listing& SiteSink::listing(const QString& dir, bool refreshIfChanged) 
         return *it;
     Listing l;
     l.modified = modifiedTime(dir);
-    const QStringList entries = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& e : entries) {
         l.exact.insert(e);
         if (!l.folded.contains(e.toLower()))
@@ -72,10 +73,12 @@ void SiteSink::write(const QString& relativePath, const QStringList& lines) {
     text.lines(lines);
     const QFileInfo info(target);
     const QString dir = info.absolutePath();
-    const QString temp = dir + QStringLiteral("/.") + info.fileName() + QStringLiteral(".zolvent-tmp");
+    const QString temp =
+        dir + QStringLiteral("/.") + info.fileName() + QStringLiteral(".zolvent-tmp");
     QFile f(temp);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw core::IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(target, f.errorString()));
+        throw core::IoError(
+            QStringLiteral("Impossibile scrivere il file %1: %2").arg(target, f.errorString()));
     if (f.write(text.bytes()) != text.bytes().size() || !f.flush()) {
         const QString why = f.errorString();
         f.close();
@@ -83,7 +86,8 @@ void SiteSink::write(const QString& relativePath, const QStringList& lines) {
         throw core::IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(target, why));
     }
     f.close();
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) !=
+        0) {
         const QString why = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(temp);
         throw core::IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(target, why));

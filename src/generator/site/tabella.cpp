@@ -22,9 +22,11 @@ void CreaTabella(SiteContext& ctx, const QString& nomeTabella) {
     if (proc.step([&] {
             lines = page.renderLines(
                 {{QStringLiteral("header"),
-                  headerText(ctx, nomeTabella + QStringLiteral(".asp"),
-                             {QStringLiteral("Gestione completa (CRUD + navigazione + ricerca + griglia) tabella "
-                                             "CLIENTI.")})},
+                  headerText(
+                      ctx, nomeTabella + QStringLiteral(".asp"),
+                      {QStringLiteral(
+                          "Gestione completa (CRUD + navigazione + ricerca + griglia) tabella "
+                          "CLIENTI.")})},
                  {QStringLiteral("nome"), nome},
                  {QStringLiteral("template"), QStringLiteral("Table_Template.inc")}});
         }))
@@ -33,7 +35,8 @@ void CreaTabella(SiteContext& ctx, const QString& nomeTabella) {
             lines = page.renderLines(
                 {{QStringLiteral("header"),
                   headerText(ctx, nomeTabella + QStringLiteral("CNF.asp"),
-                             {QStringLiteral("Configurazione campi visualizzabili per la tabella CLIENTI.")})},
+                             {QStringLiteral(
+                                 "Configurazione campi visualizzabili per la tabella CLIENTI.")})},
                  {QStringLiteral("nome"), nome},
                  {QStringLiteral("template"), QStringLiteral("CNF_Template.inc")}});
         }))

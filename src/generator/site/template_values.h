@@ -17,7 +17,8 @@ inline QString scriptSafe(QString s) {
 }
 
 // The standard header block of a template (fixed creation date) as one text, lines joined.
-inline QString templateHeader(const core::AppState& state, const QString& fileName, const QStringList& description) {
+inline QString templateHeader(const core::AppState& state, const QString& fileName,
+                              const QStringList& description) {
     gen::HeaderBlock h;
     h.database = scriptSafe(state.DatabaseCorrente);
     h.author = scriptSafe(state.AutoreCorrente);
