@@ -28,20 +28,19 @@ QString siteCryptoKey(const QString& configured) {
     return configured.isEmpty() ? core::Settings().cryptoKey : configured;
 }
 
-void CreaCOMMON(SiteContext& ctx) {
-    core::Procedure proc = writerProcedure(ctx, QStringLiteral("CreaCOMMON"));
-    const QString key = siteCryptoKey(ctx.settings().cryptoKey);
-    writeTemplate(
-        ctx, proc, QStringLiteral("Include/Common.inc"), QStringLiteral("site/Common.inc"),
+QStringList CreaCOMMON(const Site& site, QStringList&) {
+    const QString key = siteCryptoKey(site.settings.cryptoKey);
+    return renderTemplate(
+        QStringLiteral("site/Common.inc"),
         {{QStringLiteral("header"),
           headerText(
-              ctx, QStringLiteral("Common.inc"),
+              site, QStringLiteral("Common.inc"),
               {QStringLiteral("Funzioni comuni: connessione DB, cifratura, gestione sessioni,"),
                QStringLiteral("salvataggio/caricamento campi selezionati, utilità varie.")})},
          {QStringLiteral("cryptoKey"), gen::vbString(key)},
-         {QStringLiteral("initialUser"), gen::vbString(ctx.settings().initialUser)},
+         {QStringLiteral("initialUser"), gen::vbString(site.settings.initialUser)},
          {QStringLiteral("initialPassword"),
-          gen::vbString(encryptForSite(ctx.settings().initialPassword, key))}});
+          gen::vbString(encryptForSite(site.settings.initialPassword, key))}});
 }
 
 } // namespace zolvent::site

@@ -35,16 +35,11 @@ QString verificaSfondoFunction(bool pageVariant, const QString& indent) {
     return out;
 }
 
-void VerificaIsNew(SiteContext& ctx) {
-    core::Procedure proc = writerProcedure(ctx, QStringLiteral("VerificaIsNew"));
-    QString function;
-    if (!proc.step([&] { function = verificaSfondoFunction(false); }))
-        return;
-    writeTemplate(ctx, proc, QStringLiteral("js/VerificaSfondo.js"),
-                  QStringLiteral("site/VerificaSfondo.js"),
-                  {{QStringLiteral("database"), jsComment(ctx.state().DatabaseCorrente)},
-                   {QStringLiteral("author"), jsComment(ctx.state().AutoreCorrente)},
-                   {QStringLiteral("function"), function}});
+QStringList VerificaIsNew(const Site& site, QStringList&) {
+    return renderTemplate(QStringLiteral("site/VerificaSfondo.js"),
+                          {{QStringLiteral("database"), jsComment(site.database)},
+                           {QStringLiteral("author"), jsComment(site.author)},
+                           {QStringLiteral("function"), verificaSfondoFunction(false)}});
 }
 
 } // namespace zolvent::site
