@@ -8,12 +8,10 @@ if ! command -v clang-format >/dev/null 2>&1; then
     exit 77
 fi
 cd "$root"
-bad=$(find src \( -name '*.cpp' -o -name '*.h' \) -print | sort | while read -r f; do
-    clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"
-done)
-if [ -n "$bad" ]; then
-    echo "Not laid out as .clang-format says (run clang-format -i on them):"
-    echo "$bad"
-    exit 1
+if out=$(find src \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror 2>&1); then
+    echo "src/ is laid out as .clang-format says"
+    exit 0
 fi
-echo "src/ is laid out as .clang-format says"
+echo "Not laid out as .clang-format says (run clang-format -i on them):"
+printf '%s\n' "$out" | sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error:.*/\1/p' | sort -u
+exit 1

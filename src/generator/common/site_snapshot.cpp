@@ -44,7 +44,8 @@ Site loadSite(repo::Repository& repo, const core::MyStruct& project, const core:
     s.today = today;
     const int id = project.ID;
     s.selected = read<QStringList>([&] { return repo.tabelleSelezionate(id); });
-    s.selectedInOrder = read<QStringList>([&] { return repo::tabelleSelezionateInOrdine(repo, id); });
+    s.selectedInOrder =
+        read<QStringList>([&] { return repo::tabelleSelezionateInOrdine(repo, id); });
     s.tableNames = read<QStringList>([&] { return repo::nomiTabelle(repo, id); });
     s.fields = read<std::map<QString, std::vector<repo::Campo>>>([&] {
         std::map<QString, std::vector<repo::Campo>> byName;
@@ -52,7 +53,8 @@ Site loadSite(repo::Repository& repo, const core::MyStruct& project, const core:
             byName[nome.toUpper()].push_back(std::move(campo));
         return byName;
     });
-    s.keys = read<std::vector<repo::ChiavePrimaria>>([&] { return repo::chiaviPrimarie(repo, id); });
+    s.keys =
+        read<std::vector<repo::ChiavePrimaria>>([&] { return repo::chiaviPrimarie(repo, id); });
     s.queries =
         read<std::vector<repo::QueryPubblicata>>([&] { return repo::queryPubblicate(repo, id); });
     return s;
