@@ -1,5 +1,6 @@
 #include "schema/rebuild.h"
 
+#include "access/type_words.h"
 #include "access/writer.h"
 #include "core/procedure.h"
 
@@ -38,23 +39,8 @@ const QString kLabel = QStringLiteral("Procedura CreaDataAssess - ");
 } // namespace
 
 QString TipoDao(const QString& parola) {
-    static const std::pair<const char*, int> words[] = {
-        {"Long", access::dbLong},
-        {"Double", access::dbDouble},
-        {"Date/Time", access::dbDate},
-        {"Boolean", access::dbBoolean},
-        {"Testo", access::dbText},
-        {"Memo", access::dbMemo},
-        {"Integer", access::dbInteger},
-        {"Byte", access::dbByte},
-        {"Currency", access::dbCurrency},
-        {"Single", access::dbSingle},
-        {"LongBinary", access::dbLongBinary},
-        {"GUID", access::dbGUID},
-    };
-    for (const auto& [word, number] : words)
-        if (parola == QLatin1String(word))
-            return QString::number(number);
+    if (const access::TypeWords* t = access::typeWordsOf(parola))
+        return QString::number(t->dao);
     static const QRegularExpression tipo(QStringLiteral("^Tipo (\\d{1,3})$"));
     if (const auto m = tipo.match(parola); m.hasMatch() && writerSupports(m.captured(1).toInt()))
         return m.captured(1);

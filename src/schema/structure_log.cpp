@@ -3,6 +3,7 @@
 #include "core/error.h"
 
 #include "access/reader.h"
+#include "access/type_words.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,34 +13,8 @@ namespace zolvent::schema {
 using core::Icon;
 
 QString ParolaTipo(int daoType) {
-    switch (daoType) {
-    case access::dbBoolean:
-        return QStringLiteral("Boolean");
-    case access::dbByte:
-        return QStringLiteral("Byte");
-    case access::dbInteger:
-        return QStringLiteral("Integer");
-    case access::dbLong:
-        return QStringLiteral("Long");
-    case access::dbCurrency:
-        return QStringLiteral("Currency");
-    case access::dbSingle:
-        return QStringLiteral("Single");
-    case access::dbDouble:
-        return QStringLiteral("Double");
-    case access::dbDate:
-        return QStringLiteral("Date/Time");
-    case access::dbText:
-        return QStringLiteral("Testo");
-    case access::dbLongBinary:
-        return QStringLiteral("LongBinary");
-    case access::dbMemo:
-        return QStringLiteral("Memo");
-    case access::dbGUID:
-        return QStringLiteral("GUID");
-    default:
-        return QStringLiteral("Tipo ") + QString::number(daoType);
-    }
+    const access::TypeWords* t = access::typeWords(daoType);
+    return t && t->catalogue ? QString::fromUtf16(t->catalogue) : access::numberedTypeWord(daoType);
 }
 
 bool tabellaUtente(const access::Table& t) {

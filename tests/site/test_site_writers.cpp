@@ -198,6 +198,24 @@ TEST_F(SiteWriters, ConfigQuerySection) {
                            u"     dictQuery.Add \"Vendite_per_mese\" , SQL_Vendite_per_mese"_qs, kMarkerQuery}));
 }
 
+TEST_F(SiteWriters, QueryNamesThatDifferOnlyInCaseGetTwoConstantsAndOneKey) {
+    // VBScript names and the dictionary's keys ignore case: "SQL_Elenco" and "SQL_ELENCO" would
+    // be one constant defined twice, and a second key of that name stops the page.
+    addTable(u"Elenco"_qs, true, {}, u"SELECT 1"_qs);
+    addTable(u"ELENCO"_qs, true, {}, u"SELECT 2"_qs);
+    const QStringList c = config();
+    QStringList constants, keys;
+    for (const QString& line : c) {
+        if (line.startsWith(u"Const SQL_"_qs))
+            constants << line.section(u' ', 1, 1);
+        if (line.trimmed().startsWith(u"dictQuery.Add "_qs))
+            keys << line.trimmed();
+    }
+    ASSERT_EQ(constants.size(), 2);
+    EXPECT_NE(constants[0].toUpper(), constants[1].toUpper());
+    EXPECT_EQ(keys.size(), 1);
+}
+
 TEST_F(SiteWriters, ConfigDeclaresTheQueryDictionaryEvenWithoutQueries) {
     addTable(u"Clienti"_qs, true);
     const QStringList c = config();
@@ -221,13 +239,13 @@ TEST_F(SiteWriters, FieldNamesAndTypesForTheCatalogue) {
         repo::Campo c;
         c.Campo = k.campo;
         c.TabQuery_As = k.alias;
-        EXPECT_EQ(nomeCampoPerSito(c), k.expected) << k.campo.toStdString();
+        EXPECT_EQ(siteFieldName(c), k.expected) << k.campo.toStdString();
     }
-    EXPECT_EQ(tipoPerSito(u""_qs), u"Testo"_qs);
-    EXPECT_EQ(tipoPerSito(u"  "_qs), u"Testo"_qs);
-    EXPECT_EQ(tipoPerSito(u"Date/Time"_qs), u"Date"_qs);
-    EXPECT_EQ(tipoPerSito(u"Long"_qs), u"Long"_qs);
-    EXPECT_EQ(tipoPerSito(u"Tipo 17"_qs), u"Tipo 17"_qs);
+    EXPECT_EQ(siteTypeWord(u""_qs), u"Testo"_qs);
+    EXPECT_EQ(siteTypeWord(u"  "_qs), u"Testo"_qs);
+    EXPECT_EQ(siteTypeWord(u"Date/Time"_qs), u"Date"_qs);
+    EXPECT_EQ(siteTypeWord(u"Long"_qs), u"Long"_qs);
+    EXPECT_EQ(siteTypeWord(u"Tipo 17"_qs), u"Tipo 17"_qs);
 }
 
 TEST_F(SiteWriters, MenuColumnRule) {

@@ -5,6 +5,7 @@
 #include "site_common.h"
 #include "writers.h"
 
+#include "access/type_words.h"
 #include "generator/common/escape.h"
 
 #include <QRegularExpression>
@@ -47,18 +48,18 @@ QString dictQueryDeclaration() {
 } // namespace
 
 // The type word of a field as the site's run-time knows it.
-QString tipoPerSito(const QString& tipo) {
+QString siteTypeWord(const QString& tipo) {
     const QString t = tipo.trimmed();
     if (t.isEmpty())
         return QStringLiteral("Testo");
-    if (t.compare(u"Date/Time", Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Date");
+    if (const access::TypeWords* w = access::typeWordsOf(t, Qt::CaseInsensitive); w && w->site)
+        return QString::fromUtf16(w->site);
     return tipo;
 }
 
 // The name under which a field is listed: the alias of a query column, else the text after
 // " as ", else the text after the first ".", else the name itself.
-QString nomeCampoPerSito(const repo::Campo& c) {
+QString siteFieldName(const repo::Campo& c) {
     if (!c.TabQuery_As.trimmed().isEmpty())
         return c.TabQuery_As.trimmed();
     QString name = c.Campo.trimmed();
@@ -82,7 +83,7 @@ QString ScrividictCampi(const QString& nomeTabella, const std::vector<repo::Camp
     for (std::size_t i = 0; i < campi.size(); ++i) {
         const repo::Campo& c = campi[i];
         out += QStringLiteral("    ") +
-               gen::vbString(nomeCampoPerSito(c) + u'|' + tipoPerSito(c.Tipo) + u'|' +
+               gen::vbString(siteFieldName(c) + u'|' + siteTypeWord(c.Tipo) + u'|' +
                              QString::number(c.Size)) +
                (i + 1 == campi.size() ? QStringLiteral(" _ \n") : QStringLiteral(", _ \n"));
     }
