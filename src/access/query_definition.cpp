@@ -1,6 +1,7 @@
 #include "access/query_definition.h"
 
 #include "access/catalogue.h"
+#include "access/type_words.h"
 
 #include <algorithm>
 
@@ -55,40 +56,8 @@ QString sqlName(const QString& name) {
 }
 
 QString parameterTypeName(int daoType) {
-    switch (daoType) {
-    case dbBoolean:
-        return QStringLiteral("Bit");
-    case dbByte:
-        return QStringLiteral("Byte");
-    case dbInteger:
-        return QStringLiteral("Short");
-    case dbLong:
-        return QStringLiteral("Long");
-    case dbCurrency:
-        return QStringLiteral("Currency");
-    case dbSingle:
-        return QStringLiteral("IEEESingle");
-    case dbDouble:
-        return QStringLiteral("IEEEDouble");
-    case dbDate:
-        return QStringLiteral("DateTime");
-    case dbBinary:
-        return QStringLiteral("Binary");
-    case dbText:
-        return QStringLiteral("Text");
-    case dbLongBinary:
-        return QStringLiteral("LongBinary");
-    case dbMemo:
-        return QStringLiteral("LongText");
-    case dbGUID:
-        return QStringLiteral("Guid");
-    case dbBigInt:
-        return QStringLiteral("BigInt");
-    case dbDecimal:
-        return QStringLiteral("Decimal");
-    default:
-        return QStringLiteral("Value");
-    }
+    const TypeWords* t = typeWords(daoType);
+    return t ? QString::fromUtf16(t->sql) : QStringLiteral("Value");
 }
 
 QueryDefinition QueryDefinition::fromRows(const std::vector<QueryRow>& rows) {

@@ -5,6 +5,7 @@
 
 #include "access/catalogue_wire.h"
 #include "access/reader.h"
+#include "access/type_words.h"
 
 #include <QIODevice>
 
@@ -13,40 +14,8 @@ namespace zolvent::cli {
 namespace {
 
 QString typeName(int dao) {
-    switch (dao) {
-    case access::dbBoolean:
-        return QStringLiteral("Boolean");
-    case access::dbByte:
-        return QStringLiteral("Byte");
-    case access::dbInteger:
-        return QStringLiteral("Integer");
-    case access::dbLong:
-        return QStringLiteral("Long");
-    case access::dbCurrency:
-        return QStringLiteral("Currency");
-    case access::dbSingle:
-        return QStringLiteral("Single");
-    case access::dbDouble:
-        return QStringLiteral("Double");
-    case access::dbDate:
-        return QStringLiteral("Date/Time");
-    case access::dbBinary:
-        return QStringLiteral("Binary");
-    case access::dbText:
-        return QStringLiteral("Text");
-    case access::dbLongBinary:
-        return QStringLiteral("LongBinary");
-    case access::dbMemo:
-        return QStringLiteral("Memo");
-    case access::dbGUID:
-        return QStringLiteral("GUID");
-    case access::dbBigInt:
-        return QStringLiteral("BigInt");
-    case access::dbDecimal:
-        return QStringLiteral("Decimal");
-    default:
-        return QStringLiteral("Tipo %1").arg(dao);
-    }
+    const access::TypeWords* t = access::typeWords(dao);
+    return t ? QString::fromUtf16(t->english) : access::numberedTypeWord(dao);
 }
 
 QString queryKind(int type) {

@@ -272,3 +272,33 @@ TEST_F(MainWindowTest, SelfBackupSwitchWritesAndRemovesTheMarker) {
     EXPECT_TRUE(w2->check(8)->isChecked());
     EXPECT_FALSE(w2->label("Label3")->isHidden());
 }
+
+TEST_F(MainWindowTest, GenerateAsksArubaFirstAndReportsFailuresInOneDialog) {
+    const int id = addProject(QStringLiteral("Sito"), 2);
+    repo.setSelezionaTutte(id, true);
+    auto w = open(id);
+    ui.messages.clear();
+    ui.answers = {true};
+    w->action("mnuNuovoGenera")->trigger();
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0].text, QStringLiteral("Vuoi generare i file per il SERVER ARUBA?"));
+    EXPECT_TRUE(app->state.FlagAruba);
+    ASSERT_EQ(ui.messages.size(), 1u) << ui.texts().join(u'|').toStdString();
+    EXPECT_EQ(ui.messages[0].title, QStringLiteral("OK!!"));
+    QFile config(app->state.myStruct.DirDestinazioneAsp + QStringLiteral("/Include/Config.inc"));
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(config.readAll().contains("Server.MapPath"));
+
+    // Two files that cannot be replaced: one dialog names both, no success message.
+    for (const char* f : {"/Menu.asp/x", "/Sito_T0.asp/x"})
+        QDir().mkpath(app->state.myStruct.DirDestinazioneAsp + QString::fromLatin1(f));
+    ui.messages.clear();
+    ui.answers = {false};
+    w->action("mnuNuovoGenera")->trigger();
+    ASSERT_EQ(ui.messages.size(), 1u) << ui.texts().join(u'|').toStdString();
+    EXPECT_EQ(ui.messages[0].icon, core::Icon::Critical);
+    EXPECT_TRUE(ui.messages[0].text.startsWith(
+        QStringLiteral("Creazione Progetto non completata: 2 passi non riusciti.")));
+    EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral("Procedura CreaMenu - ")));
+    EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral("Procedura CreaTabella - ")));
+}

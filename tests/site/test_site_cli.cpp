@@ -53,7 +53,7 @@ TEST_F(SiteCli, SelectThenGenerate) {
 
     r = zolvent({u"generate"_qs, u"Prova"_qs, u"--aruba"_qs});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(u"[Compilazione per Pendrano o Locale] Vuoi generare i file per il SERVER ARUBA? -> Si"_qs));
+    EXPECT_FALSE(r.out.contains(u"SERVER ARUBA?"_qs)); // given, not asked
     EXPECT_TRUE(r.out.contains(u"[OK!!] Compilazione moduli e creazione Progetto effettuato con successo"_qs));
     const QString dest = home.filePath(u"sito"_qs);
     EXPECT_TRUE(QFileInfo(dest + u"/ClientiCnf.asp"_qs).isFile());
@@ -66,6 +66,67 @@ TEST_F(SiteCli, SelectThenGenerate) {
 
     EXPECT_EQ(zolvent({u"generate"_qs, u"Prova"_qs, u"--aruba"_qs, u"--no-aruba"_qs}).code, 2);
     EXPECT_EQ(zolvent({u"generate"_qs, u"Nessuno"_qs}).code, 2);
+
+    // Without --aruba / --no-aruba the question is asked; --no answers it.
+    r = zolvent({u"--no"_qs, u"generate"_qs, u"Prova"_qs});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(u"[Compilazione per Pendrano o Locale] Vuoi generare i file per il SERVER ARUBA? -> No"_qs));
+    QFile local(dest + u"/Include/Config.inc"_qs);
+    ASSERT_TRUE(local.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(local.readAll().contains("Server.MapPath"));
+}
+
+TEST_F(SiteCli, DestinationWithMissingParentsIsCreatedAnUnwritableOneFails) {
+    addTable(u"Clienti"_qs, true, {{u"ID"_qs, u"Long"_qs, 4, true}});
+    changeProject([&](zolvent::repo::Progetto& p) { p.DirDestinazioneAsp = home.filePath(u"a/b/c"_qs); });
+    Result r = zolvent({u"generate"_qs, u"Prova"_qs, u"--no-aruba"_qs});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(u"effettuato con successo"_qs));
+    EXPECT_TRUE(QFileInfo(home.filePath(u"a/b/c/Clienti.asp"_qs)).isFile());
+
+    // A destination below a file: nothing can be written there.
+    QFile blocker(home.filePath(u"file"_qs));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    changeProject([&](zolvent::repo::Progetto& p) { p.DirDestinazioneAsp = home.filePath(u"file/sito"_qs); });
+    r = zolvent({u"generate"_qs, u"Prova"_qs, u"--no-aruba"_qs});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(u"[Errore] Creazione Progetto non completata: 1 passo non riuscito."_qs))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(u"Procedura MnuNuovoGenera - Impossibile creare la cartella"_qs));
+    EXPECT_FALSE((r.out + r.err).contains(u"effettuato con successo"_qs));
+}
+
+TEST_F(SiteCli, GenerateKeepsTheRecordedOptionsUnlessItsOwnChangeThem) {
+    addTable(u"Clienti"_qs, true);
+    const QString log = home.filePath(QStringLiteral("LOG/LogoZolvent(%1).txt").arg(projectId));
+    QStringList recorded = {u" 1 "_qs, u"capo"_qs, u""_qs, u"C:\\vecchia"_qs, u" 1 "_qs, u" 0 "_qs, u" 1 "_qs,
+                            u"False"_qs, u"True"_qs, u" 2 "_qs, u" 0 "_qs, u" 1 "_qs, u" 0 "_qs, u" 0 "_qs,
+                            u" 1 "_qs, u"Altro"_qs};
+    {
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(recorded.join(u"\r\n"_qs).toLatin1() + "\r\n");
+    }
+    auto lines = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split(u"\r\n"_qs) : QStringList();
+    };
+    ASSERT_EQ(zolvent({u"generate"_qs, u"Prova"_qs, u"--no-aruba"_qs}).code, 0);
+    // The check boxes stay; the texts are those of a window opened on the project.
+    QStringList expected = recorded;
+    expected[1] = u"admin"_qs;
+    expected[3] = home.filePath(u"sito"_qs);
+    expected[7] = u"False"_qs;
+    expected[8] = u"False"_qs; // an enabled state reads back as its number, 0 for a word
+    expected[15] = u"Mario Rossi"_qs;
+    EXPECT_EQ(lines().mid(0, 16), expected);
+
+    // --open and --aruba change their boxes.
+    ASSERT_EQ(zolvent({u"generate"_qs, u"Prova"_qs, u"--aruba"_qs, u"--open"_qs}).code, 0);
+    expected[12] = u" 1 "_qs;
+    expected[13] = u" 1 "_qs;
+    EXPECT_EQ(lines().mid(0, 16), expected);
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include "core/text_file.h"
 #include "generator/common/escape.h"
 
-#include <QFile>
 
 namespace zolvent::site {
 
@@ -21,7 +20,8 @@ QString encryptForSite(const QString& text, const QString& key) {
     if (k.isEmpty())
         return out;
     for (qsizetype i = 0; i < t.size(); ++i) {
-        const int c = static_cast<unsigned char>(t[i]) ^ static_cast<unsigned char>(k[i % k.size()]);
+        const int c =
+            static_cast<unsigned char>(t[i]) ^ static_cast<unsigned char>(k[i % k.size()]);
         out += QStringLiteral("%1").arg(c, 2, 16, QLatin1Char('0')).toUpper();
     }
     return out;
@@ -31,30 +31,32 @@ QString siteCryptoKey(const QString& configured) {
     return configured.isEmpty() ? core::Settings().cryptoKey : configured;
 }
 
-QString existingSiteKey(const QString& dest) {
-    QFile f(core::resolvePath(dest, kSiteKeyFile));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return core::fromWindows1252(f.readLine()).trimmed();
+// The key the site's passwords are enciphered with: a site generated again keeps its own
+// (the passwords its users stored stay valid), a new one gets the configured key.
+QString siteKey(const Site& site) {
+    return site.existingKey.isEmpty() ? siteCryptoKey(site.settings.cryptoKey) : site.existingKey;
 }
 
-void CreaCOMMON(SiteContext& ctx) {
-    core::Procedure proc = writerProcedure(ctx, QStringLiteral("CreaCOMMON"));
-    // A site generated again keeps its key: the passwords its users stored stay valid.
-    const QString existing = existingSiteKey(ctx.dest);
-    const QString key = existing.isEmpty() ? siteCryptoKey(ctx.settings().cryptoKey) : existing;
-    writeTemplate(
-        ctx, proc, QStringLiteral("Include/Common.inc"), QStringLiteral("site/Common.inc"),
+QStringList CreaCOMMON(const Site& site, QStringList&) {
+    const QString key = siteKey(site);
+    return renderTemplate(
+        QStringLiteral("site/Common.inc"),
         {{QStringLiteral("header"),
           headerText(
-              ctx, QStringLiteral("Common.inc"),
+              site, QStringLiteral("Common.inc"),
               {QStringLiteral("Funzioni comuni: connessione DB, cifratura, gestione sessioni,"),
                QStringLiteral("salvataggio/caricamento campi selezionati, utilità varie.")})},
-         {QStringLiteral("initialUser"), gen::vbString(ctx.settings().initialUser)},
+         {QStringLiteral("initialUser"), gen::vbString(site.settings.initialUser)},
          {QStringLiteral("initialPassword"),
-          gen::vbString(encryptForSite(ctx.settings().initialPassword, key))}});
-    if (existing.isEmpty())
-        writeLines(ctx, proc, kSiteKeyFile.toString(), {key});
+          gen::vbString(encryptForSite(site.settings.initialPassword, key))}});
+}
+
+QStringList CreaChiaveSito(const Site& site, QStringList&) {
+    return {siteKey(site)};
+}
+
+QStringList CreaWebConfig(const Site&, QStringList&) {
+    return renderTemplate(QStringLiteral("site/web.config"), {});
 }
 
 } // namespace zolvent::site

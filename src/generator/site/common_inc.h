@@ -15,7 +15,4 @@ QString encryptForSite(const QString& text, const QString& key);
 // The cipher key the site gets: the configured one, or the standard one when it is empty.
 QString siteCryptoKey(const QString& configured);
 
-// The key an earlier run left in the site folder `dest` (empty when there is none).
-QString existingSiteKey(const QString& dest);
-
 } // namespace zolvent::site

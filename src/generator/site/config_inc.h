@@ -10,13 +10,13 @@ namespace zolvent::site {
 
 // The type word a field gets in the site's catalogue: "Testo" for an empty type, "Date"
 // for "Date/Time" (the run-time handles dates under that word), else the stored word.
-QString tipoPerSito(const QString& tipo);
+QString siteTypeWord(const QString& tipo);
 // The name a field is listed under: the trimmed alias of a query column, else the text
 // after " as " (any case), else the text after the first ".", else the trimmed name.
-QString nomeCampoPerSito(const repo::Campo& campo);
+QString siteFieldName(const repo::Campo& campo);
 // The dictCampi entry of one table (lines ended by "\n"), from its fields in recorded order.
 QString ScrividictCampi(const QString& nomeTabella, const std::vector<repo::Campo>& campi);
 // The stored-query section (lines ended by "\n"); dictQuery is always declared.
-QString ScrividictQuery(SiteContext& ctx);
+QString ScrividictQuery(const std::vector<repo::QueryPubblicata>& rows);
 
 } // namespace zolvent::site
