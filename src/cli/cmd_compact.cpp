@@ -12,17 +12,21 @@ int runCompact(CommandContext& ctx) {
     Args args(ctx.args);
     if (!args.positional().isEmpty())
         throw UsageError(QStringLiteral("compact non accetta argomenti"));
-    if (!ctx.ui.ask(QStringLiteral("Attenzione !!! \r\n * Operazione importante per la compattazione del Database:"
-                                   "\r\n Controllare di NON avere aperto il database e se fosse aperto \r\n prima "
-                                   "di eseguire questa operazione, chiuderlo\r\nVuoi procedere?"),
-                    core::Icon::Critical, QStringLiteral("ATTENZIONE"), true))
-        return 0;
-    return util::ResetContatore(ctx.app, ctx.repo, ctx.ui, true) ? 0 : 1;
+    if (!ctx.ui.ask(
+            QStringLiteral(
+                "Attenzione !!! \r\n * Operazione importante per la compattazione del Database:"
+                "\r\n Controllare di NON avere aperto il database e se fosse aperto \r\n prima "
+                "di eseguire questa operazione, chiuderlo\r\nVuoi procedere?"),
+            core::Icon::Critical, QStringLiteral("ATTENZIONE"), true))
+        return kFailed;
+    return util::ResetContatore(ctx.app, ctx.repo, ctx.ui, true) ? kSuccess : kFailed;
 }
 
-const CommandRegistrar reg({QStringLiteral("compact"), QStringLiteral("compact"),
-                            QStringLiteral("compatta il repository, dopo una copia in Database/Backup"), true,
-                            runCompact});
+const CommandRegistrar reg(
+    {QStringLiteral("compact"), QStringLiteral("compact"),
+     QStringLiteral("compatta il repository, dopo una copia in Database/Backup"), true, runCompact,
+     QStringLiteral("Chiede conferma (predefinito: Si); rifiuta mentre un altro programma zolvent\n"
+                    "usa il repository.")});
 
 } // namespace
 } // namespace zolvent::cli

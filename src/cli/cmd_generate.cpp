@@ -26,8 +26,16 @@ int runGenerate(CommandContext& ctx) {
     s.DatabaseCorrente = p.Database;
     s.AutoreCorrente = p.Autore;
     if (p.DirDestinazioneAsp.trimmed().isEmpty())
-        throw UsageError(QStringLiteral("il progetto %1 non ha la cartella di destinazione (project set --dest)")
-                             .arg(p.Nomeprogetto));
+        throw UsageError(
+            QStringLiteral("il progetto %1 non ha la cartella di destinazione (project set --dest)")
+                .arg(p.Nomeprogetto));
+
+    if (ctx.repo.tabelleSelezionate(p.ID).isEmpty())
+        throw core::Error(
+            QStringLiteral("nessuna tabella selezionata nel progetto %1: nessun file scritto "
+                           "(zolvent select %2 --all)")
+                .arg(p.Nomeprogetto)
+                .arg(p.ID));
 
     if (aruba || local)
         ctx.ui.forcedAnswer = aruba;
@@ -39,9 +47,14 @@ int runGenerate(CommandContext& ctx) {
     return ctx.ui.criticalCount() > 0 ? 1 : 0;
 }
 
-const CommandRegistrar reg({QStringLiteral("generate"), QStringLiteral("generate PROGETTO [--aruba | --no-aruba] [--open]"),
-                            QStringLiteral("genera il sito ASP a piu pagine delle tabelle selezionate"), true,
-                            runGenerate});
+const CommandRegistrar reg(
+    {QStringLiteral("generate"),
+     QStringLiteral("generate PROGETTO [--aruba | --no-aruba] [--open]"),
+     QStringLiteral("genera il sito ASP a piu pagine delle tabelle selezionate"), true, runGenerate,
+     QStringLiteral("  PROGETTO     ID o nome del progetto\n"
+                    "  --aruba      file per il server Aruba (senza: la domanda, predefinito No)\n"
+                    "  --no-aruba   file per il server locale\n"
+                    "  --open       apre il sito generato")});
 
 } // namespace
 } // namespace zolvent::cli

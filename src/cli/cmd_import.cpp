@@ -17,26 +17,28 @@ int runImport(CommandContext& ctx) {
         throw UsageError(QStringLiteral("import vuole un progetto"));
     const repo::Progetto p = showProject(ctx, pos[0]);
     if (p.DirDBLocale.isEmpty())
-        throw UsageError(QStringLiteral("il progetto %1 non indica il database sorgente (project set --source)")
-                             .arg(p.ID));
+        throw UsageError(
+            QStringLiteral("il progetto %1 non indica il database sorgente (project set --source)")
+                .arg(p.ID));
     schema::StructureLog log(ctx.app, ctx.repo, ctx.ui);
     // A database that cannot be read leaves the catalogue alone: an older archive is not
     // processed in its place.
     if (!log.scriviArchivio(p.DirDBLocale, false))
         return 1;
+    // The rebuild asks before it replaces the catalogue, as in the windows.
     const int before = ctx.ui.criticalCount();
-    // The command is the user's confirmation.
-    const std::optional<bool> answer = ctx.ui.forcedAnswer;
-    ctx.ui.forcedAnswer = true;
     const bool done = schema::ElaboraLog(ctx.app, ctx.repo, ctx.ui).MnuElabora_Click();
-    ctx.ui.forcedAnswer = answer;
-    return done && ctx.ui.criticalCount() == before ? 0 : 1;
+    return done && ctx.ui.criticalCount() == before ? kSuccess : kFailed;
 }
 
-const CommandRegistrar reg({QStringLiteral("import"), QStringLiteral("import PROGETTO"),
-                            QStringLiteral("legge la struttura del database del progetto (archivio di struttura ed "
-                                           "elaborazione): tabelle, campi, chiavi, query"),
-                            true, runImport});
+const CommandRegistrar
+    reg({QStringLiteral("import"), QStringLiteral("import PROGETTO"),
+         QStringLiteral("legge la struttura del database del progetto (archivio di struttura ed "
+                        "elaborazione): tabelle, campi, chiavi, query"),
+         true, runImport,
+         QStringLiteral("  PROGETTO   ID o nome del progetto\n"
+                        "Chiede conferma prima di riscrivere tabelle e campi (predefinito: No;\n"
+                        "--yes per rispondere Si senza terminale).")});
 
 } // namespace
 } // namespace zolvent::cli

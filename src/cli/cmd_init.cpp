@@ -15,7 +15,8 @@ namespace {
 
 // Copies a resource from the installation (the executable's program folder) when the
 // target lacks it. Returns false when the installation lacks it too.
-bool copyResource(const core::ProgramFolder& from, const core::ProgramFolder& to, const QString& relative) {
+bool copyResource(const core::ProgramFolder& from, const core::ProgramFolder& to,
+                  const QString& relative) {
     const QString target = to.path(relative);
     if (QFileInfo::exists(target))
         return true;
@@ -44,15 +45,16 @@ int runInit(CommandContext& ctx) {
 
     const QString repository = folder.repositoryFile();
     if (QFileInfo::exists(repository)) {
-        ctx.out << "Il repository " << repository << " esiste già: non viene sostituito\n";
+        note(ctx,
+             QStringLiteral("Il repository %1 esiste già: non viene sostituito").arg(repository));
     } else {
         repo::Repository::create(repository);
-        ctx.out << "Creato il repository " << repository << "\n";
+        note(ctx, QStringLiteral("Creato il repository %1").arg(repository));
     }
 
     if (!QFileInfo::exists(folder.settingsFile())) {
         ctx.app.settings.save(folder);
-        ctx.out << "Creato " << folder.settingsFile() << "\n";
+        note(ctx, QStringLiteral("Creato %1").arg(folder.settingsFile()));
     }
 
     const core::ProgramFolder installation(core::ProgramFolder::executableFolder());
@@ -68,15 +70,17 @@ int runInit(CommandContext& ctx) {
             missing << rel;
     }
     if (!missing.isEmpty())
-        ctx.out << "Mancano nell'installazione (" << installation.root() << "): " << missing.join(QStringLiteral(", "))
-                << "\n";
-    ctx.out << "Cartella del programma pronta: " << folder.root() << "\n";
+        ctx.ui.message(QStringLiteral("Mancano nell'installazione (%1): %2")
+                           .arg(installation.root(), missing.join(QStringLiteral(", "))),
+                       core::Icon::Exclamation, QStringLiteral("Attenzione"));
+    note(ctx, QStringLiteral("Cartella del programma pronta: %1").arg(folder.root()));
     return 0;
 }
 
-const CommandRegistrar reg({QStringLiteral("init"), QStringLiteral("init"),
-                            QStringLiteral("prepara la cartella del programma (repository, LOG, Picture, documenti)"),
-                            false, runInit});
+const CommandRegistrar
+    reg({QStringLiteral("init"), QStringLiteral("init"),
+         QStringLiteral("prepara la cartella del programma (repository, LOG, Picture, documenti)"),
+         false, runInit});
 
 } // namespace
 } // namespace zolvent::cli

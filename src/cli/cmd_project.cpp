@@ -2,6 +2,7 @@
 
 #include "command.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,14 +24,14 @@ QJsonObject toJson(const repo::Progetto& p) {
 }
 
 void printTable(QTextStream& out, const std::vector<repo::Progetto>& rows) {
-    const QStringList heads = {QStringLiteral("ID"), QStringLiteral("Nomeprogetto"), QStringLiteral("Database"),
-                               QStringLiteral("DirDestinazioneAsp"), QStringLiteral("Autore"),
-                               QStringLiteral("GridNRow")};
+    const QStringList heads = {QStringLiteral("ID"),       QStringLiteral("Nomeprogetto"),
+                               QStringLiteral("Database"), QStringLiteral("DirDestinazioneAsp"),
+                               QStringLiteral("Autore"),   QStringLiteral("GridNRow")};
     std::vector<QStringList> cells;
     cells.push_back(heads);
     for (const auto& p : rows)
-        cells.push_back({QString::number(p.ID), p.Nomeprogetto, p.Database, p.DirDestinazioneAsp, p.Autore,
-                         QString::number(p.GridNRow)});
+        cells.push_back({QString::number(p.ID), p.Nomeprogetto, p.Database, p.DirDestinazioneAsp,
+                         p.Autore, QString::number(p.GridNRow)});
     std::vector<qsizetype> width(heads.size(), 0);
     for (const auto& r : cells)
         for (qsizetype i = 0; i < r.size(); ++i)
@@ -45,12 +46,24 @@ void printTable(QTextStream& out, const std::vector<repo::Progetto>& rows) {
 
 void printDetails(QTextStream& out, const repo::Progetto& p) {
     const QJsonObject o = toJson(p);
-    for (const char* key : {"ID", "Nomeprogetto", "Database", "DirDBLocale", "ServerMaphPath", "DirDestinazioneAsp",
-                            "Autore", "GridNRow", "GridLarg"}) {
+    for (const char* key : {"ID", "Nomeprogetto", "Database", "DirDBLocale", "ServerMaphPath",
+                            "DirDestinazioneAsp", "Autore", "GridNRow", "GridLarg"}) {
         const QJsonValue v = o.value(QString::fromLatin1(key));
-        out << QString::fromLatin1(key).leftJustified(20) << (v.isString() ? v.toString() : QString::number(v.toInt()))
-            << "\n";
+        out << QString::fromLatin1(key).leftJustified(20)
+            << (v.isString() ? v.toString() : QString::number(v.toInt())) << "\n";
     }
+}
+
+// Rows per page of the generated grids.
+constexpr int kMinRows = 1;
+constexpr int kMaxRows = 500;
+
+// A source database that is not there yet is accepted, with a warning.
+void warnMissingSource(CommandContext& ctx, const repo::Progetto& p) {
+    if (!p.DirDBLocale.isEmpty() && !QFileInfo(p.DirDBLocale).isFile())
+        ctx.ui.message(
+            QStringLiteral("il database sorgente %1 non esiste (ancora)").arg(p.DirDBLocale),
+            core::Icon::Exclamation, QStringLiteral("Attenzione"));
 }
 
 // Applies --name, --database, --source, --server-dir, --dest, --author, --rows.
@@ -70,8 +83,10 @@ void applyOptions(Args& args, repo::Progetto& p) {
     if (auto v = args.option(QStringLiteral("rows"))) {
         bool ok = false;
         const int n = v->toInt(&ok);
-        if (!ok || n < 0)
-            throw UsageError(QStringLiteral("--rows vuole un numero intero"));
+        if (!ok || n < kMinRows || n > kMaxRows)
+            throw UsageError(QStringLiteral("--rows vuole un numero intero da %1 a %2")
+                                 .arg(kMinRows)
+                                 .arg(kMaxRows));
         p.GridNRow = n;
     }
 }
@@ -115,8 +130,9 @@ int runProject(CommandContext& ctx) {
             throw UsageError(QStringLiteral("argomenti in più"));
         if (p.Database.isEmpty() && !p.DirDBLocale.isEmpty())
             p.Database = p.DirDBLocale.section(u'/', -1).section(u'\\', -1);
+        warnMissingSource(ctx, p);
         ctx.out << ctx.repo.addProgetto(p) << "\n";
-        return 0;
+        return kSuccess;
     }
     if (sub == u"set") {
         QStringList rest = args.raw();
@@ -125,28 +141,54 @@ int runProject(CommandContext& ctx) {
         const QString which = rest.takeFirst();
         args.raw() = rest;
         repo::Progetto p = findProject(ctx.repo, which);
+        const QString source = p.DirDBLocale;
         applyOptions(args, p);
         if (!args.positional().isEmpty())
             throw UsageError(QStringLiteral("argomenti in più"));
+        if (p.DirDBLocale != source)
+            warnMissingSource(ctx, p);
         ctx.repo.updateProgetto(p);
-        return 0;
+        return kSuccess;
     }
     if (sub == u"delete") {
         const QStringList pos = args.positional();
         if (pos.size() != 1)
             throw UsageError(QStringLiteral("project delete vuole un progetto"));
         const repo::Progetto p = findProject(ctx.repo, pos[0]);
+        // The project window's question, with its default button (No).
+        if (!ctx.ui.ask(QStringLiteral("Vuoi cancellare il presente Progetto \r\n") +
+                            p.Nomeprogetto,
+                        core::Icon::Information,
+                        QStringLiteral("Conferm cancellazione record in corso ..."), false))
+            return kFailed;
         ctx.repo.deleteProgetto(p.ID);
-        return 0;
+        note(ctx, QStringLiteral("Progetto %1 cancellato").arg(p.ID));
+        return kSuccess;
     }
     throw UsageError(QStringLiteral("sottocomando sconosciuto %1").arg(sub));
 }
 
-const CommandRegistrar reg(
-    {QStringLiteral("project"),
-     QStringLiteral("project list|show ID|add|set ID|delete ID [--json] [--name N] [--database F] [--source PATH] "
-                    "[--server-dir DIR] [--dest DIR] [--author A] [--rows N]"),
-     QStringLiteral("elenca, mostra, aggiunge, modifica o cancella i progetti (ID o nome)"), true, runProject});
+const CommandRegistrar
+    reg({QStringLiteral("project"),
+         QStringLiteral("project list|show ID|add|set ID|delete ID [--json] [--name N] [--database "
+                        "F] [--source PATH] "
+                        "[--server-dir DIR] [--dest DIR] [--author A] [--rows N]"),
+         QStringLiteral("elenca, mostra, aggiunge, modifica o cancella i progetti (ID o nome)"),
+         true, runProject,
+         QStringLiteral(
+             "  list                 elenca i progetti\n"
+             "  show PROGETTO        mostra un progetto\n"
+             "  add                  aggiunge un progetto e ne stampa l'ID\n"
+             "  set PROGETTO         modifica un progetto\n"
+             "  delete PROGETTO      cancella un progetto (chiede conferma, predefinito: No)\n"
+             "  --json               oggetti con i nomi delle colonne di Progetti\n"
+             "  --name N             Nomeprogetto\n"
+             "  --database F         Database (predefinito: il nome del file di --source)\n"
+             "  --source PATH        DirDBLocale, il database Access sorgente\n"
+             "  --server-dir DIR     ServerMaphPath\n"
+             "  --dest DIR           DirDestinazioneAsp, la cartella del sito\n"
+             "  --author A           Autore\n"
+             "  --rows N             GridNRow, righe per pagina da 1 a 500")});
 
 } // namespace
 } // namespace zolvent::cli

@@ -2,7 +2,6 @@
 // the self-backup runs when enabled, and the project window is shown modally.
 
 #include "app/context.h"
-#include "app/features.h"
 #include "app/project_window.h"
 #include "app/qt_ui.h"
 #include "app/start.h"
@@ -22,6 +21,7 @@ namespace zolvent::cli {
 int runWindows(int argc, char** argv, const QString& home) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zolvent"));
+    app::installItalianTranslation();
     const QString folder =
         QDir(home.isEmpty() ? core::ProgramFolder::executableFolder() : home).absolutePath();
 
