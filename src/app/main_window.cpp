@@ -114,6 +114,9 @@ void MainWindow::build() {
     buildMenus();
     SSTab1_ = new QTabWidget(this);
     SSTab1_->setObjectName(QStringLiteral("SSTab1"));
+    // A long project name in the tab's caption does not widen the window.
+    SSTab1_->setUsesScrollButtons(true);
+    SSTab1_->setElideMode(Qt::ElideRight);
     SSTab1_->addTab(buildTab0(), QString());
     grid3_ = makeGrid(this, "TDBGrid3");
     grid3_->setModel(&rows_);
@@ -351,6 +354,7 @@ QWidget* MainWindow::buildTab0() {
     grid->addWidget(rightScroll, 0, 2);
 
     label7_ = makeLabel(page, "Label7", QString());
+    label7_->setWordWrap(true);
     QFont bold = label7_->font();
     bold.setBold(true);
     label7_->setFont(bold);

@@ -104,7 +104,7 @@ bool ProjectCommands::Verifica() {
     if (hasTables || w_.newProject) {
         w_.setSelectable(true);
         // The project has its tables now: the empty-project caption goes.
-        if (w_.windowTitle() == kVuoto)
+        if (hasTables && w_.windowTitle() == kVuoto)
             w_.setWindowTitle(QStringLiteral("Nuovo Progetto"));
         return true;
     }
@@ -132,9 +132,13 @@ void ProjectCommands::apriProgetto() {
 }
 
 void ProjectCommands::nuovoProgetto() {
-    Context& ctx = w_.context();
-    if (!w_.confirmLeavingRow())
+    try {
+        if (!w_.confirmLeavingRow())
+            return;
+    } catch (const std::exception& e) {
+        reportError(w_.context().ui, e);
         return;
+    }
     w_.pendingNew = true;
     w_.newProject = true;
     const int row = w_.model().appendNew();

@@ -314,15 +314,10 @@ bool ProjectWindow::confirmLeavingRow() {
         dropChanges();
         return true;
     }
-    try {
-        if (!saveRow())
-            return false;
-        pendingNew = false;
-        return true;
-    } catch (const std::exception& e) {
-        ctx_.ui.message(core::describe(e), core::Icon::Critical, QStringLiteral("Errore"));
+    if (!saveRow())
         return false;
-    }
+    pendingNew = false;
+    return true;
 }
 
 void ProjectWindow::dropChanges() {
@@ -339,8 +334,14 @@ void ProjectWindow::dropChanges() {
 }
 
 void ProjectWindow::reject() {
-    if (!confirmLeavingRow())
+    try {
+        if (!confirmLeavingRow())
+            return;
+    } catch (const std::exception& e) {
+        // The window stays open with what was typed.
+        ctx_.ui.message(core::describe(e), core::Icon::Critical, QStringLiteral("Errore"));
         return;
+    }
     QDialog::reject();
 }
 

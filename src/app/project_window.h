@@ -55,7 +55,7 @@ public:
     bool saveRow();
     // Before leaving the shown row (moving, closing, a new row): with something unsaved asks
     // "Salvare le modifiche?" and saves or drops it; false when the user stays (Annulla, or
-    // a save that failed).
+    // keeps another program's version). Raises when the save fails.
     bool confirmLeavingRow();
 
     // lblStatus after a move: the empty-table text or the position.

@@ -2,6 +2,8 @@
 
 #include "core/program_folder.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -49,9 +51,9 @@ RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent) {
 
 QModelIndex RecordGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     QAbstractItemModel* m = model();
-    const bool toEnd = (action == MoveEnd && (modifiers & Qt::ControlModifier)) ||
-                       (action == MovePageDown && currentIndex().row() >= m->rowCount() - 1);
-    if (m && toEnd) {
+    const bool toEnd = m && ((action == MoveEnd && (modifiers & Qt::ControlModifier)) ||
+                             (action == MovePageDown && currentIndex().row() >= m->rowCount() - 1));
+    if (toEnd) {
         while (m->canFetchMore({}))
             m->fetchMore({});
         if (action == MoveEnd && m->rowCount() > 0)

@@ -58,12 +58,13 @@ void printDetails(QTextStream& out, const repo::Progetto& p) {
 constexpr int kMinRows = 1;
 constexpr int kMaxRows = 500;
 
-// A source database that is not there yet is accepted, with a warning.
+// A source database that is not there yet is accepted, with a warning on stderr (stdout
+// keeps only what the command prints, the new ID for add).
 void warnMissingSource(CommandContext& ctx, const repo::Progetto& p) {
-    if (!p.DirDBLocale.isEmpty() && !QFileInfo(p.DirDBLocale).isFile())
-        ctx.ui.message(
-            QStringLiteral("il database sorgente %1 non esiste (ancora)").arg(p.DirDBLocale),
-            core::Icon::Exclamation, QStringLiteral("Attenzione"));
+    if (ctx.ui.quiet || p.DirDBLocale.isEmpty() || QFileInfo(p.DirDBLocale).isFile())
+        return;
+    QTextStream(stderr) << "[Attenzione] il database sorgente " << p.DirDBLocale
+                        << " non esiste (ancora)\n";
 }
 
 // Applies --name, --database, --source, --server-dir, --dest, --author, --rows.

@@ -53,8 +53,10 @@ void expectMnemonics(const QMenuBar* bar) {
         }
     };
     check(bar->actions(), QStringLiteral("menu bar"));
-    for (const QMenu* menu : bar->findChildren<QMenu*>())
-        check(menu->actions(), menu->title());
+    for (const QMenu* menu : bar->findChildren<QMenu*>()) {
+        if (menu->menuAction()->isVisible())
+            check(menu->actions(), menu->title());
+    }
 }
 
 void showActive(QWidget& w) {
@@ -456,7 +458,7 @@ TEST_F(WindowHabitsTest, TheStructureDialogListsEveryAccessDatabaseInAnyCase) {
         auto* model = dialog->findChild<QFileSystemModel*>();
         if (model) {
             const QModelIndex root = model->index(dir.path() + QStringLiteral("/dati"));
-            QTest::qWaitFor([&] { return model->rowCount(root) > 0; }, 3000);
+            (void)QTest::qWaitFor([&] { return model->rowCount(root) > 0; }, 3000);
             for (int r = 0; r < model->rowCount(root); ++r) {
                 const QModelIndex i = model->index(r, 0, root);
                 if (model->flags(i) & Qt::ItemIsEnabled)

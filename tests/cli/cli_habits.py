@@ -126,6 +126,8 @@ class ExitStatus(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.f = Folder()
+        rc, out, err = cls.f.run("--yes", "import", cls.f.id)
+        assert rc == 0, out + err
 
     @classmethod
     def tearDownClass(cls):
@@ -179,11 +181,11 @@ class ExitStatus(unittest.TestCase):
         self.assertEqual(rc, 0)
         self.assertRegex(out, r"^4 tabelle selezionate\n$")  # 3 tables and a query
         rc, out, err = f.run("select", f.id, "--all", "--verbose")
-        self.assertIn("T001", out)
+        self.assertIn("Tabella 001", out)
         rc, out, err = f.run("project", "add", "--name", "Manca", "--source", "/non/esiste.mdb")
         self.assertEqual(rc, 0)
         self.assertRegex(out, r"^\d+\n$")
-        self.assertIn("/non/esiste.mdb non esiste", out + err)
+        self.assertIn("/non/esiste.mdb non esiste", err)
         rc, out, err = f.run("--quiet", "init")
         self.assertEqual((rc, out, err), (0, "", ""))
         for stream in (out, err):
@@ -270,5 +272,5 @@ class Progress(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    ZOLVENT, MKLARGE = sys.argv[1], sys.argv[2]
+    ZOLVENT, MKLARGE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
