@@ -260,6 +260,13 @@ QWidget* MainWindow::buildTab0() {
     middle->addWidget(lblStatus2_);
     grid2_ = makeGrid(page, "TDBGrid2");
     grid2_->setModel(&fields_);
+    grid2_->horizontalHeader()->setStretchLastSection(false);
+    grid2_->horizontalHeader()->setSectionResizeMode(CampiModel::Campo, QHeaderView::Stretch);
+    grid2_->setColumnWidth(CampiModel::Tipo, 80);
+    grid2_->setColumnWidth(CampiModel::Size, 45);
+    grid2_->setColumnWidth(CampiModel::Index, 45);
+    grid2_->setColumnWidth(CampiModel::Seleziona, 70);
+    grid2_->setMinimumWidth(260);
     connect(grid2_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &MainWindow::onFieldsRowChanged);
     middle->addWidget(grid2_, 1);
@@ -366,7 +373,7 @@ QWidget* MainWindow::buildTab0() {
     grid->addWidget(progress_, 2, 0, 1, 3);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 3);
-    grid->setColumnStretch(2, 2);
+    grid->setColumnStretch(2, 3);
     return page;
 }
 

@@ -303,6 +303,11 @@ TEST_F(WindowHabitsTest, StampaStaysVisibleOnSmallScreensAndLongNamesHaveTooltip
             EXPECT_LE(right, g->viewport()->width())
                 << size.width() << "x" << size.height() << " column " << column;
         }
+        QTableView* fields = w->grid(2);
+        const int last = app::CampiModel::Seleziona;
+        EXPECT_LE(fields->columnViewportPosition(last) + fields->columnWidth(last),
+                  fields->viewport()->width())
+            << size.width();
         EXPECT_LE(w->width(), 1024);
     }
     const QModelIndex name = w->tables().index(0, app::TabelleModel::NomeTabella);
