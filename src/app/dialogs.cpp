@@ -39,7 +39,7 @@ QString ScegliFile(core::Ui& ui, const QString& folder) {
     }
     const std::optional<QString> chosen =
         ui.chooseFile(QStringLiteral("Apri file"),
-                      QStringLiteral("Mdb files (*.Mdb *.mdb *.MDB);;Tutti i file (*)"), last);
+                      QStringLiteral("Tutti i file (*.*)|*.*|Mdb files (*.Mdb)|*.Mdb|*.mdb"), last);
     if (!chosen || chosen->isEmpty())
         return QString();
     try {

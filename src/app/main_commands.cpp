@@ -3,10 +3,12 @@
 #include "core/program_folder.h"
 #include "core/text_file.h"
 #include "dialogs.h"
-#include "features.h"
+#include "generator/site/run.h"
 #include "main_window.h"
 #include "qt_ui.h"
+#include "schema/processing.h"
 #include "schema/structure_log.h"
+#include "util/utilities.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +20,20 @@ using core::Icon;
 namespace {
 // Opens one of the program folder's documents.
 void apriDocumentoProgramma(Context& ctx, QStringView relative) {
-    ApriDocumento(ctx.ui, ctx.app.folder.path(relative));
+    util::ApriDocumento(ctx.ui, ctx.app.folder.path(relative));
+}
+
+// Shown by a menu entry whose feature is not part of this build.
+void nonDisponibile(core::Ui& ui, const QString& feature) {
+    ui.message(QStringLiteral("\"%1\": funzione non disponibile in questa versione del programma.")
+                   .arg(feature),
+               Icon::Information, QStringLiteral("Zolvent"));
+}
+
+// The structure archive of the current project's source database.
+void creaLog(Context& ctx, bool mostra) {
+    schema::StructureLog(ctx.app, ctx.repo, ctx.ui)
+        .CreaLogStruttura(ctx.app.state.myStruct.DirDBLocale, mostra);
 }
 } // namespace
 
@@ -30,7 +45,7 @@ QString MainCommands::siteFolder() const {
 
 void MainCommands::selezionaTutte() {
     Context& ctx = w_.context();
-    QPushButton* command5 = w_.button("Command5");
+    QPushButton* command5 = w_.command5();
     const bool select = command5->text() == QStringLiteral("Seleziona tutte le tabelle");
     command5->setText(select ? QStringLiteral("DeSeleziona tutte le tabelle")
                              : QStringLiteral("Seleziona tutte le tabelle"));
@@ -56,15 +71,15 @@ void MainCommands::backupToggled(bool on) {
             ctx.ui.message(core::describe(e), Icon::Critical, QStringLiteral("Errore"));
         }
         try {
-            if (FaiBackup(ctx))
-                w_.label("Label3")->show();
+            if (util::FaiBackup(ctx.app))
+                w_.label3()->show();
         } catch (const std::exception& e) {
             ctx.ui.message(core::describe(e), Icon::Critical, QStringLiteral("Errore"));
         }
     } else {
         if (QFileInfo::exists(marker))
             QFile::remove(marker);
-        w_.label("Label3")->hide();
+        w_.label3()->hide();
     }
 }
 
@@ -93,7 +108,7 @@ void MainCommands::creaDestinazione() {
     // Kept as typed: on this file system the case of a name matters.
     const QString dest = ctx.app.state.myStruct.DirDestinazioneAsp.trimmed();
     if (!dest.isEmpty() && !QFileInfo::exists(dest))
-        CreaDirectory(ctx.ui, dest);
+        util::CreaDirectory(ctx.ui, dest);
 }
 
 void MainCommands::apriCopiaDatabase() {
@@ -138,7 +153,7 @@ void MainCommands::creaNuovaDirectory() {
             "Inserisci il nome della directory da creare\r\ndel tipo C:\\Prova\\1bla\\2bla\\3bla"),
         QStringLiteral("Creazione Nuova DIrectory "), QString());
     if (name && !name->trimmed().isEmpty())
-        CreaDirectory(ctx.ui, name->trimmed());
+        util::CreaDirectory(ctx.ui, name->trimmed());
 }
 
 void MainCommands::guidaIIS() {
@@ -163,8 +178,8 @@ void MainCommands::aiuto() {
 
 void MainCommands::creaLogStruttura() {
     Context& ctx = w_.context();
-    CreaLogStruttura(ctx, ctx.app.state.myStruct.DirDBLocale, true);
-    w_.action("MNUeLABORA")->setEnabled(true);
+    creaLog(ctx, true);
+    w_.mnuElabora()->setEnabled(true);
     ctx.ui.setBusy(false);
 }
 
@@ -175,26 +190,36 @@ void MainCommands::elabora() {
     const QString title = w_.windowTitle();
     schema::ElaboraHooks hooks;
     hooks.titolo = [this](const QString& t) { w_.setWindowTitle(t); };
-    hooks.creaLog = [&ctx] { CreaLogStruttura(ctx, ctx.app.state.myStruct.DirDBLocale, false); };
+    hooks.creaLog = [&ctx] { creaLog(ctx, false); };
     hooks.ricarica = [this] { w_.reloadCatalogue(); };
-    MnuElabora(withBar, std::move(hooks));
+    schema::ElaboraLog(withBar.app, withBar.repo, withBar.ui, std::move(hooks)).MnuElabora_Click();
     w_.setWindowTitle(title);
 }
 
 void MainCommands::analisiDatabase() {
-    AnalisiDatabase(w_.context());
+    nonDisponibile(w_.context().ui, QStringLiteral("Seleziona nuovo Database da elaborare"));
 }
 void MainCommands::paginaUnica() {
-    PaginaUnica(w_.context());
+    nonDisponibile(w_.context().ui, QStringLiteral("Progetto Unica ASP con Include"));
 }
 void MainCommands::generaSito() {
-    MnuNuovoGenera(w_.context(), w_.options());
+    Context& ctx = w_.context();
+    core::AppState& state = ctx.app.state;
+    gen::Site site = gen::loadSite(ctx.repo, state.myStruct, ctx.app.settings, w_.options());
+    if (site.selected.ok() && !site.selected.get().isEmpty()) {
+        site.options.aruba = site::askAruba(ctx.ui);
+        // The single-page run and the window read these after a multi-page run.
+        state.FlagAruba = site.options.aruba;
+        state.AutoreCorrente = state.myStruct.Autore;
+        state.DatabaseCorrente = state.myStruct.Database;
+    }
+    site::MnuNuovoGenera(ctx.app.folder, site, ctx.ui);
 }
 void MainCommands::scritturaCampi() {
-    ScritturaCampi(w_.context());
+    nonDisponibile(w_.context().ui, QStringLiteral("VIsualizza Scrittura Campi tabelle e query"));
 }
 void MainCommands::menuPagineSingole() {
-    MenuPagineSingole(w_.context());
+    nonDisponibile(w_.context().ui, QStringLiteral("Crea Menu Utilizzando le pagine singol"));
 }
 
 void MainCommands::visualizzaLista() {
@@ -206,7 +231,7 @@ void MainCommands::visualizzaLista() {
     }
     if (ctx.ui.ask(QStringLiteral("Lista non trovata, la vuoi crere?"), Icon::Information,
                    QStringLiteral("Lista è da creare"), false))
-        CreaLogStruttura(ctx, ctx.app.state.myStruct.DirDBLocale, true);
+        creaLog(ctx, true);
 }
 
 void MainCommands::esci() {

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -35,9 +36,11 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text) {
     return l;
 }
 
-QCheckBox* makeCheck(QWidget* parent, int n, const QString& text) {
+QCheckBox* makeCheck(std::array<QCheckBox*, 13>& checks, QWidget* parent, int n,
+                     const QString& text) {
     auto* c = new QCheckBox(text, parent);
     c->setObjectName(QStringLiteral("Check%1").arg(n));
+    checks.at(static_cast<size_t>(n)) = c;
     return c;
 }
 
@@ -70,7 +73,7 @@ int stateOf(const QCheckBox* box) {
 }
 
 QTableView* makeGrid(QWidget* parent, const char* name) {
-    auto* g = new QTableView(parent);
+    auto* g = new RecordGrid(parent);
     g->setObjectName(QString::fromLatin1(name));
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -106,27 +109,14 @@ MainWindow::MainWindow(core::Application& app, repo::Repository& repo, core::Ui&
 
 MainWindow::~MainWindow() = default;
 
-QCheckBox* MainWindow::check(int n) const {
-    return findChild<QCheckBox*>(QStringLiteral("Check%1").arg(n));
-}
-QLineEdit* MainWindow::text(int n) const {
-    return findChild<QLineEdit*>(QStringLiteral("Text%1").arg(n));
-}
-QLabel* MainWindow::label(const char* name) const {
-    return findChild<QLabel*>(QString::fromLatin1(name));
-}
-QPushButton* MainWindow::button(const char* name) const {
-    return findChild<QPushButton*>(QString::fromLatin1(name));
-}
-QAction* MainWindow::action(const char* name) const {
-    return findChild<QAction*>(QString::fromLatin1(name));
-}
-
 void MainWindow::build() {
     auto* root = new QVBoxLayout(this);
     buildMenus();
     SSTab1_ = new QTabWidget(this);
     SSTab1_->setObjectName(QStringLiteral("SSTab1"));
+    // A long project name in the tab's caption does not widen the window.
+    SSTab1_->setUsesScrollButtons(true);
+    SSTab1_->setElideMode(Qt::ElideRight);
     SSTab1_->addTab(buildTab0(), QString());
     grid3_ = makeGrid(this, "TDBGrid3");
     grid3_->setModel(&rows_);
@@ -135,6 +125,9 @@ void MainWindow::build() {
     connect(SSTab1_, &QTabWidget::currentChanged, this, &MainWindow::onTabChanged);
     root->addWidget(SSTab1_);
     buildHiddenFrames();
+
+    // Enter in a grid or a field clicks nothing (no button is a default button).
+    noDefaultButtons(this);
 
     auto* esc = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(esc, &QShortcut::activated, commands_, &MainCommands::aiuto);
@@ -161,48 +154,50 @@ void MainWindow::buildMenus() {
     entry(progetto, "mnuApri", QStringLiteral("Apri - Crea - Cambia Progetto"), nullptr);
     progetto->menuAction()->setVisible(false);
 
-    QMenu* scrivi = bar->addMenu(QStringLiteral("Scrivi Nuovo Progetto"));
+    QMenu* scrivi = bar->addMenu(QStringLiteral("&Scrivi Nuovo Progetto"));
     scrivi->setObjectName(QStringLiteral("mnuScriviNuovoProgetto"));
-    entry(scrivi, "mnuCreaLog", QStringLiteral("Crea Log di struttura Database"),
+    entry(scrivi, "mnuCreaLog", QStringLiteral("&Crea Log di struttura Database"),
           &MainCommands::creaLogStruttura);
-    entry(scrivi, "MNUeLABORA", QStringLiteral("Elabora LOG e crea nuovo Database"),
-          &MainCommands::elabora);
+    mnuElabora_ = entry(scrivi, "MNUeLABORA", QStringLiteral("&Elabora LOG e crea nuovo Database"),
+                        &MainCommands::elabora);
     entry(scrivi, "mnuSelezionaDatabase", QStringLiteral("Seleziona nuovo Database da elaborare"),
           &MainCommands::analisiDatabase)
         ->setVisible(false);
 
-    QMenu* genera = bar->addMenu(QStringLiteral("Genera Progetto Asp"));
+    QMenu* genera = bar->addMenu(QStringLiteral("&Genera Progetto Asp"));
     genera->setObjectName(QStringLiteral("mnuGenera"));
-    entry(genera, "mnuPaginaUnica", QStringLiteral("Progetto Unica ASP con Include"),
+    entry(genera, "mnuPaginaUnica", QStringLiteral("Progetto &Unica ASP con Include"),
           &MainCommands::paginaUnica);
-    entry(genera, "mnuNuovoGenera", QStringLiteral("Genera progetto ASP ( con piu pagine ASP)"),
+    entry(genera, "mnuNuovoGenera", QStringLiteral("&Genera progetto ASP ( con piu pagine ASP)"),
           &MainCommands::generaSito);
     entry(genera, "mnuScritturaCampi", QStringLiteral("VIsualizza Scrittura Campi tabelle e query"),
           &MainCommands::scritturaCampi)
         ->setVisible(false);
-    QMenu* utility = genera->addMenu(QStringLiteral("Utility"));
+    QMenu* utility = genera->addMenu(QStringLiteral("U&tility"));
     utility->setObjectName(QStringLiteral("mnuUtility"));
-    entry(utility, "mnuMenuPagine", QStringLiteral("Crea Menu Utilizzando le pagine singol"),
+    entry(utility, "mnuMenuPagine", QStringLiteral("Crea M&enu Utilizzando le pagine singol"),
           &MainCommands::menuPagineSingole);
-    entry(utility, "mnuListaTabelle", QStringLiteral("Visualizza Lista Tabelle e query"),
+    entry(utility, "mnuListaTabelle", QStringLiteral("&Visualizza Lista Tabelle e query"),
           &MainCommands::visualizzaLista);
-    entry(utility, "mnuCreaDirectory", QStringLiteral("Crea Nuova directory"),
+    entry(utility, "mnuCreaDirectory", QStringLiteral("Crea &Nuova directory"),
           &MainCommands::creaNuovaDirectory);
-    entry(utility, "mnuGuidaIIS", QStringLiteral("Guida Configurazione IIS"),
+    entry(utility, "mnuGuidaIIS", QStringLiteral("G&uida Configurazione IIS"),
           &MainCommands::guidaIIS);
-    entry(utility, "mnuManualeAsp", QStringLiteral("Manuale Asp - IIs"), &MainCommands::manualeAsp);
-    entry(utility, "mnuManuale", QStringLiteral("Manuale"), &MainCommands::manuale);
-    entry(utility, "mnuErroriIIS", QStringLiteral("Errori IIS"), &MainCommands::erroriIIS);
+    entry(utility, "mnuManualeAsp", QStringLiteral("Manuale &Asp - IIs"),
+          &MainCommands::manualeAsp);
+    entry(utility, "mnuManuale", QStringLiteral("&Manuale"), &MainCommands::manuale);
+    entry(utility, "mnuErroriIIS", QStringLiteral("E&rrori IIS"), &MainCommands::erroriIIS);
 
-    QAction* esci = bar->addAction(QStringLiteral("Esci"));
+    QAction* esci = bar->addAction(QStringLiteral("&Esci"));
     esci->setObjectName(QStringLiteral("mnuEsci"));
     connect(esci, &QAction::triggered, commands_, &MainCommands::esci);
-    QAction* help = bar->addAction(QStringLiteral("       ?       "));
+    QAction* help = bar->addAction(QStringLiteral("       &?       "));
     help->setObjectName(QStringLiteral("mnuHelp"));
     connect(help, &QAction::triggered, commands_, &MainCommands::aiuto);
-    QAction* versione = bar->addAction(QString());
-    versione->setObjectName(QStringLiteral("mnuversione"));
-    versione->setEnabled(false);
+    mnuVersione_ = bar->addAction(QString());
+    mnuVersione_->setObjectName(QStringLiteral("mnuversione"));
+    mnuVersione_->setEnabled(false);
+    menuBarOnF10(this, bar);
 }
 
 QWidget* MainWindow::buildTab0() {
@@ -213,45 +208,65 @@ QWidget* MainWindow::buildTab0() {
 
     // Tables.
     auto* left = new QVBoxLayout;
-    QLabel* status = makeLabel(page, "lblStatus", QStringLiteral("Tabelle"));
-    status->setToolTip(QStringLiteral("Elenco Tabelle"));
-    left->addWidget(status);
+    lblStatus_ = makeLabel(page, "lblStatus", QStringLiteral("Tabelle"));
+    lblStatus_->setToolTip(QStringLiteral("Elenco Tabelle"));
+    left->addWidget(lblStatus_);
     grid1_ = makeGrid(page, "TDBGrid1");
     grid1_->setModel(&tables_);
-    grid1_->setColumnWidth(TabelleModel::ID, 60);
-    grid1_->setColumnWidth(TabelleModel::NomeTabella, 220);
-    grid1_->setColumnWidth(TabelleModel::Stampa, 60);
+    // The name takes the room left, so "Stampa" and "Query" stay in view on small screens;
+    // a name cut short shows whole in its tooltip.
+    grid1_->horizontalHeader()->setStretchLastSection(false);
+    grid1_->horizontalHeader()->setSectionResizeMode(TabelleModel::NomeTabella,
+                                                     QHeaderView::Stretch);
+    grid1_->setColumnWidth(TabelleModel::ID, 50);
+    grid1_->setColumnWidth(TabelleModel::Stampa, 55);
+    grid1_->setColumnWidth(TabelleModel::Query, 55);
+    grid1_->setMinimumWidth(260);
     left->addWidget(grid1_, 1);
     connect(grid1_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &MainWindow::onTablesRowChanged);
     connect(grid1_, &QTableView::doubleClicked, this, &MainWindow::pickTable);
+    // The field list follows the current row, also when moved with the keys; rows passed
+    // over quickly are not read.
+    pickTimer_ = new QTimer(this);
+    pickTimer_->setSingleShot(true);
+    pickTimer_->setInterval(150);
+    connect(pickTimer_, &QTimer::timeout, this, &MainWindow::pickTable);
     QLabel* hint = makeLabel(
         page, "Label5",
         QStringLiteral("PER GENERARE LE PAGINE ASP, SI DEVONO SELEZIONARE PRIMA LE PABELLE, "
                        "CLICCANDO SU \"SELEZIONA\" OPPURE CLICCA SUL BOTTONE \"SELEZIONA...\""));
     hint->setWordWrap(true);
     left->addWidget(hint);
-    auto* command5 = new QPushButton(QStringLiteral("Seleziona tutte le tabelle"), page);
-    command5->setObjectName(QStringLiteral("Command5"));
-    connect(command5, &QPushButton::clicked, commands_, &MainCommands::selezionaTutte);
-    left->addWidget(command5);
-    QCheckBox* check8 = makeCheck(page, 8, QStringLiteral("Salvataggio in FaiBackup"));
+    command5_ = new QPushButton(QStringLiteral("Seleziona tutte le tabelle"), page);
+    command5_->setObjectName(QStringLiteral("Command5"));
+    connect(command5_, &QPushButton::clicked, commands_, &MainCommands::selezionaTutte);
+    left->addWidget(command5_);
+    QCheckBox* check8 = makeCheck(checks_, page, 8, QStringLiteral("Salvataggio in FaiBackup"));
     connect(check8, &QCheckBox::toggled, commands_, &MainCommands::backupToggled);
     left->addWidget(check8);
-    QLabel* label3 =
-        makeLabel(page, "Label3", QStringLiteral("**  Salvataggio FaiBackup Effettuato **"));
-    label3->hide();
-    left->addWidget(label3);
+    label3_ = makeLabel(page, "Label3", QStringLiteral("**  Salvataggio FaiBackup Effettuato **"));
+    label3_->hide();
+    left->addWidget(label3_);
+    hint->setMinimumWidth(0);
     grid->addLayout(left, 0, 0);
 
     // Fields and the query text.
     auto* middle = new QVBoxLayout;
-    middle->addWidget(makeLabel(page, "Elenco", QStringLiteral("Elenco Campi")));
-    QLabel* status2 = makeLabel(page, "lblStatus2", QStringLiteral("Nome Campi"));
-    status2->setToolTip(QStringLiteral("Elenco Campi della tabella selezionata"));
-    middle->addWidget(status2);
+    elenco_ = makeLabel(page, "Elenco", QStringLiteral("Elenco Campi"));
+    middle->addWidget(elenco_);
+    lblStatus2_ = makeLabel(page, "lblStatus2", QStringLiteral("Nome Campi"));
+    lblStatus2_->setToolTip(QStringLiteral("Elenco Campi della tabella selezionata"));
+    middle->addWidget(lblStatus2_);
     grid2_ = makeGrid(page, "TDBGrid2");
     grid2_->setModel(&fields_);
+    grid2_->horizontalHeader()->setStretchLastSection(false);
+    grid2_->horizontalHeader()->setSectionResizeMode(CampiModel::Campo, QHeaderView::Stretch);
+    grid2_->setColumnWidth(CampiModel::Tipo, 80);
+    grid2_->setColumnWidth(CampiModel::Size, 45);
+    grid2_->setColumnWidth(CampiModel::Index, 45);
+    grid2_->setColumnWidth(CampiModel::Seleziona, 70);
+    grid2_->setMinimumWidth(260);
     connect(grid2_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &MainWindow::onFieldsRowChanged);
     middle->addWidget(grid2_, 1);
@@ -264,22 +279,28 @@ QWidget* MainWindow::buildTab0() {
     grid->addLayout(middle, 0, 1);
 
     // Source database, destination, site buttons.
-    auto* right = new QVBoxLayout;
+    // The right panel scrolls when the window is too small for it: the grids keep their room.
+    auto* rightPanel = new QWidget;
+    rightPanel->setObjectName(QStringLiteral("PannelloDestro"));
+    rightPanel->setAutoFillBackground(false);
+    auto* right = new QVBoxLayout(rightPanel);
+    right->setContentsMargins(0, 0, 0, 0);
     auto* source = new QGroupBox(QStringLiteral("Database in esame   "), page);
     source->setObjectName(QStringLiteral("FrameDatabase"));
     auto* sourceLayout = new QGridLayout(source);
     sourceLayout->addWidget(makeLabel(source, "Label6", QStringLiteral("Database utilizzato :")), 0,
                             0);
-    QLabel* label15 = makeLabel(source, "Label1_5", QString());
-    label15->setWordWrap(true);
-    label15->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    sourceLayout->addWidget(label15, 0, 1);
+    label1_5_ = makeLabel(source, "Label1_5", QString());
+    label1_5_->setWordWrap(true);
+    label1_5_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    sourceLayout->addWidget(label1_5_, 0, 1);
     QLabel* label2 = makeLabel(source, "Label2",
                                QStringLiteral("Directory sul server - utilizza Server.MapPath("));
     label2->setToolTip(QStringLiteral(
         "Posizione del Database sul Server ...Esempio:    /mdb-database/Esempio.mdb"));
     sourceLayout->addWidget(label2, 1, 0, 1, 2);
     auto* text4 = new DoubleClickLineEdit(source);
+    texts_[4] = text4;
     text4->setObjectName(QStringLiteral("Text4"));
     connect(text4, &DoubleClickLineEdit::doubleClicked, commands_,
             &MainCommands::apriCopiaDatabase);
@@ -293,6 +314,7 @@ QWidget* MainWindow::buildTab0() {
     label17->setToolTip(QStringLiteral("Deve stare sempre dentro C:\\inetpub\\wwroot\\"));
     destLayout->addWidget(label17, 0, 0, 1, 2);
     auto* text3 = new DoubleClickLineEdit(dest);
+    texts_[3] = text3;
     text3->setObjectName(QStringLiteral("Text3"));
     connect(text3, &DoubleClickLineEdit::doubleClicked, commands_, &MainCommands::creaDestinazione);
     destLayout->addWidget(text3, 1, 0);
@@ -301,17 +323,20 @@ QWidget* MainWindow::buildTab0() {
     connect(command2, &QPushButton::clicked, commands_, &MainCommands::scegliDestinazione);
     destLayout->addWidget(command2, 1, 1);
     destLayout->addWidget(
-        makeCheck(dest, 12, QStringLiteral("Inserisci  Controllo LoginOK e IdUtente")), 2, 0, 1, 2);
+        makeCheck(checks_, dest, 12, QStringLiteral("Inserisci  Controllo LoginOK e IdUtente")), 2,
+        0, 1, 2);
     destLayout->addWidget(makeLabel(dest, "Label4", QStringLiteral("Autore")), 3, 0, 1, 2);
     auto* text5 = new QLineEdit(dest);
+    texts_[5] = text5;
     text5->setObjectName(QStringLiteral("Text5"));
     destLayout->addWidget(text5, 4, 0, 1, 2);
     destLayout->addWidget(
-        makeCheck(dest, 7, QStringLiteral("Visualizza Editor a fine creazione Progetto")), 5, 0, 1,
-        2);
-    destLayout->addWidget(makeCheck(dest, 11, QStringLiteral("Creazione Progetto per ARUBA")), 6, 0,
-                          1, 2);
-    destLayout->addWidget(makeLabel(dest, "Label8", QString()), 7, 0, 1, 2);
+        makeCheck(checks_, dest, 7, QStringLiteral("Visualizza Editor a fine creazione Progetto")),
+        5, 0, 1, 2);
+    destLayout->addWidget(
+        makeCheck(checks_, dest, 11, QStringLiteral("Creazione Progetto per ARUBA")), 6, 0, 1, 2);
+    label8_ = makeLabel(dest, "Label8", QString());
+    destLayout->addWidget(label8_, 7, 0, 1, 2);
     right->addWidget(dest);
 
     auto* siteButtons = new QHBoxLayout;
@@ -325,20 +350,30 @@ QWidget* MainWindow::buildTab0() {
     siteButtons->addWidget(command4);
     right->addLayout(siteButtons);
     right->addStretch(1);
-    grid->addLayout(right, 0, 2);
+    auto* rightScroll = new QScrollArea(page);
+    rightScroll->setObjectName(QStringLiteral("ScorrimentoDestro"));
+    rightScroll->setWidget(rightPanel);
+    rightScroll->setWidgetResizable(true);
+    rightScroll->setFrameShape(QFrame::NoFrame);
+    rightScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    rightScroll->setMinimumWidth(160);
+    rightScroll->viewport()->setAutoFillBackground(false);
+    grid->addWidget(rightScroll, 0, 2);
 
-    QLabel* label7 = makeLabel(page, "Label7", QString());
-    QFont bold = label7->font();
+    label7_ = makeLabel(page, "Label7", QString());
+    label7_->setWordWrap(true);
+    QFont bold = label7_->font();
     bold.setBold(true);
-    label7->setFont(bold);
-    grid->addWidget(label7, 1, 0, 1, 3);
+    label7_->setFont(bold);
+    grid->addWidget(label7_, 1, 0, 1, 3);
     progress_ = new QProgressBar(page);
     progress_->setObjectName(QStringLiteral("ProgressBar1"));
     progress_->setValue(0);
+    progress_->hide(); // shown while a long job runs
     grid->addWidget(progress_, 2, 0, 1, 3);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 3);
-    grid->setColumnStretch(2, 2);
+    grid->setColumnStretch(2, 3);
     return page;
 }
 
@@ -351,15 +386,17 @@ void MainWindow::buildHiddenFrames() {
 
     auto* login = new QGroupBox(QStringLiteral("Login   "), hiddenFrames_);
     auto* loginLayout = new QGridLayout(login);
-    QCheckBox* check1 = makeCheck(login, 1, QStringLiteral("Crea"));
+    QCheckBox* check1 = makeCheck(checks_, login, 1, QStringLiteral("Crea"));
     check1->setEnabled(false);
     loginLayout->addWidget(check1, 0, 0, 1, 2);
     loginLayout->addWidget(new QLabel(QStringLiteral("UserName"), login), 1, 0);
     auto* text1 = new QLineEdit(ctx_.app.settings.initialUser, login);
+    texts_[1] = text1;
     text1->setObjectName(QStringLiteral("Text1"));
     loginLayout->addWidget(text1, 1, 1);
     loginLayout->addWidget(new QLabel(QStringLiteral("Password"), login), 2, 0);
     auto* text2 = new QLineEdit(ctx_.app.settings.initialPassword, login);
+    texts_[2] = text2;
     text2->setObjectName(QStringLiteral("Text2"));
     text2->setEchoMode(QLineEdit::Password);
     loginLayout->addWidget(text2, 2, 1);
@@ -369,9 +406,9 @@ void MainWindow::buildHiddenFrames() {
 
     auto* menu = new QGroupBox(QStringLiteral("Menu Generale   "), hiddenFrames_);
     auto* menuLayout = new QVBoxLayout(menu);
-    QCheckBox* check2 = makeCheck(menu, 2, QStringLiteral("Crea"));
-    QCheckBox* check5 = makeCheck(menu, 5, QStringLiteral("Su 1 colonna"));
-    QCheckBox* check6 = makeCheck(menu, 6, QStringLiteral("Su 2 colonne"));
+    QCheckBox* check2 = makeCheck(checks_, menu, 2, QStringLiteral("Crea"));
+    QCheckBox* check5 = makeCheck(checks_, menu, 5, QStringLiteral("Su 1 colonna"));
+    QCheckBox* check6 = makeCheck(checks_, menu, 6, QStringLiteral("Su 2 colonne"));
     check5->setEnabled(false);
     check6->setEnabled(false);
     menuLayout->addWidget(check2);
@@ -384,12 +421,12 @@ void MainWindow::buildHiddenFrames() {
 
     auto* pageMenu = new QGroupBox(QStringLiteral("Menu  su pagina   "), hiddenFrames_);
     auto* pageMenuLayout = new QVBoxLayout(pageMenu);
-    pageMenuLayout->addWidget(makeCheck(pageMenu, 3, QStringLiteral("Crea")));
+    pageMenuLayout->addWidget(makeCheck(checks_, pageMenu, 3, QStringLiteral("Crea")));
     layout->addWidget(pageMenu);
 
     auto* input = new QGroupBox(QStringLiteral("Pagina configurazione INPUT "), hiddenFrames_);
     auto* inputLayout = new QVBoxLayout(input);
-    QCheckBox* check4 = makeCheck(input, 4, QStringLiteral("Crea"));
+    QCheckBox* check4 = makeCheck(checks_, input, 4, QStringLiteral("Crea"));
     check4->setChecked(true);
     check4->setEnabled(false);
     inputLayout->addWidget(check4);
@@ -398,8 +435,8 @@ void MainWindow::buildHiddenFrames() {
     auto* pages = new QGroupBox(
         QStringLiteral("Seleziona le tabelle da aggiungere al progetto ASP "), hiddenFrames_);
     auto* pagesLayout = new QVBoxLayout(pages);
-    QCheckBox* check9 = makeCheck(pages, 9, QStringLiteral("Tutte le pagine"));
-    QCheckBox* check10 = makeCheck(pages, 10, QStringLiteral("Pagine selezionate"));
+    QCheckBox* check9 = makeCheck(checks_, pages, 9, QStringLiteral("Tutte le pagine"));
+    QCheckBox* check10 = makeCheck(checks_, pages, 10, QStringLiteral("Pagine selezionate"));
     pagesLayout->addWidget(check9);
     pagesLayout->addWidget(check10);
     connect(check9, &QCheckBox::toggled, this, &MainWindow::onCheck9Toggled);
@@ -462,7 +499,7 @@ void MainWindow::load() {
             QDir().mkpath(QFileInfo(file).absolutePath());
             core::TextFile().line(path).save(file);
         }
-        label("Label1_5")->setText(path);
+        label1_5_->setText(path);
         if (!path.isEmpty()) {
             const QString name =
                 path.mid(std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/')) + 1);
@@ -476,12 +513,11 @@ void MainWindow::load() {
         const QFileInfo exe(QCoreApplication::applicationFilePath());
         const QString built =
             exe.lastModified().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")).left(10);
-        action("mnuversione")
-            ->setText(QString(25, u' ') + QStringLiteral("Versione : ") +
-                      QStringLiteral(ZOLVENT_VERSION) +
-                      QStringLiteral("   -    Compilazione del ") + built);
+        mnuVersione_->setText(QString(25, u' ') + QStringLiteral("Versione : ") +
+                              QStringLiteral(ZOLVENT_VERSION) +
+                              QStringLiteral("   -    Compilazione del ") + built);
     });
-    step.step([&] { action("MNUeLABORA")->setEnabled(true); });
+    step.step([&] { mnuElabora_->setEnabled(true); });
 }
 
 void MainWindow::showSteps() {
@@ -495,7 +531,7 @@ void MainWindow::showSteps() {
         }
     };
     quietly([&] {
-        label("Label8")->setText(QStringLiteral("IdProgetto = ") + QString::number(s.ID));
+        label8_->setText(QStringLiteral("IdProgetto = ") + QString::number(s.ID));
         SSTab1_->setToolTip(QString());
     });
     quietly([&] { restoreOptions(); });
@@ -512,13 +548,13 @@ void MainWindow::showSteps() {
     quietly([&] {
         if (ctx_.app.folder.exists(u"ScriviFaiBackup.TXT"))
             check(8)->setChecked(true);
-        label("Label3")->setVisible(state.FlagBackupFatto);
+        label3_->setVisible(state.FlagBackupFatto);
     });
     quietly([&] {
-        label("Label7")->setText(QStringLiteral("IdProgetto : ") + QString::number(s.ID) +
-                                 QStringLiteral("     -      Progetto : ") + s.Nomeprogetto +
-                                 QStringLiteral("     - Database: ") + s.Database);
-        label("Label1_5")->setText(s.DirDBLocale);
+        label7_->setText(QStringLiteral("IdProgetto : ") + QString::number(s.ID) +
+                         QStringLiteral("     -      Progetto : ") + s.Nomeprogetto +
+                         QStringLiteral("     - Database: ") + s.Database);
+        label1_5_->setText(s.DirDBLocale);
         text(4)->setText(s.ServerMaphPath.isEmpty() || s.Database.isEmpty()
                              ? QString()
                              : core::joinPath(s.ServerMaphPath, s.Database));
@@ -596,6 +632,7 @@ void MainWindow::setCurrentTableRow(int row) {
 }
 
 void MainWindow::pickTable() {
+    pickTimer_->stop();
     core::Procedure step(ctx_.ui, QStringLiteral("Errore tdbgrid.dblclick : "),
                          QStringLiteral("KO"));
     keepFirstTab = true;
@@ -603,7 +640,7 @@ void MainWindow::pickTable() {
     if (!t)
         return;
     const repo::Tabella table = *t;
-    label("Elenco")->setText(QStringLiteral("Elenco Campi Tabella ") + table.NomeTabella);
+    elenco_->setText(QStringLiteral("Elenco Campi Tabella ") + table.NomeTabella);
     step.step([&] {
         fields_.load(table.ID);
         if (fields_.rowCount() > 0)
@@ -637,17 +674,17 @@ void MainWindow::onTablesRowChanged() {
     const int row = currentTableRow();
     if (row < 0 || row >= tables_.rowCount())
         return;
-    label("lblStatus")
-        ->setText(QStringLiteral("Tabelle Record: (%1\\%2)").arg(row + 1).arg(tables_.total()));
+    lblStatus_->setText(
+        QStringLiteral("Tabelle Record: (%1\\%2)").arg(row + 1).arg(tables_.total()));
+    pickTimer_->start();
 }
 
 void MainWindow::onFieldsRowChanged() {
     const QModelIndex i = grid2_->currentIndex();
     if (!i.isValid() || i.row() >= fields_.rowCount())
         return;
-    label("lblStatus2")
-        ->setText(
-            QStringLiteral("Campi  Record: (%1\\%2)").arg(i.row() + 1).arg(fields_.rowCount()));
+    lblStatus2_->setText(
+        QStringLiteral("Campi  Record: (%1\\%2)").arg(i.row() + 1).arg(fields_.rowCount()));
 }
 
 void MainWindow::onTabChanged(int index) {

@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
+
+#include <array>
 
 namespace zolvent::app {
 
@@ -52,16 +55,18 @@ public:
     int currentTableRow() const;
     void setCurrentTableRow(int row);
 
-    // Controls by their names, for the commands.
-    QCheckBox* check(int n) const;
-    QLineEdit* text(int n) const;
-    QLabel* label(const char* name) const;
-    QPushButton* button(const char* name) const;
+    // The controls the commands work on.
+    QCheckBox* check(int n) const {
+        return checks_.at(static_cast<size_t>(n));
+    }                                                                          // Check1 to Check12
+    QLineEdit* text(int n) const { return texts_.at(static_cast<size_t>(n)); } // Text1 to Text5
+    QPushButton* command5() const { return command5_; }
+    QLabel* label3() const { return label3_; }
+    QAction* mnuElabora() const { return mnuElabora_; }
     QTabWidget* tabs() const { return SSTab1_; }
     QTableView* grid(int n) const { return n == 1 ? grid1_ : n == 2 ? grid2_ : grid3_; }
     QProgressBar* progressBar() const { return progress_; }
     QPlainTextEdit* queryText() const { return text6_; }
-    QAction* action(const char* name) const;
 
     // Set by the first table pick: tab 1 may not stay selected afterwards.
     bool keepFirstTab = false;
@@ -97,10 +102,23 @@ private:
     QTableView* grid2_ = nullptr;
     QTableView* grid3_ = nullptr;
     QPlainTextEdit* text6_ = nullptr;
+    std::array<QCheckBox*, 13> checks_{};
+    std::array<QLineEdit*, 6> texts_{};
+    QPushButton* command5_ = nullptr;
+    QLabel* lblStatus_ = nullptr;
+    QLabel* lblStatus2_ = nullptr;
+    QLabel* elenco_ = nullptr;
+    QLabel* label1_5_ = nullptr;
+    QLabel* label3_ = nullptr;
+    QLabel* label7_ = nullptr;
+    QLabel* label8_ = nullptr;
+    QAction* mnuElabora_ = nullptr;
+    QAction* mnuVersione_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QWidget* hiddenFrames_ = nullptr;
     QPixmap background_;
     int previousTab_ = 0;
+    QTimer* pickTimer_ = nullptr;
 };
 
 } // namespace zolvent::app

@@ -1,5 +1,9 @@
 #include "models.h"
 
+#include "access/reader.h"
+
+#include <QDateTime>
+
 #include "core/error.h"
 
 namespace zolvent::app {
@@ -21,11 +25,34 @@ void reportError(core::Ui& ui, const std::exception& e) {
 ProgettiModel::ProgettiModel(repo::Repository& repo, QObject* parent)
     : QAbstractTableModel(parent), repo_(repo) {}
 
+namespace {
+bool sameRow(const repo::Progetto& a, const repo::Progetto& b) {
+    return a.ID == b.ID && a.Nomeprogetto == b.Nomeprogetto && a.Database == b.Database &&
+           a.DirDBLocale == b.DirDBLocale && a.ServerMaphPath == b.ServerMaphPath &&
+           a.DirDestinazioneAsp == b.DirDestinazioneAsp && a.Autore == b.Autore &&
+           a.GridNRow == b.GridNRow && a.GridLarg == b.GridLarg;
+}
+} // namespace
+
 void ProgettiModel::reload() {
     std::vector<repo::Progetto> rows = repo_.progetti();
     beginResetModel();
     rows_ = std::move(rows);
+    read_ = rows_;
     endResetModel();
+}
+
+bool ProgettiModel::reread(int row) {
+    repo::Progetto& p = rows_.at(static_cast<size_t>(row));
+    if (p.ID == 0)
+        return false;
+    const std::optional<repo::Progetto> now = repo_.progetto(p.ID);
+    if (!now)
+        return false;
+    p = *now;
+    read_.at(static_cast<size_t>(row)) = *now;
+    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    return true;
 }
 
 int ProgettiModel::appendNew() {
@@ -35,16 +62,38 @@ int ProgettiModel::appendNew() {
     p.GridNRow = 20;
     p.GridLarg = 100;
     rows_.push_back(p);
+    read_.push_back(p);
     endInsertRows();
     return row;
 }
 
-void ProgettiModel::save(int row) {
+void ProgettiModel::save(int row, bool overwrite) {
     repo::Progetto& p = rows_.at(static_cast<size_t>(row));
-    if (p.ID == 0)
+    if (p.ID == 0) {
         p.ID = repo_.addProgetto(p);
-    else
-        repo_.updateProgetto(p);
+    } else {
+        // The check and the write in one transaction, as an optimistic lock does.
+        repo::Transaction t(repo_);
+        const std::optional<repo::Progetto> now = repo_.progetto(p.ID);
+        if (!overwrite && !now)
+            throw WriteConflict(
+                QStringLiteral("Il progetto %1 è stato cancellato da un altro programma").arg(p.ID),
+                true);
+        if (!overwrite && !sameRow(*now, read_.at(static_cast<size_t>(row))))
+            throw WriteConflict(
+                QStringLiteral(
+                    "Il progetto %1 è stato modificato da un altro programma dopo la lettura")
+                    .arg(p.ID),
+                false);
+        if (now) {
+            repo_.updateProgetto(p);
+        } else {
+            // Deleted meanwhile and written again on request: a new row, with a new ID.
+            p.ID = repo_.addProgetto(p);
+        }
+        t.commit();
+    }
+    read_.at(static_cast<size_t>(row)) = p;
     Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
@@ -54,6 +103,7 @@ void ProgettiModel::remove(int row) {
         repo_.deleteProgetto(p.ID);
     beginRemoveRows({}, row, row);
     rows_.erase(rows_.begin() + row);
+    read_.erase(read_.begin() + row);
     endRemoveRows();
 }
 
@@ -194,6 +244,9 @@ QVariant TabelleModel::data(const QModelIndex& index, int role) const {
         return Qt::AlignCenter;
     if (index.column() == Stampa)
         return role == Qt::CheckStateRole ? check(t->Seleziona) : QVariant();
+    // Long names and query texts are cut in the grid: the tooltip shows them whole.
+    if (role == Qt::ToolTipRole && (index.column() == NomeTabella || index.column() == Query))
+        return index.column() == NomeTabella ? t->NomeTabella : t->MyQuery;
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     switch (index.column()) {
@@ -305,6 +358,8 @@ QVariant CampiModel::data(const QModelIndex& index, int role) const {
             return check(index.column() == Index ? c.Index : c.Seleziona);
         return {};
     }
+    if (role == Qt::ToolTipRole && index.column() == Campo)
+        return c.Campo;
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     switch (index.column()) {
@@ -352,6 +407,30 @@ Qt::ItemFlags CampiModel::flags(const QModelIndex& index) const {
 }
 
 // --- SourceRowsModel
+
+SourceRows LeggiRighe(const QString& databasePath, const QString& table, int maxRows) {
+    const access::RowPage page = access::readRows(databasePath, table, 0, maxRows);
+    SourceRows out;
+    for (const access::Field& f : page.columns)
+        out.columns << f.name;
+    for (const auto& row : page.rows) {
+        QStringList cells;
+        for (const QVariant& v : row) {
+            if (v.isNull())
+                cells << QString();
+            else if (v.typeId() == QMetaType::QDateTime)
+                cells << v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+            else if (v.typeId() == QMetaType::QByteArray)
+                cells << QStringLiteral("(binario, %1 byte)").arg(v.toByteArray().size());
+            else if (v.typeId() == QMetaType::Bool)
+                cells << (v.toBool() ? QStringLiteral("Vero") : QStringLiteral("Falso"));
+            else
+                cells << v.toString();
+        }
+        out.rows.push_back(cells);
+    }
+    return out;
+}
 
 void SourceRowsModel::setRows(SourceRows rows) {
     beginResetModel();

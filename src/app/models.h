@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/error.h"
 #include "core/ui.h"
-#include "features.h"
 #include "repository/repository.h"
 
 #include <QAbstractTableModel>
@@ -34,8 +34,13 @@ public:
     void reload();
     // Appends an unsaved row; returns its position.
     int appendNew();
-    // Writes a row to the repository (insert for a new row, which then gets its ID).
-    void save(int row);
+    // Writes a row to the repository (insert for a new row, which then gets its ID). A row
+    // that another program changed or deleted since it was read raises WriteConflict, unless
+    // `overwrite` is set (a deleted row is then written again).
+    void save(int row, bool overwrite = false);
+    // Reads one row again from the repository, dropping what the window changed; false when
+    // the row is no longer there.
+    bool reread(int row);
     // Deletes a row (from the repository when it was saved).
     void remove(int row);
     const repo::Progetto& at(int row) const { return rows_.at(static_cast<size_t>(row)); }
@@ -51,6 +56,17 @@ public:
 private:
     repo::Repository& repo_;
     std::vector<repo::Progetto> rows_;
+    std::vector<repo::Progetto> read_; // each row as it was read or last saved
+};
+
+// A row changed (or deleted) by another program since this one read it.
+class WriteConflict : public core::Error {
+public:
+    WriteConflict(const QString& what, bool deleted) : core::Error(what), deleted_(deleted) {}
+    bool deleted() const { return deleted_; }
+
+private:
+    bool deleted_;
 };
 
 // The Tabelle rows of one project, fetched a page at a time as the grid scrolls.
@@ -113,6 +129,14 @@ private:
     core::Ui& ui_;
     std::vector<repo::Campo> rows_;
 };
+
+// Rows of one table of a source database, as text, for the data tab of the main window.
+struct SourceRows {
+    QStringList columns;
+    std::vector<QStringList> rows;
+};
+// Raises access::AccessError when the file or table cannot be read.
+SourceRows LeggiRighe(const QString& databasePath, const QString& table, int maxRows);
 
 // Rows read from the source database, read-only.
 class SourceRowsModel : public QAbstractTableModel {

@@ -3,8 +3,12 @@
 #include "core/format.h"
 #include "core/text_file.h"
 #include "dialogs.h"
-#include "features.h"
 #include "project_window.h"
+#include "schema/processing.h"
+#include "schema/rebuild.h"
+#include "schema/structure_log.h"
+#include "util/repository_lock.h"
+#include "util/utilities.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,23 +24,22 @@ void reportError(core::Ui& ui, const std::exception& e) {
     ui.message(core::describe(e), Icon::Critical, QStringLiteral("Errore"));
 }
 
+schema::StructureLog structureLog(Context& ctx) {
+    return schema::StructureLog(ctx.app, ctx.repo, ctx.ui);
+}
+
+const QString kVuoto = QStringLiteral("Progetto è vuoto, menu: REcord -> Genera nuovo Progetto");
+
 } // namespace
 
 ProjectCommands::ProjectCommands(ProjectWindow& window) : QObject(&window), w_(window) {}
 
-bool ProjectCommands::savePending() {
-    if (!w_.pendingNew && !w_.isDirty())
-        return true;
-    w_.saveRow();
-    w_.pendingNew = false;
-    return true;
-}
-
 void ProjectCommands::navigate(Move move) {
     core::Ui& ui = w_.context().ui;
     try {
-        // A new or edited row is written before moving, so nothing typed is lost.
-        savePending();
+        // A new or edited row is saved or dropped as the user says; Annulla stays.
+        if (!w_.confirmLeavingRow())
+            return;
         const int n = w_.model().rowCount();
         if (n > 0) {
             int row = w_.currentRow();
@@ -100,11 +103,14 @@ bool ProjectCommands::Verifica() {
     }
     if (hasTables || w_.newProject) {
         w_.setSelectable(true);
+        // The project has its tables now: the empty-project caption goes.
+        if (hasTables && w_.windowTitle() == kVuoto)
+            w_.setWindowTitle(QStringLiteral("Nuovo Progetto"));
         return true;
     }
     w_.setSelectable(false);
     QApplication::beep();
-    w_.setWindowTitle(QStringLiteral("Progetto è vuoto, menu: REcord -> Genera nuovo Progetto"));
+    w_.setWindowTitle(kVuoto);
     return false;
 }
 
@@ -126,11 +132,11 @@ void ProjectCommands::apriProgetto() {
 }
 
 void ProjectCommands::nuovoProgetto() {
-    Context& ctx = w_.context();
     try {
-        savePending();
+        if (!w_.confirmLeavingRow())
+            return;
     } catch (const std::exception& e) {
-        reportError(ctx.ui, e);
+        reportError(w_.context().ui, e);
         return;
     }
     w_.pendingNew = true;
@@ -151,7 +157,8 @@ void ProjectCommands::nuovoProgetto() {
 void ProjectCommands::salvaModifiche() {
     Context& ctx = w_.context();
     try {
-        w_.saveRow();
+        if (!w_.saveRow())
+            return;
         w_.pendingNew = false;
         w_.updateStatus();
         w_.SettaVariabili();
@@ -237,7 +244,7 @@ void ProjectCommands::lasciaDestinazione() {
     if (ctx.ui.ask(QStringLiteral("Directory ") + path +
                        QStringLiteral(" Non esiste, la vuoi creare?"),
                    Icon::Information, QStringLiteral("Directory inesistente"), true))
-        CreaDirectory(ctx.ui, path);
+        util::CreaDirectory(ctx.ui, path);
     leaving_ = false;
 }
 
@@ -250,7 +257,8 @@ void ProjectCommands::generaNuovoProgetto() {
     // The catalogue belongs to a saved project: a new row gets its ID first.
     if (w_.pendingNew || w_.fieldText(1).trimmed().isEmpty()) {
         try {
-            w_.saveRow();
+            if (!w_.saveRow())
+                return;
             w_.pendingNew = false;
             w_.updateStatus();
         } catch (const std::exception& e) {
@@ -259,24 +267,32 @@ void ProjectCommands::generaNuovoProgetto() {
         }
     }
     w_.SettaVariabili();
-    CreaLogStruttura(ctx, ctx.app.state.myStruct.DirDBLocale, false);
+    structureLog(ctx).CreaLogStruttura(ctx.app.state.myStruct.DirDBLocale, false);
     schema::ElaboraHooks hooks;
-    hooks.creaLog = [&ctx] { CreaLogStruttura(ctx, ctx.app.state.myStruct.DirDBLocale, false); };
-    MnuElabora(ctx, std::move(hooks));
+    hooks.creaLog = [&ctx] {
+        structureLog(ctx).CreaLogStruttura(ctx.app.state.myStruct.DirDBLocale, false);
+    };
+    schema::ElaboraLog(ctx.app, ctx.repo, ctx.ui, std::move(hooks)).MnuElabora_Click();
     w_.setSelectable(true);
+    try {
+        if (w_.windowTitle() == kVuoto && ctx.repo.hasTabelle(ctx.app.state.myStruct.ID))
+            w_.setWindowTitle(QStringLiteral("Nuovo Progetto"));
+    } catch (const std::exception& e) {
+        reportError(ctx.ui, e);
+    }
 }
 
 void ProjectCommands::visualizzaLog() {
     Context& ctx = w_.context();
     w_.SettaVariabili();
     ctx.app.state.myStruct.DirDBLocale = w_.fieldText(4);
-    ScriviTabelleCampiQuery(ctx, w_.fieldText(4));
+    structureLog(ctx).ScriviTabelleCampiQuery(w_.fieldText(4), true);
 }
 
 void ProjectCommands::creaMdbVuoto() {
     Context& ctx = w_.context();
     w_.SettaVariabili();
-    CreaNewMdbVuoto(ctx, ctx.app.state.myStruct.ID, w_.fieldText(3));
+    schema::creaNewMdbVuoto(ctx.app, ctx.repo, ctx.ui, ctx.app.state.myStruct.ID, w_.fieldText(3));
 }
 
 void ProjectCommands::compattaDatabase() {
@@ -289,8 +305,8 @@ void ProjectCommands::compattaDatabase() {
         return;
     core::BusyGuard busy(ctx.ui);
     // The lock file names every running program; only another one keeps the compaction off.
-    if (!repositoryInUse(ctx))
-        ResetContatore(ctx, true);
+    if (!util::RepositoryLock::heldByOtherProcess(util::lockFilePath(ctx.app.folder)))
+        util::ResetContatore(ctx.app, ctx.repo, ctx.ui, true);
     else
         ctx.ui.message(QStringLiteral("Database aperto. Chiuderlo e riprovare a compattare"),
                        Icon::Critical, QStringLiteral("KO Conpattazione MDB"));
@@ -298,7 +314,7 @@ void ProjectCommands::compattaDatabase() {
 
 void ProjectCommands::aiuto() {
     Context& ctx = w_.context();
-    ApriDocumento(ctx.ui, ctx.app.folder.path(u"LOG/Istruzioni.pdf"));
+    util::ApriDocumento(ctx.ui, ctx.app.folder.path(u"LOG/Istruzioni.pdf"));
 }
 
 void ProjectCommands::esci() {

@@ -41,8 +41,6 @@ public Q_SLOTS:
 private:
     enum class Move { First, Previous, Next, Last };
     void navigate(Move move);
-    // Saves a pending new row; false (with the message shown) when that fails.
-    bool savePending();
 
     ProjectWindow& w_;
     bool leaving_ = false;

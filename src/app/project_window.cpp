@@ -65,9 +65,9 @@ void ProjectWindow::build() {
     // Menus.
     auto* bar = new QMenuBar(this);
     root->setMenuBar(bar);
-    mnuSeleziona_ = bar->addAction(QStringLiteral("Seleziona Progetto Corrente"));
+    mnuSeleziona_ = bar->addAction(QStringLiteral("&Seleziona Progetto Corrente"));
     mnuSeleziona_->setObjectName(QStringLiteral("mnuSeleziona"));
-    QMenu* mnuRecord = bar->addMenu(QStringLiteral("Record"));
+    QMenu* mnuRecord = bar->addMenu(QStringLiteral("&Record"));
     mnuRecord->setObjectName(QStringLiteral("mnuRecord"));
     auto entry = [this](QMenu* menu, const char* name, const QString& caption,
                         void (ProjectCommands::*slot)()) {
@@ -76,27 +76,28 @@ void ProjectWindow::build() {
         connect(a, &QAction::triggered, commands_, slot);
         return a;
     };
-    entry(mnuRecord, "mnuNew", QStringLiteral("New Progetto"), &ProjectCommands::nuovoProgetto);
-    entry(mnuRecord, "MnuCancella", QStringLiteral("Cancella Progetto"),
+    entry(mnuRecord, "mnuNew", QStringLiteral("&New Progetto"), &ProjectCommands::nuovoProgetto);
+    entry(mnuRecord, "MnuCancella", QStringLiteral("&Cancella Progetto"),
           &ProjectCommands::cancellaProgetto);
-    entry(mnuRecord, "mnuSalva", QStringLiteral("Salva Modifiche"),
+    entry(mnuRecord, "mnuSalva", QStringLiteral("&Salva Modifiche"),
           &ProjectCommands::salvaModifiche);
-    entry(mnuRecord, "mnuNewprogetto", QStringLiteral("Genera nuovo Progetto"),
+    entry(mnuRecord, "mnuNewprogetto", QStringLiteral("&Genera nuovo Progetto"),
           &ProjectCommands::generaNuovoProgetto);
     entry(mnuRecord, "mnuScriviTabelleCampiQuery",
-          QStringLiteral("Visualizza log  su tabelle, campi e query del DataBase"),
+          QStringLiteral("&Visualizza log  su tabelle, campi e query del DataBase"),
           &ProjectCommands::visualizzaLog);
-    QMenu* mnuUtility = bar->addMenu(QStringLiteral("Utility"));
+    QMenu* mnuUtility = bar->addMenu(QStringLiteral("&Utility"));
     mnuUtility->setObjectName(QStringLiteral("mnuUtility"));
-    entry(mnuUtility, "mnuCompatta", QStringLiteral("Compatta database"),
+    entry(mnuUtility, "mnuCompatta", QStringLiteral("&Compatta database"),
           &ProjectCommands::compattaDatabase);
-    QAction* esci = bar->addAction(QStringLiteral("Esci"));
+    QAction* esci = bar->addAction(QStringLiteral("&Esci"));
     esci->setObjectName(QStringLiteral("mnuEsci"));
-    QAction* help = bar->addAction(QStringLiteral("       ?"));
+    QAction* help = bar->addAction(QStringLiteral("       &?"));
     help->setObjectName(QStringLiteral("mnuHElp"));
     connect(mnuSeleziona_, &QAction::triggered, commands_, &ProjectCommands::apriProgetto);
     connect(esci, &QAction::triggered, commands_, &ProjectCommands::esci);
     connect(help, &QAction::triggered, commands_, &ProjectCommands::aiuto);
+    menuBarOnF10(this, bar);
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, commands_, &ProjectCommands::aiuto);
 
@@ -130,11 +131,15 @@ void ProjectWindow::build() {
         b->setFixedWidth(32);
         grid->addWidget(b, row, 2);
         connect(b, &QPushButton::clicked, commands_, slot);
+        return b;
     };
-    button("Command5", 2, &ProjectCommands::scegliDatabase);
-    button("Command2", 3, &ProjectCommands::scegliSorgente);
-    button("Command3", 4, &ProjectCommands::scegliServer);
-    button("Command4", 5, &ProjectCommands::scegliDestinazione);
+    // Tab walks the form from top to bottom, each "..." right after its field.
+    QWidget* order[] = {text(1), text(2),
+                        text(3), button("Command5", 2, &ProjectCommands::scegliDatabase),
+                        text(4), button("Command2", 3, &ProjectCommands::scegliSorgente),
+                        text(5), button("Command3", 4, &ProjectCommands::scegliServer),
+                        text(6), button("Command4", 5, &ProjectCommands::scegliDestinazione),
+                        text(7), text(8)};
     connect(text(6), &QLineEdit::editingFinished, commands_, &ProjectCommands::lasciaDestinazione);
     connect(text(4), &DoubleClickLineEdit::doubleClicked, commands_,
             &ProjectCommands::apriSorgente);
@@ -147,20 +152,21 @@ void ProjectWindow::build() {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setFixedWidth(40);
-        b->setAutoDefault(false);
         nav->addWidget(b);
         connect(b, &QPushButton::clicked, commands_, slot);
+        return b;
     };
-    navButton("cmdFirst", QStringLiteral("|<"), &ProjectCommands::cmdFirst);
-    navButton("cmdPrevious", QStringLiteral("<"), &ProjectCommands::cmdPrevious);
+    QPushButton* first = navButton("cmdFirst", QStringLiteral("|<"), &ProjectCommands::cmdFirst);
+    QPushButton* previous =
+        navButton("cmdPrevious", QStringLiteral("<"), &ProjectCommands::cmdPrevious);
     lblStatus_ = new QLabel(this);
     lblStatus_->setObjectName(QStringLiteral("lblStatus"));
     lblStatus_->setAlignment(Qt::AlignCenter);
     lblStatus_->setFrameShape(QFrame::Panel);
     lblStatus_->setAutoFillBackground(true);
     nav->addWidget(lblStatus_, 1);
-    navButton("cmdNext", QStringLiteral(">"), &ProjectCommands::cmdNext);
-    navButton("cmdLast", QStringLiteral(">|"), &ProjectCommands::cmdLast);
+    QPushButton* next = navButton("cmdNext", QStringLiteral(">"), &ProjectCommands::cmdNext);
+    QPushButton* last = navButton("cmdLast", QStringLiteral(">|"), &ProjectCommands::cmdLast);
     root->addLayout(nav);
 
     // The large label that opens the main window, and the empty-database button.
@@ -177,10 +183,23 @@ void ProjectWindow::build() {
     bottom->addWidget(label2_, 1);
     auto* command6 = new QPushButton(QStringLiteral("Crea New MDB vuoto"), this);
     command6->setObjectName(QStringLiteral("Command6"));
-    command6->setAutoDefault(false);
     connect(command6, &QPushButton::clicked, commands_, &ProjectCommands::creaMdbVuoto);
     bottom->addWidget(command6);
     root->addLayout(bottom);
+
+    QWidget* previousWidget = nullptr;
+    for (QWidget* w : order) {
+        if (previousWidget)
+            setTabOrder(previousWidget, w);
+        previousWidget = w;
+    }
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{first, previous, next, last, label2_, command6}) {
+        setTabOrder(previousWidget, w);
+        previousWidget = w;
+    }
+    // Enter in a field or on a button clicks nothing.
+    noDefaultButtons(this);
 }
 
 void ProjectWindow::loadRows() {
@@ -234,7 +253,7 @@ bool ProjectWindow::isDirty() const {
     return false;
 }
 
-void ProjectWindow::saveRow() {
+bool ProjectWindow::saveRow() {
     const int row = currentRow();
     if (row < 0)
         throw core::Error(QStringLiteral("Nessun progetto da salvare"));
@@ -248,12 +267,82 @@ void ProjectWindow::saveRow() {
     for (size_t i = 0; i < typed.size(); ++i)
         typed[i] = texts_[i]->text();
     mapper_->submit();
-    model_.save(row);
+    try {
+        model_.save(row);
+    } catch (const WriteConflict& conflict) {
+        const QString question =
+            conflict.deleted()
+                ? QStringLiteral("Il progetto è stato cancellato da un altro programma dopo che "
+                                 "questa finestra lo ha "
+                                 "letto.\r\nSalvarlo di nuovo con i dati di questa finestra?")
+                : QStringLiteral("Il progetto è stato modificato da un altro programma dopo che "
+                                 "questa finestra lo ha "
+                                 "letto.\r\nSovrascrivere con i dati di questa finestra?\r\n"
+                                 "(No: la finestra mostra i dati salvati dall'altro programma)");
+        if (!ctx_.ui.ask(question, core::Icon::Exclamation,
+                         QStringLiteral("Conflitto di scrittura"), false)) {
+            if (conflict.deleted()) {
+                // Nothing left to show: the row goes from the window too.
+                model_.remove(row);
+                pendingNew = false;
+                showRow(model_.rowCount() > 0 ? std::min(row, model_.rowCount() - 1) : -1);
+            } else {
+                model_.reread(row);
+                mapper_->setCurrentIndex(row);
+            }
+            updateStatus();
+            return false;
+        }
+        model_.save(row, true);
+    }
     mapper_->setCurrentIndex(row);
     for (size_t i = 1; i < typed.size(); ++i) {
         if (texts_[i]->text() != typed[i])
             texts_[i]->setText(typed[i]);
     }
+    return true;
+}
+
+bool ProjectWindow::confirmLeavingRow() {
+    if (!hasUnsaved())
+        return true;
+    const std::optional<bool> answer = ctx_.ui.askOrCancel(
+        QStringLiteral("Salvare le modifiche?"), core::Icon::Question, windowTitle(), true);
+    if (!answer)
+        return false;
+    if (!*answer) {
+        dropChanges();
+        return true;
+    }
+    if (!saveRow())
+        return false;
+    pendingNew = false;
+    return true;
+}
+
+void ProjectWindow::dropChanges() {
+    const int row = currentRow();
+    if (pendingNew && row >= 0 && model_.at(row).ID == 0) {
+        model_.remove(row);
+        pendingNew = false;
+        showRow(model_.rowCount() > 0 ? 0 : -1);
+    } else {
+        pendingNew = false;
+        mapper_->revert();
+    }
+    updateStatus();
+}
+
+void ProjectWindow::reject() {
+    try {
+        if (!confirmLeavingRow())
+            return;
+    } catch (const std::exception& e) {
+        // The window stays open with what was typed.
+        ctx_.ui.message(core::describe(e), core::Icon::Critical, QStringLiteral("Errore"));
+        return;
+    }
+    QDialog::reject();
 }
 
 void ProjectWindow::updateStatus() {

@@ -46,9 +46,17 @@ public:
     void showRow(int row);
     // True when a field differs from the shown row.
     bool isDirty() const;
+    // True when the shown row holds something not saved: an edited field or a new row.
+    bool hasUnsaved() const { return pendingNew || isDirty(); }
     // Puts the fields into the shown row and writes it to the repository. Raises on failure;
-    // the fields keep what the user typed.
-    void saveRow();
+    // the fields keep what the user typed. When another program changed the row since it was
+    // read, asks whether to overwrite it; false when the user keeps the other version (the
+    // fields then show it).
+    bool saveRow();
+    // Before leaving the shown row (moving, closing, a new row): with something unsaved asks
+    // "Salvare le modifiche?" and saves or drops it; false when the user stays (Annulla, or
+    // keeps another program's version). Raises when the save fails.
+    bool confirmLeavingRow();
 
     // lblStatus after a move: the empty-table text or the position.
     void updateStatus();
@@ -65,6 +73,10 @@ public:
     // MyStruct from the fields.
     void SettaVariabili();
 
+public Q_SLOTS:
+    // Esc, the title bar's close button, Alt+F4 and "Esci": nothing unsaved is lost silently.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -73,6 +85,8 @@ protected:
 private:
     void build();
     void loadRows();
+    // Drops the unsaved changes of the shown row (a new row goes).
+    void dropChanges();
 
     Context ctx_;
     ProgettiModel model_;

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QTranslator>
 #include <QWidget>
 
 #include <memory>
@@ -20,8 +21,12 @@ public:
 
     void message(const QString& text, core::Icon icon, const QString& title) override;
     bool ask(const QString& text, core::Icon icon, const QString& title, bool defaultYes) override;
+    std::optional<bool> askOrCancel(const QString& text, core::Icon icon, const QString& title,
+                                    bool defaultYes) override;
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& initial) override;
+    // The filter is the program's "Description|*.a;*.b|..." (see qtFileFilters); the first
+    // filter offering Access databases is the one selected. Names match in any case.
     std::optional<QString> chooseFile(const QString& title, const QString& filter,
                                       const QString& initial) override;
     std::optional<QString> chooseFolder(const QString& title, const QString& initial) override;
@@ -37,7 +42,8 @@ private:
     QPointer<QProgressDialog> progress_;
 };
 
-// A Ui that shows progress on a bar of a window and passes everything else on.
+// A Ui that shows progress on a bar of a window, visible only while the work runs, and
+// passes everything else on.
 class BarProgressUi : public core::Ui {
 public:
     BarProgressUi(core::Ui& inner, QProgressBar* bar) : inner_(inner), bar_(bar) {}
@@ -47,6 +53,10 @@ public:
     }
     bool ask(const QString& t, core::Icon i, const QString& ti, bool d) override {
         return inner_.ask(t, i, ti, d);
+    }
+    std::optional<bool> askOrCancel(const QString& t, core::Icon i, const QString& ti,
+                                    bool d) override {
+        return inner_.askOrCancel(t, i, ti, d);
     }
     std::optional<QString> input(const QString& p, const QString& t, const QString& i) override {
         return inner_.input(p, t, i);
@@ -67,6 +77,15 @@ private:
     core::Ui& inner_;
     QPointer<QProgressBar> bar_;
 };
+
+// The file dialog's filters from the program's filter text "Description|*.a;*.b|..." (a
+// text without "|" is taken as Qt's own "Description (*.a *.b);;..."): one Qt filter per
+// pair, "*.*" read as every file, and .accdb offered wherever .mdb is.
+QStringList qtFileFilters(const QString& filter);
+
+// Qt's own dialogs (file and folder choosers, input boxes, standard buttons) in Italian, from
+// the translations of the Qt installation; nullptr when they are not installed.
+QTranslator* installItalianTranslation();
 
 // Message texts keep the program's CR LF line ends; on screen they become plain line breaks.
 QString screenText(const QString& text);

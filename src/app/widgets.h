@@ -2,16 +2,19 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPixmap>
+#include <QTableView>
 #include <QWidget>
 
 namespace zolvent::app {
 
 // A label that answers clicks and double clicks (the large "Seleziona Progetto corrente").
+// It takes the focus with Tab, and Enter or Space count as a click.
 class ClickableLabel : public QLabel {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    explicit ClickableLabel(const QString& text, QWidget* parent = nullptr);
 Q_SIGNALS:
     void clicked();
     void doubleClicked();
@@ -19,6 +22,19 @@ Q_SIGNALS:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A grid over a model that fetches its rows a page at a time: Ctrl+End goes to the last
+// row of the whole model, not of the part fetched so far. Tab leaves the grid.
+class RecordGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit RecordGrid(QWidget* parent = nullptr);
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 };
 
 // A line edit that reports a double click.
@@ -32,6 +48,12 @@ Q_SIGNALS:
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
+
+// No button of `window` is a default button: Enter in a field or a grid clicks nothing.
+void noDefaultButtons(QWidget* window);
+
+// F10 opens the menu bar from the keyboard, as Alt does.
+void menuBarOnF10(QWidget* window, QMenuBar* bar);
 
 // The background picture of the windows, Picture/Rettangolo.jpg of the program folder; a
 // null pixmap when the picture is missing.

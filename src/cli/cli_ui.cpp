@@ -12,18 +12,32 @@
 namespace zolvent::cli {
 
 namespace {
-void print(FILE* stream, const QString& text) {
+QString oneLine(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+QString titled(const QString& title, const QString& text) {
+    return title.trimmed().isEmpty() ? oneLine(text)
+                                     : u'[' + title + QStringLiteral("] ") + oneLine(text);
+}
+} // namespace
+
+void CliUi::print(FILE* stream, const QString& text) {
+    endProgress();
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, bytes.size(), stream);
     std::fputc('\n', stream);
     std::fflush(stream);
 }
 
-QString oneLine(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
+void CliUi::endProgress() {
+    if (lineOpen_) {
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
+        lineOpen_ = false;
+    }
 }
-} // namespace
 
 void CliUi::message(const QString& text, core::Icon icon, const QString& title) {
     const bool critical = icon == core::Icon::Critical;
@@ -31,11 +45,11 @@ void CliUi::message(const QString& text, core::Icon icon, const QString& title) 
         ++criticals_;
     if (quiet && !critical)
         return;
-    print(critical ? stderr : stdout, u'[' + title + QStringLiteral("] ") + oneLine(text));
+    print(critical ? stderr : stdout, titled(title, text));
 }
 
 bool CliUi::ask(const QString& text, core::Icon, const QString& title, bool defaultYes) {
-    const QString question = u'[' + title + QStringLiteral("] ") + oneLine(text);
+    const QString question = titled(title, text);
     if (forcedAnswer) {
         if (!quiet)
             print(stdout,
@@ -44,6 +58,7 @@ bool CliUi::ask(const QString& text, core::Icon, const QString& title, bool defa
     }
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
         for (;;) {
+            endProgress();
             const QString prompt =
                 question + (defaultYes ? QStringLiteral(" [S/n] ") : QStringLiteral(" [s/N] "));
             const QByteArray bytes = prompt.toLocal8Bit();
@@ -70,9 +85,10 @@ bool CliUi::ask(const QString& text, core::Icon, const QString& title, bool defa
 std::optional<QString> CliUi::input(const QString& prompt, const QString& title,
                                     const QString& initial) {
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && !forcedAnswer) {
-        const QByteArray bytes = (u'[' + title + QStringLiteral("] ") + prompt +
-                                  QStringLiteral(" [") + initial + QStringLiteral("] "))
-                                     .toLocal8Bit();
+        endProgress();
+        const QByteArray bytes =
+            (titled(title, prompt) + QStringLiteral(" [") + initial + QStringLiteral("] "))
+                .toLocal8Bit();
         std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
         std::fflush(stdout);
         std::string line;
@@ -85,18 +101,27 @@ std::optional<QString> CliUi::input(const QString& prompt, const QString& title,
 }
 
 void CliUi::progress(int value, int maximum) {
-    if (quiet || maximum <= 0 || !isatty(STDERR_FILENO))
+    if (maximum <= 0) {
+        // The phase is over: the next one starts its own line and count.
+        endProgress();
+        lastValue_ = 0;
+        steps_ = 0;
+        shown_ = -1;
         return;
-    const int percent = static_cast<int>(100LL * value / maximum);
-    if (percent == lastPercent_)
-        return;
-    lastPercent_ = percent;
-    std::fprintf(stderr, "\r%3d%%", percent);
-    if (value >= maximum) {
-        std::fputc('\n', stderr);
-        lastPercent_ = -1;
     }
+    // A bar that starts again from 0 keeps counting: the line shows the steps done in
+    // the phase, which never go back.
+    if (value >= lastValue_)
+        steps_ += value - lastValue_;
+    else
+        steps_ += value + 1;
+    lastValue_ = value;
+    if (quiet || !isatty(STDERR_FILENO) || steps_ == shown_)
+        return;
+    shown_ = steps_;
+    std::fprintf(stderr, "\rAvanzamento: %lld", steps_);
     std::fflush(stderr);
+    lineOpen_ = true;
 }
 
 void CliUi::open(const QString& pathOrUrl) {

@@ -6,9 +6,11 @@
 
 namespace zolvent::cli {
 
-// The terminal's Ui. Messages are printed as "[<title>] <text>" (critical ones on stderr).
-// Questions take the answer of --yes / --no when one was given, else ask on a terminal,
-// else take the default button. Choosers are cancelled; inputs keep their initial value.
+// The terminal's Ui. Messages are printed as "[<title>] <text>" (critical ones on stderr;
+// a message without a title has no brackets). Questions take the answer of --yes / --no when
+// one was given, else ask on a terminal, else take the default button. Choosers are
+// cancelled; inputs keep their initial value. Progress is one line on a terminal's stderr,
+// rewritten in place with a count that never goes back, ended before the next message.
 class CliUi : public core::Ui {
 public:
     std::optional<bool> forcedAnswer;
@@ -26,14 +28,21 @@ public:
     }
     void setBusy(bool) override {}
     void progress(int value, int maximum) override;
+    // Ends the progress line, if one is shown.
+    void endProgress();
     void processEvents() override {}
     void open(const QString& pathOrUrl) override;
 
     int criticalCount() const { return criticals_; }
 
 private:
+    void print(FILE* stream, const QString& text);
+
     int criticals_ = 0;
-    int lastPercent_ = -1;
+    bool lineOpen_ = false; // a progress line is on the terminal
+    int lastValue_ = 0;     // the last value of the current phase
+    long long steps_ = 0;   // steps of the current phase, wraps of the bar included
+    long long shown_ = -1;  // the count on the line
 };
 
 } // namespace zolvent::cli

@@ -33,7 +33,10 @@ const CommandRegistrar reg(
          "scrive l'archivio di struttura LOG/ArchivioTabelleCampi(ID).txt del database del "
          "progetto "
          "(--with-queries: con le colonne delle query, e riscrive tabelle e campi del progetto)"),
-     true, runArchive});
+     true, runArchive,
+     QStringLiteral("  PROGETTO          ID o nome del progetto\n"
+                    "  --with-queries    con le colonne delle query\n"
+                    "  --show            apre l'archivio scritto")});
 
 } // namespace
 } // namespace zolvent::cli

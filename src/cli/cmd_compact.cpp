@@ -18,14 +18,15 @@ int runCompact(CommandContext& ctx) {
                 "\r\n Controllare di NON avere aperto il database e se fosse aperto \r\n prima "
                 "di eseguire questa operazione, chiuderlo\r\nVuoi procedere?"),
             core::Icon::Critical, QStringLiteral("ATTENZIONE"), true))
-        return 0;
-    return util::ResetContatore(ctx.app, ctx.repo, ctx.ui, true) ? 0 : 1;
+        return kFailed;
+    return util::ResetContatore(ctx.app, ctx.repo, ctx.ui, true) ? kSuccess : kFailed;
 }
 
-const CommandRegistrar
-    reg({QStringLiteral("compact"), QStringLiteral("compact"),
-         QStringLiteral("compatta il repository, dopo una copia in Database/Backup"), true,
-         runCompact});
+const CommandRegistrar reg(
+    {QStringLiteral("compact"), QStringLiteral("compact"),
+     QStringLiteral("compatta il repository, dopo una copia in Database/Backup"), true, runCompact,
+     QStringLiteral("Chiede conferma (predefinito: Si); rifiuta mentre un altro programma zolvent\n"
+                    "usa il repository.")});
 
 } // namespace
 } // namespace zolvent::cli

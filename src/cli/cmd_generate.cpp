@@ -33,6 +33,13 @@ int runGenerate(CommandContext& ctx) {
             QStringLiteral("il progetto %1 non ha la cartella di destinazione (project set --dest)")
                 .arg(p.Nomeprogetto));
 
+    if (ctx.repo.tabelleSelezionate(p.ID).isEmpty())
+        throw core::Error(
+            QStringLiteral("nessuna tabella selezionata nel progetto %1: nessun file scritto "
+                           "(zolvent select %2 --all)")
+                .arg(p.Nomeprogetto)
+                .arg(p.ID));
+
     // The options recorded by the project's last run, as a main window opened on it shows
     // them; those given here change them.
     site::RunOptions options = site::RunOptions::forProject(s.myStruct);
@@ -53,11 +60,14 @@ int runGenerate(CommandContext& ctx) {
     return r.ok() ? 0 : 1;
 }
 
-const CommandRegistrar
-    reg({QStringLiteral("generate"),
-         QStringLiteral("generate PROGETTO [--aruba | --no-aruba] [--open]"),
-         QStringLiteral("genera il sito ASP a piu pagine delle tabelle selezionate"), true,
-         runGenerate});
+const CommandRegistrar reg(
+    {QStringLiteral("generate"),
+     QStringLiteral("generate PROGETTO [--aruba | --no-aruba] [--open]"),
+     QStringLiteral("genera il sito ASP a piu pagine delle tabelle selezionate"), true, runGenerate,
+     QStringLiteral("  PROGETTO     ID o nome del progetto\n"
+                    "  --aruba      file per il server Aruba (senza: la domanda, predefinito No)\n"
+                    "  --no-aruba   file per il server locale\n"
+                    "  --open       apre il sito generato")});
 
 } // namespace
 } // namespace zolvent::cli

@@ -25,20 +25,20 @@ int runImport(CommandContext& ctx) {
     // processed in its place.
     if (!log.scriviArchivio(p.DirDBLocale, false))
         return 1;
+    // The rebuild asks before it replaces the catalogue, as in the windows.
     const int before = ctx.ui.criticalCount();
-    // The command is the user's confirmation.
-    const std::optional<bool> answer = ctx.ui.forcedAnswer;
-    ctx.ui.forcedAnswer = true;
     const bool done = schema::ElaboraLog(ctx.app, ctx.repo, ctx.ui).MnuElabora_Click();
-    ctx.ui.forcedAnswer = answer;
-    return done && ctx.ui.criticalCount() == before ? 0 : 1;
+    return done && ctx.ui.criticalCount() == before ? kSuccess : kFailed;
 }
 
 const CommandRegistrar
     reg({QStringLiteral("import"), QStringLiteral("import PROGETTO"),
          QStringLiteral("legge la struttura del database del progetto (archivio di struttura ed "
                         "elaborazione): tabelle, campi, chiavi, query"),
-         true, runImport});
+         true, runImport,
+         QStringLiteral("  PROGETTO   ID o nome del progetto\n"
+                        "Chiede conferma prima di riscrivere tabelle e campi (predefinito: No;\n"
+                        "--yes per rispondere Si senza terminale).")});
 
 } // namespace
 } // namespace zolvent::cli

@@ -46,10 +46,11 @@ int runInit(CommandContext& ctx) {
 
     const QString repository = folder.repositoryFile();
     if (QFileInfo::exists(repository)) {
-        ctx.out << "Il repository " << repository << " esiste già: non viene sostituito\n";
+        note(ctx,
+             QStringLiteral("Il repository %1 esiste già: non viene sostituito").arg(repository));
     } else {
         repo::Repository::create(repository);
-        ctx.out << "Creato il repository " << repository << "\n";
+        note(ctx, QStringLiteral("Creato il repository %1").arg(repository));
     }
 
     // Every program folder gets its own random cipher key and initial password for the sites;
@@ -57,10 +58,12 @@ int runInit(CommandContext& ctx) {
     const bool hadSettings = QFileInfo::exists(folder.settingsFile());
     const core::SecretsRenewal secrets = core::renewSiteSecrets(ctx.app.settings, folder);
     if (!hadSettings)
-        ctx.out << "Creato " << folder.settingsFile() << "\n";
+        note(ctx, QStringLiteral("Creato %1").arg(folder.settingsFile()));
     else if (secrets.renewed)
-        ctx.out << "Sostituite in " << folder.settingsFile()
-                << " la chiave di cifratura e la password iniziale distribuite con il programma\n";
+        note(ctx, QStringLiteral("Sostituite in %1 la chiave di cifratura e la password iniziale "
+                                 "distribuite con il programma")
+                      .arg(folder.settingsFile()));
+    // The password is said once, even with --quiet: nobody could log in to a site without it.
     if (secrets.renewed)
         ctx.out << "Password iniziale dei siti generati: " << secrets.initialPassword
                 << " (annotarla: non viene più mostrata; resta in Zolvent.ini)\n";
@@ -78,9 +81,10 @@ int runInit(CommandContext& ctx) {
             missing << rel;
     }
     if (!missing.isEmpty())
-        ctx.out << "Mancano nell'installazione (" << installation.root()
-                << "): " << missing.join(QStringLiteral(", ")) << "\n";
-    ctx.out << "Cartella del programma pronta: " << folder.root() << "\n";
+        ctx.ui.message(QStringLiteral("Mancano nell'installazione (%1): %2")
+                           .arg(installation.root(), missing.join(QStringLiteral(", "))),
+                       core::Icon::Exclamation, QStringLiteral("Attenzione"));
+    note(ctx, QStringLiteral("Cartella del programma pronta: %1").arg(folder.root()));
     return 0;
 }
 

@@ -108,7 +108,9 @@ int runInspect(CommandContext& ctx) {
 const CommandRegistrar
     reg({QStringLiteral("inspect"), QStringLiteral("inspect FILE [--json]"),
          QStringLiteral("mostra tabelle, campi, chiavi e query di un database Access"), false,
-         runInspect});
+         runInspect,
+         QStringLiteral("  FILE     il database Access (.mdb, .accdb)\n"
+                        "  --json   in formato JSON")});
 
 } // namespace
 } // namespace zolvent::cli

@@ -20,8 +20,9 @@ int runProcess(CommandContext& ctx) {
     schema::ElaboraHooks hooks;
     hooks.creaLog = [&] { log.scriviArchivio(p.DirDBLocale, false); };
     const int before = ctx.ui.criticalCount();
-    schema::ElaboraLog(ctx.app, ctx.repo, ctx.ui, hooks).MnuElabora_Click();
-    return ctx.ui.criticalCount() > before ? 1 : 0;
+    // Refused at a question, the work is not done.
+    const bool done = schema::ElaboraLog(ctx.app, ctx.repo, ctx.ui, hooks).MnuElabora_Click();
+    return done && ctx.ui.criticalCount() == before ? kSuccess : kFailed;
 }
 
 const CommandRegistrar reg(
@@ -29,7 +30,9 @@ const CommandRegistrar reg(
      QStringLiteral(
          "ricostruisce tabelle, campi, chiavi e query del progetto dal suo archivio di struttura "
          "(chiede conferma: --yes)"),
-     true, runProcess});
+     true, runProcess,
+     QStringLiteral("  PROGETTO   ID o nome del progetto\n"
+                    "Chiede conferma prima di riscrivere tabelle e campi (predefinito: No).")});
 
 } // namespace
 } // namespace zolvent::cli

@@ -2,6 +2,7 @@
 
 #include "command.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -53,6 +54,19 @@ void printDetails(QTextStream& out, const repo::Progetto& p) {
     }
 }
 
+// Rows per page of the generated grids.
+constexpr int kMinRows = 1;
+constexpr int kMaxRows = 500;
+
+// A source database that is not there yet is accepted, with a warning on stderr (stdout
+// keeps only what the command prints, the new ID for add).
+void warnMissingSource(CommandContext& ctx, const repo::Progetto& p) {
+    if (ctx.ui.quiet || p.DirDBLocale.isEmpty() || QFileInfo(p.DirDBLocale).isFile())
+        return;
+    QTextStream(stderr) << "[Attenzione] il database sorgente " << p.DirDBLocale
+                        << " non esiste (ancora)\n";
+}
+
 // Applies --name, --database, --source, --server-dir, --dest, --author, --rows.
 void applyOptions(Args& args, repo::Progetto& p) {
     if (auto v = args.option(QStringLiteral("name")))
@@ -70,8 +84,10 @@ void applyOptions(Args& args, repo::Progetto& p) {
     if (auto v = args.option(QStringLiteral("rows"))) {
         bool ok = false;
         const int n = v->toInt(&ok);
-        if (!ok || n < 0)
-            throw UsageError(QStringLiteral("--rows vuole un numero intero"));
+        if (!ok || n < kMinRows || n > kMaxRows)
+            throw UsageError(QStringLiteral("--rows vuole un numero intero da %1 a %2")
+                                 .arg(kMinRows)
+                                 .arg(kMaxRows));
         p.GridNRow = n;
     }
 }
@@ -115,8 +131,9 @@ int runProject(CommandContext& ctx) {
             throw UsageError(QStringLiteral("argomenti in più"));
         if (p.Database.isEmpty() && !p.DirDBLocale.isEmpty())
             p.Database = p.DirDBLocale.section(u'/', -1).section(u'\\', -1);
+        warnMissingSource(ctx, p);
         ctx.out << ctx.repo.addProgetto(p) << "\n";
-        return 0;
+        return kSuccess;
     }
     if (sub == u"set") {
         QStringList rest = args.raw();
@@ -125,19 +142,29 @@ int runProject(CommandContext& ctx) {
         const QString which = rest.takeFirst();
         args.raw() = rest;
         repo::Progetto p = findProject(ctx.repo, which);
+        const QString source = p.DirDBLocale;
         applyOptions(args, p);
         if (!args.positional().isEmpty())
             throw UsageError(QStringLiteral("argomenti in più"));
+        if (p.DirDBLocale != source)
+            warnMissingSource(ctx, p);
         ctx.repo.updateProgetto(p);
-        return 0;
+        return kSuccess;
     }
     if (sub == u"delete") {
         const QStringList pos = args.positional();
         if (pos.size() != 1)
             throw UsageError(QStringLiteral("project delete vuole un progetto"));
         const repo::Progetto p = findProject(ctx.repo, pos[0]);
+        // The project window's question, with its default button (No).
+        if (!ctx.ui.ask(QStringLiteral("Vuoi cancellare il presente Progetto \r\n") +
+                            p.Nomeprogetto,
+                        core::Icon::Information,
+                        QStringLiteral("Conferm cancellazione record in corso ..."), false))
+            return kFailed;
         ctx.repo.deleteProgetto(p.ID);
-        return 0;
+        note(ctx, QStringLiteral("Progetto %1 cancellato").arg(p.ID));
+        return kSuccess;
     }
     throw UsageError(QStringLiteral("sottocomando sconosciuto %1").arg(sub));
 }
@@ -148,7 +175,21 @@ const CommandRegistrar
                         "F] [--source PATH] "
                         "[--server-dir DIR] [--dest DIR] [--author A] [--rows N]"),
          QStringLiteral("elenca, mostra, aggiunge, modifica o cancella i progetti (ID o nome)"),
-         true, runProject});
+         true, runProject,
+         QStringLiteral(
+             "  list                 elenca i progetti\n"
+             "  show PROGETTO        mostra un progetto\n"
+             "  add                  aggiunge un progetto e ne stampa l'ID\n"
+             "  set PROGETTO         modifica un progetto\n"
+             "  delete PROGETTO      cancella un progetto (chiede conferma, predefinito: No)\n"
+             "  --json               oggetti con i nomi delle colonne di Progetti\n"
+             "  --name N             Nomeprogetto\n"
+             "  --database F         Database (predefinito: il nome del file di --source)\n"
+             "  --source PATH        DirDBLocale, il database Access sorgente\n"
+             "  --server-dir DIR     ServerMaphPath\n"
+             "  --dest DIR           DirDestinazioneAsp, la cartella del sito\n"
+             "  --author A           Autore\n"
+             "  --rows N             GridNRow, righe per pagina da 1 a 500")});
 
 } // namespace
 } // namespace zolvent::cli

@@ -21,7 +21,7 @@ const CommandRegistrar
     reg({QStringLiteral("rebuild"), QStringLiteral("rebuild PROGETTO"),
          QStringLiteral(
              "crea Database\\LOG\\<database> vuoto dalle tabelle e query selezionate del progetto"),
-         true, runRebuild});
+         true, runRebuild, QStringLiteral("  PROGETTO   ID o nome del progetto")});
 
 } // namespace
 } // namespace zolvent::cli

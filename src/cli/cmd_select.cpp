@@ -10,6 +10,7 @@ int runSelect(CommandContext& ctx) {
     Args args(ctx.args);
     const bool all = args.flag(QStringLiteral("all"));
     const bool none = args.flag(QStringLiteral("none"));
+    const bool verbose = args.flag(QStringLiteral("verbose"));
     QStringList pos = args.positional();
     if (pos.isEmpty())
         throw UsageError(QStringLiteral("select vuole un progetto"));
@@ -25,24 +26,28 @@ int runSelect(CommandContext& ctx) {
             if (ctx.repo.setSelezionaPerNome(p.ID, name, true) == 0)
                 missing << name;
         }
-        if (!missing.isEmpty()) {
-            ctx.ui.message(QStringLiteral("Tabelle non trovate nel progetto %1: %2")
-                               .arg(p.Nomeprogetto, missing.join(u", ")),
-                           core::Icon::Critical, QStringLiteral("Errore"));
-            return 1; // nothing changed
-        }
+        if (!missing.isEmpty()) // nothing changed
+            throw UsageError(QStringLiteral("tabelle non trovate nel progetto %1: %2")
+                                 .arg(p.Nomeprogetto, missing.join(u", ")));
         t.commit();
     }
     const QStringList selected = ctx.repo.tabelleSelezionate(p.ID);
-    ctx.out << selected.size() << " tabelle selezionate" << (selected.isEmpty() ? "" : ": ")
-            << selected.join(u", ") << "\n";
-    return 0;
+    QString line = QStringLiteral("%1 tabelle selezionate").arg(selected.size());
+    if (verbose && !selected.isEmpty())
+        line += QStringLiteral(": ") + selected.join(u", ");
+    note(ctx, line);
+    return kSuccess;
 }
 
-const CommandRegistrar
-    reg({QStringLiteral("select"), QStringLiteral("select PROGETTO --all | --none | TABELLA..."),
-         QStringLiteral("seleziona le tabelle e le query da pubblicare (colonna Seleziona)"), true,
-         runSelect});
+const CommandRegistrar reg(
+    {QStringLiteral("select"),
+     QStringLiteral("select PROGETTO --all | --none | TABELLA... [--verbose]"),
+     QStringLiteral("seleziona le tabelle e le query da pubblicare (colonna Seleziona)"), true,
+     runSelect,
+     QStringLiteral("  --all        seleziona tutte le tabelle e query del progetto\n"
+                    "  --none       le deseleziona tutte\n"
+                    "  TABELLA...   seleziona quelle nominate (un nome sconosciuto: nulla cambia)\n"
+                    "  --verbose    elenca le tabelle selezionate, oltre al loro numero")});
 
 } // namespace
 } // namespace zolvent::cli

@@ -7,6 +7,39 @@ std::vector<Command>& commands() {
     return list;
 }
 
+const Command* findCommand(const QString& name) {
+    for (const Command& c : commands()) {
+        if (c.name == name)
+            return &c;
+    }
+    return nullptr;
+}
+
+QString commonHelp() {
+    return QStringLiteral(
+        "Opzioni globali (prima o dopo il comando):\n"
+        "  --home DIR    cartella del programma (predefinita: quella dell'eseguibile)\n"
+        "  --yes, --no   risposta alle domande Si/No; senza, su un terminale la domanda viene\n"
+        "                posta, altrimenti vale il pulsante predefinito della domanda\n"
+        "  --quiet       stampa solo gli errori\n"
+        "  --help, -h    l'aiuto (zolvent help COMANDO: l'aiuto del comando)\n\n"
+        "Stato di uscita: 0 lavoro eseguito, 1 lavoro non riuscito o rifiutato a una domanda,\n"
+        "2 uso errato (comando, opzione, progetto o tabella sconosciuti).\n");
+}
+
+QString commandHelp(const Command& c) {
+    QString text = QStringLiteral("Uso: zolvent [opzioni globali] ") + c.usage +
+                   QStringLiteral("\n\n") + c.summary + QStringLiteral("\n");
+    if (!c.details.isEmpty())
+        text += u'\n' + c.details + (c.details.endsWith(u'\n') ? QString() : QStringLiteral("\n"));
+    return text + u'\n' + commonHelp();
+}
+
+void note(CommandContext& ctx, const QString& text) {
+    if (!ctx.ui.quiet)
+        ctx.out << text << "\n";
+}
+
 std::optional<QString> Args::option(const QString& name) {
     const QString flagName = QStringLiteral("--") + name;
     for (qsizetype i = 0; i < args_.size(); ++i) {

@@ -30,16 +30,29 @@ public:
     using core::Error::Error;
 };
 
+// One command of the table. A command file registers its entry with a CommandRegistrar;
+// the help texts (`zolvent --help`, `zolvent COMMAND --help`, `zolvent help COMMAND`), the
+// global options and the exit statuses are handled for every command by main.cpp.
 struct Command {
     QString name;    // "project", "init", ...
-    QString usage;   // "project list|show|add|set|delete ..."
-    QString summary; // one line for --help
+    QString usage;   // "project list|show|add|set|delete ...", after "zolvent "
+    QString summary; // one line for the command list
     bool needsRepository = true;
     std::function<int(CommandContext&)> run;
+    // The command's own help: its options and arguments, one per line ("  --json  ...").
+    QString details = {};
 };
+
+// Exit statuses of every command.
+enum ExitStatus { kSuccess = 0, kFailed = 1, kUsage = 2 };
 
 // The commands, in the order --help lists them. Each command file registers its own.
 std::vector<Command>& commands();
+const Command* findCommand(const QString& name);
+// The usage of one command as `zolvent COMMAND --help` prints it.
+QString commandHelp(const Command& c);
+// The lines on exit statuses and answers to questions, common to every help text.
+QString commonHelp();
 
 struct CommandRegistrar {
     explicit CommandRegistrar(Command c) { commands().push_back(std::move(c)); }
@@ -60,6 +73,9 @@ public:
 private:
     QStringList args_;
 };
+
+// A message for the user that --quiet silences (errors go through the Ui as critical messages).
+void note(CommandContext& ctx, const QString& text);
 
 // Finds a project by ID or by name (case-insensitive); raises UsageError when none matches.
 repo::Progetto findProject(repo::Repository& repo, const QString& idOrName);

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cerrno>
@@ -29,14 +30,9 @@ namespace {
 
 void printHelp(QTextStream& out) {
     out << "zolvent " ZOLVENT_VERSION " - genera applicazioni web ASP da un database Access\n\n"
-        << "Uso: zolvent [opzioni globali] COMANDO [argomenti]\n\n"
-        << "Opzioni globali (prima del comando):\n"
-        << "  --home DIR    cartella del programma (predefinita: quella dell'eseguibile)\n"
-        << "  --yes, --no   risposta alle domande Si/No\n"
-        << "  --quiet       stampa solo gli errori\n"
-        << "  --help        questo aiuto\n"
-        << "  --version     la versione\n\n"
-        << "Comandi:\n";
+        << "Uso: zolvent [opzioni globali] COMANDO [argomenti] [opzioni globali]\n\n"
+        << commonHelp() << "  --version     la versione\n\n"
+        << "Comandi (zolvent COMANDO --help per le opzioni di ciascuno):\n";
     for (const Command& c : commands()) {
         out << "  " << c.usage << "\n";
         out << "      " << c.summary << "\n";
@@ -65,76 +61,155 @@ void runWindows(const char* self, const QString& home) {
                  std::strerror(errno));
 }
 
+// A path as a shell command line takes it.
+QString shellQuoted(const QString& path) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+-]+$"));
+    if (plain.match(path).hasMatch())
+        return path;
+    QString q = path;
+    q.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + q + u'\'';
+}
+
+void printError(const QString& text) {
+    const QByteArray bytes = (QStringLiteral("zolvent: ") + text + u'\n').toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
+}
+
+// `zolvent help [COMMAND]`.
+int runHelp(CommandContext& ctx) {
+    Args args(ctx.args);
+    const QStringList pos = args.positional();
+    if (pos.isEmpty()) {
+        printHelp(ctx.out);
+        return kSuccess;
+    }
+    if (pos.size() != 1)
+        throw UsageError(QStringLiteral("help vuole al più un comando"));
+    const Command* c = findCommand(pos[0]);
+    if (!c)
+        throw UsageError(QStringLiteral("comando sconosciuto %1").arg(pos[0]));
+    ctx.out << commandHelp(*c);
+    return kSuccess;
+}
+
+const CommandRegistrar helpCommand({QStringLiteral("help"), QStringLiteral("help [COMANDO]"),
+                                    QStringLiteral("mostra l'aiuto del programma o di un comando"),
+                                    false, runHelp});
+
+// The command line split into the global options (accepted before and after the command),
+// the command's name and the command's own arguments. "--" passes what follows untouched.
+struct CommandLine {
+    QString home;
+    std::optional<bool> answer;
+    bool yes = false;
+    bool no = false;
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+    QString command;
+    QStringList args;
+};
+
+CommandLine parse(QStringList in) {
+    CommandLine cl;
+    bool passThrough = false;
+    while (!in.isEmpty()) {
+        const QString a = in.takeFirst();
+        if (passThrough) {
+            cl.args << a;
+        } else if (a == u"--") {
+            passThrough = true;
+        } else if (a == u"--home") {
+            if (in.isEmpty())
+                throw UsageError(QStringLiteral("manca la cartella dopo --home"));
+            cl.home = in.takeFirst();
+        } else if (a.startsWith(QStringLiteral("--home="))) {
+            cl.home = a.mid(7);
+        } else if (a == u"--yes") {
+            cl.yes = true;
+        } else if (a == u"--no") {
+            cl.no = true;
+        } else if (a == u"--quiet") {
+            cl.quiet = true;
+        } else if (a == u"--help" || a == u"-h") {
+            cl.help = true;
+        } else if (a == u"--version" && cl.command.isEmpty()) {
+            cl.version = true;
+        } else if (cl.command.isEmpty()) {
+            if (a.startsWith(u'-'))
+                throw UsageError(QStringLiteral("opzione sconosciuta %1 (zolvent --help)").arg(a));
+            cl.command = a;
+        } else {
+            cl.args << a;
+        }
+    }
+    if (cl.yes && cl.no)
+        throw UsageError(QStringLiteral("--yes e --no si escludono"));
+    if (cl.yes || cl.no)
+        cl.answer = cl.yes;
+    return cl;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QStringList args;
+    QStringList raw;
     for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+        raw << QString::fromLocal8Bit(argv[i]);
 
-    // Global options come before the command.
-    QString home;
-    CliUi ui;
-    bool help = false;
-    while (!args.isEmpty() && args.front().startsWith(QStringLiteral("--"))) {
-        const QString a = args.takeFirst();
-        if (a == u"--home") {
-            if (args.isEmpty()) {
-                std::fprintf(stderr, "zolvent: manca la cartella dopo --home\n");
-                return 2;
-            }
-            home = args.takeFirst();
-        } else if (a.startsWith(QStringLiteral("--home="))) {
-            home = a.mid(7);
-        } else if (a == u"--yes") {
-            ui.forcedAnswer = true;
-        } else if (a == u"--no") {
-            ui.forcedAnswer = false;
-        } else if (a == u"--quiet") {
-            ui.quiet = true;
-        } else if (a == u"--help" || a == u"-h") {
-            help = true;
-        } else if (a == u"--version") {
-            std::printf("zolvent %s\n", ZOLVENT_VERSION);
-            return 0;
-        } else {
-            std::fprintf(stderr, "zolvent: opzione sconosciuta %s (zolvent --help)\n",
-                         a.toLocal8Bit().constData());
-            return 2;
-        }
+    CommandLine cl;
+    try {
+        cl = parse(raw);
+    } catch (const UsageError& e) {
+        printError(QString::fromUtf8(e.what()));
+        return kUsage;
+    }
+    if (cl.version) {
+        std::printf("zolvent %s\n", ZOLVENT_VERSION);
+        return kSuccess;
     }
 
-    if (args.isEmpty() && !help && hasDisplay())
-        runWindows(argv[0], home);
+    if (cl.command.isEmpty() && !cl.help && hasDisplay())
+        runWindows(argv[0], cl.home);
 
     QCoreApplication qapp(argc, argv);
     QTextStream out(stdout);
-    if (help || args.isEmpty()) {
+    if (cl.command.isEmpty()) {
         printHelp(out);
-        return 0;
+        return kSuccess;
     }
+    const Command* command = findCommand(cl.command);
+    if (!command) {
+        printError(QStringLiteral("comando sconosciuto %1 (zolvent --help)").arg(cl.command));
+        return kUsage;
+    }
+    if (cl.help) {
+        out << commandHelp(*command);
+        return kSuccess;
+    }
+
+    CliUi ui;
+    ui.forcedAnswer = cl.answer;
+    ui.quiet = cl.quiet;
+    QString home = cl.home;
     if (home.isEmpty())
         home = core::ProgramFolder::executableFolder();
     home = QDir(home).absolutePath();
-
-    const QString name = args.takeFirst();
-    const Command* command = nullptr;
-    for (const Command& c : commands()) {
-        if (c.name == name)
-            command = &c;
-    }
-    if (!command) {
-        std::fprintf(stderr, "zolvent: comando sconosciuto %s (zolvent --help)\n",
-                     name.toLocal8Bit().constData());
-        return 2;
-    }
 
     core::Application app(home);
     repo::Repository repo;
     if (command->needsRepository) {
         core::Procedure main(ui, QStringLiteral("Procedura MAIN - "));
+        if (!QFileInfo::exists(app.folder.repositoryFile())) {
+            main.report(QStringLiteral(
+                            "il repository %1 non esiste. Per preparare la cartella del programma: "
+                            "zolvent --home %2 init")
+                            .arg(app.folder.repositoryFile(), shellQuoted(home)));
+            return kFailed;
+        }
         if (!main.step([&] { repo.open(app.folder.repositoryFile()); }))
-            return 1;
+            return kFailed;
     }
     // While it runs the program marks the repository as in use (Database/Zolvent.ldb).
     std::optional<util::RepositoryLock> lock;
@@ -149,20 +224,23 @@ int main(int argc, char** argv) {
     // Settings still holding the shipped site secrets (or none) get new random ones.
     if (command->needsRepository)
         core::renewSiteSecretsAtStart(app.settings, app.folder, ui);
-    CommandContext ctx{app, repo, ui, args, out};
+    CommandContext ctx{app, repo, ui, cl.args, out};
     try {
         const int rc = command->run(ctx);
         out.flush();
+        ui.endProgress();
         return rc;
     } catch (const UsageError& e) {
         out.flush();
-        std::fprintf(stderr, "zolvent %s: %s\nUso: zolvent %s\n", name.toLocal8Bit().constData(),
-                     e.what(), command->usage.toLocal8Bit().constData());
-        return 2;
+        ui.endProgress();
+        std::fprintf(stderr, "zolvent %s: %s\nUso: zolvent %s\n",
+                     command->name.toLocal8Bit().constData(), e.what(),
+                     command->usage.toLocal8Bit().constData());
+        return kUsage;
     } catch (const std::exception& e) {
         out.flush();
         ui.message(QString::fromUtf8(e.what()), core::Icon::Critical, QStringLiteral("Errore"));
-        return 1;
+        return kFailed;
     }
 }
 

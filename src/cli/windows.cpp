@@ -5,7 +5,6 @@
 //   zolvent-windows [--home DIR]
 
 #include "app/context.h"
-#include "app/features.h"
 #include "app/project_window.h"
 #include "app/qt_ui.h"
 #include "app/start.h"
@@ -29,6 +28,7 @@ namespace {
 int runWindows(int argc, char** argv, const QString& home) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zolvent"));
+    app::installItalianTranslation();
     const QString folder =
         QDir(home.isEmpty() ? core::ProgramFolder::executableFolder() : home).absolutePath();
 

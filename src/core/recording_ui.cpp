@@ -26,6 +26,16 @@ bool RecordingUi::ask(const QString& text, Icon icon, const QString& title, bool
     return a;
 }
 
+std::optional<bool> RecordingUi::askOrCancel(const QString& text, Icon icon, const QString& title,
+                                             bool defaultYes) {
+    if (choices.empty())
+        return ask(text, icon, title, defaultYes);
+    questions.push_back({text, icon, title});
+    const std::optional<bool> a = choices.front();
+    choices.pop_front();
+    return a;
+}
+
 std::optional<QString> RecordingUi::input(const QString&, const QString&, const QString&) {
     return next(inputs);
 }

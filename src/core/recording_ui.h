@@ -30,12 +30,16 @@ public:
     bool busy = false;
 
     std::deque<bool> answers;
+    // Answers to askOrCancel (nullopt: Cancel); when empty, `answers` and then the default.
+    std::deque<std::optional<bool>> choices;
     std::deque<std::optional<QString>> inputs;
     std::deque<std::optional<QString>> files;
     std::deque<std::optional<QString>> folders;
 
     void message(const QString& text, Icon icon, const QString& title) override;
     bool ask(const QString& text, Icon icon, const QString& title, bool defaultYes) override;
+    std::optional<bool> askOrCancel(const QString& text, Icon icon, const QString& title,
+                                    bool defaultYes) override;
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& initial) override;
     std::optional<QString> chooseFile(const QString& title, const QString& filter,

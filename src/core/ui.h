@@ -19,10 +19,17 @@ public:
     virtual void message(const QString& text, Icon icon, const QString& title) = 0;
     // A Yes/No question; true for Yes. `defaultYes` names the default button.
     virtual bool ask(const QString& text, Icon icon, const QString& title, bool defaultYes) = 0;
+    // A Yes/No/Cancel question; nullopt for Cancel. Without a Cancel button of its own a Ui
+    // answers as ask() does.
+    virtual std::optional<bool> askOrCancel(const QString& text, Icon icon, const QString& title,
+                                            bool defaultYes) {
+        return ask(text, icon, title, defaultYes);
+    }
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> input(const QString& prompt, const QString& title,
                                          const QString& initial) = 0;
-    // File and folder choosers; nullopt when cancelled.
+    // File and folder choosers; nullopt when cancelled. A file filter is written
+    // "Description|*.a;*.b|Description|*.c" (Access databases include .accdb).
     virtual std::optional<QString> chooseFile(const QString& title, const QString& filter,
                                               const QString& initial) = 0;
     virtual std::optional<QString> chooseFolder(const QString& title, const QString& initial) = 0;

@@ -5,11 +5,20 @@
 #include "core/recording_ui.h"
 #include "repository/repository.h"
 
+#include <QObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// A control of a window by its name, as the user sees it; fails the test when missing.
+template <class T> T* child(const QObject& window, const char* name) {
+    T* c = window.findChild<T*>(QString::fromLatin1(name));
+    if (!c)
+        ADD_FAILURE() << "no control " << name;
+    return c;
+}
 
 // A program folder in a temporary directory with an empty repository, a Zolvent.ini whose
 // web root lies inside it, and a recording Ui.

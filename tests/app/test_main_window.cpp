@@ -35,24 +35,25 @@ TEST_F(MainWindowTest, LoadsCatalogueCaptionsAndLabels) {
     EXPECT_EQ(w->tabs()->tabText(0),
               QStringLiteral("APPLICAZIONE -> Clienti IdProgetto %1").arg(id));
     EXPECT_EQ(w->tables().rowCount(), 3);
-    EXPECT_EQ(w->label("lblStatus")->text(), QStringLiteral("Tabelle Record: (1\\3)"));
-    EXPECT_EQ(w->label("Elenco")->text(), QStringLiteral("Elenco Campi Tabella Clienti_T0"));
+    EXPECT_EQ(child<QLabel>(*w, "lblStatus")->text(), QStringLiteral("Tabelle Record: (1\\3)"));
+    EXPECT_EQ(child<QLabel>(*w, "Elenco")->text(),
+              QStringLiteral("Elenco Campi Tabella Clienti_T0"));
     EXPECT_EQ(w->fields().rowCount(), 1);
-    EXPECT_EQ(w->label("Label8")->text(), QStringLiteral("IdProgetto = %1").arg(id));
+    EXPECT_EQ(child<QLabel>(*w, "Label8")->text(), QStringLiteral("IdProgetto = %1").arg(id));
     EXPECT_EQ(
-        w->label("Label7")->text(),
+        child<QLabel>(*w, "Label7")->text(),
         QStringLiteral("IdProgetto : %1     -      Progetto : Clienti     - Database: Clienti.mdb")
             .arg(id));
     EXPECT_EQ(w->text(3)->text(), app->state.myStruct.DirDestinazioneAsp);
     EXPECT_EQ(w->text(5)->text(), QStringLiteral("Mario"));
     EXPECT_EQ(app->state.AutoreCorrente, QStringLiteral("Mario"));
     EXPECT_EQ(app->state.DatabaseCorrente, QStringLiteral("Clienti.mdb"));
-    EXPECT_TRUE(w->action("mnuversione")
+    EXPECT_TRUE(child<QAction>(*w, "mnuversione")
                     ->text()
                     .startsWith(QString(25, u' ') + QStringLiteral("Versione : ")));
-    EXPECT_FALSE(w->action("mnuversione")->isEnabled());
-    EXPECT_FALSE(w->action("mnuSelezionaDatabase")->isVisible());
-    EXPECT_FALSE(w->action("mnuScritturaCampi")->isVisible());
+    EXPECT_FALSE(child<QAction>(*w, "mnuversione")->isEnabled());
+    EXPECT_FALSE(child<QAction>(*w, "mnuSelezionaDatabase")->isVisible());
+    EXPECT_FALSE(child<QAction>(*w, "mnuScritturaCampi")->isVisible());
     EXPECT_TRUE(w->queryText()->isHidden());
     // The database under examination is remembered for the project.
     EXPECT_EQ(core::readTextLines(path(QStringLiteral("LOG/LogMdb(%1).txt").arg(id))),
@@ -66,7 +67,7 @@ TEST_F(MainWindowTest, ProjectWithoutTablesLeavesBothListsEmpty) {
     EXPECT_EQ(w->tables().rowCount(), 0);
     EXPECT_EQ(w->fields().rowCount(), 0);
     EXPECT_TRUE(w->queryText()->isHidden());
-    EXPECT_EQ(w->label("Elenco")->text(), QStringLiteral("Elenco Campi"));
+    EXPECT_EQ(child<QLabel>(*w, "Elenco")->text(), QStringLiteral("Elenco Campi"));
 }
 
 TEST_F(MainWindowTest, SettingsLogRestoreRules) {
@@ -129,7 +130,7 @@ TEST_F(MainWindowTest, Command5TogglesCaptionAndSelectsOnlyThisProject) {
     const int id = addProject(QStringLiteral("Uno"), 3);
     const int other = addProject(QStringLiteral("Due"), 2);
     auto w = open(id);
-    QPushButton* command5 = w->button("Command5");
+    QPushButton* command5 = child<QPushButton>(*w, "Command5");
     EXPECT_EQ(command5->text(), QStringLiteral("Seleziona tutte le tabelle"));
 
     command5->click();
@@ -189,11 +190,11 @@ TEST_F(MainWindowTest, LocalHostPrefersTheSinglePage) {
         if (c.singlePage)
             writeFile(QStringLiteral("LOG/PaginaUnica.ini"), {QString::fromLatin1(c.singlePage)});
         ui.opened.clear();
-        w->button("Command3")->click();
+        child<QPushButton>(*w, "Command3")->click();
         EXPECT_EQ(ui.opened, c.expected) << c.what;
     }
     ui.opened.clear();
-    w->button("Command4")->click();
+    child<QPushButton>(*w, "Command4")->click();
     EXPECT_EQ(ui.opened, QStringList{QStringLiteral("https://aruba.example/Sito/Default.asp")});
 }
 
@@ -238,7 +239,7 @@ TEST_F(MainWindowTest, TablesAreFetchedAPageAtATime) {
     auto w = open(id);
     EXPECT_EQ(w->tables().total(), 600);
     EXPECT_EQ(w->tables().rowCount(), app::TabelleModel::kPage);
-    EXPECT_EQ(w->label("lblStatus")->text(), QStringLiteral("Tabelle Record: (1\\600)"));
+    EXPECT_EQ(child<QLabel>(*w, "lblStatus")->text(), QStringLiteral("Tabelle Record: (1\\600)"));
     while (w->tables().canFetchMore({}))
         w->tables().fetchMore({});
     EXPECT_EQ(w->tables().rowCount(), 600);
@@ -249,28 +250,28 @@ TEST_F(MainWindowTest, SelfBackupSwitchWritesAndRemovesTheMarker) {
     const int id = addProject(QStringLiteral("Uno"), 1);
     auto w = open(id);
     const QString marker = path(QStringLiteral("ScriviFaiBackup.TXT"));
-    EXPECT_TRUE(w->label("Label3")->isHidden());
+    EXPECT_TRUE(child<QLabel>(*w, "Label3")->isHidden());
     w->commands().pictureDoubleClicked();
     EXPECT_TRUE(w->check(8)->isChecked());
     EXPECT_TRUE(QFile::exists(marker));
     EXPECT_EQ(ui.messages.back().text, QStringLiteral("FaiBackup OK"));
     // Enabling it made the copy, under the backup root of Zolvent.ini.
     EXPECT_TRUE(app->state.FlagBackupFatto);
-    EXPECT_FALSE(w->label("Label3")->isHidden());
+    EXPECT_FALSE(child<QLabel>(*w, "Label3")->isHidden());
     EXPECT_FALSE(QDir(path(QStringLiteral("backup"))).isEmpty());
     w->commands().pictureDoubleClicked();
     EXPECT_FALSE(w->check(8)->isChecked());
     EXPECT_FALSE(QFile::exists(marker));
     EXPECT_EQ(ui.messages.back().title, QStringLiteral("KO"));
 
-    EXPECT_TRUE(w->label("Label3")->isHidden());
+    EXPECT_TRUE(child<QLabel>(*w, "Label3")->isHidden());
 
     // With the marker present, showing the window checks the box; the notice follows the
     // copy made during this run.
     writeFile(QStringLiteral("ScriviFaiBackup.TXT"), {QString()});
     auto w2 = open(id);
     EXPECT_TRUE(w2->check(8)->isChecked());
-    EXPECT_FALSE(w2->label("Label3")->isHidden());
+    EXPECT_FALSE(child<QLabel>(*w2, "Label3")->isHidden());
 }
 
 TEST_F(MainWindowTest, GenerateAsksArubaFirstAndReportsFailuresInOneDialog) {

@@ -121,7 +121,7 @@ TEST_F(ProjectWindowTest, ProjectWithoutTablesIsRefusedUnlessCreatedHere) {
     EXPECT_EQ(opened, std::vector<int>{newId});
     EXPECT_EQ(app->state.IdProgettoCorrente, newId);
     EXPECT_TRUE(w->isSelectable());
-    EXPECT_EQ(w->windowTitle(), kVuoto); // the caption stays for the life of the window
+    EXPECT_EQ(w->windowTitle(), kVuoto); // still a project without tables
 }
 
 TEST_F(ProjectWindowTest, FileApertoReopensTheLastProject) {

@@ -22,6 +22,12 @@
 
 #include <cstdio>
 
+namespace {
+template <class T> T* child(const QObject& window, const char* name) {
+    return window.findChild<T*>(QString::fromLatin1(name));
+}
+} // namespace
+
 using namespace zolvent;
 
 namespace {
@@ -108,13 +114,13 @@ int main(int argc, char** argv) {
         app::MainWindow main(ctx.app, ctx.repo, ctx.ui);
         main.show();
         printMessages(ui, "finestra principale aperta");
-        main.button("Command5")->click();
+        child<QPushButton>(main, "Command5")->click();
         settle();
         save(&main, pictures + QStringLiteral("/main-window.png"));
         ui.answers.push_back(false); // not for Aruba
-        main.action("mnuNuovoGenera")->trigger();
+        child<QAction>(main, "mnuNuovoGenera")->trigger();
         printMessages(ui, "Genera progetto ASP ( con piu pagine ASP)");
-        main.button("Command3")->click();
+        child<QPushButton>(main, "Command3")->click();
         printMessages(ui, "LocalHost ...");
         main.close();
     });

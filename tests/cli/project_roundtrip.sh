@@ -21,7 +21,8 @@ echo "$json" | grep -qF '"Database": "Esempio.mdb"' || fail "database name not d
 echo "$json" | grep -qF '"GridNRow": 30' || fail "rows"
 "$zolvent" --home "$home" project set "l'esempio \"1\" [x]" --author Rossi
 "$zolvent" --home "$home" project show 1 --json | grep -qF '"Autore": "Rossi"' || fail "set by name"
-"$zolvent" --home "$home" project delete 1
+"$zolvent" --home "$home" project delete 1 && fail "deleted without an answer" || true
+"$zolvent" --home "$home" --yes project delete 1 >/dev/null
 [ "$("$zolvent" --home "$home" project list --json | tr -d ' \n')" = "[]" ] || fail "delete"
 if "$zolvent" --home "$home" project show 99 2>/dev/null; then fail "unknown project accepted"; fi
 

@@ -15,7 +15,7 @@ z init >/dev/null
 id=$(z project add --name Northwind --source "$fixtures/northwind.mdb" --dest "$home/site")
 archive="$home/LOG/ArchivioTabelleCampi($id).txt"
 
-out=$(z import Northwind)
+out=$(z --yes import Northwind)
 echo "$out" | grep -q "Tabelle ricostruite con successo" || fail "import: $out"
 grep -q $'^Order Details|OrderID+ProductID\r$' "$archive" || fail "key line"
 [ "$(tail -c 10 "$archive" | od -An -c | tr -d ' ')" = '**fine**\r\n' ] || fail "archive end"
@@ -24,7 +24,8 @@ ls "$home/Database/Backup/"Zolvent*.MDB >/dev/null || fail "no backup copy after
 [ ! -e "$home/Database/Zolvent.ldb" ] || fail "lock file left behind"
 
 # process asks; without --yes the answer is No and nothing changes.
-z process Northwind | grep -q -- "-> No" || fail "process did not ask"
+if out=$(z process Northwind); then fail "a refused process succeeded"; fi
+echo "$out" | grep -q -- "-> No" || fail "process did not ask"
 z --yes process Northwind | grep -q "Tabelle ricostruite con successo" || fail "process --yes"
 
 # archive --with-queries adds the column blocks.

@@ -16,7 +16,7 @@ z() { "$zolvent" --home "$home" "$@"; }
 z init >/dev/null
 mkdir -p "$home/www"   # the web root the site folder goes into
 z project add --name Northwind --source "$fixtures/northwind.mdb" --dest "$home/www/Northwind" >/dev/null
-z import Northwind >/dev/null || fail "import"
+z --yes import Northwind >/dev/null || fail "import"
 z select Northwind --all >/dev/null || fail "select"
 z generate Northwind --no-aruba >/dev/null || fail "generate"
 site="$home/www/Northwind"

@@ -33,10 +33,14 @@ TEST_F(SiteCli, SelectThenGenerate) {
 
     Result r = zolvent({u"generate"_qs, u"Prova"_qs, u"--no-aruba"_qs});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains(u"[OK] Nessuna Tabella selezionata ... nessun elemento creato"_qs)) << r.err.toStdString();
+    // Nothing to generate is a failure, said as one.
+    EXPECT_TRUE(r.err.contains(u"[Errore] nessuna tabella selezionata nel progetto Prova"_qs))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(u"[OK]"_qs));
 
-    r = zolvent({u"select"_qs, u"Prova"_qs, u"clienti"_qs, u"Manca"_qs});
-    EXPECT_EQ(r.code, 1);
+    r = zolvent(
+        {u"select"_qs, u"Prova"_qs, u"clienti"_qs, u"Manca"_qs}); // an unknown name: wrong usage
+    EXPECT_EQ(r.code, 2);
     EXPECT_TRUE(r.err.contains(u"Manca"_qs));
     EXPECT_TRUE(repo.tabelleSelezionate(projectId).isEmpty());
 
@@ -45,10 +49,11 @@ TEST_F(SiteCli, SelectThenGenerate) {
     EXPECT_EQ(repo.tabelleSelezionate(projectId).size(), 3);
     r = zolvent({u"select"_qs, u"Prova"_qs, u"--none"_qs});
     EXPECT_TRUE(repo.tabelleSelezionate(projectId).isEmpty());
-    r = zolvent({u"select"_qs, u"Prova"_qs, u"clienti"_qs, u"Ordini"_qs});
+    r = zolvent({u"select"_qs, u"Prova"_qs, u"clienti"_qs, u"Ordini"_qs, u"--verbose"_qs});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(repo.tabelleSelezionate(projectId), (QStringList{u"Clienti"_qs, u"Ordini"_qs}));
-    EXPECT_TRUE(r.out.contains(u"2 tabelle selezionate: Clienti, Ordini"_qs)) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(u"2 tabelle selezionate: Clienti, Ordini"_qs))
+        << r.out.toStdString();
     EXPECT_EQ(zolvent({u"select"_qs, u"Prova"_qs, u"--all"_qs, u"Ordini"_qs}).code, 2);
 
     r = zolvent({u"generate"_qs, u"Prova"_qs, u"--aruba"_qs});
@@ -62,7 +67,8 @@ TEST_F(SiteCli, SelectThenGenerate) {
     QFile config(dest + u"/Include/Config.inc"_qs);
     ASSERT_TRUE(config.open(QIODevice::ReadOnly));
     EXPECT_TRUE(config.readAll().contains("Server.MapPath"));
-    EXPECT_TRUE(QFileInfo(home.filePath(QStringLiteral("LOG/LogoZolvent(%1).txt").arg(projectId))).isFile());
+    EXPECT_TRUE(QFileInfo(home.filePath(QStringLiteral("LOG/LogoZolvent(%1).txt").arg(projectId)))
+                    .isFile());
 
     EXPECT_EQ(zolvent({u"generate"_qs, u"Prova"_qs, u"--aruba"_qs, u"--no-aruba"_qs}).code, 2);
     EXPECT_EQ(zolvent({u"generate"_qs, u"Nessuno"_qs}).code, 2);

@@ -10,8 +10,21 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     QTextStream err(stderr);
-    if (args.size() != 2 && args.size() != 5) {
-        err << "uso: zolvent-mklarge FILE.mdb [TABELLE CAMPI QUERY]\n";
+    const char* usage =
+        "uso: zolvent-mklarge FILE.mdb [TABELLE CAMPI QUERY]\n"
+        "Scrive il database Access di prova (500 tabelle di 30 campi e 200 query se non\n"
+        "indicato altrimenti). Uscita: 0 scritto, 1 scrittura non riuscita, 2 uso errato.\n";
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        QTextStream(stdout) << usage;
+        return 0;
+    }
+    bool numbers = true;
+    for (qsizetype i = 2; i < args.size(); ++i) {
+        bool ok = false;
+        numbers = numbers && args[i].toInt(&ok) > 0 && ok;
+    }
+    if ((args.size() != 2 && args.size() != 5) || args[1].startsWith(u'-') || !numbers) {
+        err << usage;
         return 2;
     }
     try {
