@@ -97,6 +97,10 @@ struct Query {
 struct Catalogue {
     std::vector<Table> tables;
     std::vector<Query> queries;
+    // Damaged parts of system objects that the reading left out, one description each
+    // ("proprietà dell'oggetto di sistema MSysNavPaneGroupToObjects"). Not empty means
+    // the file is damaged, though every user table and query was read.
+    QStringList skipped;
 };
 
 } // namespace zolvent::access

@@ -61,7 +61,10 @@ QJsonObject toJson(const Catalogue& c) {
                                    {QStringLiteral("sql"), q.sql},
                                    {QStringLiteral("columns"), columns}});
     }
-    return {{QStringLiteral("tables"), tables}, {QStringLiteral("queries"), queries}};
+    QJsonObject out{{QStringLiteral("tables"), tables}, {QStringLiteral("queries"), queries}};
+    if (!c.skipped.isEmpty())
+        out.insert(QStringLiteral("skipped"), QJsonArray::fromStringList(c.skipped));
+    return out;
 }
 
 Catalogue catalogueFromJson(const QJsonObject& json, const QString& origin) {
@@ -96,6 +99,7 @@ Catalogue catalogueFromJson(const QJsonObject& json, const QString& origin) {
         }
         c.queries.push_back(std::move(q));
     }
+    c.skipped = strings(json.value(u"skipped").toArray());
     return c;
 }
 

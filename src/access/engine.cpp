@@ -7,7 +7,11 @@
 
 #include <mdbtools.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -63,7 +67,69 @@ bool knownColumnType(int jetType) {
            (jetType >= MDB_REPID && jetType <= 0x14);
 }
 
+// libmdb tells what it finds wrong (a usage map that does not match its table, a row
+// outside its page, a page it cannot read) only as lines on standard error, and goes on
+// with what it could read. Once captured, standard error goes to an unnamed temporary
+// file, and every step of the reading takes the lines added since the previous one.
+struct WarningCapture {
+    int fd = -1;
+    off_t taken = 0;
+};
+WarningCapture& warningCapture() {
+    static WarningCapture capture;
+    return capture;
+}
+
+// The library's lines written since the last call, joined by "; " (empty when none or
+// when the warnings are not captured).
+QString takeWarnings() {
+    WarningCapture& w = warningCapture();
+    if (w.fd < 0)
+        return {};
+    std::fflush(stderr);
+    struct stat st {};
+    if (fstat(w.fd, &st) != 0 || st.st_size <= w.taken)
+        return {};
+    const off_t size = std::min<off_t>(st.st_size - w.taken, 4096);
+    QByteArray bytes(qsizetype(size), '\0');
+    const ssize_t n = pread(w.fd, bytes.data(), std::size_t(size), w.taken);
+    w.taken = st.st_size;
+    if (n <= 0)
+        return QStringLiteral("avviso illeggibile della libreria");
+    bytes.truncate(qsizetype(n));
+    QStringList lines;
+    for (const QByteArray& line : bytes.split('\n'))
+        if (!line.trimmed().isEmpty())
+            lines << QString::fromUtf8(line.trimmed());
+    return lines.mid(0, 3).join(QStringLiteral("; "));
+}
+
+// Objects of Jet and Access themselves: system flags in MSysObjects, or a reserved name.
+bool systemObject(std::uint32_t flags, const QString& name) {
+    return (flags & 0x80000000u) || (flags & 0x2u) ||
+           name.startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive);
+}
+
+// The system tables every Access file holds; a catalogue without them is no catalogue.
+const char16_t* const kRequiredSystemTables[] = {u"MSysObjects", u"MSysACEs", u"MSysQueries",
+                                                 u"MSysRelationships"};
+
 } // namespace
+
+void captureLibraryWarnings() {
+    WarningCapture& w = warningCapture();
+    if (w.fd >= 0)
+        return;
+    std::FILE* file = std::tmpfile();
+    if (!file)
+        throw AccessError(
+            QStringLiteral("impossibile raccogliere gli avvisi della libreria di lettura"));
+    std::fflush(stderr);
+    if (dup2(fileno(file), STDERR_FILENO) < 0)
+        throw AccessError(
+            QStringLiteral("impossibile raccogliere gli avvisi della libreria di lettura"));
+    w.fd = fileno(file); // the FILE stays open for the life of the process
+}
 
 // A property block (the LvProp of an object: "MR2" or "KKD", then chunks of names and
 // of values) whose every length stays inside its chunk. libmdb loops forever on a value
@@ -113,8 +179,6 @@ bool validPropertyBlock(const QByteArray& b) {
     return true;
 }
 
-namespace {} // namespace
-
 struct Database::Impl {
     QString name;      // the file, as messages name it
     QByteArray buffer; // the data of openBuffer; must outlive the handle
@@ -122,11 +186,20 @@ struct Database::Impl {
     std::deque<MdbCatalogEntry> entries; // table definitions point at their entry
     std::optional<std::vector<CatalogObject>> objects;
     qint64 pageCount = 0;
+    QStringList skipped;  // damaged parts of system objects left out
+    QString blobWarnings; // the library's lines while the last row's blob was read
 
     [[noreturn]] void damaged(const QString& detail) const {
         throw AccessError(
             QStringLiteral("%1: il file è danneggiato o non è un database Access (%2)")
                 .arg(name, detail));
+    }
+
+    // Every line the library printed since the last step is damage of `what`.
+    void checkWarnings(const QString& what) const {
+        const QString w = takeWarnings();
+        if (!w.isEmpty())
+            damaged(what + QStringLiteral(": ") + w);
     }
 
     bool isJet3() const { return mdb->f->jet_version == MDB_VER_JET3; }
@@ -160,6 +233,7 @@ struct Database::Impl {
         TableDefPtr t(mdb_read_table(&e));
         if (!t)
             damaged(QStringLiteral("definizione della tabella %1 illeggibile").arg(tableName));
+        checkWarnings(QStringLiteral("definizione della tabella %1").arg(tableName));
         if (t->map_sz < 5 || !t->usage_map || t->usage_map[0] > 1)
             damaged(
                 QStringLiteral("mappa delle pagine della tabella %1 non valida").arg(tableName));
@@ -168,6 +242,7 @@ struct Database::Impl {
             damaged(QStringLiteral("definizione della tabella %1 non valida").arg(tableName));
         if (!mdb_read_columns(t.get()) || t->columns->len != t->num_cols)
             damaged(QStringLiteral("colonne della tabella %1 illeggibili").arg(tableName));
+        checkWarnings(QStringLiteral("colonne della tabella %1").arg(tableName));
         for (unsigned i = 0; i < t->num_cols; ++i) {
             auto* c = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, i));
             if (c->name[0] == 0 || !knownColumnType(c->col_type))
@@ -207,11 +282,14 @@ struct Database::Impl {
                 if (std::strcmp(static_cast<MdbColumn*>(g_ptr_array_index(t->columns, c))->name,
                                 columns[i]) == 0)
                     columnIndex[i] = int(c);
+        const QString rowsOf = QStringLiteral("righe della tabella %1").arg(text(t->name));
+        checkWarnings(rowsOf);
         mdb_rewind_table(t);
         std::vector<QByteArray> values(columns.size() + (blobColumn ? 1 : 0));
         std::vector<int> rowLengths(columns.size(), 0);
         while (mdb_fetch_row(t)) {
             const std::vector<bool> nulls = nullColumns(t);
+            checkWarnings(rowsOf);
             for (std::size_t i = 0; i < columns.size(); ++i) {
                 values[i] = bound[i] ? QByteArray(buffers[i].data(),
                                                   std::clamp(lengths[i], 0, int(kBindSize)))
@@ -228,10 +306,12 @@ struct Database::Impl {
                         values.back() = QByteArray(static_cast<const char*>(data), qsizetype(size));
                         std::free(data);
                     }
+                    blobWarnings = takeWarnings();
                 }
             }
             row(values, rowLengths);
         }
+        checkWarnings(rowsOf); // a page that stopped the scan
     }
 
     // The Null columns of the row mdb_fetch_row has just read (Yes/No columns, whose null bit
@@ -259,6 +339,15 @@ struct Database::Impl {
         if (objects)
             return *objects;
         TableDefPtr t = openTable(2, QStringLiteral("MSysObjects"));
+        for (const char* column : {"Id", "ParentId", "Name", "Type", "Flags", "LvProp"}) {
+            bool found = false;
+            for (unsigned c = 0; c < t->num_cols && !found; ++c)
+                found = std::strcmp(static_cast<MdbColumn*>(g_ptr_array_index(t->columns, c))->name,
+                                    column) == 0;
+            if (!found)
+                damaged(QStringLiteral("il catalogo MSysObjects non ha la colonna %1")
+                            .arg(QString::fromLatin1(column)));
+        }
         std::vector<CatalogObject> all;
         scan(
             t.get(), {"Id", "ParentId", "Name", "Type", "Flags"},
@@ -269,8 +358,14 @@ struct Database::Impl {
                 o.name = QString::fromUtf8(v[2]);
                 o.type = v[3].toInt() & 0x7FFF;
                 o.flags = std::uint32_t(v[4].toLongLong());
-                if (!validPropertyBlock(v[5]))
-                    damaged(QStringLiteral("proprietà dell'oggetto %1 danneggiate").arg(o.name));
+                if (!validPropertyBlock(v[5]) || !blobWarnings.isEmpty()) {
+                    // The properties of Jet's and Access's own objects are not read: their
+                    // damage costs nothing of the user's tables and queries.
+                    if (!systemObject(o.flags, o.name))
+                        damaged(QStringLiteral("proprietà dell'oggetto %1 danneggiate").arg(o.name));
+                    skipped << QStringLiteral("proprietà dell'oggetto di sistema %1").arg(o.name);
+                }
+                blobWarnings.clear();
                 all.push_back(o);
             },
             "LvProp",
@@ -294,13 +389,24 @@ struct Database::Impl {
         for (const auto& o : all)
             if (o.parentId == kTablesContainerParent && o.name == u"Tables")
                 tablesId = o.id;
+        if (!tablesId)
+            damaged(QStringLiteral("il catalogo non ha il contenitore Tables"));
         std::vector<CatalogObject> out;
         for (const auto& o : all) {
-            if (tablesId && o.parentId != *tablesId)
+            if (o.parentId != *tablesId)
                 continue;
             if (o.type == kObjLocalTable || o.type == kObjOdbcTable || o.type == kObjLinkedTable ||
                 o.type == kObjQuery)
                 out.push_back(o);
+        }
+        for (const char16_t* name : kRequiredSystemTables) {
+            const bool found = std::any_of(out.begin(), out.end(), [name](const CatalogObject& o) {
+                return o.type == kObjLocalTable &&
+                       o.name.compare(QStringView(name), Qt::CaseInsensitive) == 0;
+            });
+            if (!found)
+                damaged(QStringLiteral("il catalogo non elenca la tabella di sistema %1")
+                            .arg(QStringView(name)));
         }
         return out;
     }
@@ -327,6 +433,7 @@ struct Database::Impl {
             table.fields.push_back(f);
         }
         mdb_read_indices(t.get());
+        checkWarnings(QStringLiteral("indici della tabella %1").arg(o.name));
         if (t->indices) {
             for (unsigned i = 0; i < t->indices->len; ++i) {
                 auto* x = static_cast<MdbIndex*>(g_ptr_array_index(t->indices, i));
@@ -394,6 +501,7 @@ std::unique_ptr<Database> Database::openFile(const QString& path) {
     if (!impl->mdb)
         impl->damaged(QStringLiteral("intestazione non riconosciuta"));
     impl->setUp();
+    impl->checkWarnings(QStringLiteral("intestazione"));
     return std::unique_ptr<Database>(new Database(std::move(impl)));
 }
 
@@ -408,6 +516,7 @@ std::unique_ptr<Database> Database::openBuffer(const QByteArray& data, const QSt
     if (!impl->mdb)
         impl->damaged(QStringLiteral("intestazione non riconosciuta"));
     impl->setUp();
+    impl->checkWarnings(QStringLiteral("intestazione"));
     return std::unique_ptr<Database>(new Database(std::move(impl)));
 }
 
@@ -417,9 +526,27 @@ Catalogue Database::catalogue() {
         return jetNameLess(a.name, b.name);
     });
     Catalogue c;
-    for (const auto& o : objs)
-        if (o.type != kObjQuery)
+    for (const auto& o : objs) {
+        if (o.type == kObjQuery)
+            continue;
+        // A damaged definition of a system table other than the two the reading needs is
+        // left out; a user table's stops the reading.
+        const bool needed = o.name.compare(u"MSysObjects", Qt::CaseInsensitive) == 0 ||
+                            o.name.compare(u"MSysQueries", Qt::CaseInsensitive) == 0;
+        if (!systemObject(o.flags, o.name) || needed) {
             c.tables.push_back(d_->readTable(o));
+            continue;
+        }
+        try {
+            c.tables.push_back(d_->readTable(o));
+        } catch (const AccessError&) {
+            Table t;
+            t.name = o.name;
+            t.attributes = o.flags | (o.flags & 0x80000000u ? dbSystemObject : 0u);
+            c.tables.push_back(std::move(t));
+            d_->skipped << QStringLiteral("definizione della tabella di sistema %1").arg(o.name);
+        }
+    }
 
     const auto rows = d_->queryRows(objs);
     std::vector<QueryDefinition> definitions;
@@ -441,6 +568,7 @@ Catalogue Database::catalogue() {
         definitions.push_back(std::move(def));
     }
     deriveQueryColumns(c, definitions);
+    c.skipped = d_->skipped;
     return c;
 }
 

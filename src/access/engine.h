@@ -40,6 +40,11 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
+// Sends standard error, where libmdb prints what it finds wrong, to a temporary file for
+// the rest of the process, so that every line of the library becomes damage of the object
+// being read. Only the helper calls it; without it the library's lines are not looked at.
+void captureLibraryWarnings();
+
 // libmdb's column type code as a DAO type number, and the DAO Size of a column.
 int daoTypeOfJet(int jetType);
 int daoSize(int daoType, int jetSize, bool jet3);

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
+        engine::captureLibraryWarnings();
         auto db = engine::Database::openFile(args[1]);
         if (catalogue) {
             write(toJson(db->catalogue()));

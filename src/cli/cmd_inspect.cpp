@@ -5,6 +5,7 @@
 
 #include "access/catalogue_json.h"
 #include "access/reader.h"
+#include "schema/structure_log.h"
 
 #include <QJsonDocument>
 
@@ -110,6 +111,11 @@ void printText(QTextStream& out, const access::Catalogue& c) {
                                               : QStringLiteral("  da ") + col.sourceTable)
                 << "\n";
     }
+    if (!c.skipped.isEmpty()) {
+        out << "\nParti di sistema danneggiate, ignorate: " << c.skipped.size() << "\n";
+        for (const QString& s : c.skipped)
+            out << "  " << s << "\n";
+    }
 }
 
 int runInspect(CommandContext& ctx) {
@@ -118,7 +124,7 @@ int runInspect(CommandContext& ctx) {
     const QStringList pos = args.positional();
     if (pos.size() != 1)
         throw UsageError(QStringLiteral("inspect vuole un file Access"));
-    const access::Catalogue c = access::readCatalogue(pos[0]);
+    const access::Catalogue c = access::readCatalogue(pos[0], schema::limitiLettura(ctx.app.settings));
     if (json)
         ctx.out << QJsonDocument(access::toJson(c)).toJson(QJsonDocument::Indented);
     else

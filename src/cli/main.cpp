@@ -42,6 +42,44 @@ bool hasDisplay() {
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
+// Runs one command: the program folder's settings, the repository when the command needs
+// it, the lock, the command itself.
+int runCommand(const Command& command, const QString& name, const QString& home, const QStringList& args,
+               CliUi& ui, QTextStream& out) {
+    core::Application app(home);
+    repo::Repository repo;
+    if (command.needsRepository) {
+        core::Procedure main(ui, QStringLiteral("Procedura MAIN - "));
+        if (!main.step([&] { repo.open(app.folder.repositoryFile()); }))
+            return 1;
+    }
+    // While it runs the program marks the repository as in use (Database/Zolvent.ldb).
+    std::optional<util::RepositoryLock> lock;
+    if (command.needsRepository) {
+        try {
+            lock.emplace(util::lockFilePath(app.folder));
+        } catch (const core::Error&) {
+            // A folder that cannot take the mark: the command still runs.
+        }
+    }
+
+    CommandContext ctx{app, repo, ui, args, out};
+    try {
+        const int rc = command.run(ctx);
+        out.flush();
+        return rc;
+    } catch (const UsageError& e) {
+        out.flush();
+        std::fprintf(stderr, "zolvent %s: %s\nUso: zolvent %s\n", name.toLocal8Bit().constData(), e.what(),
+                     command.usage.toLocal8Bit().constData());
+        return 2;
+    } catch (const std::exception& e) {
+        out.flush();
+        ui.message(QString::fromUtf8(e.what()), core::Icon::Critical, QStringLiteral("Errore"));
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -107,38 +145,18 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    core::Application app(home);
-    repo::Repository repo;
-    if (command->needsRepository) {
-        core::Procedure main(ui, QStringLiteral("Procedura MAIN - "));
-        if (!main.step([&] { repo.open(app.folder.repositoryFile()); }))
-            return 1;
-    }
-    // While it runs the program marks the repository as in use (Database/Zolvent.ldb).
-    std::optional<util::RepositoryLock> lock;
-    if (command->needsRepository) {
-        try {
-            lock.emplace(util::lockFilePath(app.folder));
-        } catch (const core::Error&) {
-            // A folder that cannot take the mark: the command still runs.
-        }
-    }
-
-    CommandContext ctx{app, repo, ui, args, out};
+    // Nothing escapes: a settings file that cannot be read, a repository that fails, an
+    // error of any command ends in a message and exit status 1.
     try {
-        const int rc = command->run(ctx);
-        out.flush();
-        return rc;
-    } catch (const UsageError& e) {
-        out.flush();
-        std::fprintf(stderr, "zolvent %s: %s\nUso: zolvent %s\n", name.toLocal8Bit().constData(), e.what(),
-                     command->usage.toLocal8Bit().constData());
-        return 2;
+        return runCommand(*command, name, home, args, ui, out);
     } catch (const std::exception& e) {
         out.flush();
         ui.message(QString::fromUtf8(e.what()), core::Icon::Critical, QStringLiteral("Errore"));
-        return 1;
+    } catch (...) {
+        out.flush();
+        ui.message(QStringLiteral("errore imprevisto"), core::Icon::Critical, QStringLiteral("Errore"));
     }
+    return 1;
 }
 
 } // namespace zolvent::cli

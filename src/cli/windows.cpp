@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 
+#include <memory>
 #include <optional>
 
 namespace zolvent::cli {
@@ -25,8 +26,16 @@ int runWindows(int argc, char** argv, const QString& home) {
     const QString folder =
         QDir(home.isEmpty() ? core::ProgramFolder::executableFolder() : home).absolutePath();
 
-    core::Application application(folder);
     app::QtUi ui;
+    // A settings file that cannot be read ends the program with a message, not a crash.
+    std::unique_ptr<core::Application> owned;
+    try {
+        owned = std::make_unique<core::Application>(folder);
+    } catch (const std::exception& e) {
+        ui.message(QString::fromUtf8(e.what()), core::Icon::Critical, QStringLiteral("Errore"));
+        return 1;
+    }
+    core::Application& application = *owned;
     repo::Repository repo;
     app::Context ctx{application, repo, ui};
 

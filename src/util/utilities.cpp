@@ -227,7 +227,11 @@ bool FaiBackup(core::Application& app, bool withoutMarker, const QDateTime& now)
     core::TextFile().line(u"Backup effettuato").save(logFile);
     makeFolder(target);
     makeFolder(target + QStringLiteral("/Database"));
-    CopiaFile(folder.repositoryFile(), target + QStringLiteral("/Database/") + QFileInfo(folder.repositoryFile()).fileName());
+    const QString repositoryCopy = target + QStringLiteral("/Database/") + QFileInfo(folder.repositoryFile()).fileName();
+    CopiaFile(folder.repositoryFile(), repositoryCopy);
+    if (QFileInfo(folder.repositoryFile()).isFile() &&
+        QFileInfo(repositoryCopy).size() != QFileInfo(folder.repositoryFile()).size())
+        throw core::IoError(QStringLiteral("Impossibile copiare %1 in %2").arg(folder.repositoryFile(), repositoryCopy));
     CopiaFile(folder.settingsFile(), target + u'/' + QFileInfo(folder.settingsFile()).fileName());
     copyTree(folder.logDir(), target + u'/' + QFileInfo(folder.logDir()).fileName());
     app.state.FlagBackupFatto = true;
