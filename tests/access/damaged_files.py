@@ -77,6 +77,18 @@ def damaged_set(data):
         base = catalogue_pages[0] * PAGE
         for at in (0x0E, 0x10, 0x12, 0x20, 0x200, 0x800, 0xC00, 0xE00, 0xF00, 0xFF0):
             out.append(("flipped-catalogue-0x%x" % (base + at), flip(data, base + at)))
+    # Property blocks ("MR2" and chunks) with a chunk length of 0, on which libmdb loops:
+    # those of system objects are skipped, those of tables and queries stop the reading.
+    blocks = []
+    at = data.find(b"MR2\0")
+    while at >= 0:
+        blocks.append(at)
+        at = data.find(b"MR2\0", at + 4)
+    step = max(1, len(blocks) // 12)
+    for at in blocks[::step]:
+        d = bytearray(data)
+        d[at + 4:at + 8] = bytes(4)
+        out.append(("properties-0x%x" % at, bytes(d)))
     return out
 
 
@@ -135,9 +147,12 @@ def user_part(cat):
     return tables, queries
 
 
-def verdict(zolvent, path, good):
-    """None when the file was handled soundly, else what went wrong."""
+def verdict(zolvent, path, good, read=None):
+    """None when the file was handled soundly, else what went wrong. `read` gets the
+    catalogue of a file read with success."""
     status, cat, err = inspect(zolvent, path)
+    if read is not None and cat is not None:
+        read.append(cat)
     if status is None:
         return "hang"
     if status < 0 or status > 2:
@@ -182,6 +197,7 @@ def check(zolvent, fixtures):
         print("SKIP: Access fixtures not found in %s" % fixtures)
         return 77
     failures = []
+    skipped_seen = set()
     work = tempfile.mkdtemp()
     try:
         for name in names:
@@ -207,9 +223,16 @@ def check(zolvent, fixtures):
                 path = os.path.join(work, "%s-%s" % (label, name))
                 with open(path, "wb") as f:
                     f.write(damaged)
-                what = verdict(zolvent, path, good)
+                read = []
+                what = verdict(zolvent, path, good, read)
                 if what:
                     failures.append("%s %s (inspect): %s" % (name, label, what))
+                skipped = read[0].get("skipped", []) if read else []
+                if skipped:
+                    skipped_seen.add(name)
+                    text = subprocess.run([zolvent, "inspect", path], capture_output=True, timeout=HANG_SECONDS)
+                    if "Parti di sistema danneggiate, ignorate" not in text.stdout.decode("utf-8", "replace"):
+                        failures.append("%s %s: inspect's text does not report the skipped parts" % (name, label))
                 # import, without --yes: a question is answered No
                 before = catalogue_rows(repository, project)
                 run("project", "set", "P", "--source", path)
@@ -223,9 +246,16 @@ def check(zolvent, fixtures):
                         failures.append("%s %s (import): success with another catalogue" % (name, label))
                 else:
                     failures.append("%s %s (import): status %d %s" % (name, label, p.returncode, p.stderr))
+                print("%-24s %-36s import %s: %s" % (name, label, "refused" if p.returncode == 1 else "complete",
+                                                    (p.stderr.decode("utf-8", "replace").strip().splitlines() or [""])[-1][:150]))
                 os.remove(path)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+    # Both files hold Access's navigation-pane tables: damage in their properties only must
+    # have been read through.
+    for name in ("index-v2000.mdb", "northwind.mdb"):
+        if name not in skipped_seen:
+            failures.append("%s: no file damaged in a system object's properties was read through" % name)
     for f in failures:
         print("FAIL: " + f)
     print("%d failures" % len(failures))
