@@ -209,13 +209,15 @@ struct Database::Impl {
         mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
         mdb_set_shortdate_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
         mdb_set_boolean_fmt_numbers(mdb.get());
-        pageCount = 0;
-        if (FILE* f = mdb->f->stream) {
-            if (fseeko(f, 0, SEEK_END) == 0)
-                pageCount = qint64(ftello(f)) / mdb->fmt->pg_size;
-        }
+        qint64 size = 0;
+        if (FILE* f = mdb->f->stream; f && fseeko(f, 0, SEEK_END) == 0)
+            size = qint64(ftello(f));
+        pageCount = size / mdb->fmt->pg_size;
         if (pageCount < 3)
             damaged(QStringLiteral("troppo corto"));
+        // An Access file is made of whole pages: anything else has lost its end.
+        if (size % mdb->fmt->pg_size != 0)
+            damaged(QStringLiteral("troncato: %1 byte non sono un numero intero di pagine").arg(size));
     }
 
     // Reads a table definition with the checks libmdb lacks: the page must exist and be a
@@ -284,29 +286,46 @@ struct Database::Impl {
                     columnIndex[i] = int(c);
         const QString rowsOf = QStringLiteral("righe della tabella %1").arg(text(t->name));
         checkWarnings(rowsOf);
+        // libmdb passes over pages of the usage map that lie beyond the end of the file.
+        qint64 pages = 0;
+        for (gint32 pg = 0, next = 0;; pg = next) {
+            next = mdb_map_find_next(mdb.get(), t->usage_map, t->map_sz, guint32(pg));
+            if (next <= pg)
+                break;
+            if (qint64(next) >= pageCount || ++pages > pageCount)
+                damaged(QStringLiteral("pagina %1 oltre la fine del file, %2").arg(next).arg(rowsOf));
+        }
+        checkWarnings(rowsOf);
         mdb_rewind_table(t);
         std::vector<QByteArray> values(columns.size() + (blobColumn ? 1 : 0));
         std::vector<int> rowLengths(columns.size(), 0);
         while (mdb_fetch_row(t)) {
-            const std::vector<bool> nulls = nullColumns(t);
+            const RowFacts facts = rowFacts(t);
             checkWarnings(rowsOf);
             for (std::size_t i = 0; i < columns.size(); ++i) {
                 values[i] = bound[i] ? QByteArray(buffers[i].data(),
                                                   std::clamp(lengths[i], 0, int(kBindSize)))
                                      : QByteArray();
                 const int c = columnIndex[i];
-                rowLengths[i] = c >= 0 && nulls[std::size_t(c)] ? -1 : lengths[i];
+                rowLengths[i] = c >= 0 && facts.nulls[std::size_t(c)] ? -1 : lengths[i];
+                // A Memo whose pages are gone reads as empty text, silently.
+                if (c >= 0 && facts.longLengths[std::size_t(c)] > 2 && lengths[i] <= 0)
+                    damaged(QStringLiteral("valore della colonna %1 illeggibile, %2")
+                                .arg(QString::fromUtf8(columns[i]), rowsOf));
             }
             if (blobColumn) {
                 values.back().clear();
                 if (blob && blobLength > 0 && blob->cur_value_len > 0 &&
                     (!wantBlob || wantBlob(values))) {
                     std::size_t size = 0;
-                    if (void* data = mdb_ole_read_full(mdb.get(), blob, &size)) {
+                    void* data = mdb_ole_read_full(mdb.get(), blob, &size);
+                    if (data) {
                         values.back() = QByteArray(static_cast<const char*>(data), qsizetype(size));
                         std::free(data);
                     }
                     blobWarnings = takeWarnings();
+                    if (!data && blobWarnings.isEmpty())
+                        blobWarnings = QStringLiteral("valore illeggibile");
                 }
             }
             row(values, rowLengths);
@@ -314,25 +333,43 @@ struct Database::Impl {
         checkWarnings(rowsOf); // a page that stopped the scan
     }
 
-    // The Null columns of the row mdb_fetch_row has just read (Yes/No columns, whose null bit
-    // is their value, excepted). libmdb gives a Null and a zero-length text alike as empty text;
-    // the row's null mask tells them apart. The row was cracked once already by libmdb, so
-    // cracking it again is safe.
-    std::vector<bool> nullColumns(MdbTableDef* t) {
-        std::vector<bool> nulls(t->num_cols, false);
+    // What the row mdb_fetch_row has just read says of itself, by column number:
+    // - nulls: the Null columns (Yes/No columns, whose null bit is their value, excepted).
+    //   libmdb gives a Null and a zero-length text alike as empty text; the row's null mask
+    //   tells them apart.
+    // - longLengths: the length a Memo column declares in its 12-byte header (the low 30
+    //   bits of its first four bytes), -1 for other columns.
+    // The row was cracked once already by libmdb, so cracking it again is safe.
+    struct RowFacts {
+        std::vector<bool> nulls;
+        std::vector<qint64> longLengths;
+    };
+    RowFacts rowFacts(MdbTableDef* t) {
+        RowFacts facts{std::vector<bool>(t->num_cols, false),
+                       std::vector<qint64>(t->num_cols, -1)};
         int start = 0;
         std::size_t size = 0;
         if (t->cur_row == 0 || mdb_find_row(mdb.get(), int(t->cur_row) - 1, &start, &size) != 0)
-            return nulls;
+            return facts;
         std::vector<MdbField> fields(t->num_cols);
         if (mdb_crack_row(t, start & 0x1FFF, size, fields.data()) < 0) // row offset without flags
-            return nulls;
-        for (const MdbField& f : fields)
-            if (f.colnum >= 0 && unsigned(f.colnum) < t->num_cols && f.is_null &&
-                static_cast<MdbColumn*>(g_ptr_array_index(t->columns, f.colnum))->col_type !=
-                    MDB_BOOL)
-                nulls[std::size_t(f.colnum)] = true;
-        return nulls;
+            return facts;
+        for (const MdbField& f : fields) {
+            if (f.colnum < 0 || unsigned(f.colnum) >= t->num_cols)
+                continue;
+            const int type =
+                static_cast<MdbColumn*>(g_ptr_array_index(t->columns, f.colnum))->col_type;
+            if (f.is_null && type != MDB_BOOL)
+                facts.nulls[std::size_t(f.colnum)] = true;
+            if (!f.is_null && type == MDB_MEMO && f.siz >= 12 && f.value) {
+                const auto* b = static_cast<const unsigned char*>(f.value);
+                facts.longLengths[std::size_t(f.colnum)] =
+                    qint64((std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
+                            std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24) &
+                           0x3FFFFFFFu);
+            }
+        }
+        return facts;
     }
 
     const std::vector<CatalogObject>& catalogObjects() {

@@ -165,8 +165,20 @@ def verdict(zolvent, path, good, read=None):
     if status != 0 or cat is None:
         return "status %d: %s" % (status, err.strip())
     if user_part(cat) != user_part(good):
-        return "smaller catalogue read as success"
+        return "smaller catalogue read as success" if smaller(cat, good) else "changed catalogue read as success"
     return None
+
+
+def smaller(cat, good):
+    """Whether a catalogue holds less than the undamaged one: fewer tables, fields, keys or
+    queries, or a query with a shorter text."""
+    (t1, q1), (t2, q2) = user_part(cat), user_part(good)
+    def counts(tables, queries):
+        return (len(tables), sum(len(f or []) for f, _ in tables.values()),
+                sum(len(i or []) for _, i in tables.values()), len(queries))
+    if any(a < b for a, b in zip(counts(t1, q1), counts(t2, q2))):
+        return True
+    return any(name in q1 and len(q1[name][1] or "") < len(sql or "") for name, (_, sql, _) in q2.items())
 
 
 def catalogue_rows(repository, project):
@@ -274,6 +286,9 @@ def fuzz(zolvent, fixtures, count, seconds):
         goods[n] = (open(path, "rb").read(), inspect(zolvent, path)[1])
     rng = random.Random(int(os.environ.get("FUZZ_SEED", "1")))
     counts = {"crash": 0, "hang": 0, "smaller catalogue read as success": 0, "other": 0}
+    # Bytes changed inside a name or a text are read as they are: the format has no
+    # checksum that could tell. Counted apart, not as faults.
+    changed = 0
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench", "results", "fuzz")
     work = tempfile.mkdtemp()
     end = time.monotonic() + seconds
@@ -288,7 +303,8 @@ def fuzz(zolvent, fixtures, count, seconds):
                 f.write(damaged)
             what = verdict(zolvent, path, good)
             done += 1
-            if what is None:
+            if what is None or what.startswith("changed"):
+                changed += what is not None
                 os.remove(path)
                 continue
             key = ("crash" if what.startswith("crash") else "hang" if what == "hang"
@@ -302,6 +318,7 @@ def fuzz(zolvent, fixtures, count, seconds):
     print("fuzz: %d files in %.0f s" % (done, seconds - max(0, end - time.monotonic())))
     for k, v in counts.items():
         print("  %-36s %d" % (k + ":", v))
+    print("  %-36s %d" % ("read with changed names or texts:", changed))
     return 1 if any(counts.values()) else 0
 
 
