@@ -8,6 +8,7 @@
 #include "util/utilities.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QTextStream>
 
@@ -46,6 +47,7 @@ bool hasDisplay() {
 // it, the lock, the command itself.
 int runCommand(const Command& command, const QString& name, const QString& home, const QStringList& args,
                CliUi& ui, QTextStream& out) {
+    const QDateTime avvio = QDateTime::currentDateTime();
     core::Application app(home);
     repo::Repository repo;
     if (command.needsRepository) {
@@ -60,6 +62,11 @@ int runCommand(const Command& command, const QString& name, const QString& home,
             lock.emplace(util::lockFilePath(app.folder));
         } catch (const core::Error&) {
             // A folder that cannot take the mark: the command still runs.
+        }
+        // What a killed program left behind (temporary copies, half-written files).
+        try {
+            util::RimuoviAvanzi(app.folder, repo, avvio);
+        } catch (const std::exception&) {
         }
     }
 

@@ -13,6 +13,7 @@
 #include "util/utilities.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 
 #include <memory>
@@ -21,6 +22,7 @@
 namespace zolvent::cli {
 
 int runWindows(int argc, char** argv, const QString& home) {
+    const QDateTime avvio = QDateTime::currentDateTime();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zolvent"));
     const QString folder =
@@ -47,6 +49,10 @@ int runWindows(int argc, char** argv, const QString& home) {
             lock.emplace(util::lockFilePath(application.folder));
         } catch (const core::Error&) {
             // A folder that cannot take the mark: the windows still open.
+        }
+        try {
+            util::RimuoviAvanzi(application.folder, repo, avvio);
+        } catch (const std::exception&) {
         }
     }
 
