@@ -17,7 +17,11 @@ if [ "${1:-}" != "--libfuzzer" ]; then
   fixtures=$(cmake -L -N "$build" 2>/dev/null | sed -n 's/^ZOLVENT_FIXTURES_DIR:PATH=//p')
   fixtures=${fixtures:-../shared/fixtures}
   [ -x "$build/bin/zolvent" ] || { echo "fuzz: build first ($build/bin/zolvent missing)" >&2; exit 2; }
-  exec python3 tests/access/damaged_files.py fuzz "$build/bin/zolvent" "$fixtures" "$files" "$seconds"
+  # A copy of the program and its reader: a rebuild meanwhile does not disturb the run.
+  bin=$(mktemp -d)
+  trap 'rm -rf "$bin"' EXIT
+  cp "$build/bin/zolvent" "$build/bin/zolvent-mdbread" "$bin/"
+  python3 tests/access/damaged_files.py fuzz "$bin/zolvent" "$fixtures" "$files" "$seconds"
 fi
 shift
 seconds=${1:-60}
