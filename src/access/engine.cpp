@@ -217,7 +217,8 @@ struct Database::Impl {
             damaged(QStringLiteral("troppo corto"));
         // An Access file is made of whole pages: anything else has lost its end.
         if (size % mdb->fmt->pg_size != 0)
-            damaged(QStringLiteral("troncato: %1 byte non sono un numero intero di pagine").arg(size));
+            damaged(
+                QStringLiteral("troncato: %1 byte non sono un numero intero di pagine").arg(size));
     }
 
     // Reads a table definition with the checks libmdb lacks: the page must exist and be a
@@ -293,7 +294,8 @@ struct Database::Impl {
             if (next <= pg)
                 break;
             if (qint64(next) >= pageCount || ++pages > pageCount)
-                damaged(QStringLiteral("pagina %1 oltre la fine del file, %2").arg(next).arg(rowsOf));
+                damaged(
+                    QStringLiteral("pagina %1 oltre la fine del file, %2").arg(next).arg(rowsOf));
         }
         checkWarnings(rowsOf);
         mdb_rewind_table(t);
@@ -345,8 +347,7 @@ struct Database::Impl {
         std::vector<qint64> longLengths;
     };
     RowFacts rowFacts(MdbTableDef* t) {
-        RowFacts facts{std::vector<bool>(t->num_cols, false),
-                       std::vector<qint64>(t->num_cols, -1)};
+        RowFacts facts{std::vector<bool>(t->num_cols, false), std::vector<qint64>(t->num_cols, -1)};
         int start = 0;
         std::size_t size = 0;
         if (t->cur_row == 0 || mdb_find_row(mdb.get(), int(t->cur_row) - 1, &start, &size) != 0)
@@ -399,7 +400,8 @@ struct Database::Impl {
                     // The properties of Jet's and Access's own objects are not read: their
                     // damage costs nothing of the user's tables and queries.
                     if (!systemObject(o.flags, o.name))
-                        damaged(QStringLiteral("proprietà dell'oggetto %1 danneggiate").arg(o.name));
+                        damaged(
+                            QStringLiteral("proprietà dell'oggetto %1 danneggiate").arg(o.name));
                     skipped << QStringLiteral("proprietà dell'oggetto di sistema %1").arg(o.name);
                 }
                 blobWarnings.clear();

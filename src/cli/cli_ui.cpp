@@ -32,8 +32,8 @@ void CliUi::message(const QString& text, core::Icon icon, const QString& title) 
     if (quiet && !critical)
         return;
     // A box without a title shows the program's name, as a message box does.
-    print(critical ? stderr : stdout,
-          u'[' + (title.isEmpty() ? QStringLiteral("Zolvent") : title) + QStringLiteral("] ") + oneLine(text));
+    print(critical ? stderr : stdout, u'[' + (title.isEmpty() ? QStringLiteral("Zolvent") : title) +
+                                          QStringLiteral("] ") + oneLine(text));
 }
 
 bool CliUi::ask(const QString& text, core::Icon, const QString& title, bool defaultYes) {

@@ -18,18 +18,23 @@ namespace {
 void checkRepository(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists())
-        throw core::IoError(QStringLiteral("il database dei progetti %1 non esiste: nessun backup fatto").arg(path));
+        throw core::IoError(
+            QStringLiteral("il database dei progetti %1 non esiste: nessun backup fatto")
+                .arg(path));
     if (!info.isFile())
         throw core::IoError(
-            QStringLiteral("il database dei progetti %1 non è un file: nessun backup fatto").arg(path));
+            QStringLiteral("il database dei progetti %1 non è un file: nessun backup fatto")
+                .arg(path));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw core::IoError(QStringLiteral("il database dei progetti %1 non si può leggere (%2): nessun backup fatto")
-                                .arg(path, f.errorString()));
-    if (f.read(16) != QByteArray("SQLite format 3", 16))
         throw core::IoError(
-            QStringLiteral("il database dei progetti %1 è danneggiato o non è un database: nessun backup fatto")
-                .arg(path));
+            QStringLiteral(
+                "il database dei progetti %1 non si può leggere (%2): nessun backup fatto")
+                .arg(path, f.errorString()));
+    if (f.read(16) != QByteArray("SQLite format 3", 16))
+        throw core::IoError(QStringLiteral("il database dei progetti %1 è danneggiato o non è un "
+                                           "database: nessun backup fatto")
+                                .arg(path));
 }
 
 int runBackup(CommandContext& ctx) {

@@ -124,7 +124,8 @@ int runInspect(CommandContext& ctx) {
     const QStringList pos = args.positional();
     if (pos.size() != 1)
         throw UsageError(QStringLiteral("inspect vuole un file Access"));
-    const access::Catalogue c = access::readCatalogue(pos[0], schema::limitiLettura(ctx.app.settings));
+    const access::Catalogue c =
+        access::readCatalogue(pos[0], schema::limitiLettura(ctx.app.settings));
     if (json)
         ctx.out << QJsonDocument(access::toJson(c)).toJson(QJsonDocument::Indented);
     else

@@ -45,8 +45,8 @@ bool hasDisplay() {
 
 // Runs one command: the program folder's settings, the repository when the command needs
 // it, the lock, the command itself.
-int runCommand(const Command& command, const QString& name, const QString& home, const QStringList& args,
-               CliUi& ui, QTextStream& out) {
+int runCommand(const Command& command, const QString& name, const QString& home,
+               const QStringList& args, CliUi& ui, QTextStream& out) {
     const QDateTime avvio = QDateTime::currentDateTime();
     core::Application app(home);
     repo::Repository repo;
@@ -77,8 +77,8 @@ int runCommand(const Command& command, const QString& name, const QString& home,
         return rc;
     } catch (const UsageError& e) {
         out.flush();
-        std::fprintf(stderr, "zolvent %s: %s\nUso: zolvent %s\n", name.toLocal8Bit().constData(), e.what(),
-                     command.usage.toLocal8Bit().constData());
+        std::fprintf(stderr, "zolvent %s: %s\nUso: zolvent %s\n", name.toLocal8Bit().constData(),
+                     e.what(), command.usage.toLocal8Bit().constData());
         return 2;
     } catch (const std::exception& e) {
         out.flush();
@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
         ui.message(QString::fromUtf8(e.what()), core::Icon::Critical, QStringLiteral("Errore"));
     } catch (...) {
         out.flush();
-        ui.message(QStringLiteral("errore imprevisto"), core::Icon::Critical, QStringLiteral("Errore"));
+        ui.message(QStringLiteral("errore imprevisto"), core::Icon::Critical,
+                   QStringLiteral("Errore"));
     }
     return 1;
 }

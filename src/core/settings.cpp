@@ -40,11 +40,12 @@ const NumberKey kNumberKeys[] = {
 };
 
 [[noreturn]] void invalid(const QString& file, int line, const QString& why) {
-    throw IoError(QStringLiteral("%1: il file delle impostazioni non è valido (riga %2: %3): correggerlo o "
-                                 "cancellarlo per tornare ai valori predefiniti")
-                      .arg(file)
-                      .arg(line)
-                      .arg(why));
+    throw IoError(
+        QStringLiteral("%1: il file delle impostazioni non è valido (riga %2: %3): correggerlo o "
+                       "cancellarlo per tornare ai valori predefiniti")
+            .arg(file)
+            .arg(line)
+            .arg(why));
 }
 
 } // namespace
@@ -63,8 +64,10 @@ Settings Settings::load(const ProgramFolder& folder) {
     if (!info.exists() && !info.isSymLink())
         return s;
     if (info.isDir())
-        throw IoError(QStringLiteral("%1: è una cartella, non il file delle impostazioni: rinominarla o "
-                                     "cancellarla").arg(file));
+        throw IoError(
+            QStringLiteral("%1: è una cartella, non il file delle impostazioni: rinominarla o "
+                           "cancellarla")
+                .arg(file));
     QString section;
     int number = 0;
     for (const QString& raw : readTextLines(file)) {
@@ -96,7 +99,10 @@ Settings Settings::load(const ProgramFolder& folder) {
             const int n = value.toInt(&ok);
             if (!ok || n < k.minimum || n > k.maximum)
                 invalid(file, number,
-                        QStringLiteral("%1 vuole un numero da %2 a %3").arg(name).arg(k.minimum).arg(k.maximum));
+                        QStringLiteral("%1 vuole un numero da %2 a %3")
+                            .arg(name)
+                            .arg(k.minimum)
+                            .arg(k.maximum));
             s.*(k.member) = n;
         }
     }

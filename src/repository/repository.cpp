@@ -17,23 +17,31 @@ QString sqliteMessage(const QString& path, int code, const QString& text) {
     switch (code & 0xFF) { // the primary result code of an extended one
     case SQLITE_READONLY:
     case SQLITE_PERM:
-        return QStringLiteral("il database dei progetti %1 è in sola lettura: renderlo scrivibile e riprovare")
+        return QStringLiteral(
+                   "il database dei progetti %1 è in sola lettura: renderlo scrivibile e riprovare")
             .arg(file);
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-        return QStringLiteral("il database dei progetti %1 è danneggiato: ripristinarlo da Database/Backup").arg(file);
+        return QStringLiteral(
+                   "il database dei progetti %1 è danneggiato: ripristinarlo da Database/Backup")
+            .arg(file);
     case SQLITE_FULL:
-        return QStringLiteral("il disco del database dei progetti %1 è pieno: liberare spazio e riprovare").arg(file);
+        return QStringLiteral(
+                   "il disco del database dei progetti %1 è pieno: liberare spazio e riprovare")
+            .arg(file);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return QStringLiteral("il database dei progetti %1 è in uso da un altro programma: chiuderlo e riprovare")
+        return QStringLiteral("il database dei progetti %1 è in uso da un altro programma: "
+                              "chiuderlo e riprovare")
             .arg(file);
     case SQLITE_IOERR:
-        return QStringLiteral("errore di lettura o scrittura sul database dei progetti %1: controllare il disco e "
+        return QStringLiteral("errore di lettura o scrittura sul database dei progetti %1: "
+                              "controllare il disco e "
                               "riprovare")
             .arg(file);
     case SQLITE_CANTOPEN:
-        return QStringLiteral("il database dei progetti %1 non si può aprire: controllare la cartella Database e i "
+        return QStringLiteral("il database dei progetti %1 non si può aprire: controllare la "
+                              "cartella Database e i "
                               "suoi permessi")
             .arg(file);
     default:
@@ -47,7 +55,8 @@ namespace {
 QString sqlMessage(const QString& path, const QSqlError& e) {
     bool ok = false;
     const int code = e.nativeErrorCode().toInt(&ok);
-    return ok ? sqliteMessage(path, code, e.text()) : QStringLiteral("database dei progetti %1: %2").arg(path, e.text());
+    return ok ? sqliteMessage(path, code, e.text())
+              : QStringLiteral("database dei progetti %1: %2").arg(path, e.text());
 }
 
 // The schema. Identifiers are never reused (AUTOINCREMENT); text compares without regard
@@ -567,7 +576,8 @@ struct CatalogoWriter::Statement {
 
     // Reports the connection's last error; the statement is left ready for its next run.
     [[noreturn]] void fail() {
-        const QString why = sqliteMessage(path, sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+        const QString why = sqliteMessage(path, sqlite3_extended_errcode(db),
+                                          QString::fromUtf8(sqlite3_errmsg(db)));
         if (stmt) {
             next = 0;
             sqlite3_reset(stmt);

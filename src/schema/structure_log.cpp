@@ -160,7 +160,8 @@ access::ReadLimits limitiLettura(const core::Settings& settings) {
     return {settings.readerSeconds * 1000, qint64(settings.readerMegabytes) << 20};
 }
 
-StructureLog::StructureLog(core::Application& app, repo::Repository& repo, core::Ui& ui, LettoreCatalogo lettore)
+StructureLog::StructureLog(core::Application& app, repo::Repository& repo, core::Ui& ui,
+                           LettoreCatalogo lettore)
     : app_(app), repo_(repo), ui_(ui), lettore_(std::move(lettore)) {
     if (!lettore_) {
         const access::ReadLimits limiti = limitiLettura(app_.settings);
@@ -204,7 +205,8 @@ void StructureLog::messaggioCompletato() {
 bool StructureLog::accettaCatalogo(const access::Catalogue& cat, const QString& percorso) {
     if (cat.skipped.isEmpty())
         return true;
-    ui_.message(QStringLiteral("Il database %1 è danneggiato: parti di sistema ignorate:\r\n").arg(percorso) +
+    ui_.message(QStringLiteral("Il database %1 è danneggiato: parti di sistema ignorate:\r\n")
+                        .arg(percorso) +
                     cat.skipped.join(QStringLiteral("\r\n")),
                 Icon::Exclamation, QStringLiteral("Database danneggiato"));
     const int id = app_.state.myStruct.ID;
@@ -231,16 +233,18 @@ bool StructureLog::accettaCatalogo(const access::Catalogue& cat, const QString& 
         nuoveQuery += querySalvata(q) ? 1 : 0;
     if (nuoveTabelle >= tabelle && nuoviCampi >= campi && nuoveQuery >= query)
         return true;
-    return ui_.ask(QStringLiteral("Il database danneggiato %1 dà %2 tabelle, %3 campi e %4 query; il progetto ne ha "
-                                  "%5, %6 e %7. Sostituire il catalogo del progetto con quello letto?")
-                       .arg(percorso)
-                       .arg(nuoveTabelle)
-                       .arg(nuoviCampi)
-                       .arg(nuoveQuery)
-                       .arg(tabelle)
-                       .arg(campi)
-                       .arg(query),
-                   Icon::Exclamation, QStringLiteral("Database danneggiato"), false);
+    return ui_.ask(
+        QStringLiteral(
+            "Il database danneggiato %1 dà %2 tabelle, %3 campi e %4 query; il progetto ne ha "
+            "%5, %6 e %7. Sostituire il catalogo del progetto con quello letto?")
+            .arg(percorso)
+            .arg(nuoveTabelle)
+            .arg(nuoviCampi)
+            .arg(nuoveQuery)
+            .arg(tabelle)
+            .arg(campi)
+            .arg(query),
+        Icon::Exclamation, QStringLiteral("Database danneggiato"), false);
 }
 
 bool StructureLog::scriviArchivio(const QString& percorso, bool apriNotepad) {

@@ -133,16 +133,19 @@ bool ResetContatore(core::Application& app, repo::Repository& repo, core::Ui& ui
             throw core::IoError(QStringLiteral("Impossibile cancellare %1").arg(part));
         QFile source(database);
         if (!source.copy(part))
-            throw core::IoError(QStringLiteral("Impossibile copiare %1 in %2: %3").arg(database, part, source.errorString()));
+            throw core::IoError(QStringLiteral("Impossibile copiare %1 in %2: %3")
+                                    .arg(database, part, source.errorString()));
         if (QFileInfo(part).size() != QFileInfo(database).size()) {
             QFile::remove(part);
             throw core::IoError(QStringLiteral("Copia incompleta di %1 in %2").arg(database, part));
         }
         syncFile(part);
-        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(backup).constData()) != 0) {
+        if (std::rename(QFile::encodeName(part).constData(),
+                        QFile::encodeName(backup).constData()) != 0) {
             const QString why = QString::fromLocal8Bit(std::strerror(errno));
             QFile::remove(part);
-            throw core::IoError(QStringLiteral("Impossibile copiare %1 in %2: %3").arg(database, backup, why));
+            throw core::IoError(
+                QStringLiteral("Impossibile copiare %1 in %2: %3").arg(database, backup, why));
         }
 
         if (QFileInfo::exists(temp) && !QFile::remove(temp))
@@ -240,18 +243,21 @@ bool FaiBackup(core::Application& app, bool withoutMarker, const QDateTime& now)
     core::TextFile().line(u"Backup effettuato").save(logFile);
     makeFolder(target);
     makeFolder(target + QStringLiteral("/Database"));
-    const QString repositoryCopy = target + QStringLiteral("/Database/") + QFileInfo(folder.repositoryFile()).fileName();
+    const QString repositoryCopy =
+        target + QStringLiteral("/Database/") + QFileInfo(folder.repositoryFile()).fileName();
     CopiaFile(folder.repositoryFile(), repositoryCopy);
     if (QFileInfo(folder.repositoryFile()).isFile() &&
         QFileInfo(repositoryCopy).size() != QFileInfo(folder.repositoryFile()).size())
-        throw core::IoError(QStringLiteral("Impossibile copiare %1 in %2").arg(folder.repositoryFile(), repositoryCopy));
+        throw core::IoError(QStringLiteral("Impossibile copiare %1 in %2")
+                                .arg(folder.repositoryFile(), repositoryCopy));
     CopiaFile(folder.settingsFile(), target + u'/' + QFileInfo(folder.settingsFile()).fileName());
     copyTree(folder.logDir(), target + u'/' + QFileInfo(folder.logDir()).fileName());
     app.state.FlagBackupFatto = true;
     return true;
 }
 
-QStringList RimuoviAvanzi(const core::ProgramFolder& folder, repo::Repository& repo, const QDateTime& avvio) {
+QStringList RimuoviAvanzi(const core::ProgramFolder& folder, repo::Repository& repo,
+                          const QDateTime& avvio) {
     QStringList removed;
     if (RepositoryLock::heldByOtherProcess(lockFilePath(folder)))
         return removed;
@@ -260,11 +266,14 @@ QStringList RimuoviAvanzi(const core::ProgramFolder& folder, repo::Repository& r
         if (info.isFile() && info.lastModified() < avvio && QFile::remove(file))
             removed << file;
     };
-    const QString databaseDir = QFileInfo(repo.isOpen() ? repo.path() : folder.repositoryFile()).absolutePath();
-    for (const char16_t* name : {u"temp.mdb", u"temp.mdb-journal", u"temp.mdb-wal", u"temp.mdb-shm"})
+    const QString databaseDir =
+        QFileInfo(repo.isOpen() ? repo.path() : folder.repositoryFile()).absolutePath();
+    for (const char16_t* name :
+         {u"temp.mdb", u"temp.mdb-journal", u"temp.mdb-wal", u"temp.mdb-shm"})
         remove(core::joinPath(databaseDir, QStringView(name)));
     const QDir backups(folder.path(u"Database/Backup"));
-    for (const QString& name : backups.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden))
+    for (const QString& name :
+         backups.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden))
         remove(backups.filePath(name));
     if (!repo.isOpen())
         return removed;

@@ -40,7 +40,8 @@ bool ResetContatore(core::Application& app, repo::Repository& repo, core::Ui& ui
 // (".<name>.zolvent-tmp") of a generation run in the site folders of the projects. Those
 // last modified before `avvio` (this program's start) are removed, unless another running
 // program holds the repository and may be writing them now. Returns the files removed.
-QStringList RimuoviAvanzi(const core::ProgramFolder& folder, repo::Repository& repo, const QDateTime& avvio);
+QStringList RimuoviAvanzi(const core::ProgramFolder& folder, repo::Repository& repo,
+                          const QDateTime& avvio);
 
 // The stamp of a self-backup: year, month and day without leading zeros, "_" and the
 // two-digit hour (5 March 2024 at 09:40 gives "202435_09").

@@ -21,7 +21,8 @@ CliRun inspect(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral(ZOLVENT_CLI_PATH), QStringList{QStringLiteral("inspect")} + args);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "zolvent inspect did not finish normally: " << args.join(u' ').toStdString();
+        ADD_FAILURE() << "zolvent inspect did not finish normally: "
+                      << args.join(u' ').toStdString();
         p.kill();
         p.waitForFinished();
         return {-1, p.readAllStandardOutput(), p.readAllStandardError()};

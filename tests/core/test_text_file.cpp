@@ -40,11 +40,12 @@ TEST(TextFile, CharactersOutsideTheCodePageBecomeQuestionMarks) {
         char16_t c;
         char byte;
     } edges[] = {
-        {0x7F, '\x7F'}, {0x80, '?'},    {0x9F, '?'},    {0xA0, '\xA0'}, {0xA1, '\xA1'},
-        {0xFF, '\xFF'}, {0x100, '?'},   {0x20AC, '\x80'}, {0x0178, '\x9F'}, {0xFFFD, '?'},
+        {0x7F, '\x7F'}, {0x80, '?'},  {0x9F, '?'},      {0xA0, '\xA0'},   {0xA1, '\xA1'},
+        {0xFF, '\xFF'}, {0x100, '?'}, {0x20AC, '\x80'}, {0x0178, '\x9F'}, {0xFFFD, '?'},
     };
     for (const auto& e : edges)
-        EXPECT_EQ(toWindows1252(QStringView(&e.c, 1)), QByteArray(1, e.byte)) << std::hex << int(e.c);
+        EXPECT_EQ(toWindows1252(QStringView(&e.c, 1)), QByteArray(1, e.byte))
+            << std::hex << int(e.c);
     // A no-break space inside a line, as names typed in Access carry it.
     EXPECT_EQ(toWindows1252(u"Prezzo\u00A0unitario"), QByteArray("Prezzo\xA0unitario"));
     // Bytes unassigned in the code page read back as the same code points.

@@ -312,7 +312,8 @@ TEST_F(ArchiveFixtureTest, DamagedFilesEndInAMessage) {
 
 TEST_F(StructureLogTest, ASmallerCatalogueFromADamagedFileReplacesTheProjectsOnlyWhenConfirmed) {
     const int id = project(u"P"_qs);
-    ASSERT_TRUE(log(reader(sampleCatalogue())).ScriviTabelleCampiQuery(u"/dati/Fatture.mdb"_qs, false));
+    ASSERT_TRUE(
+        log(reader(sampleCatalogue())).ScriviTabelleCampiQuery(u"/dati/Fatture.mdb"_qs, false));
     const auto rows = [&] {
         QStringList out;
         for (const repo::Tabella& t : repo.tabelle(id)) {
@@ -334,9 +335,12 @@ TEST_F(StructureLogTest, ASmallerCatalogueFromADamagedFileReplacesTheProjectsOnl
         std::function<bool()> run;
     };
     const Case cases[] = {
-        {"archive", [&] { return log(reader(damaged)).scriviArchivio(u"/dati/Fatture.mdb"_qs, false); }},
+        {"archive",
+         [&] { return log(reader(damaged)).scriviArchivio(u"/dati/Fatture.mdb"_qs, false); }},
         {"archive and catalogue",
-         [&] { return log(reader(damaged)).ScriviTabelleCampiQuery(u"/dati/Fatture.mdb"_qs, false); }},
+         [&] {
+             return log(reader(damaged)).ScriviTabelleCampiQuery(u"/dati/Fatture.mdb"_qs, false);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -345,7 +349,8 @@ TEST_F(StructureLogTest, ASmallerCatalogueFromADamagedFileReplacesTheProjectsOnl
         ui.messages.clear();
         EXPECT_FALSE(c.run()); // unscripted: the default answer, No
         ASSERT_EQ(ui.questions.size(), 1u);
-        EXPECT_TRUE(ui.questions[0].text.contains(u"danneggiato"_qs)) << ui.questions[0].text.toStdString();
+        EXPECT_TRUE(ui.questions[0].text.contains(u"danneggiato"_qs))
+            << ui.questions[0].text.toStdString();
         EXPECT_TRUE(ui.texts(core::Icon::Exclamation).join(u' ').contains(u"MSysNavPaneGroups"_qs));
         EXPECT_EQ(rows(), before);
         EXPECT_EQ(archiveLines(id), QStringList{u"vecchio"_qs});
