@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <set>
 
 namespace zolvent::access::engine {
 
@@ -47,6 +48,7 @@ struct CatalogObject {
     std::uint32_t parentId = 0;
     QString name;
     int type = 0;
+    int rawType = 0; // as stored: Access's own objects have negative types
     std::uint32_t flags = 0;
 };
 
@@ -394,7 +396,8 @@ struct Database::Impl {
                 o.id = std::uint32_t(v[0].toLongLong());
                 o.parentId = std::uint32_t(v[1].toLongLong());
                 o.name = QString::fromUtf8(v[2]);
-                o.type = v[3].toInt() & 0x7FFF;
+                o.rawType = v[3].toInt();
+                o.type = o.rawType & 0x7FFF;
                 o.flags = std::uint32_t(v[4].toLongLong());
                 if (!validPropertyBlock(v[5]) || !blobWarnings.isEmpty()) {
                     // The properties of Jet's and Access's own objects are not read: their
@@ -417,6 +420,25 @@ struct Database::Impl {
             });
         if (all.empty())
             damaged(QStringLiteral("catalogo vuoto"));
+        // Rows that libmdb reads without complaint can still be damaged: an object whose
+        // container does not exist, or whose type is none that Jet or Access write, would
+        // silently fall out of the catalogue.
+        std::set<std::uint32_t> ids;
+        for (const CatalogObject& o : all)
+            ids.insert(o.id);
+        std::erase_if(all, [&](const CatalogObject& o) {
+            QString fault;
+            if (o.parentId != kTablesContainerParent && !ids.count(o.parentId))
+                fault = QStringLiteral("il contenitore dell'oggetto %1 non esiste").arg(o.name);
+            else if (!((o.rawType >= 1 && o.rawType <= 10) || (o.rawType >= -32768 && o.rawType <= -32750)))
+                fault = QStringLiteral("tipo %1 sconosciuto dell'oggetto %2").arg(o.rawType).arg(o.name);
+            if (fault.isEmpty())
+                return false;
+            if (!systemObject(o.flags, o.name))
+                damaged(fault);
+            skipped << fault;
+            return true;
+        });
         objects = std::move(all);
         return *objects;
     }

@@ -91,6 +91,25 @@ for kind in missing folder garbage; do
   grep -q "Backup effettuato" <<<"$out" && fail "backup with a $kind repository reported a copy"
 done
 
+# A damaged repository: the message names it and says what to do; a read-only one (not for
+# root, who writes all the same) says so.
+home="$root/repo-garbage"
+make_home "$home" missing
+head -c 8192 /dev/urandom > "$home/Database/Zolvent.MDB"
+out=$("$zolvent" --home "$home" project list 2>&1); status=$?
+[ "$status" = 1 ] || fail "damaged repository: status $status"
+grep -q "database dei progetti .*Zolvent.MDB è danneggiato: ripristinarlo da Database/Backup" <<<"$out" ||
+  fail "damaged repository: $out"
+if [ "$(id -u)" != 0 ]; then
+  home="$root/repo-readonly"
+  make_home "$home" missing
+  chmod a-w "$home/Database/Zolvent.MDB" "$home/Database"
+  out=$("$zolvent" --home "$home" project add --name Q 2>&1); status=$?
+  chmod u+w "$home/Database/Zolvent.MDB" "$home/Database"
+  [ "$status" = 1 ] || fail "read-only repository: status $status"
+  grep -q "è in sola lettura" <<<"$out" || fail "read-only repository: $out"
+fi
+
 # Relative --source and --dest are stored absolute, resolved where they were typed.
 home="$root/rel"
 make_home "$home" missing
