@@ -430,8 +430,11 @@ struct Database::Impl {
             QString fault;
             if (o.parentId != kTablesContainerParent && !ids.count(o.parentId))
                 fault = QStringLiteral("il contenitore dell'oggetto %1 non esiste").arg(o.name);
-            else if (!((o.rawType >= 1 && o.rawType <= 10) || (o.rawType >= -32768 && o.rawType <= -32750)))
-                fault = QStringLiteral("tipo %1 sconosciuto dell'oggetto %2").arg(o.rawType).arg(o.name);
+            else if (!((o.rawType >= 1 && o.rawType <= 10) ||
+                       (o.rawType >= -32768 && o.rawType <= -32750)))
+                fault = QStringLiteral("tipo %1 sconosciuto dell'oggetto %2")
+                            .arg(o.rawType)
+                            .arg(o.name);
             if (fault.isEmpty())
                 return false;
             if (!systemObject(o.flags, o.name))

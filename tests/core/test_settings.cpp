@@ -25,7 +25,8 @@ TEST(Settings, ReaderLimitsAreReadAndKeptOnSave) {
     const ProgramFolder folder(dir.path());
     EXPECT_EQ(Settings::load(folder).readerSeconds, 10); // no file: the defaults
     EXPECT_EQ(Settings::load(folder).readerMegabytes, 512);
-    write(folder.settingsFile(), "; commento\r\n[Lettore]\r\nTempoMassimo = 30\r\nMemoriaMassima=2048\r\n");
+    write(folder.settingsFile(),
+          "; commento\r\n[Lettore]\r\nTempoMassimo = 30\r\nMemoriaMassima=2048\r\n");
     Settings s = Settings::load(folder);
     EXPECT_EQ(s.readerSeconds, 30);
     EXPECT_EQ(s.readerMegabytes, 2048);
