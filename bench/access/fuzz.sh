@@ -1,12 +1,29 @@
 #!/usr/bin/env bash
-# Fuzzes the Access reader's open-and-read-everything path for a bounded time.
-#   bench/access/fuzz.sh [SECONDS] [BUILD_DIR]
-# Builds fuzz_access_read with clang in BUILD_DIR (default build-fuzz), seeds a corpus with
-# the small shared fixtures, and keeps crashes, hangs and out-of-memory inputs under
-# bench/results/fuzz/. Every input found there becomes a case of tests/access (a file made
-# from the fixture by a few changed bytes) once the reader rejects it cleanly.
+# Mutation loop over the Access reader, as the program runs it (zolvent inspect, child process
+# and limits included):
+#   bench/access/fuzz.sh [FILES] [SECONDS] [BUILD_DIR]
+# makes up to FILES damaged copies of the small shared fixtures (bytes changed, cuts, pages
+# zeroed or copied over others, catalogue bytes changed) within SECONDS, reads each, and
+# counts crashes, hangs and smaller catalogues read as success apart; each of them is kept
+# under bench/results/fuzz/. Exit status 1 when any count is not zero.
+#   bench/access/fuzz.sh --libfuzzer [SECONDS] [BUILD_DIR]
+# runs the in-process libFuzzer target instead (clang, built in BUILD_DIR, default build-fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+if [ "${1:-}" != "--libfuzzer" ]; then
+  files=${1:-3000}
+  seconds=${2:-1200}
+  build=${3:-build}
+  fixtures=$(cmake -L -N "$build" 2>/dev/null | sed -n 's/^ZOLVENT_FIXTURES_DIR:PATH=//p')
+  fixtures=${fixtures:-../shared/fixtures}
+  [ -x "$build/bin/zolvent" ] || { echo "fuzz: build first ($build/bin/zolvent missing)" >&2; exit 2; }
+  # A copy of the program and its reader: a rebuild meanwhile does not disturb the run.
+  bin=$(mktemp -d)
+  trap 'rm -rf "$bin"' EXIT
+  cp "$build/bin/zolvent" "$build/bin/zolvent-mdbread" "$bin/"
+  python3 tests/access/damaged_files.py fuzz "$bin/zolvent" "$fixtures" "$files" "$seconds"
+fi
+shift
 seconds=${1:-60}
 build=${2:-build-fuzz}
 fixtures=$(cmake -L -N build 2>/dev/null | sed -n 's/^ZOLVENT_FIXTURES_DIR:PATH=//p')

@@ -114,6 +114,10 @@ struct Catalogue {
     std::vector<Table> tables;
     std::vector<Query> queries;
     std::vector<Relationship> relationships;
+    // Damaged parts of system objects that the reading left out, one description each
+    // ("proprietà dell'oggetto di sistema MSysNavPaneGroupToObjects"). Not empty means
+    // the file is damaged, though every user table and query was read.
+    QStringList skipped;
 };
 
 } // namespace zolvent::access

@@ -74,9 +74,12 @@ QJsonObject toJson(const Catalogue& c) {
             {QStringLiteral("fields"), QJsonArray::fromStringList(r.fields)},
             {QStringLiteral("referencedTable"), r.referencedTable},
             {QStringLiteral("referencedFields"), QJsonArray::fromStringList(r.referencedFields)}});
-    return {{QStringLiteral("tables"), tables},
-            {QStringLiteral("queries"), queries},
-            {QStringLiteral("relationships"), relationships}};
+    QJsonObject out{{QStringLiteral("tables"), tables},
+                    {QStringLiteral("queries"), queries},
+                    {QStringLiteral("relationships"), relationships}};
+    if (!c.skipped.isEmpty())
+        out.insert(QStringLiteral("skipped"), QJsonArray::fromStringList(c.skipped));
+    return out;
 }
 
 Catalogue catalogueFromJson(const QJsonObject& json, const QString& origin) {
@@ -119,6 +122,7 @@ Catalogue catalogueFromJson(const QJsonObject& json, const QString& origin) {
              o.value(u"referencedTable").toString(),
              strings(o.value(u"referencedFields").toArray())});
     }
+    c.skipped = strings(json.value(u"skipped").toArray());
     return c;
 }
 

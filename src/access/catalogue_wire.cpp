@@ -303,6 +303,7 @@ void writeWire(const Catalogue& c, const ByteSink& sink) {
         w.text(r.referencedTable);
         w.text(r.table);
     }
+    w.texts(c.skipped);
     w.u32(std::uint32_t(c.tables.size()));
     for (const Table& t : c.tables) {
         w.u32(t.attributes);
@@ -374,6 +375,7 @@ Catalogue catalogueFromWire(const QByteArray& bytes, const QString& origin) {
         rel.referencedTable = r.text();
         rel.table = r.text();
     }
+    c.skipped = r.texts();
     c.tables.resize(r.count(20));
     for (Table& t : c.tables) {
         t.attributes = r.u32();
@@ -425,6 +427,7 @@ void checkWire(const QByteArray& bytes, const QString& origin) {
         r.rawText();
         r.rawText();
     }
+    texts();
     for (std::size_t k = 0, n = r.count(20); k < n; ++k) {
         r.u32();
         for (std::size_t f = 0, nf = r.count(13); f < nf; ++f) {
@@ -513,6 +516,16 @@ void wireToJsonText(const QByteArray& bytes, const QString& origin, const ByteSi
         j.closeObject();
     }
     j.closeArray();
+    // Left out, as the JSON form leaves it out, when nothing was skipped.
+    if (const std::size_t ns = r.count(4); ns > 0) {
+        j.key("skipped");
+        j.openArray();
+        for (std::size_t i = 0; i < ns; ++i) {
+            j.item();
+            text();
+        }
+        j.closeArray();
+    }
     j.key("tables");
     j.openArray();
     for (std::size_t k = 0, n = r.count(20); k < n; ++k) {
@@ -621,6 +634,10 @@ void writeJsonText(const Catalogue& c, const ByteSink& sink) {
         j.closeObject();
     }
     j.closeArray();
+    if (!c.skipped.isEmpty()) {
+        j.key("skipped");
+        j.strings(c.skipped);
+    }
     j.key("tables");
     j.openArray();
     for (const Table& t : c.tables) {

@@ -7,12 +7,17 @@
 
 #include <mdbtools.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <optional>
+#include <set>
 
 namespace zolvent::access::engine {
 
@@ -44,6 +49,7 @@ struct CatalogObject {
     std::uint32_t parentId = 0;
     QString name;
     int type = 0;
+    int rawType = 0; // as stored: Access's own objects have negative types
     std::uint32_t flags = 0;
 };
 
@@ -64,7 +70,69 @@ bool knownColumnType(int jetType) {
            (jetType >= MDB_REPID && jetType <= 0x14);
 }
 
+// libmdb tells what it finds wrong (a usage map that does not match its table, a row
+// outside its page, a page it cannot read) only as lines on standard error, and goes on
+// with what it could read. Once captured, standard error goes to an unnamed temporary
+// file, and every step of the reading takes the lines added since the previous one.
+struct WarningCapture {
+    int fd = -1;
+    off_t taken = 0;
+};
+WarningCapture& warningCapture() {
+    static WarningCapture capture;
+    return capture;
+}
+
+// The library's lines written since the last call, joined by "; " (empty when none or
+// when the warnings are not captured).
+QString takeWarnings() {
+    WarningCapture& w = warningCapture();
+    if (w.fd < 0)
+        return {};
+    std::fflush(stderr);
+    struct stat st {};
+    if (fstat(w.fd, &st) != 0 || st.st_size <= w.taken)
+        return {};
+    const off_t size = std::min<off_t>(st.st_size - w.taken, 4096);
+    QByteArray bytes(qsizetype(size), '\0');
+    const ssize_t n = pread(w.fd, bytes.data(), std::size_t(size), w.taken);
+    w.taken = st.st_size;
+    if (n <= 0)
+        return QStringLiteral("avviso illeggibile della libreria");
+    bytes.truncate(qsizetype(n));
+    QStringList lines;
+    for (const QByteArray& line : bytes.split('\n'))
+        if (!line.trimmed().isEmpty())
+            lines << QString::fromUtf8(line.trimmed());
+    return lines.mid(0, 3).join(QStringLiteral("; "));
+}
+
+// Objects of Jet and Access themselves: system flags in MSysObjects, or a reserved name.
+bool systemObject(std::uint32_t flags, const QString& name) {
+    return (flags & 0x80000000u) || (flags & 0x2u) ||
+           name.startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive);
+}
+
+// The system tables every Access file holds; a catalogue without them is no catalogue.
+const char16_t* const kRequiredSystemTables[] = {u"MSysObjects", u"MSysACEs", u"MSysQueries",
+                                                 u"MSysRelationships"};
+
 } // namespace
+
+void captureLibraryWarnings() {
+    WarningCapture& w = warningCapture();
+    if (w.fd >= 0)
+        return;
+    std::FILE* file = std::tmpfile();
+    if (!file)
+        throw AccessError(
+            QStringLiteral("impossibile raccogliere gli avvisi della libreria di lettura"));
+    std::fflush(stderr);
+    if (dup2(fileno(file), STDERR_FILENO) < 0)
+        throw AccessError(
+            QStringLiteral("impossibile raccogliere gli avvisi della libreria di lettura"));
+    w.fd = fileno(file); // the FILE stays open for the life of the process
+}
 
 // A property block (the LvProp of an object: "MR2" or "KKD", then chunks of names and
 // of values) whose every length stays inside its chunk. libmdb loops forever on a value
@@ -114,23 +182,30 @@ bool validPropertyBlock(const QByteArray& b) {
     return true;
 }
 
-namespace {} // namespace
-
 struct Database::Impl {
     QString name;      // the file, as messages name it
     QByteArray buffer; // the data of openBuffer; must outlive the handle
     std::unique_ptr<MdbHandle, MdbCloser> mdb;
     std::deque<MdbCatalogEntry> entries; // table definitions point at their entry
     std::optional<std::vector<CatalogObject>> objects;
-    // The Date/Time values of the row nullColumns() has just cracked, as stored: libmdb turns
+    // The Date/Time values of the row rowFacts() has just cracked, as stored: libmdb turns
     // no value before 30 December 1899 or after the year 4637 into a date.
     std::vector<std::optional<double>> rawDates;
     qint64 pageCount = 0;
+    QStringList skipped;  // damaged parts of system objects left out
+    QString blobWarnings; // the library's lines while the last row's blob was read
 
     [[noreturn]] void damaged(const QString& detail) const {
         throw AccessError(
             QStringLiteral("%1: il file è danneggiato o non è un database Access (%2)")
                 .arg(name, detail));
+    }
+
+    // Every line the library printed since the last step is damage of `what`.
+    void checkWarnings(const QString& what) const {
+        const QString w = takeWarnings();
+        if (!w.isEmpty())
+            damaged(what + QStringLiteral(": ") + w);
     }
 
     bool isJet3() const { return mdb->f->jet_version == MDB_VER_JET3; }
@@ -140,13 +215,16 @@ struct Database::Impl {
         mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
         mdb_set_shortdate_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
         mdb_set_boolean_fmt_numbers(mdb.get());
-        pageCount = 0;
-        if (FILE* f = mdb->f->stream) {
-            if (fseeko(f, 0, SEEK_END) == 0)
-                pageCount = qint64(ftello(f)) / mdb->fmt->pg_size;
-        }
+        qint64 size = 0;
+        if (FILE* f = mdb->f->stream; f && fseeko(f, 0, SEEK_END) == 0)
+            size = qint64(ftello(f));
+        pageCount = size / mdb->fmt->pg_size;
         if (pageCount < 3)
             damaged(QStringLiteral("troppo corto"));
+        // An Access file is made of whole pages: anything else has lost its end.
+        if (size % mdb->fmt->pg_size != 0)
+            damaged(
+                QStringLiteral("troncato: %1 byte non sono un numero intero di pagine").arg(size));
     }
 
     // Reads a table definition with the checks libmdb lacks: the page must exist and be a
@@ -164,6 +242,7 @@ struct Database::Impl {
         TableDefPtr t(mdb_read_table(&e));
         if (!t)
             damaged(QStringLiteral("definizione della tabella %1 illeggibile").arg(tableName));
+        checkWarnings(QStringLiteral("definizione della tabella %1").arg(tableName));
         if (t->map_sz < 5 || !t->usage_map || t->usage_map[0] > 1)
             damaged(
                 QStringLiteral("mappa delle pagine della tabella %1 non valida").arg(tableName));
@@ -172,6 +251,7 @@ struct Database::Impl {
             damaged(QStringLiteral("definizione della tabella %1 non valida").arg(tableName));
         if (!mdb_read_columns(t.get()) || t->columns->len != t->num_cols)
             damaged(QStringLiteral("colonne della tabella %1 illeggibili").arg(tableName));
+        checkWarnings(QStringLiteral("colonne della tabella %1").arg(tableName));
         for (unsigned i = 0; i < t->num_cols; ++i) {
             auto* c = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, i));
             if (c->name[0] == 0 || !knownColumnType(c->col_type))
@@ -215,67 +295,113 @@ struct Database::Impl {
                 if (std::strcmp(static_cast<MdbColumn*>(g_ptr_array_index(t->columns, c))->name,
                                 columns[i]) == 0)
                     columnIndex[i] = int(c);
+        const QString rowsOf = QStringLiteral("righe della tabella %1").arg(text(t->name));
+        checkWarnings(rowsOf);
+        // libmdb passes over pages of the usage map that lie beyond the end of the file.
+        qint64 pages = 0;
+        for (gint32 pg = 0, next = 0;; pg = next) {
+            next = mdb_map_find_next(mdb.get(), t->usage_map, t->map_sz, guint32(pg));
+            if (next <= pg)
+                break;
+            if (qint64(next) >= pageCount || ++pages > pageCount)
+                damaged(
+                    QStringLiteral("pagina %1 oltre la fine del file, %2").arg(next).arg(rowsOf));
+        }
+        checkWarnings(rowsOf);
         mdb_rewind_table(t);
         std::vector<QByteArray> values(columns.size() + (blobColumn ? 1 : 0));
         std::vector<int> rowLengths(columns.size(), 0);
         while (mdb_fetch_row(t)) {
-            const std::vector<bool> nulls = nullColumns(t);
+            const RowFacts facts = rowFacts(t);
+            checkWarnings(rowsOf);
             for (std::size_t i = 0; i < columns.size(); ++i) {
                 values[i] = bound[i] ? QByteArray(buffers[i].get(),
                                                   std::clamp(lengths[i], 0, int(kBindSize)))
                                      : QByteArray();
                 const int c = columnIndex[i];
-                rowLengths[i] = c >= 0 && nulls[std::size_t(c)] ? -1 : lengths[i];
+                rowLengths[i] = c >= 0 && facts.nulls[std::size_t(c)] ? -1 : lengths[i];
+                // A Memo whose pages are gone reads as empty text, silently.
+                if (c >= 0 && facts.longLengths[std::size_t(c)] > 2 && lengths[i] <= 0)
+                    damaged(QStringLiteral("valore della colonna %1 illeggibile, %2")
+                                .arg(QString::fromUtf8(columns[i]), rowsOf));
             }
             if (blobColumn) {
                 values.back().clear();
                 if (blob && blobLength > 0 && blob->cur_value_len > 0 &&
                     (!wantBlob || wantBlob(values))) {
                     std::size_t size = 0;
-                    if (void* data = mdb_ole_read_full(mdb.get(), blob, &size)) {
+                    void* data = mdb_ole_read_full(mdb.get(), blob, &size);
+                    if (data) {
                         values.back() = QByteArray(static_cast<const char*>(data), qsizetype(size));
                         std::free(data);
                     }
+                    blobWarnings = takeWarnings();
+                    if (!data && blobWarnings.isEmpty())
+                        blobWarnings = QStringLiteral("valore illeggibile");
                 }
             }
             row(values, rowLengths);
         }
+        checkWarnings(rowsOf); // a page that stopped the scan
     }
 
-    // The Null columns of the row mdb_fetch_row has just read (Yes/No columns, whose null bit
-    // is their value, excepted). libmdb gives a Null and a zero-length text alike as empty text;
-    // the row's null mask tells them apart. The row was cracked once already by libmdb, so
-    // cracking it again is safe.
-    std::vector<bool> nullColumns(MdbTableDef* t) {
-        std::vector<bool> nulls(t->num_cols, false);
+    // What the row mdb_fetch_row has just read says of itself, by column number:
+    // - nulls: the Null columns (Yes/No columns, whose null bit is their value, excepted).
+    //   libmdb gives a Null and a zero-length text alike as empty text; the row's null mask
+    //   tells them apart.
+    // - longLengths: the length a Memo column declares in its 12-byte header (the low 30
+    //   bits of its first four bytes), -1 for other columns.
+    // The row was cracked once already by libmdb, so cracking it again is safe.
+    struct RowFacts {
+        std::vector<bool> nulls;
+        std::vector<qint64> longLengths;
+    };
+    RowFacts rowFacts(MdbTableDef* t) {
+        RowFacts facts{std::vector<bool>(t->num_cols, false), std::vector<qint64>(t->num_cols, -1)};
+        rawDates.assign(t->num_cols, std::nullopt);
         int start = 0;
         std::size_t size = 0;
         if (t->cur_row == 0 || mdb_find_row(mdb.get(), int(t->cur_row) - 1, &start, &size) != 0)
-            return nulls;
+            return facts;
         std::vector<MdbField> fields(t->num_cols);
         if (mdb_crack_row(t, start & 0x1FFF, size, fields.data()) < 0) // row offset without flags
-            return nulls;
-        rawDates.assign(t->num_cols, std::nullopt);
+            return facts;
         for (const MdbField& f : fields) {
             if (f.colnum < 0 || unsigned(f.colnum) >= t->num_cols)
                 continue;
             const int type =
                 static_cast<MdbColumn*>(g_ptr_array_index(t->columns, f.colnum))->col_type;
             if (f.is_null && type != MDB_BOOL)
-                nulls[std::size_t(f.colnum)] = true;
+                facts.nulls[std::size_t(f.colnum)] = true;
             if (!f.is_null && type == MDB_DATETIME && f.siz == 8 && f.value) {
                 double d;
                 std::memcpy(&d, f.value, 8); // little-endian in the file, as on this machine
                 rawDates[std::size_t(f.colnum)] = d;
             }
+            if (!f.is_null && type == MDB_MEMO && f.siz >= 12 && f.value) {
+                const auto* b = static_cast<const unsigned char*>(f.value);
+                facts.longLengths[std::size_t(f.colnum)] =
+                    qint64((std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
+                            std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24) &
+                           0x3FFFFFFFu);
+            }
         }
-        return nulls;
+        return facts;
     }
 
     const std::vector<CatalogObject>& catalogObjects() {
         if (objects)
             return *objects;
         TableDefPtr t = openTable(2, QStringLiteral("MSysObjects"));
+        for (const char* column : {"Id", "ParentId", "Name", "Type", "Flags", "LvProp"}) {
+            bool found = false;
+            for (unsigned c = 0; c < t->num_cols && !found; ++c)
+                found = std::strcmp(static_cast<MdbColumn*>(g_ptr_array_index(t->columns, c))->name,
+                                    column) == 0;
+            if (!found)
+                damaged(QStringLiteral("il catalogo MSysObjects non ha la colonna %1")
+                            .arg(QString::fromLatin1(column)));
+        }
         std::vector<CatalogObject> all;
         scan(
             t.get(), {"Id", "ParentId", "Name", "Type", "Flags"},
@@ -284,10 +410,18 @@ struct Database::Impl {
                 o.id = std::uint32_t(v[0].toLongLong());
                 o.parentId = std::uint32_t(v[1].toLongLong());
                 o.name = QString::fromUtf8(v[2]);
-                o.type = v[3].toInt() & 0x7FFF;
+                o.rawType = v[3].toInt();
+                o.type = o.rawType & 0x7FFF;
                 o.flags = std::uint32_t(v[4].toLongLong());
-                if (!validPropertyBlock(v[5]))
-                    damaged(QStringLiteral("proprietà dell'oggetto %1 danneggiate").arg(o.name));
+                if (!validPropertyBlock(v[5]) || !blobWarnings.isEmpty()) {
+                    // The properties of Jet's and Access's own objects are not read: their
+                    // damage costs nothing of the user's tables and queries.
+                    if (!systemObject(o.flags, o.name))
+                        damaged(
+                            QStringLiteral("proprietà dell'oggetto %1 danneggiate").arg(o.name));
+                    skipped << QStringLiteral("proprietà dell'oggetto di sistema %1").arg(o.name);
+                }
+                blobWarnings.clear();
                 all.push_back(o);
             },
             "LvProp",
@@ -300,6 +434,28 @@ struct Database::Impl {
             });
         if (all.empty())
             damaged(QStringLiteral("catalogo vuoto"));
+        // Rows that libmdb reads without complaint can still be damaged: an object whose
+        // container does not exist, or whose type is none that Jet or Access write, would
+        // silently fall out of the catalogue.
+        std::set<std::uint32_t> ids;
+        for (const CatalogObject& o : all)
+            ids.insert(o.id);
+        std::erase_if(all, [&](const CatalogObject& o) {
+            QString fault;
+            if (o.parentId != kTablesContainerParent && !ids.count(o.parentId))
+                fault = QStringLiteral("il contenitore dell'oggetto %1 non esiste").arg(o.name);
+            else if (!((o.rawType >= 1 && o.rawType <= 10) ||
+                       (o.rawType >= -32768 && o.rawType <= -32750)))
+                fault = QStringLiteral("tipo %1 sconosciuto dell'oggetto %2")
+                            .arg(o.rawType)
+                            .arg(o.name);
+            if (fault.isEmpty())
+                return false;
+            if (!systemObject(o.flags, o.name))
+                damaged(fault);
+            skipped << fault;
+            return true;
+        });
         objects = std::move(all);
         return *objects;
     }
@@ -311,13 +467,24 @@ struct Database::Impl {
         for (const auto& o : all)
             if (o.parentId == kTablesContainerParent && o.name == u"Tables")
                 tablesId = o.id;
+        if (!tablesId)
+            damaged(QStringLiteral("il catalogo non ha il contenitore Tables"));
         std::vector<CatalogObject> out;
         for (const auto& o : all) {
-            if (tablesId && o.parentId != *tablesId)
+            if (o.parentId != *tablesId)
                 continue;
             if (o.type == kObjLocalTable || o.type == kObjOdbcTable || o.type == kObjLinkedTable ||
                 o.type == kObjQuery)
                 out.push_back(o);
+        }
+        for (const char16_t* name : kRequiredSystemTables) {
+            const bool found = std::any_of(out.begin(), out.end(), [name](const CatalogObject& o) {
+                return o.type == kObjLocalTable &&
+                       o.name.compare(QStringView(name), Qt::CaseInsensitive) == 0;
+            });
+            if (!found)
+                damaged(QStringLiteral("il catalogo non elenca la tabella di sistema %1")
+                            .arg(QStringView(name)));
         }
         return out;
     }
@@ -345,6 +512,7 @@ struct Database::Impl {
             table.fields.push_back(f);
         }
         mdb_read_indices(t.get());
+        checkWarnings(QStringLiteral("indici della tabella %1").arg(o.name));
         if (t->indices) {
             for (unsigned i = 0; i < t->indices->len; ++i) {
                 auto* x = static_cast<MdbIndex*>(g_ptr_array_index(t->indices, i));
@@ -466,6 +634,7 @@ std::unique_ptr<Database> Database::openFile(const QString& path) {
     if (!impl->mdb)
         impl->damaged(QStringLiteral("intestazione non riconosciuta"));
     impl->setUp();
+    impl->checkWarnings(QStringLiteral("intestazione"));
     return std::unique_ptr<Database>(new Database(std::move(impl)));
 }
 
@@ -480,6 +649,7 @@ std::unique_ptr<Database> Database::openBuffer(const QByteArray& data, const QSt
     if (!impl->mdb)
         impl->damaged(QStringLiteral("intestazione non riconosciuta"));
     impl->setUp();
+    impl->checkWarnings(QStringLiteral("intestazione"));
     return std::unique_ptr<Database>(new Database(std::move(impl)));
 }
 
@@ -489,9 +659,27 @@ Catalogue Database::catalogue() {
         return jetNameLess(a.name, b.name);
     });
     Catalogue c;
-    for (const auto& o : objs)
-        if (o.type != kObjQuery)
+    for (const auto& o : objs) {
+        if (o.type == kObjQuery)
+            continue;
+        // A damaged definition of a system table other than the two the reading needs is
+        // left out; a user table's stops the reading.
+        const bool needed = o.name.compare(u"MSysObjects", Qt::CaseInsensitive) == 0 ||
+                            o.name.compare(u"MSysQueries", Qt::CaseInsensitive) == 0;
+        if (!systemObject(o.flags, o.name) || needed) {
             c.tables.push_back(d_->readTable(o));
+            continue;
+        }
+        try {
+            c.tables.push_back(d_->readTable(o));
+        } catch (const AccessError&) {
+            Table t;
+            t.name = o.name;
+            t.attributes = o.flags | (o.flags & 0x80000000u ? dbSystemObject : 0u);
+            c.tables.push_back(std::move(t));
+            d_->skipped << QStringLiteral("definizione della tabella di sistema %1").arg(o.name);
+        }
+    }
 
     const auto rows = d_->queryRows(objs);
     std::vector<QueryDefinition> definitions;
@@ -514,6 +702,7 @@ Catalogue Database::catalogue() {
     }
     deriveQueryColumns(c, definitions);
     c.relationships = d_->relationships(objs);
+    c.skipped = d_->skipped;
     return c;
 }
 

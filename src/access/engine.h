@@ -44,6 +44,10 @@ private:
 // A stored Date/Time value (days since 30 December 1899) as a date and time; invalid outside
 // the years 100 to 9999.
 QDateTime dateFromDouble(double value);
+// Sends standard error, where libmdb prints what it finds wrong, to a temporary file for
+// the rest of the process, so that every line of the library becomes damage of the object
+// being read. Only the helper calls it; without it the library's lines are not looked at.
+void captureLibraryWarnings();
 
 // libmdb's column type code as a DAO type number, and the DAO Size of a column.
 int daoTypeOfJet(int jetType);

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
+        engine::captureLibraryWarnings();
         auto db = engine::Database::openFile(args[1]);
         if (catalogue) {
             // The catalogue in its binary form (catalogue_wire.h): the caller reads it back

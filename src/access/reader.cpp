@@ -36,10 +36,11 @@ void checkFile(const QString& path) {
         throw AccessError(QStringLiteral("%1: il file è vuoto").arg(path));
 }
 
-// Runs the helper on `path` under the limits and returns its answer: the catalogue's binary
-// form, or a JSON document.
-QByteArray runHelperRaw(const QString& path, const QStringList& args, const ReadLimits& limits) {
+// Runs the helper on `path` under the limits (scaled for a very large file) and returns its
+// answer: the catalogue's binary form, or a JSON document.
+QByteArray runHelperRaw(const QString& path, const QStringList& args, const ReadLimits& base) {
     checkFile(path);
+    const ReadLimits limits = base.forFileSize(QFileInfo(path).size());
     QProcess p;
     p.setProgram(helperPath());
     p.setArguments(args);
@@ -55,6 +56,10 @@ QByteArray runHelperRaw(const QString& path, const QStringList& args, const Read
         setrlimit(RLIMIT_CPU, &cpuLimit);
         const rlimit core{0, 0};
         setrlimit(RLIMIT_CORE, &core);
+        // The library's warnings go to a temporary file: a loop that prints without end
+        // stops here rather than filling the disk.
+        const rlimit fileSize{rlim_t(64) << 20, rlim_t(64) << 20};
+        setrlimit(RLIMIT_FSIZE, &fileSize);
     });
     p.start(QIODevice::ReadOnly);
     if (!p.waitForStarted())
@@ -95,6 +100,16 @@ QString typeWord(const Table& t) {
 }
 
 } // namespace
+
+ReadLimits ReadLimits::forFileSize(qint64 fileSize) const {
+    if (fileSize <= kLargeFile)
+        return *this;
+    const double factor = double(fileSize) / double(kLargeFile);
+    ReadLimits out;
+    out.timeoutMs = int(std::min(double(timeoutMs) * factor, 3600000.0));
+    out.memoryBytes = qint64(std::min(double(memoryBytes) * factor, double(qint64(64) << 30)));
+    return out;
+}
 
 QString helperPath() {
     const QString name = QStringLiteral("zolvent-mdbread");

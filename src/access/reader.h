@@ -23,10 +23,15 @@ public:
     using core::Error::Error;
 };
 
-// Limits of the child process that reads a file.
+// Limits of the child process that reads a file: a desktop program gives up on a damaged
+// file within seconds. Files above kLargeFile get limits in proportion to their size.
 struct ReadLimits {
-    int timeoutMs = 20000;                   // wall-clock time
-    qint64 memoryBytes = qint64(1536) << 20; // address space
+    int timeoutMs = 10000;                  // wall-clock time
+    qint64 memoryBytes = qint64(512) << 20; // address space
+
+    static constexpr qint64 kLargeFile = qint64(100) << 20;
+    // These limits scaled for a file of `fileSize` bytes.
+    ReadLimits forFileSize(qint64 fileSize) const;
 };
 
 // Tables (system ones included, with their attribute bits), fields, indexes and saved

@@ -6,6 +6,7 @@
 #include "access/catalogue_wire.h"
 #include "access/reader.h"
 #include "access/type_words.h"
+#include "schema/structure_log.h"
 
 #include <QIODevice>
 
@@ -79,6 +80,11 @@ void printText(QTextStream& out, const access::Catalogue& c) {
                                               : QStringLiteral("  da ") + col.sourceTable)
                 << "\n";
     }
+    if (!c.skipped.isEmpty()) {
+        out << "\nParti di sistema danneggiate, ignorate: " << c.skipped.size() << "\n";
+        for (const QString& s : c.skipped)
+            out << "  " << s << "\n";
+    }
 }
 
 int runInspect(CommandContext& ctx) {
@@ -87,10 +93,11 @@ int runInspect(CommandContext& ctx) {
     const QStringList pos = args.positional();
     if (pos.size() != 1)
         throw UsageError(QStringLiteral("inspect vuole un file Access"));
+    const access::ReadLimits limits = schema::limitiLettura(ctx.app.settings);
     if (json) {
         // Straight from the helper's binary form to the text, a piece at a time: the text of a
         // large database runs to megabytes.
-        const QByteArray wire = access::readCatalogueWire(pos[0]);
+        const QByteArray wire = access::readCatalogueWire(pos[0], limits);
         ctx.out.flush();
         QIODevice* device = ctx.out.device();
         access::wireToJsonText(wire, pos[0], [&](const char* data, std::size_t size) {
@@ -100,7 +107,7 @@ int runInspect(CommandContext& ctx) {
                 ctx.out << QString::fromUtf8(data, qsizetype(size));
         });
     } else {
-        printText(ctx.out, access::readCatalogue(pos[0]));
+        printText(ctx.out, access::readCatalogue(pos[0], limits));
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "command.h"
 
 #include <QFileInfo>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,6 +68,15 @@ void warnMissingSource(CommandContext& ctx, const repo::Progetto& p) {
                         << " non esiste (ancora)\n";
 }
 
+// A path typed relative to the working directory, stored absolute: later commands run from
+// other directories. Empty texts and Windows paths (C:\..., \\server\...) stay as typed.
+QString absolutePath(const QString& typed) {
+    if (typed.isEmpty() || typed.startsWith(u'\\') ||
+        (typed.size() >= 2 && typed[0].isLetter() && typed[1] == u':'))
+        return typed;
+    return QDir::cleanPath(QDir::current().absoluteFilePath(typed));
+}
+
 // Applies --name, --database, --source, --server-dir, --dest, --author, --rows.
 void applyOptions(Args& args, repo::Progetto& p) {
     if (auto v = args.option(QStringLiteral("name")))
@@ -74,11 +84,11 @@ void applyOptions(Args& args, repo::Progetto& p) {
     if (auto v = args.option(QStringLiteral("database")))
         p.Database = *v;
     if (auto v = args.option(QStringLiteral("source")))
-        p.DirDBLocale = *v;
+        p.DirDBLocale = absolutePath(*v);
     if (auto v = args.option(QStringLiteral("server-dir")))
         p.ServerMaphPath = *v;
     if (auto v = args.option(QStringLiteral("dest")))
-        p.DirDestinazioneAsp = *v;
+        p.DirDestinazioneAsp = absolutePath(*v);
     if (auto v = args.option(QStringLiteral("author")))
         p.Autore = *v;
     if (auto v = args.option(QStringLiteral("rows"))) {

@@ -9,6 +9,7 @@
 #include "util/utilities.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -153,6 +154,63 @@ CommandLine parse(QStringList in) {
 
 } // namespace
 
+// Runs one command: the program folder's settings, the repository when the command needs
+// it, the lock, the command itself.
+static int runCommand(const Command& command, const CommandLine& cl, const QString& home,
+                      CliUi& ui, QTextStream& out) {
+    const QDateTime avvio = QDateTime::currentDateTime();
+    core::Application app(home);
+    repo::Repository repo;
+    if (command.needsRepository) {
+        core::Procedure main(ui, QStringLiteral("Procedura MAIN - "));
+        if (!QFileInfo::exists(app.folder.repositoryFile())) {
+            main.report(QStringLiteral(
+                            "il repository %1 non esiste. Per preparare la cartella del programma: "
+                            "zolvent --home %2 init")
+                            .arg(app.folder.repositoryFile(), shellQuoted(home)));
+            return kFailed;
+        }
+        if (!main.step([&] { repo.open(app.folder.repositoryFile()); }))
+            return kFailed;
+    }
+    // While it runs the program marks the repository as in use (Database/Zolvent.ldb).
+    std::optional<util::RepositoryLock> lock;
+    if (command.needsRepository) {
+        try {
+            lock.emplace(util::lockFilePath(app.folder));
+        } catch (const core::Error&) {
+            // A folder that cannot take the mark: the command still runs.
+        }
+        // What a killed program left behind (temporary copies, half-written files).
+        try {
+            util::RimuoviAvanzi(app.folder, repo, avvio);
+        } catch (const std::exception&) {
+        }
+    }
+
+    // Settings still holding the shipped site secrets (or none) get new random ones.
+    if (command.needsRepository)
+        core::renewSiteSecretsAtStart(app.settings, app.folder, ui);
+    CommandContext ctx{app, repo, ui, cl.args, out};
+    try {
+        const int rc = command.run(ctx);
+        out.flush();
+        ui.endProgress();
+        return rc;
+    } catch (const UsageError& e) {
+        out.flush();
+        ui.endProgress();
+        std::fprintf(stderr, "zolvent %s: %s\nUso: zolvent %s\n",
+                     command.name.toLocal8Bit().constData(), e.what(),
+                     command.usage.toLocal8Bit().constData());
+        return kUsage;
+    } catch (const std::exception& e) {
+        out.flush();
+        ui.message(QString::fromUtf8(e.what()), core::Icon::Critical, QStringLiteral("Errore"));
+        return kFailed;
+    }
+}
+
 int main(int argc, char** argv) {
     QStringList raw;
     for (int i = 1; i < argc; ++i)
@@ -197,51 +255,19 @@ int main(int argc, char** argv) {
         home = core::ProgramFolder::executableFolder();
     home = QDir(home).absolutePath();
 
-    core::Application app(home);
-    repo::Repository repo;
-    if (command->needsRepository) {
-        core::Procedure main(ui, QStringLiteral("Procedura MAIN - "));
-        if (!QFileInfo::exists(app.folder.repositoryFile())) {
-            main.report(QStringLiteral(
-                            "il repository %1 non esiste. Per preparare la cartella del programma: "
-                            "zolvent --home %2 init")
-                            .arg(app.folder.repositoryFile(), shellQuoted(home)));
-            return kFailed;
-        }
-        if (!main.step([&] { repo.open(app.folder.repositoryFile()); }))
-            return kFailed;
-    }
-    // While it runs the program marks the repository as in use (Database/Zolvent.ldb).
-    std::optional<util::RepositoryLock> lock;
-    if (command->needsRepository) {
-        try {
-            lock.emplace(util::lockFilePath(app.folder));
-        } catch (const core::Error&) {
-            // A folder that cannot take the mark: the command still runs.
-        }
-    }
-
-    // Settings still holding the shipped site secrets (or none) get new random ones.
-    if (command->needsRepository)
-        core::renewSiteSecretsAtStart(app.settings, app.folder, ui);
-    CommandContext ctx{app, repo, ui, cl.args, out};
+    // Nothing escapes: a settings file that cannot be read, a repository that fails, an
+    // error of any command ends in a message and exit status 1.
     try {
-        const int rc = command->run(ctx);
-        out.flush();
-        ui.endProgress();
-        return rc;
-    } catch (const UsageError& e) {
-        out.flush();
-        ui.endProgress();
-        std::fprintf(stderr, "zolvent %s: %s\nUso: zolvent %s\n",
-                     command->name.toLocal8Bit().constData(), e.what(),
-                     command->usage.toLocal8Bit().constData());
-        return kUsage;
+        return runCommand(*command, cl, home, ui, out);
     } catch (const std::exception& e) {
         out.flush();
         ui.message(QString::fromUtf8(e.what()), core::Icon::Critical, QStringLiteral("Errore"));
-        return kFailed;
+    } catch (...) {
+        out.flush();
+        ui.message(QStringLiteral("errore imprevisto"), core::Icon::Critical,
+                   QStringLiteral("Errore"));
     }
+    return kFailed;
 }
 
 } // namespace zolvent::cli

@@ -16,9 +16,11 @@
 #include "util/utilities.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 
 namespace zolvent::cli {
@@ -26,14 +28,23 @@ namespace zolvent::cli {
 namespace {
 
 int runWindows(int argc, char** argv, const QString& home) {
+    const QDateTime avvio = QDateTime::currentDateTime();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zolvent"));
     app::installItalianTranslation();
     const QString folder =
         QDir(home.isEmpty() ? core::ProgramFolder::executableFolder() : home).absolutePath();
 
-    core::Application application(folder);
     app::QtUi ui;
+    // A settings file that cannot be read ends the program with a message, not a crash.
+    std::unique_ptr<core::Application> owned;
+    try {
+        owned = std::make_unique<core::Application>(folder);
+    } catch (const std::exception& e) {
+        ui.message(QString::fromUtf8(e.what()), core::Icon::Critical, QStringLiteral("Errore"));
+        return 1;
+    }
+    core::Application& application = *owned;
     repo::Repository repo;
     app::Context ctx{application, repo, ui};
 
@@ -47,6 +58,10 @@ int runWindows(int argc, char** argv, const QString& home) {
             lock.emplace(util::lockFilePath(application.folder));
         } catch (const core::Error&) {
             // A folder that cannot take the mark: the windows still open.
+        }
+        try {
+            util::RimuoviAvanzi(application.folder, repo, avvio);
+        } catch (const std::exception&) {
         }
     }
 

@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "error.h"
 #include "program_folder.h"
 #include "text_file.h"
 
@@ -25,6 +26,28 @@ const Key kKeys[] = {
     {u"Backup", u"Radice", &Settings::backupRoot},
 };
 
+struct NumberKey {
+    const char16_t* section;
+    const char16_t* name;
+    int Settings::*member;
+    int minimum;
+    int maximum;
+};
+
+const NumberKey kNumberKeys[] = {
+    {u"Lettore", u"TempoMassimo", &Settings::readerSeconds, 1, 3600},
+    {u"Lettore", u"MemoriaMassima", &Settings::readerMegabytes, 64, 65536},
+};
+
+[[noreturn]] void invalid(const QString& file, int line, const QString& why) {
+    throw IoError(
+        QStringLiteral("%1: il file delle impostazioni non è valido (riga %2: %3): correggerlo o "
+                       "cancellarlo per tornare ai valori predefiniti")
+            .arg(file)
+            .arg(line)
+            .arg(why));
+}
+
 } // namespace
 
 Settings Settings::defaults() {
@@ -37,11 +60,21 @@ Settings Settings::defaults() {
 Settings Settings::load(const ProgramFolder& folder) {
     Settings s = defaults();
     const QString file = folder.settingsFile();
-    if (!QFileInfo::exists(file))
+    const QFileInfo info(file);
+    if (!info.exists() && !info.isSymLink())
         return s;
+    if (info.isDir())
+        throw IoError(
+            QStringLiteral("%1: è una cartella, non il file delle impostazioni: rinominarla o "
+                           "cancellarla")
+                .arg(file));
     QString section;
+    int number = 0;
     for (const QString& raw : readTextLines(file)) {
+        ++number;
         const QString line = raw.trimmed();
+        if (line.contains(QChar(0)))
+            invalid(file, number, QStringLiteral("dati binari"));
         if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
             continue;
         if (line.startsWith(u'[') && line.endsWith(u']')) {
@@ -49,14 +82,28 @@ Settings Settings::load(const ProgramFolder& folder) {
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
-            continue;
+        if (eq <= 0)
+            invalid(file, number, QStringLiteral("né [sezione] né nome=valore"));
         const QString name = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1).trimmed();
         for (const Key& k : kKeys) {
             if (section.compare(QStringView(k.section), Qt::CaseInsensitive) == 0 &&
                 name.compare(QStringView(k.name), Qt::CaseInsensitive) == 0)
                 s.*(k.member) = value;
+        }
+        for (const NumberKey& k : kNumberKeys) {
+            if (section.compare(QStringView(k.section), Qt::CaseInsensitive) != 0 ||
+                name.compare(QStringView(k.name), Qt::CaseInsensitive) != 0)
+                continue;
+            bool ok = false;
+            const int n = value.toInt(&ok);
+            if (!ok || n < k.minimum || n > k.maximum)
+                invalid(file, number,
+                        QStringLiteral("%1 vuole un numero da %2 a %3")
+                            .arg(name)
+                            .arg(k.minimum)
+                            .arg(k.maximum));
+            s.*(k.member) = n;
         }
     }
     return s;
@@ -73,6 +120,14 @@ void Settings::save(const ProgramFolder& folder) const {
             f.line(u'[' + section + u']');
         }
         f.line(QString::fromUtf16(k.name) + u'=' + this->*(k.member));
+    }
+    for (const NumberKey& k : kNumberKeys) {
+        if (section != QStringView(k.section)) {
+            f.line();
+            section = QString::fromUtf16(k.section);
+            f.line(u'[' + section + u']');
+        }
+        f.line(QString::fromUtf16(k.name) + u'=' + QString::number(this->*(k.member)));
     }
     f.save(folder.settingsFile());
 }

@@ -19,8 +19,15 @@ struct Settings {
     QString initialPassword = QStringLiteral("tavol589");
     // Root of the self-backup copies.
     QString backupRoot;
+    // Limits of the reading of one Access file ([Lettore] TempoMassimo in seconds,
+    // MemoriaMassima in megabytes); very large files get more in proportion.
+    int readerSeconds = 10;
+    int readerMegabytes = 512;
 
     static Settings defaults();
+    // A missing file gives the defaults; a file that cannot be read (a folder, no
+    // permission) or that is no settings file (binary data, lines that are neither
+    // "[section]" nor "name=value") raises IoError naming the file and the line.
     static Settings load(const ProgramFolder& folder);
     void save(const ProgramFolder& folder) const;
 };

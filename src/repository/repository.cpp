@@ -12,7 +12,52 @@
 
 namespace zolvent::repo {
 
+QString sqliteMessage(const QString& path, int code, const QString& text) {
+    const QString file = path.isEmpty() ? QStringLiteral("Database/Zolvent.MDB") : path;
+    switch (code & 0xFF) { // the primary result code of an extended one
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return QStringLiteral(
+                   "il database dei progetti %1 è in sola lettura: renderlo scrivibile e riprovare")
+            .arg(file);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral(
+                   "il database dei progetti %1 è danneggiato: ripristinarlo da Database/Backup")
+            .arg(file);
+    case SQLITE_FULL:
+        return QStringLiteral(
+                   "il disco del database dei progetti %1 è pieno: liberare spazio e riprovare")
+            .arg(file);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("il database dei progetti %1 è in uso da un altro programma: "
+                              "chiuderlo e riprovare")
+            .arg(file);
+    case SQLITE_IOERR:
+        return QStringLiteral("errore di lettura o scrittura sul database dei progetti %1: "
+                              "controllare il disco e "
+                              "riprovare")
+            .arg(file);
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("il database dei progetti %1 non si può aprire: controllare la "
+                              "cartella Database e i "
+                              "suoi permessi")
+            .arg(file);
+    default:
+        return QStringLiteral("database dei progetti %1: %2").arg(file, text);
+    }
+}
+
 namespace {
+
+// The message of a failed statement or connection.
+QString sqlMessage(const QString& path, const QSqlError& e) {
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok ? sqliteMessage(path, code, e.text())
+              : QStringLiteral("database dei progetti %1: %2").arg(path, e.text());
+}
 
 // The schema. Identifiers are never reused (AUTOINCREMENT); text compares without regard
 // to case; a project's rows go with it, and a table's fields with the table.
@@ -168,8 +213,7 @@ void Repository::open(const QString& path) {
     db_.setDatabaseName(path);
     db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db_.open())
-        throw RepositoryError(QStringLiteral("Impossibile aprire il database %1: %2")
-                                  .arg(path, db_.lastError().text()));
+        throw RepositoryError(sqlMessage(path, db_.lastError()));
     try {
         exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         QSqlQuery q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
@@ -209,11 +253,11 @@ QSqlQuery Repository::exec(const QString& sql, const QVariantList& values) {
     QSqlQuery q(db_);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw RepositoryError(q.lastError().text());
+        throw RepositoryError(sqlMessage(path_, q.lastError()));
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw RepositoryError(q.lastError().text());
+        throw RepositoryError(sqlMessage(path_, q.lastError()));
     return q;
 }
 
@@ -402,7 +446,7 @@ std::vector<MenuRow> Repository::menu(int idProgetto) {
 
 Transaction::Transaction(Repository& repo) : repo_(repo) {
     if (!repo_.database().transaction())
-        throw RepositoryError(repo_.database().lastError().text());
+        throw RepositoryError(sqlMessage(repo_.path(), repo_.database().lastError()));
 }
 
 Transaction::~Transaction() {
@@ -412,7 +456,7 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     if (!repo_.database().commit())
-        throw RepositoryError(repo_.database().lastError().text());
+        throw RepositoryError(sqlMessage(repo_.path(), repo_.database().lastError()));
     done_ = true;
 }
 
@@ -549,8 +593,9 @@ struct CatalogoWriter::Statement {
     sqlite3* db = nullptr;
     sqlite3_stmt* stmt = nullptr;
     int next = 0; // the next parameter to bind
+    QString path; // the repository, as messages name it
 
-    Statement(Repository& repo, const char* sql) {
+    Statement(Repository& repo, const char* sql) : path(repo.path()) {
         if (!repo.isOpen())
             throw RepositoryError(QStringLiteral("Database non aperto"));
         const QVariant handle = repo.database().driver()->handle();
@@ -568,7 +613,8 @@ struct CatalogoWriter::Statement {
 
     // Reports the connection's last error; the statement is left ready for its next run.
     [[noreturn]] void fail() {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(db));
+        const QString why = sqliteMessage(path, sqlite3_extended_errcode(db),
+                                          QString::fromUtf8(sqlite3_errmsg(db)));
         if (stmt) {
             next = 0;
             sqlite3_reset(stmt);

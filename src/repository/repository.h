@@ -18,6 +18,10 @@ public:
     using core::Error::Error;
 };
 
+// The message of an SQLite result code: the common failures in words that name the file and
+// what to do; others keep SQLite's text after the file's name.
+QString sqliteMessage(const QString& path, int code, const QString& text);
+
 // A row of Progetti.
 struct Progetto {
     int ID = 0;

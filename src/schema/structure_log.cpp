@@ -149,9 +149,18 @@ access::Catalogue leggiCatalogo(const QString& path) {
     return access::readCatalogue(path);
 }
 
+access::ReadLimits limitiLettura(const core::Settings& settings) {
+    return {settings.readerSeconds * 1000, qint64(settings.readerMegabytes) << 20};
+}
+
 StructureLog::StructureLog(core::Application& app, repo::Repository& repo, core::Ui& ui,
                            LettoreCatalogo lettore)
-    : app_(app), repo_(repo), ui_(ui), lettore_(std::move(lettore)) {}
+    : app_(app), repo_(repo), ui_(ui), lettore_(std::move(lettore)) {
+    if (!lettore_) {
+        const access::ReadLimits limiti = limitiLettura(app_.settings);
+        lettore_ = [limiti](const QString& path) { return access::readCatalogue(path, limiti); };
+    }
+}
 
 void StructureLog::CreaLogStruttura(const QString& percorsoIniziale, bool apriNotepad) {
     const QString proposto = QFileInfo(percorsoIniziale).isFile() ? percorsoIniziale : QString();
@@ -191,12 +200,69 @@ void StructureLog::messaggioCompletato() {
                 Icon::Information, QString());
 }
 
+bool StructureLog::accettaCatalogo(const access::Catalogue& cat, const QString& percorso) {
+    if (cat.skipped.isEmpty())
+        return true;
+    ui_.message(QStringLiteral("Il database %1 è danneggiato: parti di sistema ignorate:\r\n")
+                        .arg(percorso) +
+                    cat.skipped.join(QStringLiteral("\r\n")),
+                Icon::Exclamation, QStringLiteral("Database danneggiato"));
+    const int id = app_.state.myStruct.ID;
+    if (id == 0 || !repo_.isOpen())
+        return true;
+    // What the project's catalogue holds now, against what the damaged file gave.
+    qsizetype tabelle = 0, campi = 0, query = 0;
+    for (const repo::Tabella& t : repo_.tabelle(id)) {
+        if (t.Query) {
+            ++query;
+        } else {
+            ++tabelle;
+            campi += qsizetype(repo_.campi(t.ID).size());
+        }
+    }
+    qsizetype nuoveTabelle = 0, nuoviCampi = 0, nuoveQuery = 0;
+    for (const access::Table& t : cat.tables) {
+        if (tabellaUtente(t)) {
+            ++nuoveTabelle;
+            nuoviCampi += qsizetype(t.fields.size());
+        }
+    }
+    for (const access::Query& q : cat.queries)
+        nuoveQuery += querySalvata(q) ? 1 : 0;
+    if (nuoveTabelle >= tabelle && nuoviCampi >= campi && nuoveQuery >= query)
+        return true;
+    return ui_.ask(
+        QStringLiteral(
+            "Il database danneggiato %1 dà %2 tabelle, %3 campi e %4 query; il progetto ne ha "
+            "%5, %6 e %7. Sostituire il catalogo del progetto con quello letto?")
+            .arg(percorso)
+            .arg(nuoveTabelle)
+            .arg(nuoviCampi)
+            .arg(nuoveQuery)
+            .arg(tabelle)
+            .arg(campi)
+            .arg(query),
+        Icon::Exclamation, QStringLiteral("Database danneggiato"), false);
+}
+
 bool StructureLog::scriviArchivio(const QString& percorso, bool apriNotepad) {
+    const QString completo = QFileInfo(percorso).absoluteFilePath();
+    access::Catalogue cat;
     {
         core::BusyGuard busy(ui_);
         try {
-            const QString completo = QFileInfo(percorso).absoluteFilePath();
-            scriviFile(lettore_(completo), completo, false);
+            cat = lettore_(completo);
+        } catch (const std::exception& e) {
+            erroreLettura(e);
+            return false;
+        }
+    }
+    if (!accettaCatalogo(cat, completo))
+        return false;
+    {
+        core::BusyGuard busy(ui_);
+        try {
+            scriviFile(cat, completo, false);
         } catch (const std::exception& e) {
             erroreLettura(e);
             return false;
@@ -274,11 +340,22 @@ bool StructureLog::ScriviTabelleCampiQuery(const QString& percorso, bool apriNot
                     QStringLiteral("OK"));
         return false;
     }
+    const QString completo = QFileInfo(percorso).absoluteFilePath();
+    access::Catalogue cat;
     {
         core::BusyGuard busy(ui_);
         try {
-            const QString completo = QFileInfo(percorso).absoluteFilePath();
-            const access::Catalogue cat = lettore_(completo);
+            cat = lettore_(completo);
+        } catch (const std::exception& e) {
+            erroreLettura(e);
+            return false;
+        }
+    }
+    if (!accettaCatalogo(cat, completo))
+        return false;
+    {
+        core::BusyGuard busy(ui_);
+        try {
             scriviFile(cat, completo, true);
             salvaCatalogo(cat);
         } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access/catalogue.h"
+#include "access/reader.h"
 #include "core/application.h"
 #include "core/text_file.h"
 #include "core/ui.h"
@@ -35,12 +36,14 @@ core::TextFile archivioStruttura(const access::Catalogue& cat, bool conColonneQu
 // How a database file is read; the default reads it with the Access reader.
 using LettoreCatalogo = std::function<access::Catalogue(const QString& path)>;
 access::Catalogue leggiCatalogo(const QString& path);
+// The reader's limits of the program's settings.
+access::ReadLimits limitiLettura(const core::Settings& settings);
 
 // The writers of the structure archive, for the current project (Application's MyStruct).
 class StructureLog {
 public:
     StructureLog(core::Application& app, repo::Repository& repo, core::Ui& ui,
-                 LettoreCatalogo lettore = leggiCatalogo);
+                 LettoreCatalogo lettore = {});
 
     // Asks for the database file (proposing `percorsoIniziale` when it exists) and writes
     // the archive; cancelling ends silently. With `apriNotepad` the archive is opened.
@@ -60,6 +63,9 @@ private:
     void scriviFile(const access::Catalogue& cat, const QString& percorso, bool conColonneQuery);
     void messaggioCompletato();
     void erroreLettura(const std::exception& e);
+    // A catalogue read from a file with damaged system parts: says what was left out and,
+    // when the catalogue is smaller than the project's, asks before it replaces it.
+    bool accettaCatalogo(const access::Catalogue& cat, const QString& percorso);
     void salvaCatalogo(const access::Catalogue& cat);
 
     core::Application& app_;

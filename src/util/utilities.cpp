@@ -135,12 +135,27 @@ bool ResetContatore(core::Application& app, repo::Repository& repo, core::Ui& ui
             throw core::IoError(QStringLiteral("Il database %1 non esiste").arg(database));
         if (!QDir().mkpath(backupDir))
             throw core::IoError(QStringLiteral("Impossibile creare la cartella %1").arg(backupDir));
-        if (QFileInfo::exists(backup) && !QFile::remove(backup))
-            throw core::IoError(QStringLiteral("Impossibile sostituire la copia %1").arg(backup));
+        // The copy is made whole under another name, then takes its place in one rename: a
+        // kill leaves the repository and a complete copy, never a half one in its name.
+        const QString part = backup + QStringLiteral(".part");
+        if (QFileInfo::exists(part) && !QFile::remove(part))
+            throw core::IoError(QStringLiteral("Impossibile cancellare %1").arg(part));
         QFile source(database);
-        if (!source.copy(backup))
+        if (!source.copy(part))
             throw core::IoError(QStringLiteral("Impossibile copiare %1 in %2: %3")
-                                    .arg(database, backup, source.errorString()));
+                                    .arg(database, part, source.errorString()));
+        if (QFileInfo(part).size() != QFileInfo(database).size()) {
+            QFile::remove(part);
+            throw core::IoError(QStringLiteral("Copia incompleta di %1 in %2").arg(database, part));
+        }
+        syncFile(part);
+        if (std::rename(QFile::encodeName(part).constData(),
+                        QFile::encodeName(backup).constData()) != 0) {
+            const QString why = QString::fromLocal8Bit(std::strerror(errno));
+            QFile::remove(part);
+            throw core::IoError(
+                QStringLiteral("Impossibile copiare %1 in %2: %3").arg(database, backup, why));
+        }
 
         if (QFileInfo::exists(temp) && !QFile::remove(temp))
             throw core::IoError(QStringLiteral("Impossibile cancellare %1").arg(temp));
@@ -240,12 +255,56 @@ bool FaiBackup(core::Application& app, bool withoutMarker, const QDateTime& now)
     core::TextFile().line(u"Backup effettuato").save(logFile);
     makeFolder(target);
     makeFolder(target + QStringLiteral("/Database"));
-    CopiaFile(folder.repositoryFile(), target + QStringLiteral("/Database/") +
-                                           QFileInfo(folder.repositoryFile()).fileName());
+    const QString repositoryCopy =
+        target + QStringLiteral("/Database/") + QFileInfo(folder.repositoryFile()).fileName();
+    CopiaFile(folder.repositoryFile(), repositoryCopy);
+    if (QFileInfo(folder.repositoryFile()).isFile() &&
+        QFileInfo(repositoryCopy).size() != QFileInfo(folder.repositoryFile()).size())
+        throw core::IoError(QStringLiteral("Impossibile copiare %1 in %2")
+                                .arg(folder.repositoryFile(), repositoryCopy));
     CopiaFile(folder.settingsFile(), target + u'/' + QFileInfo(folder.settingsFile()).fileName());
     copyTree(folder.logDir(), target + u'/' + QFileInfo(folder.logDir()).fileName());
     app.state.FlagBackupFatto = true;
     return true;
+}
+
+QStringList RimuoviAvanzi(const core::ProgramFolder& folder, repo::Repository& repo,
+                          const QDateTime& avvio) {
+    QStringList removed;
+    if (RepositoryLock::heldByOtherProcess(lockFilePath(folder)))
+        return removed;
+    const auto remove = [&](const QString& file) {
+        const QFileInfo info(file);
+        if (info.isFile() && info.lastModified() < avvio && QFile::remove(file))
+            removed << file;
+    };
+    const QString databaseDir =
+        QFileInfo(repo.isOpen() ? repo.path() : folder.repositoryFile()).absolutePath();
+    for (const char16_t* name :
+         {u"temp.mdb", u"temp.mdb-journal", u"temp.mdb-wal", u"temp.mdb-shm"})
+        remove(core::joinPath(databaseDir, QStringView(name)));
+    const QDir backups(folder.path(u"Database/Backup"));
+    for (const QString& name :
+         backups.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden))
+        remove(backups.filePath(name));
+    if (!repo.isOpen())
+        return removed;
+    QStringList sites;
+    try {
+        for (const repo::Progetto& p : repo.progetti())
+            if (!p.DirDestinazioneAsp.isEmpty() && QFileInfo(p.DirDestinazioneAsp).isDir())
+                sites << QFileInfo(p.DirDestinazioneAsp).absoluteFilePath();
+    } catch (const std::exception&) {
+        return removed; // the command reports a repository that cannot be read
+    }
+    sites.removeDuplicates();
+    for (const QString& site : sites) {
+        QDirIterator it(site, {QStringLiteral(".*.zolvent-tmp")}, QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            remove(it.next());
+    }
+    return removed;
 }
 
 } // namespace zolvent::util

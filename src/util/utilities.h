@@ -35,6 +35,14 @@ QString stampCompattazione(const QDateTime& when);
 bool ResetContatore(core::Application& app, repo::Repository& repo, core::Ui& ui, bool report,
                     const QDateTime& now = QDateTime::currentDateTime());
 
+// Leftovers of a program that was killed: Database/temp.mdb with its journal files and a
+// half-made backup copy (Database/Backup/*.part) of a compaction, the hidden temporary files
+// (".<name>.zolvent-tmp") of a generation run in the site folders of the projects. Those
+// last modified before `avvio` (this program's start) are removed, unless another running
+// program holds the repository and may be writing them now. Returns the files removed.
+QStringList RimuoviAvanzi(const core::ProgramFolder& folder, repo::Repository& repo,
+                          const QDateTime& avvio);
+
 // The stamp of a self-backup: year, month and day without leading zeros, "_" and the
 // two-digit hour (5 March 2024 at 09:40 gives "202435_09").
 QString stampBackup(const QDateTime& when);

@@ -148,3 +148,25 @@ TEST(AccessBadInput, AHelperThatHangsCrashesOrOverrunsIsStopped) {
         }
     }
 }
+
+TEST(AccessReadLimits, GrowWithTheFileOnlyForVeryLargeFiles) {
+    const ReadLimits base; // 10 s and 512 MB
+    EXPECT_EQ(base.timeoutMs, 10000);
+    EXPECT_EQ(base.memoryBytes, qint64(512) << 20);
+    const struct {
+        qint64 size;
+        int timeoutMs;
+        qint64 memoryBytes;
+    } cases[] = {
+        {0, 10000, qint64(512) << 20},
+        {qint64(10) << 20, 10000, qint64(512) << 20},
+        {ReadLimits::kLargeFile, 10000, qint64(512) << 20},
+        {ReadLimits::kLargeFile * 2, 20000, qint64(1024) << 20},
+        {ReadLimits::kLargeFile * 15, 150000, qint64(7680) << 20},
+    };
+    for (const auto& c : cases) {
+        const ReadLimits l = base.forFileSize(c.size);
+        EXPECT_EQ(l.timeoutMs, c.timeoutMs) << c.size;
+        EXPECT_EQ(l.memoryBytes, c.memoryBytes) << c.size;
+    }
+}

@@ -20,7 +20,13 @@ struct CliRun {
 CliRun inspect(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral(ZOLVENT_CLI_PATH), QStringList{QStringLiteral("inspect")} + args);
-    EXPECT_TRUE(p.waitForFinished(60000));
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "zolvent inspect did not finish normally: "
+                      << args.join(u' ').toStdString();
+        p.kill();
+        p.waitForFinished();
+        return {-1, p.readAllStandardOutput(), p.readAllStandardError()};
+    }
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 

@@ -34,6 +34,20 @@ TEST(TextFile, WritesWindows1252WithCrLfAfterEveryLine) {
 
 TEST(TextFile, CharactersOutsideTheCodePageBecomeQuestionMarks) {
     EXPECT_EQ(toWindows1252(u"a\u4E2Db\U0001F600"), QByteArray("a?b??"));
+    // The edges of the code page: Latin-1's upper half is the same byte, the C1 controls
+    // are not in the code page (except where Windows-1252 maps them elsewhere).
+    const struct {
+        char16_t c;
+        char byte;
+    } edges[] = {
+        {0x7F, '\x7F'}, {0x80, '?'},  {0x9F, '?'},      {0xA0, '\xA0'},   {0xA1, '\xA1'},
+        {0xFF, '\xFF'}, {0x100, '?'}, {0x20AC, '\x80'}, {0x0178, '\x9F'}, {0xFFFD, '?'},
+    };
+    for (const auto& e : edges)
+        EXPECT_EQ(toWindows1252(QStringView(&e.c, 1)), QByteArray(1, e.byte))
+            << std::hex << int(e.c);
+    // A no-break space inside a line, as names typed in Access carry it.
+    EXPECT_EQ(toWindows1252(u"Prezzo\u00A0unitario"), QByteArray("Prezzo\xA0unitario"));
     // Bytes unassigned in the code page read back as the same code points.
     EXPECT_EQ(fromWindows1252("\x81\x8D"), QString(QChar(0x81)) + QChar(0x8D));
 }

@@ -31,13 +31,17 @@ z --yes process Northwind | grep -q "Tabelle ricostruite con successo" || fail "
 # archive --with-queries adds the column blocks.
 z archive Northwind --with-queries >/dev/null
 grep -q $'^QUERY|Invoices\r$' "$archive" || fail "no column block"
-grep -q $'^Errore apertura query: \|^Invoices|Orders|ShipName|Testo|40\r$' "$archive" || fail "column lines"
+# A select query's block lists its columns, and no error line.
+block() { awk -v q="QUERY|$1"$'\r' '$0 == q { on = 1; next } on && ($0 == "\r" || /^QUERY\|/ || /^\*\*fine/) { exit } on' "$archive"; }
+block Invoices | grep -q $'^Invoices|Orders|ShipName|Testo|40\r$' || fail "column line of Invoices"
+! block Invoices | grep -q "Errore apertura query" || fail "error line in the block of a select query"
 
 # A file that is no database: a message, exit 1, the archive left as it was.
 echo "non sono un database" > "$home/rotto.mdb"
 z project set Northwind --source "$home/rotto.mdb"
 before=$(md5sum < "$archive")
-if z import Northwind 2>/dev/null >/dev/null; then fail "import of a bad file succeeded"; fi
+if err=$(z import Northwind 2>&1 >/dev/null); then fail "import of a bad file succeeded"; fi
+grep -q '^\[Zolvent\] Errore: .*rotto.mdb' <<<"$err" || fail "message of a bad file: $err"
 [ "$(md5sum < "$archive")" = "$before" ] || fail "bad file changed the archive"
 
 # Compaction refused while another live program holds the lock, done once it is gone.

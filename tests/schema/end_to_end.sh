@@ -4,13 +4,15 @@
 set -euo pipefail
 zolvent=$1
 fixtures=$2
-if ! "$zolvent" --help | grep -q "^  generate"; then
-  echo "SKIP: this build of zolvent has no 'generate' command yet"; exit 77
-fi
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# A program that crashes or fails on --help is a failure, not a reason to skip.
+status=0
+help=$("$zolvent" --help) || status=$?
+[ "$status" = 0 ] || fail "zolvent --help ended with status $status"
+grep -q "^  generate" <<<"$help" || fail "zolvent --help lists no 'generate' command"
 [ -f "$fixtures/northwind.mdb" ] || { echo "SKIP: Access fixtures not found in $fixtures"; exit 77; }
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 z() { "$zolvent" --home "$home" "$@"; }
 
 z init >/dev/null

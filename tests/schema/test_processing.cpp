@@ -358,3 +358,43 @@ TEST_F(ProcessingTest, GeneraNuovoProgettoWritesThenProcesses) {
     EXPECT_EQ(repo.tabelle(id).size(), 8u);
     EXPECT_TRUE(ui.opened.isEmpty());
 }
+
+TEST_F(ProcessingTest, KeyFieldsWithAPlusInTheirNameAreNotSplit) {
+    // The archive joins the fields of a key with "+": a field whose name holds "+" must come
+    // back as one field, with or without namesakes of its parts.
+    const struct {
+        const char16_t* table;
+        QStringList fields;
+        QStringList key;
+    } cases[] = {
+        {u"Uno", {u"A"_qs, u"B"_qs, u"A+B"_qs}, {u"A+B"_qs}},
+        {u"Due", {u"A"_qs, u"B+C"_qs, u"C"_qs}, {u"A"_qs, u"B+C"_qs}},
+        {u"Tre", {u"A+"_qs, u"B"_qs}, {u"A+"_qs, u"B"_qs}},
+        {u"Quattro", {u"Prezzo+IVA"_qs, u"Riga"_qs}, {u"Prezzo+IVA"_qs}},
+    };
+    access::Catalogue cat;
+    for (const auto& c : cases) {
+        std::vector<access::Field> fields;
+        for (const QString& f : c.fields)
+            fields.push_back(field(f, access::dbText, 10));
+        cat.tables.push_back(table(QString::fromUtf16(c.table), fields, c.key));
+    }
+    const int id = project(u"Chiavi"_qs);
+    writeArchive(id, cat);
+    ASSERT_TRUE(process());
+    EXPECT_EQ(ui.texts(core::Icon::Critical), QStringList());
+    const std::vector<repo::Tabella> rows = repo.tabelle(id);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.table).toStdString());
+        const repo::Tabella* t = row(rows, QString::fromUtf16(c.table));
+        ASSERT_NE(t, nullptr);
+        QStringList names, marked;
+        for (const repo::Campo& f : repo.campi(t->ID)) {
+            names << f.Campo;
+            if (f.Index)
+                marked << f.Campo;
+        }
+        EXPECT_EQ(names, c.fields);
+        EXPECT_EQ(marked, c.key);
+    }
+}

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 using namespace zolvent;
 using namespace zolvent::test;
 using schema::ParolaTipo;
@@ -306,4 +308,61 @@ TEST_F(ArchiveFixtureTest, DamagedFilesEndInAMessage) {
         EXPECT_EQ(ui.messages[0].icon, core::Icon::Critical) << bad.toStdString();
         EXPECT_EQ(archiveLines(id), QStringList{u"vecchio"_qs}) << bad.toStdString();
     }
+}
+
+TEST_F(StructureLogTest, ASmallerCatalogueFromADamagedFileReplacesTheProjectsOnlyWhenConfirmed) {
+    const int id = project(u"P"_qs);
+    ASSERT_TRUE(
+        log(reader(sampleCatalogue())).ScriviTabelleCampiQuery(u"/dati/Fatture.mdb"_qs, false));
+    const auto rows = [&] {
+        QStringList out;
+        for (const repo::Tabella& t : repo.tabelle(id)) {
+            out << QStringLiteral("%1 %2").arg(t.ID).arg(t.NomeTabella);
+            for (const repo::Campo& c : repo.campi(t.ID))
+                out << QStringLiteral("  %1 %2 %3").arg(c.ID).arg(c.Campo).arg(c.Index);
+        }
+        return out;
+    };
+    const QStringList before = rows();
+
+    // The file lost a table to damage the reader did not see, and a system object's
+    // properties to damage it skipped.
+    access::Catalogue damaged = sampleCatalogue();
+    damaged.tables.erase(damaged.tables.begin());
+    damaged.skipped << u"proprietà dell'oggetto di sistema MSysNavPaneGroups"_qs;
+    struct Case {
+        const char* what;
+        std::function<bool()> run;
+    };
+    const Case cases[] = {
+        {"archive",
+         [&] { return log(reader(damaged)).scriviArchivio(u"/dati/Fatture.mdb"_qs, false); }},
+        {"archive and catalogue",
+         [&] {
+             return log(reader(damaged)).ScriviTabelleCampiQuery(u"/dati/Fatture.mdb"_qs, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::TextFile().line(u"vecchio"_qs).save(archivePath(id));
+        ui.questions.clear();
+        ui.messages.clear();
+        EXPECT_FALSE(c.run()); // unscripted: the default answer, No
+        ASSERT_EQ(ui.questions.size(), 1u);
+        EXPECT_TRUE(ui.questions[0].text.contains(u"danneggiato"_qs))
+            << ui.questions[0].text.toStdString();
+        EXPECT_TRUE(ui.texts(core::Icon::Exclamation).join(u' ').contains(u"MSysNavPaneGroups"_qs));
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(archiveLines(id), QStringList{u"vecchio"_qs});
+    }
+    // Confirmed, the smaller catalogue is taken.
+    ui.answers.push_back(true);
+    ASSERT_TRUE(log(reader(damaged)).ScriviTabelleCampiQuery(u"/dati/Fatture.mdb"_qs, false));
+    EXPECT_EQ(repo.tabelle(id).size(), 4u);
+    // Skipped system parts alone, with every user table there, ask nothing.
+    access::Catalogue whole = sampleCatalogue();
+    whole.skipped << u"proprietà dell'oggetto di sistema MSysNavPaneGroups"_qs;
+    ui.questions.clear();
+    ASSERT_TRUE(log(reader(whole)).ScriviTabelleCampiQuery(u"/dati/Fatture.mdb"_qs, false));
+    EXPECT_TRUE(ui.questions.empty());
 }

@@ -19,9 +19,14 @@ protected:
         repo.close(); // the command opens the repository itself
         QProcess p;
         p.start(QStringLiteral(ZOLVENT_BIN), QStringList{u"--home"_qs, home.path()} + args);
-        p.waitForFinished(60000);
+        const bool finished = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit;
+        if (!finished) {
+            ADD_FAILURE() << "zolvent did not finish normally: " << args.join(u' ').toStdString();
+            p.kill();
+            p.waitForFinished();
+        }
         repo.open(home.filePath(u"Database/Zolvent.MDB"_qs));
-        return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
+        return {finished ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
                 QString::fromLocal8Bit(p.readAllStandardError())};
     }
 };

@@ -20,7 +20,12 @@ QString runZolvent(const QStringList& args, int expectedExit = 0) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral(ZOLVENT_EXE), args);
-    p.waitForFinished(120000);
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << "zolvent did not finish: " << args.join(u' ').toStdString();
+        return QString::fromLocal8Bit(p.readAll());
+    }
     const QString out = QString::fromLocal8Bit(p.readAll());
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), expectedExit) << "zolvent " << args.join(u' ').toStdString() << "\n" << out.toStdString();

@@ -22,8 +22,12 @@ namespace {
 QByteArray runTool(const QStringList& args, int* exitCode) {
     QProcess p;
     p.start(ZOLVENT_MKSAMPLE, args);
-    p.waitForFinished(60000);
-    *exitCode = p.exitCode();
+    const bool finished = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit;
+    if (!finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    *exitCode = finished ? p.exitCode() : -1;
     return p.readAllStandardError();
 }
 
@@ -64,7 +68,8 @@ TEST(Sample, BuildsAndReadsBackAsDescribed) {
     if (!QStandardPaths::findExecutable("node").isEmpty()) {
         QProcess p;
         p.start("node", {ZOLVENT_MDB_DUMP, file});
-        p.waitForFinished(60000);
+        ASSERT_TRUE(p.waitForFinished(60000)) << "node did not finish";
+        ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
         const QJsonArray tables = QJsonDocument::fromJson(p.readAllStandardOutput()).object()["tables"].toArray();
         ASSERT_EQ(tables.size(), static_cast<int>(s.catalogue.tables.size()));
         for (int i = 0; i < tables.size(); ++i)

@@ -1,0 +1,331 @@
+#!/usr/bin/env python3
+"""Damaged copies of real Access files, read through `zolvent inspect` and `zolvent import`.
+
+    damaged_files.py check ZOLVENT FIXTURES      the fixed set (a test of ctest)
+    damaged_files.py fuzz ZOLVENT FIXTURES N SECONDS   N random mutations, at most SECONDS
+
+Every damaged file must end in one of two ways: exit status 1 with a message that names the
+file and the damage, or a complete reading (every user table, field, key and query of the
+undamaged file). An import that is refused leaves the project's catalogue as it was, row by
+row. The fuzz mode counts crashes, hangs and smaller catalogues read as success apart.
+"""
+
+import json
+import os
+import random
+import shutil
+import sqlite3
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+PAGE = 4096
+HANG_SECONDS = 40  # the reader gives up within 10 s; anything far beyond that is a hang
+
+
+# ---- Making damaged files -------------------------------------------------------------
+
+def pages_of_table(data, tdef_page):
+    """Data pages (type 0x01) that belong to the table defined at `tdef_page`."""
+    out = []
+    for n in range(len(data) // PAGE):
+        p = data[n * PAGE:(n + 1) * PAGE]
+        if p[0] == 0x01 and struct.unpack_from("<I", p, 4)[0] == tdef_page:
+            out.append(n)
+    return out
+
+
+def usage_map_page(data, tdef_page):
+    """The page that holds the usage map of a table (Jet 4 table definition, offset 55:
+    row number in the low byte, page number in the three high bytes)."""
+    ptr = struct.unpack_from("<I", data, tdef_page * PAGE + 55)[0]
+    return ptr >> 8
+
+
+def zero_page(data, n):
+    d = bytearray(data)
+    d[n * PAGE:(n + 1) * PAGE] = bytes(PAGE)
+    return bytes(d)
+
+
+def flip(data, offset):
+    d = bytearray(data)
+    d[offset] ^= 0xFF
+    return bytes(d)
+
+
+def damaged_set(data):
+    """(name, bytes) of the fixed set made from one undamaged file."""
+    size = len(data)
+    out = []
+    for cut in (100, 2048, PAGE, 2 * PAGE + 100, 3 * PAGE - 1, 58000, size // 2, size - PAGE, size - 1):
+        if 0 < cut < size:
+            out.append(("truncated-%d" % cut, data[:cut]))
+    catalogue_pages = pages_of_table(data, 2)
+    out.append(("zeroed-catalogue-definition", zero_page(data, 2)))
+    if catalogue_pages:
+        out.append(("zeroed-catalogue-page-%d" % catalogue_pages[0], zero_page(data, catalogue_pages[0])))
+    umap = usage_map_page(data, 2)
+    if 0 < umap < size // PAGE:
+        out.append(("zeroed-usage-map-page-%d" % umap, zero_page(data, umap)))
+    # Flipped bytes in the catalogue: its definition (0x230d is where its columns are
+    # described) and along its first data page, rows and row offsets alike.
+    out.append(("flipped-0x230d", flip(data, 0x230D)))
+    if catalogue_pages:
+        base = catalogue_pages[0] * PAGE
+        for at in (0x0E, 0x10, 0x12, 0x20, 0x200, 0x800, 0xC00, 0xE00, 0xF00, 0xFF0):
+            out.append(("flipped-catalogue-0x%x" % (base + at), flip(data, base + at)))
+    # Property blocks ("MR2" and chunks) with a chunk length of 0, on which libmdb loops:
+    # those of system objects are skipped, those of tables and queries stop the reading.
+    blocks = []
+    at = data.find(b"MR2\0")
+    while at >= 0:
+        blocks.append(at)
+        at = data.find(b"MR2\0", at + 4)
+    step = max(1, len(blocks) // 12)
+    for at in blocks[::step]:
+        d = bytearray(data)
+        d[at + 4:at + 8] = bytes(4)
+        out.append(("properties-0x%x" % at, bytes(d)))
+    return out
+
+
+def mutate(data, rng):
+    """One random mutation, as the damage of real files comes: flips, cuts, pages zeroed
+    or copied over others."""
+    kind = rng.randrange(5)
+    pages = len(data) // PAGE
+    if kind == 0:
+        d = bytearray(data)
+        for _ in range(rng.randint(1, 8)):
+            d[rng.randrange(len(d))] = rng.randrange(256)
+        return "bytes", bytes(d)
+    if kind == 1:
+        return "truncated", data[:rng.randrange(1, len(data))]
+    if kind == 2:
+        return "zeroed-page", zero_page(data, rng.randrange(pages))
+    if kind == 3:
+        a, b = rng.randrange(pages), rng.randrange(pages)
+        d = bytearray(data)
+        d[b * PAGE:(b + 1) * PAGE] = data[a * PAGE:(a + 1) * PAGE]
+        return "copied-page", bytes(d)
+    # bytes of the catalogue's definition and data pages: where damage hurts most
+    targets = [2] + pages_of_table(data, 2)
+    d = bytearray(data)
+    for _ in range(rng.randint(1, 4)):
+        d[rng.choice(targets) * PAGE + rng.randrange(PAGE)] = rng.randrange(256)
+    return "catalogue-bytes", bytes(d)
+
+
+# ---- Reading them ---------------------------------------------------------------------
+
+def inspect(zolvent, path):
+    """(status, catalogue or None, stderr); status None for a hang."""
+    try:
+        p = subprocess.run([zolvent, "inspect", path, "--json"], capture_output=True,
+                           timeout=HANG_SECONDS)
+    except subprocess.TimeoutExpired:
+        return None, None, ""
+    cat = None
+    if p.returncode == 0:
+        try:
+            cat = json.loads(p.stdout)
+        except ValueError:
+            cat = None
+    return p.returncode, cat, p.stderr.decode("utf-8", "replace")
+
+
+def user_part(cat):
+    """What a project keeps of a catalogue: user tables with fields and keys, queries."""
+    tables = {t["name"]: (t.get("fields"), t.get("indexes"))
+              for t in cat["tables"]
+              if not (t.get("attributes", 0) & 0x80000002) and not t["name"].startswith(("MSys", "~"))}
+    queries = {q["name"]: (q.get("type"), q.get("sql"), q.get("columns"))
+               for q in cat["queries"] if not q["name"].startswith("~")}
+    return tables, queries
+
+
+def verdict(zolvent, path, good, read=None):
+    """None when the file was handled soundly, else what went wrong. `read` gets the
+    catalogue of a file read with success."""
+    status, cat, err = inspect(zolvent, path)
+    if read is not None and cat is not None:
+        read.append(cat)
+    if status is None:
+        return "hang"
+    if status < 0 or status > 2:
+        return "crash (status %d): %s" % (status, err.strip()[-300:])
+    if status == 1:
+        if path not in err or "danneggiat" not in err and "non è un database" not in err \
+                and "troppo corto" not in err:
+            return "exit 1 without a message naming the file and the damage: %r" % err.strip()
+        return None
+    if status != 0 or cat is None:
+        return "status %d: %s" % (status, err.strip())
+    if user_part(cat) != user_part(good):
+        return "smaller catalogue read as success" if smaller(cat, good) else "changed catalogue read as success"
+    return None
+
+
+def smaller(cat, good):
+    """Whether a catalogue holds less than the undamaged one: fewer tables, fields, keys or
+    queries, or a query with a shorter text."""
+    (t1, q1), (t2, q2) = user_part(cat), user_part(good)
+    def counts(tables, queries):
+        return (len(tables), sum(len(f or []) for f, _ in tables.values()),
+                sum(len(i or []) for _, i in tables.values()), len(queries))
+    if any(a < b for a, b in zip(counts(t1, q1), counts(t2, q2))):
+        return True
+    return any(name in q1 and len(q1[name][1] or "") < len(sql or "") for name, (_, sql, _) in q2.items())
+
+
+def catalogue_rows(repository, project):
+    con = sqlite3.connect(repository)
+    try:
+        rows = con.execute("SELECT * FROM Tabelle WHERE IdProgetto = ? ORDER BY ID", (project,)).fetchall()
+        rows += con.execute("SELECT * FROM Campi WHERE IdProgetto = ? ORDER BY ID", (project,)).fetchall()
+    finally:
+        con.close()
+    return rows
+
+
+def catalogue_meaning(repository, project):
+    """The rows without their numbers: a repeated import numbers them anew."""
+    con = sqlite3.connect(repository)
+    try:
+        tables = con.execute("SELECT * FROM Tabelle WHERE IdProgetto = ?", (project,)).fetchall()
+        fields = con.execute("SELECT t.NomeTabella, c.* FROM Campi c JOIN Tabelle t ON t.ID = c.IdTabella "
+                             "WHERE c.IdProgetto = ?", (project,)).fetchall()
+    finally:
+        con.close()
+    return sorted(repr(r[1:]) for r in tables) + sorted(repr(r[:1] + r[3:]) for r in fields)
+
+
+def check(zolvent, fixtures):
+    names = ["querytest-v2000.mdb", "index-v2000.mdb", "northwind.mdb"]
+    if not all(os.path.isfile(os.path.join(fixtures, n)) for n in names):
+        print("SKIP: Access fixtures not found in %s" % fixtures)
+        return 77
+    failures = []
+    skipped_seen = set()
+    work = tempfile.mkdtemp()
+    try:
+        for name in names:
+            data = open(os.path.join(fixtures, name), "rb").read()
+            status, good, err = inspect(zolvent, os.path.join(fixtures, name))
+            if status != 0:
+                failures.append("%s: the undamaged file does not read: %s" % (name, err))
+                continue
+            home = os.path.join(work, name + ".home")
+            run = lambda *a, **k: subprocess.run([zolvent, "--home", home] + list(a), capture_output=True,
+                                                 timeout=120, **k)
+            run("init")
+            source = os.path.join(work, name)
+            shutil.copyfile(os.path.join(fixtures, name), source)
+            p = run("project", "add", "--name", "P", "--source", source, "--dest", os.path.join(work, "site"))
+            project = int(p.stdout.strip())
+            if run("import", "P").returncode != 0:
+                failures.append("%s: the undamaged file does not import" % name)
+                continue
+            repository = os.path.join(home, "Database", "Zolvent.MDB")
+            imported = catalogue_meaning(repository, project)
+            for label, damaged in damaged_set(data):
+                path = os.path.join(work, "%s-%s" % (label, name))
+                with open(path, "wb") as f:
+                    f.write(damaged)
+                read = []
+                what = verdict(zolvent, path, good, read)
+                if what:
+                    failures.append("%s %s (inspect): %s" % (name, label, what))
+                skipped = read[0].get("skipped", []) if read else []
+                if skipped:
+                    skipped_seen.add(name)
+                    text = subprocess.run([zolvent, "inspect", path], capture_output=True, timeout=HANG_SECONDS)
+                    if "Parti di sistema danneggiate, ignorate" not in text.stdout.decode("utf-8", "replace"):
+                        failures.append("%s %s: inspect's text does not report the skipped parts" % (name, label))
+                # import, without --yes: a question is answered No
+                before = catalogue_rows(repository, project)
+                run("project", "set", "P", "--source", path)
+                p = run("import", "P")
+                after = catalogue_rows(repository, project)
+                if p.returncode == 1:
+                    if after != before:
+                        failures.append("%s %s (import): refused, but the catalogue changed" % (name, label))
+                elif p.returncode == 0:
+                    if catalogue_meaning(repository, project) != imported:
+                        failures.append("%s %s (import): success with another catalogue" % (name, label))
+                else:
+                    failures.append("%s %s (import): status %d %s" % (name, label, p.returncode, p.stderr))
+                print("%-24s %-36s import %s: %s" % (name, label, "refused" if p.returncode == 1 else "complete",
+                                                    (p.stderr.decode("utf-8", "replace").strip().splitlines() or [""])[-1][:150]))
+                os.remove(path)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    # Both files hold Access's navigation-pane tables: damage in their properties only must
+    # have been read through.
+    for name in ("index-v2000.mdb", "northwind.mdb"):
+        if name not in skipped_seen:
+            failures.append("%s: no file damaged in a system object's properties was read through" % name)
+    for f in failures:
+        print("FAIL: " + f)
+    print("%d failures" % len(failures))
+    return 1 if failures else 0
+
+
+def fuzz(zolvent, fixtures, count, seconds):
+    names = ["querytest-v2000.mdb", "index-v2000.mdb", "empty-v2000.mdb", "numeric-v2000.mdb"]
+    names = [n for n in names if os.path.isfile(os.path.join(fixtures, n))]
+    if not names:
+        print("fuzz: no fixtures in %s" % fixtures)
+        return 2
+    goods = {}
+    for n in names:
+        path = os.path.join(fixtures, n)
+        goods[n] = (open(path, "rb").read(), inspect(zolvent, path)[1])
+    rng = random.Random(int(os.environ.get("FUZZ_SEED", "1")))
+    counts = {"crash": 0, "hang": 0, "smaller catalogue read as success": 0, "other": 0}
+    # Bytes changed inside a name or a text are read as they are: the format has no
+    # checksum that could tell. Counted apart, not as faults.
+    changed = 0
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench", "results", "fuzz")
+    work = tempfile.mkdtemp()
+    end = time.monotonic() + seconds
+    done = 0
+    try:
+        while done < count and time.monotonic() < end:
+            name = rng.choice(names)
+            data, good = goods[name]
+            kind, damaged = mutate(data, rng)
+            path = os.path.join(work, "m%05d-%s-%s" % (done, kind, name))
+            with open(path, "wb") as f:
+                f.write(damaged)
+            what = verdict(zolvent, path, good)
+            done += 1
+            if what is None or what.startswith("changed"):
+                changed += what is not None
+                os.remove(path)
+                continue
+            key = ("crash" if what.startswith("crash") else "hang" if what == "hang"
+                   else "smaller catalogue read as success" if what.startswith("smaller") else "other")
+            counts[key] += 1
+            os.makedirs(out, exist_ok=True)
+            shutil.move(path, os.path.join(out, os.path.basename(path)))
+            print("%s: %s" % (os.path.basename(path), what))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("fuzz: %d files in %.0f s" % (done, seconds - max(0, end - time.monotonic())))
+    for k, v in counts.items():
+        print("  %-36s %d" % (k + ":", v))
+    print("  %-36s %d" % ("read with changed names or texts:", changed))
+    return 1 if any(counts.values()) else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 4 and sys.argv[1] == "check":
+        sys.exit(check(sys.argv[2], sys.argv[3]))
+    if len(sys.argv) == 6 and sys.argv[1] == "fuzz":
+        sys.exit(fuzz(sys.argv[2], sys.argv[3], int(sys.argv[4]), float(sys.argv[5])))
+    print(__doc__)
+    sys.exit(2)
