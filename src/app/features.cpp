@@ -12,12 +12,6 @@ namespace zolvent::app {
 
 using core::Icon;
 
-void nonDisponibile(core::Ui& ui, const QString& feature) {
-    ui.message(QStringLiteral("\"%1\": funzione non disponibile in questa versione del programma.")
-                   .arg(feature),
-               Icon::Information, QStringLiteral("Zolvent"));
-}
-
 bool CreaDirectory(core::Ui& ui, const QString& path) {
     return util::CreaDirectory(ui, path);
 }
@@ -56,22 +50,6 @@ bool CreaNewMdbVuoto(Context& ctx, int idProgetto, const QString& database) {
 
 void MnuNuovoGenera(Context& ctx, const site::RunOptions& options) {
     site::MnuNuovoGenera(ctx.app, ctx.repo, ctx.ui, options);
-}
-
-void PaginaUnica(Context& ctx) {
-    nonDisponibile(ctx.ui, QStringLiteral("Progetto Unica ASP con Include"));
-}
-
-void MenuPagineSingole(Context& ctx) {
-    nonDisponibile(ctx.ui, QStringLiteral("Crea Menu Utilizzando le pagine singol"));
-}
-
-void AnalisiDatabase(Context& ctx) {
-    nonDisponibile(ctx.ui, QStringLiteral("Seleziona nuovo Database da elaborare"));
-}
-
-void ScritturaCampi(Context& ctx) {
-    nonDisponibile(ctx.ui, QStringLiteral("VIsualizza Scrittura Campi tabelle e query"));
 }
 
 SourceRows LeggiRighe(const QString& databasePath, const QString& table, int maxRows) {

@@ -14,9 +14,6 @@
 
 namespace zolvent::app {
 
-// Shown by a menu entry whose feature is not part of this build.
-void nonDisponibile(core::Ui& ui, const QString& feature);
-
 // Creates a folder and its missing parents, with the program's messages; true when the
 // folder exists afterwards.
 bool CreaDirectory(core::Ui& ui, const QString& path);
@@ -42,12 +39,6 @@ bool repositoryInUse(Context& ctx);
 bool CreaNewMdbVuoto(Context& ctx, int idProgetto, const QString& database);
 // The multi-page generation run with the options of the main window.
 void MnuNuovoGenera(Context& ctx, const site::RunOptions& options);
-// Features not part of this build: the single-page run, the menu of single pages, the
-// source analysis and the field-definitions report.
-void PaginaUnica(Context& ctx);
-void MenuPagineSingole(Context& ctx);
-void AnalisiDatabase(Context& ctx);
-void ScritturaCampi(Context& ctx);
 
 // Rows of one table of a source database, as text, for the data tab of the main window.
 struct SourceRows {

@@ -4,6 +4,10 @@
 #include "core/text_file.h"
 #include "dialogs.h"
 #include "features.h"
+#include "generator/single/analysis.h"
+#include "generator/single/definitions.h"
+#include "generator/single/menu_singole.h"
+#include "generator/single/run.h"
 #include "main_window.h"
 #include "qt_ui.h"
 #include "schema/structure_log.h"
@@ -182,19 +186,27 @@ void MainCommands::elabora() {
 }
 
 void MainCommands::analisiDatabase() {
-    AnalisiDatabase(w_.context());
+    Context& ctx = w_.context();
+    const QString file = ScegliFile(ctx.ui, ctx.app.folder.root());
+    single::mnuSeleziona_Click(ctx.app, ctx.repo, ctx.ui, file, ctx.app.state.myStruct.ID);
 }
 void MainCommands::paginaUnica() {
-    PaginaUnica(w_.context());
+    Context& ctx = w_.context();
+    single::SingleRunOptions options;
+    options.dest = w_.text(3)->text();
+    options.editor = w_.options().check7 == 1;
+    single::PaginaUnica(ctx.app, ctx.repo, ctx.ui, options);
 }
 void MainCommands::generaSito() {
     MnuNuovoGenera(w_.context(), w_.options());
 }
 void MainCommands::scritturaCampi() {
-    ScritturaCampi(w_.context());
+    Context& ctx = w_.context();
+    single::GeneraDefinizioni(ctx.app, ctx.repo, ctx.ui, ctx.app.state.myStruct);
 }
 void MainCommands::menuPagineSingole() {
-    MenuPagineSingole(w_.context());
+    Context& ctx = w_.context();
+    single::MenuPagineSingole(ctx.app, ctx.repo, ctx.ui, w_.text(3)->text());
 }
 
 void MainCommands::visualizzaLista() {
