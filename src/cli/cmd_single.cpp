@@ -88,9 +88,9 @@ int runSingleMenu(CommandContext& ctx) {
     return 0;
 }
 
-const CommandRegistrar single({QStringLiteral("single"), kSingleUsage,
+const CommandRegistrar regSingle({QStringLiteral("single"), kSingleUsage,
                                QStringLiteral("genera la pagina ASP unica con il suo include"), true, runSingle});
-const CommandRegistrar singleMenu({QStringLiteral("single-menu"), kMenuUsage,
+const CommandRegistrar regSingleMenu({QStringLiteral("single-menu"), kMenuUsage,
                                    QStringLiteral("genera il menu delle pagine singole del progetto"), true,
                                    runSingleMenu});
 

@@ -44,8 +44,6 @@ inline access::Catalogue salesCatalogue() {
     c.tables.push_back(lunga);
     c.tables.push_back({QStringLiteral("Senza chiave"), 0, {field(u"Valore"_qs, dbDouble, 8)}, {}});
     c.tables.push_back({QStringLiteral("~TMPCLP1"), 0, {field(u"X"_qs, dbLong, 4)}, {}});
-    c.tables.push_back({QStringLiteral("msysAltro"), 0, {field(u"X"_qs, dbLong, 4)}, {}});
-    c.tables.push_back({QStringLiteral("USysConf"), 0, {field(u"X"_qs, dbLong, 4)}, {}});
     c.tables.push_back({QStringLiteral("Doppia"), 0, {field(u"X"_qs, dbLong, 4)}, {}});
     c.queries.push_back(selectQuery(
         u"Vendite"_qs, u"SELECT Clienti.Nome, Fatture.Data, Sum(Fatture.Importo) AS Totale\r\n"
@@ -60,6 +58,15 @@ inline access::Catalogue salesCatalogue() {
     c.queries.push_back({u"Azzera sconti"_qs, access::dbQUpdate, u"UPDATE Fatture SET Fatture.Sconto = 0;\r\n"_qs, {}});
     c.queries.push_back(selectQuery(u"~sq_fMaschera"_qs, u"SELECT Clienti.Nome\r\nFROM Clienti;\r\n"_qs));
     return c;
+}
+
+// Tables a reader reports beside the user's (our writer makes no such table): names reserved to
+// Access and its add-ins, in any case, and a system object.
+inline std::vector<access::Table> reservedTables() {
+    using namespace access;
+    return {{QStringLiteral("msysAltro"), 0, {field(u"X"_qs, dbLong, 4)}, {}},
+            {QStringLiteral("USysConf"), 0, {field(u"X"_qs, dbLong, 4)}, {}},
+            {QStringLiteral("Sistema"), dbSystemObject, {field(u"X"_qs, dbLong, 4)}, {}}};
 }
 
 class SingleFixture : public ::testing::Test {
@@ -117,7 +124,7 @@ protected:
     // The usual selection: four tables, one of them listed twice, and the names left out.
     void selectUsual() {
         for (const char16_t* n : {u"Clienti", u"Fatture", u"Lunga", u"Senza chiave", u"~TMPCLP1", u"msysAltro",
-                                  u"USysConf", u"Doppia", u"Doppia"})
+                                  u"USysConf", u"Sistema", u"Doppia", u"Doppia"})
             addRow(QString::fromUtf16(n), true);
     }
 

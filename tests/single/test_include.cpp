@@ -43,7 +43,12 @@ TEST(SelectText, ItemsClausesFilterAndPrefixes) {
     EXPECT_EQ(s.from, u"Clienti INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente"_qs);
     EXPECT_EQ(s.order, u"Clienti.Nome DESC, Fatture.Data"_qs);
     EXPECT_EQ(s.filtro, u"Clienti.Nome"_qs);
-    EXPECT_EQ(s.prefissi, QStringList{u"Clienti"_qs}); // the expressions name no table
+    // Expressions count with the tables of their qualified names, never as "Sum(Fatture".
+    EXPECT_EQ(s.prefissi, (QStringList{u"Clienti"_qs, u"Fatture"_qs}));
+    EXPECT_EQ(analizzaSelect(u"SELECT Sum(Order Details.UnitPrice*Order Details.Quantity) AS T, 'a.b' AS s, 1.5 AS n "
+                             "FROM Order Details"_qs)
+                  .prefissi,
+              QStringList{u"Order Details"_qs});
 
     s = analizzaSelect(u"select distinctrow top 10 clienti.Nome, CLIENTI.Attivo from Clienti where x = 1"_qs);
     EXPECT_EQ(s.campi, (QStringList{u"clienti.Nome"_qs, u"CLIENTI.Attivo"_qs}));
@@ -70,6 +75,8 @@ protected:
         s.dest = app->state.myStruct.DirDestinazioneAsp;
         s.pageName = u"Vendite.asp"_qs;
         caricaDati(s, repo);
+        for (const access::Table& t : reservedTables())
+            s.source.tables.push_back(t);
         return s;
     }
     // The lines of one query entry: from "' query a" to its qFiltro line.

@@ -6,6 +6,8 @@
 #include "generator/common/escape.h"
 #include "generator/common/template.h"
 
+#include <algorithm>
+
 namespace zolvent::single {
 
 namespace {
@@ -164,7 +166,10 @@ bool ScriviCampi(const SingleSnapshot& s, QStringList& out, std::vector<Problema
     for (const access::Table& t : s.source.tables) {
         if (!tabellaUtente(t))
             continue;
-        if (s.selezionate.count(t.name, Qt::CaseInsensitive) != 1)
+        const auto rows = std::count_if(s.selezionate.begin(), s.selezionate.end(), [&](const QString& n) {
+            return n.compare(t.name, Qt::CaseInsensitive) == 0;
+        });
+        if (rows != 1)
             continue;
         tables << t.name;
     }

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace zolvent::single {
 
 QString SeparaCampiSelect(const QString& selectList) {
@@ -53,6 +55,26 @@ QString withoutPredicates(QString list) {
     }
 }
 
+// The tables an item's qualified names refer to: "Clienti.Nome" gives Clienti,
+// "Sum(Righe.Quantita*Righe.Prezzo)" gives Righe: the text before each "." back to the operator
+// or parenthesis that opens it, when a letter starts it and follows the ".". Quoted texts and
+// numbers (1.5) name no table.
+QStringList tabelleEspressione(const QString& item) {
+    static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\"|'[^']*'"));
+    QString text = item;
+    text.replace(quoted, QStringLiteral(" "));
+    QStringList out;
+    for (qsizetype dot = text.indexOf(u'.'); dot >= 0; dot = text.indexOf(u'.', dot + 1)) {
+        qsizetype start = dot;
+        while (start > 0 && !QStringView(u"(),*+-/\\&=<>^").contains(text[start - 1]))
+            --start;
+        const QString name = text.mid(start, dot - start).trimmed();
+        if (!name.isEmpty() && name.front().isLetter() && dot + 1 < text.size() && text[dot + 1].isLetter())
+            out << name;
+    }
+    return out;
+}
+
 } // namespace
 
 SelectSalvata analizzaSelect(const QString& sql) {
@@ -94,12 +116,9 @@ SelectSalvata analizzaSelect(const QString& sql) {
         if (item.isEmpty())
             continue;
         q.campi << item;
-        const qsizetype dot = item.indexOf(u'.');
-        if (dot > 0 && !item.contains(u'(')) {
-            const QString prefix = item.left(dot);
+        for (const QString& prefix : tabelleEspressione(item))
             if (!q.prefissi.contains(prefix, Qt::CaseInsensitive))
                 q.prefissi << prefix;
-        }
     }
 
     QString filtro = q.order;

@@ -29,9 +29,9 @@ struct SelectSalvata {
 // Takes a query's SQL text apart. Line breaks and tabs count as blanks, brackets are dropped,
 // one final ";" is ignored. The FROM clause ends at the first WHERE, GROUP BY or ORDER BY; the
 // WHERE and GROUP BY clauses are not kept. A leading DISTINCT, DISTINCTROW, ALL or TOP n
-// [PERCENT] is not an item. Table prefixes are the texts before the first "." of the items
-// that name a table field: items holding a "(" are expressions (Sum(Fatture.Importo)) and name
-// no table. Compared without regard to case.
+// [PERCENT] is not an item. Table prefixes: the tables of the items' qualified names, in order of
+// appearance, compared without regard to case: "Clienti.Nome" gives Clienti, an expression
+// Sum(Fatture.Importo) gives Fatture (never "Sum(Fatture"); quoted texts and numbers give none.
 SelectSalvata analizzaSelect(const QString& sql);
 
 } // namespace zolvent::single
