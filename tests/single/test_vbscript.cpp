@@ -54,7 +54,8 @@ TEST_F(IncludeRuns, CompilesAndItsFunctionsAnswer) {
     AspSite asp(site);
     const AspResponse r = asp.get(u"prova.asp"_qs);
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
-    const QStringList lines = r.text().split(u"\r\n"_qs);
+    // The include and the directive line leave their line ends before the first answer.
+    const QStringList lines = r.text().trimmed().split(u"\r\n"_qs);
     EXPECT_EQ(lines.value(0), u"T|B|T|DT"_qs);
     EXPECT_EQ(lines.value(1), u"50|0|Long"_qs);
     EXPECT_EQ(lines.value(2), u"IdFattura||True|False"_qs);
