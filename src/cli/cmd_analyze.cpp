@@ -17,8 +17,10 @@ int runAnalyze(CommandContext& ctx) {
     if (args.flag(QStringLiteral("help"))) {
         ctx.out << "Uso: zolvent " << kUsage << "\n\n"
                 << "Documenta il database Access FILE in LOG/<file>.txt, LOG/<file>SenzaLen.txt e\n"
-                << "LOG/<file>ConLen.txt, scrive le chiavi primarie in LOG/PrimaryKey.txt e le segna nei campi\n"
-                << "del progetto indicato (nessuno senza --project). Esce con 1 quando un passo non riesce.\n";
+                << "LOG/<file>ConLen.txt, scrive le chiavi primarie in LOG/PrimaryKey.txt e le "
+                   "segna nei campi\n"
+                << "del progetto indicato (nessuno senza --project). Esce con 1 quando un passo "
+                   "non riesce.\n";
         return 0;
     }
     const std::optional<QString> project = args.option(QStringLiteral("project"));
@@ -32,16 +34,17 @@ int runAnalyze(CommandContext& ctx) {
         id = showProject(ctx, *project).ID;
         ctx.app.state.IdProgettoCorrente = id;
     }
-    const single::AnalisiResult r =
-        single::mnuSeleziona_Click(ctx.app, ctx.repo, ctx.ui, QFileInfo(pos[0]).absoluteFilePath(), id);
+    const single::AnalisiResult r = single::mnuSeleziona_Click(
+        ctx.app, ctx.repo, ctx.ui, QFileInfo(pos[0]).absoluteFilePath(), id);
     for (const QString& f : r.written)
         ctx.out << f << "\n";
     return r.failures == 0 ? 0 : 1;
 }
 
-const CommandRegistrar reg({QStringLiteral("analyze"), kUsage,
-                            QStringLiteral("documenta i campi e le chiavi di un database Access nei log"), true,
-                            runAnalyze});
+const CommandRegistrar
+    reg({QStringLiteral("analyze"), kUsage,
+         QStringLiteral("documenta i campi e le chiavi di un database Access nei log"), true,
+         runAnalyze});
 
 } // namespace
 } // namespace zolvent::cli

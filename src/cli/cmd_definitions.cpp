@@ -13,10 +13,12 @@ const QString kUsage = QStringLiteral("definitions PROGETTO");
 int runDefinitions(CommandContext& ctx) {
     Args args(ctx.args);
     if (args.flag(QStringLiteral("help"))) {
-        ctx.out << "Uso: zolvent " << kUsage << "\n\n"
-                << "Scrive in Log/MyInclude.txt le definizioni VBScript (DefTabella, qTitolo, qCampi, ...) delle\n"
-                << "tabelle e delle query selezionate del progetto, lette dal suo database sorgente.\n"
-                << "Esce con 1 quando il rapporto non e' stato scritto.\n";
+        ctx.out
+            << "Uso: zolvent " << kUsage << "\n\n"
+            << "Scrive in Log/MyInclude.txt le definizioni VBScript (DefTabella, qTitolo, qCampi, "
+               "...) delle\n"
+            << "tabelle e delle query selezionate del progetto, lette dal suo database sorgente.\n"
+            << "Esce con 1 quando il rapporto non e' stato scritto.\n";
         return 0;
     }
     const QStringList pos = args.positional();
@@ -29,9 +31,10 @@ int runDefinitions(CommandContext& ctx) {
     return 0;
 }
 
-const CommandRegistrar reg({QStringLiteral("definitions"), kUsage,
-                            QStringLiteral("scrive le definizioni dei campi di tabelle e query in Log/MyInclude.txt"),
-                            true, runDefinitions});
+const CommandRegistrar
+    reg({QStringLiteral("definitions"), kUsage,
+         QStringLiteral("scrive le definizioni dei campi di tabelle e query in Log/MyInclude.txt"),
+         true, runDefinitions});
 
 } // namespace
 } // namespace zolvent::cli

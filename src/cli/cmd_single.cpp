@@ -10,7 +10,8 @@ namespace zolvent::cli {
 
 namespace {
 
-const QString kSingleUsage = QStringLiteral("single PROGETTO --page NOME [--aruba | --no-aruba] [--editor]");
+const QString kSingleUsage =
+    QStringLiteral("single PROGETTO --page NOME [--aruba | --no-aruba] [--editor]");
 const QString kMenuUsage = QStringLiteral("single-menu PROGETTO --name NOME");
 
 // The state of a main window opened on the project.
@@ -21,8 +22,9 @@ repo::Progetto openProject(CommandContext& ctx, const QString& idOrName) {
     s.DatabaseCorrente = p.Database;
     s.AutoreCorrente = p.Autore;
     if (p.DirDestinazioneAsp.trimmed().isEmpty())
-        throw UsageError(QStringLiteral("il progetto %1 non ha la cartella di destinazione (project set --dest)")
-                             .arg(p.Nomeprogetto));
+        throw UsageError(
+            QStringLiteral("il progetto %1 non ha la cartella di destinazione (project set --dest)")
+                .arg(p.Nomeprogetto));
     return p;
 }
 
@@ -30,10 +32,13 @@ int runSingle(CommandContext& ctx) {
     Args args(ctx.args);
     if (args.flag(QStringLiteral("help"))) {
         ctx.out << "Uso: zolvent " << kSingleUsage << "\n\n"
-                << "Scrive nella cartella di destinazione del progetto la pagina unica NOME (\".asp\" si aggiunge\n"
-                << "quando il nome non lo contiene) con il suo include FilInc/AutoInclude<ora>.inc e le immagini;\n"
+                << "Scrive nella cartella di destinazione del progetto la pagina unica NOME "
+                   "(\".asp\" si aggiunge\n"
+                << "quando il nome non lo contiene) con il suo include FilInc/AutoInclude<ora>.inc "
+                   "e le immagini;\n"
                 << "registra la pagina per il menu delle pagine singole e in LOG/PaginaUnica.ini.\n"
-                << "  --aruba / --no-aruba  connessione del server ospitante o locale (senza: la domanda)\n"
+                << "  --aruba / --no-aruba  connessione del server ospitante o locale (senza: la "
+                   "domanda)\n"
                 << "  --editor              apre l'include e la pagina nell'editor\n"
                 << "Esce con 1 quando un passo non riesce.\n";
         return 0;
@@ -69,8 +74,10 @@ int runSingleMenu(CommandContext& ctx) {
     Args args(ctx.args);
     if (args.flag(QStringLiteral("help"))) {
         ctx.out << "Uso: zolvent " << kMenuUsage << "\n\n"
-                << "Scrive nella cartella di destinazione del progetto il menu NOME (\".asp\" si aggiunge quando\n"
-                << "il nome non lo contiene) con un pulsante per ogni pagina singola generata per il progetto.\n"
+                << "Scrive nella cartella di destinazione del progetto il menu NOME (\".asp\" si "
+                   "aggiunge quando\n"
+                << "il nome non lo contiene) con un pulsante per ogni pagina singola generata per "
+                   "il progetto.\n"
                 << "Esce con 1 quando il menu non e' stato scritto.\n";
         return 0;
     }
@@ -81,7 +88,8 @@ int runSingleMenu(CommandContext& ctx) {
     if (!name || name->trimmed().isEmpty())
         throw UsageError(QStringLiteral("manca il nome del menu (--name NOME)"));
     const repo::Progetto p = openProject(ctx, pos[0]);
-    const single::MenuRunResult r = single::MenuPagineSingole(ctx.app, ctx.repo, ctx.ui, p.DirDestinazioneAsp, *name);
+    const single::MenuRunResult r =
+        single::MenuPagineSingole(ctx.app, ctx.repo, ctx.ui, p.DirDestinazioneAsp, *name);
     if (!r.written)
         return 1;
     ctx.out << r.file << "\n";
@@ -89,10 +97,11 @@ int runSingleMenu(CommandContext& ctx) {
 }
 
 const CommandRegistrar regSingle({QStringLiteral("single"), kSingleUsage,
-                               QStringLiteral("genera la pagina ASP unica con il suo include"), true, runSingle});
-const CommandRegistrar regSingleMenu({QStringLiteral("single-menu"), kMenuUsage,
-                                   QStringLiteral("genera il menu delle pagine singole del progetto"), true,
-                                   runSingleMenu});
+                                  QStringLiteral("genera la pagina ASP unica con il suo include"),
+                                  true, runSingle});
+const CommandRegistrar regSingleMenu(
+    {QStringLiteral("single-menu"), kMenuUsage,
+     QStringLiteral("genera il menu delle pagine singole del progetto"), true, runSingleMenu});
 
 } // namespace
 } // namespace zolvent::cli

@@ -18,22 +18,30 @@
 
 namespace zolvent::single::testing {
 
-inline access::Field field(const QString& name, int type, int size = 0) { return {name, type, size}; }
+inline access::Field field(const QString& name, int type, int size = 0) {
+    return {name, type, size};
+}
 
-inline access::Index primaryKey(const QStringList& fields) { return {QStringLiteral("PrimaryKey"), true, true, fields}; }
+inline access::Index primaryKey(const QStringList& fields) {
+    return {QStringLiteral("PrimaryKey"), true, true, fields};
+}
 
-inline access::Query selectQuery(const QString& name, const QString& sql) { return {name, access::dbQSelect, sql, {}}; }
+inline access::Query selectQuery(const QString& name, const QString& sql) {
+    return {name, access::dbQSelect, sql, {}};
+}
 
 // The sales database of the tests: customers, invoices, a table of thirteen fields, a table
 // without a key, names the catalogue must leave out, and saved queries of several kinds.
 inline access::Catalogue salesCatalogue() {
     using namespace access;
     Catalogue c;
-    c.tables.push_back({QStringLiteral("Clienti"), 0,
+    c.tables.push_back({QStringLiteral("Clienti"),
+                        0,
                         {field(u"IdCliente"_qs, dbLong, 4), field(u"Nome"_qs, dbText, 50),
                          field(u"Attivo"_qs, dbBoolean, 1), field(u"Provincia"_qs, dbInteger, 2)},
                         {primaryKey({u"IdCliente"_qs})}});
-    c.tables.push_back({QStringLiteral("Fatture"), 0,
+    c.tables.push_back({QStringLiteral("Fatture"),
+                        0,
                         {field(u"IdFattura"_qs, dbLong, 4), field(u"IdCliente"_qs, dbLong, 4),
                          field(u"Data"_qs, dbDate, 8), field(u"Importo"_qs, dbCurrency, 8),
                          field(u"Note"_qs, dbMemo, 0), field(u"Sconto"_qs, dbDouble, 8)},
@@ -45,18 +53,25 @@ inline access::Catalogue salesCatalogue() {
     c.tables.push_back({QStringLiteral("Senza chiave"), 0, {field(u"Valore"_qs, dbDouble, 8)}, {}});
     c.tables.push_back({QStringLiteral("~TMPCLP1"), 0, {field(u"X"_qs, dbLong, 4)}, {}});
     c.tables.push_back({QStringLiteral("Doppia"), 0, {field(u"X"_qs, dbLong, 4)}, {}});
-    c.queries.push_back(selectQuery(
-        u"Vendite"_qs, u"SELECT Clienti.Nome, Fatture.Data, Sum(Fatture.Importo) AS Totale\r\n"
-                       "FROM Clienti INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente\r\n"
-                       "GROUP BY Clienti.Nome, Fatture.Data;\r\n"_qs));
-    c.queries.push_back(selectQuery(
-        u"Fatture per cliente"_qs, u"SELECT Clienti.Nome, Fatture.Data, Fatture.Importo\r\n"
-                                   "FROM Clienti INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente\r\n"
-                                   "WHERE (((Fatture.Importo)>0))\r\n"
-                                   "ORDER BY Clienti.Nome DESC, Fatture.Data;\r\n"_qs));
-    c.queries.push_back(selectQuery(u"Somme"_qs, u"SELECT Sum(Fatture.Importo) AS Totale\r\nFROM Fatture;\r\n"_qs));
-    c.queries.push_back({u"Azzera sconti"_qs, access::dbQUpdate, u"UPDATE Fatture SET Fatture.Sconto = 0;\r\n"_qs, {}});
-    c.queries.push_back(selectQuery(u"~sq_fMaschera"_qs, u"SELECT Clienti.Nome\r\nFROM Clienti;\r\n"_qs));
+    c.queries.push_back(
+        selectQuery(u"Vendite"_qs,
+                    u"SELECT Clienti.Nome, Fatture.Data, Sum(Fatture.Importo) AS Totale\r\n"
+                    "FROM Clienti INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente\r\n"
+                    "GROUP BY Clienti.Nome, Fatture.Data;\r\n"_qs));
+    c.queries.push_back(
+        selectQuery(u"Fatture per cliente"_qs,
+                    u"SELECT Clienti.Nome, Fatture.Data, Fatture.Importo\r\n"
+                    "FROM Clienti INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente\r\n"
+                    "WHERE (((Fatture.Importo)>0))\r\n"
+                    "ORDER BY Clienti.Nome DESC, Fatture.Data;\r\n"_qs));
+    c.queries.push_back(
+        selectQuery(u"Somme"_qs, u"SELECT Sum(Fatture.Importo) AS Totale\r\nFROM Fatture;\r\n"_qs));
+    c.queries.push_back({u"Azzera sconti"_qs,
+                         access::dbQUpdate,
+                         u"UPDATE Fatture SET Fatture.Sconto = 0;\r\n"_qs,
+                         {}});
+    c.queries.push_back(
+        selectQuery(u"~sq_fMaschera"_qs, u"SELECT Clienti.Nome\r\nFROM Clienti;\r\n"_qs));
     return c;
 }
 
@@ -93,18 +108,21 @@ protected:
     void openProject(int id) {
         const repo::Progetto p = *repo.progetto(id);
         core::AppState& s = app->state;
-        core::SettaVariabili(s.myStruct, p.ID, p.Nomeprogetto, p.Database, p.DirDBLocale, p.DirDestinazioneAsp,
-                             p.ServerMaphPath, p.Autore, p.GridNRow);
+        core::SettaVariabili(s.myStruct, p.ID, p.Nomeprogetto, p.Database, p.DirDBLocale,
+                             p.DirDestinazioneAsp, p.ServerMaphPath, p.Autore, p.GridNRow);
         s.IdProgettoCorrente = p.ID;
         s.DatabaseCorrente = p.Database;
         s.AutoreCorrente = p.Autore;
     }
 
     QString sourcePath() const { return home.filePath(QStringLiteral("db/Vendite.mdb")); }
-    void writeSource(const access::Catalogue& c = salesCatalogue()) { access::writeDatabase(sourcePath(), c); }
+    void writeSource(const access::Catalogue& c = salesCatalogue()) {
+        access::writeDatabase(sourcePath(), c);
+    }
 
     // A row of Tabelle for the project (or another one), optionally with fields.
-    int addRow(const QString& name, bool selected, int project = 0, const QStringList& fields = {}) {
+    int addRow(const QString& name, bool selected, int project = 0,
+               const QStringList& fields = {}) {
         repo::Tabella t;
         t.IdProgetto = project ? project : projectId;
         t.NomeTabella = name;
@@ -123,8 +141,8 @@ protected:
 
     // The usual selection: four tables, one of them listed twice, and the names left out.
     void selectUsual() {
-        for (const char16_t* n : {u"Clienti", u"Fatture", u"Lunga", u"Senza chiave", u"~TMPCLP1", u"msysAltro",
-                                  u"USysConf", u"Sistema", u"Doppia", u"Doppia"})
+        for (const char16_t* n : {u"Clienti", u"Fatture", u"Lunga", u"Senza chiave", u"~TMPCLP1",
+                                  u"msysAltro", u"USysConf", u"Sistema", u"Doppia", u"Doppia"})
             addRow(QString::fromUtf16(n), true);
     }
 

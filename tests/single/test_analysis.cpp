@@ -15,13 +15,16 @@ using namespace zolvent::single::testing;
 
 class AnalysisTest : public SingleFixture {
 protected:
-    QStringList log(const QString& name) { return core::readTextLines(app->folder.path(u"LOG/"_qs + name)); }
+    QStringList log(const QString& name) {
+        return core::readTextLines(app->folder.path(u"LOG/"_qs + name));
+    }
     // The Index flags of a project's field rows, as "table.field".
     QStringList flagged(int project) {
         QStringList out;
-        QSqlQuery q = repo.exec(u"SELECT t.NomeTabella, c.Campo FROM Campi c JOIN Tabelle t ON c.IdTabella = t.ID "
-                                "WHERE c.\"Index\" <> 0 AND t.IdProgetto = ? ORDER BY t.NomeTabella, c.Campo"_qs,
-                                {project});
+        QSqlQuery q = repo.exec(
+            u"SELECT t.NomeTabella, c.Campo FROM Campi c JOIN Tabelle t ON c.IdTabella = t.ID "
+            "WHERE c.\"Index\" <> 0 AND t.IdProgetto = ? ORDER BY t.NomeTabella, c.Campo"_qs,
+            {project});
         while (q.next())
             out << q.value(0).toString() + u'.' + q.value(1).toString();
         return out;
@@ -31,12 +34,15 @@ protected:
 TEST_F(AnalysisTest, LogsOfALongNamedTableAndTheLetterRules) {
     access::Catalogue c;
     const QString longField = u"Descrizione_Molto_Lunga_Del_Campo_X"_qs; // 35 characters
-    c.tables.push_back({u"Clienti_Anagrafica_Estesa"_qs, 0,
-                        {field(u"Id"_qs, access::dbLong, 4), field(u"Attivo"_qs, access::dbBoolean, 1),
-                         field(u"Anno"_qs, access::dbInteger, 2), field(u"Nome"_qs, access::dbText, 50),
-                         field(u"Prezzo"_qs, access::dbDouble, 8), field(longField, access::dbText, 20)},
-                        {primaryKey({u"Id"_qs, u"Anno"_qs})}});
-    c.tables.push_back({u"~TMPCLP9"_qs, 0, {field(u"X"_qs, access::dbLong, 4)}, {primaryKey({u"X"_qs})}});
+    c.tables.push_back(
+        {u"Clienti_Anagrafica_Estesa"_qs,
+         0,
+         {field(u"Id"_qs, access::dbLong, 4), field(u"Attivo"_qs, access::dbBoolean, 1),
+          field(u"Anno"_qs, access::dbInteger, 2), field(u"Nome"_qs, access::dbText, 50),
+          field(u"Prezzo"_qs, access::dbDouble, 8), field(longField, access::dbText, 20)},
+         {primaryKey({u"Id"_qs, u"Anno"_qs})}});
+    c.tables.push_back(
+        {u"~TMPCLP9"_qs, 0, {field(u"X"_qs, access::dbLong, 4)}, {primaryKey({u"X"_qs})}});
     writeSource(c);
     // The key fields in this project and in another one with the same names.
     addRow(u"Clienti_Anagrafica_Estesa"_qs, true, 0, {u"Id"_qs, u"Attivo"_qs, u"Anno"_qs});
@@ -53,8 +59,10 @@ TEST_F(AnalysisTest, LogsOfALongNamedTableAndTheLetterRules) {
     EXPECT_EQ(campi.value(0), QString());
     EXPECT_EQ(campi.value(1), u"'tabella *CLIENTI_ANAGRAFICA_ESTESA*"_qs);
     // The table name is longer than its 20 columns: written whole, no blank added.
-    EXPECT_EQ(campi.value(2), u"CLIENTI_ANAGRAFICA_ESTESA|Id                            |Long      |4"_qs);
-    EXPECT_EQ(campi.value(3), u"CLIENTI_ANAGRAFICA_ESTESA|Attivo                        |Boolean   |2"_qs);
+    EXPECT_EQ(campi.value(2),
+              u"CLIENTI_ANAGRAFICA_ESTESA|Id                            |Long      |4"_qs);
+    EXPECT_EQ(campi.value(3),
+              u"CLIENTI_ANAGRAFICA_ESTESA|Attivo                        |Boolean   |2"_qs);
     EXPECT_EQ(campi.value(7), u"CLIENTI_ANAGRAFICA_ESTESA|"_qs + longField + u"|Testo     |20"_qs);
     EXPECT_EQ(campi.mid(campi.size() - 2),
               (QStringList{u"**fine**"_qs, u"'    Documentazione Database "_qs + sourcePath()}));
@@ -63,21 +71,26 @@ TEST_F(AnalysisTest, LogsOfALongNamedTableAndTheLetterRules) {
     const QStringList senza = log(u"Vendite.mdbSenzaLen.txt"_qs);
     EXPECT_EQ(senza.size(), 5 + 1 + 6 + 2);
     EXPECT_TRUE(senza[0].startsWith(u" ' Colonne della griglia"_qs));
-    EXPECT_EQ(senza.mid(6, 6), (QStringList{u"Id|N;"_qs, u"Attivo|B;"_qs, u"Anno|T;"_qs, u"Nome|T;"_qs, u"Prezzo|N;"_qs,
-                                           longField + u"|T;"_qs}));
+    EXPECT_EQ(senza.mid(6, 6),
+              (QStringList{u"Id|N;"_qs, u"Attivo|B;"_qs, u"Anno|T;"_qs, u"Nome|T;"_qs,
+                           u"Prezzo|N;"_qs, longField + u"|T;"_qs}));
     const QStringList con = log(u"Vendite.mdbConLen.txt"_qs);
-    EXPECT_EQ(con[0], u" 'MnuSeleziona->Click      ' Campi modificabili, nello STESSO ORDINE della SELECT: 'Tabella.Campo|Tipo|Lunghezza' "_qs);
-    EXPECT_EQ(con.mid(2, 5), (QStringList{u"Id|L|4;"_qs, u"Attivo|B|1;"_qs, u"Anno|T|2;"_qs, u"Nome|T|50;"_qs,
-                                         u"Prezzo|D|8;"_qs}));
+    EXPECT_EQ(
+        con[0],
+        u" 'MnuSeleziona->Click      ' Campi modificabili, nello STESSO ORDINE della SELECT: 'Tabella.Campo|Tipo|Lunghezza' "_qs);
+    EXPECT_EQ(con.mid(2, 5), (QStringList{u"Id|L|4;"_qs, u"Attivo|B|1;"_qs, u"Anno|T|2;"_qs,
+                                          u"Nome|T|50;"_qs, u"Prezzo|D|8;"_qs}));
 
     // Two key fields, in key order; "~" tables have none.
-    EXPECT_EQ(log(u"PrimaryKey.txt"_qs),
-              (QStringList{u"Clienti_Anagrafica_Estesa|Id"_qs, u"Clienti_Anagrafica_Estesa|Anno"_qs}));
-    EXPECT_EQ(flagged(projectId), (QStringList{u"Clienti_Anagrafica_Estesa.Anno"_qs, u"Clienti_Anagrafica_Estesa.Id"_qs}));
+    EXPECT_EQ(log(u"PrimaryKey.txt"_qs), (QStringList{u"Clienti_Anagrafica_Estesa|Id"_qs,
+                                                      u"Clienti_Anagrafica_Estesa|Anno"_qs}));
+    EXPECT_EQ(flagged(projectId), (QStringList{u"Clienti_Anagrafica_Estesa.Anno"_qs,
+                                               u"Clienti_Anagrafica_Estesa.Id"_qs}));
     EXPECT_TRUE(flagged(otherId).isEmpty());
     EXPECT_EQ(r.flagged, 2);
 
-    EXPECT_EQ(core::readTextLines(app->folder.path(u"FileDefault.ini"_qs)), QStringList{sourcePath()});
+    EXPECT_EQ(core::readTextLines(app->folder.path(u"FileDefault.ini"_qs)),
+              QStringList{sourcePath()});
     EXPECT_EQ(log(QStringLiteral("LogMdbi(%1).txt").arg(projectId)),
               QStringList{app->folder.logDir() + u"/Vendite.mdb"_qs});
     EXPECT_EQ(ui.opened, QStringList{app->folder.path(u"LOG/Vendite.mdbConLen.txt"_qs)});
@@ -98,7 +111,8 @@ TEST_F(AnalysisTest, NoProjectWritesLogMdbiZeroAndFlagsNothing) {
 
 TEST_F(AnalysisTest, NoFileOrADamagedOneWritesNothing) {
     EXPECT_FALSE(mnuSeleziona_Click(*app, repo, ui, QString(), projectId).started);
-    EXPECT_FALSE(mnuSeleziona_Click(*app, repo, ui, home.filePath(u"manca.mdb"_qs), projectId).started);
+    EXPECT_FALSE(
+        mnuSeleziona_Click(*app, repo, ui, home.filePath(u"manca.mdb"_qs), projectId).started);
     EXPECT_TRUE(ui.messages.empty());
     core::writeFileAtomic(sourcePath(), "non un database");
     const AnalisiResult r = mnuSeleziona_Click(*app, repo, ui, sourcePath(), projectId);
@@ -112,7 +126,8 @@ TEST_F(AnalysisTest, EmptyDatabaseGivesOnlyTheFixedLines) {
     writeSource(access::Catalogue{});
     mnuSeleziona_Click(*app, repo, ui, sourcePath(), projectId);
     EXPECT_EQ(log(u"Vendite.mdb.txt"_qs),
-              (QStringList{QString(), u"**fine**"_qs, u"'    Documentazione Database "_qs + sourcePath()}));
+              (QStringList{QString(), u"**fine**"_qs,
+                           u"'    Documentazione Database "_qs + sourcePath()}));
     EXPECT_EQ(log(u"Vendite.mdbSenzaLen.txt"_qs).size(), 7);
     EXPECT_EQ(log(u"Vendite.mdbConLen.txt"_qs).size(), 3);
     EXPECT_TRUE(log(u"PrimaryKey.txt"_qs).isEmpty());
@@ -129,7 +144,8 @@ TEST_F(AnalysisTest, NorthwindTwoFieldKeyAndTypes) {
     const qsizetype at = keys.indexOf(u"Order Details|OrderID"_qs);
     ASSERT_GE(at, 0) << keys.join(u'\n').toStdString();
     EXPECT_EQ(keys.value(at + 1), u"Order Details|ProductID"_qs);
-    EXPECT_EQ(flagged(projectId), (QStringList{u"Order Details.OrderID"_qs, u"Order Details.ProductID"_qs}));
+    EXPECT_EQ(flagged(projectId),
+              (QStringList{u"Order Details.OrderID"_qs, u"Order Details.ProductID"_qs}));
     const QStringList campi = log(u"northwind.mdb.txt"_qs);
     EXPECT_TRUE(campi.contains(u"'tabella *ORDER DETAILS*"_qs));
     EXPECT_FALSE(campi.join(u'\n').contains(u"MSYS"_qs));

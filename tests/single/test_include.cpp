@@ -18,39 +18,56 @@ using namespace zolvent::single;
 using namespace zolvent::single::testing;
 
 TEST(TypeWords, LettersAndAdoNames) {
-    const std::vector<std::pair<int, QString>> letters = {
-        {access::dbBoolean, u"B"_qs}, {access::dbByte, u"L"_qs},     {access::dbInteger, u"L"_qs},
-        {access::dbLong, u"L"_qs},    {access::dbBigInt, u"L"_qs},   {access::dbCurrency, u"D"_qs},
-        {access::dbSingle, u"D"_qs},  {access::dbDouble, u"D"_qs},   {19, u"D"_qs},
-        {access::dbDecimal, u"D"_qs}, {21, u"D"_qs},                 {access::dbDate, u"DT"_qs},
-        {access::dbMemo, u"M"_qs},    {access::dbText, u"T"_qs},     {access::dbLongBinary, u"T"_qs},
-        {access::dbGUID, u"T"_qs},    {99, u"T"_qs}};
+    const std::vector<std::pair<int, QString>> letters = {{access::dbBoolean, u"B"_qs},
+                                                          {access::dbByte, u"L"_qs},
+                                                          {access::dbInteger, u"L"_qs},
+                                                          {access::dbLong, u"L"_qs},
+                                                          {access::dbBigInt, u"L"_qs},
+                                                          {access::dbCurrency, u"D"_qs},
+                                                          {access::dbSingle, u"D"_qs},
+                                                          {access::dbDouble, u"D"_qs},
+                                                          {19, u"D"_qs},
+                                                          {access::dbDecimal, u"D"_qs},
+                                                          {21, u"D"_qs},
+                                                          {access::dbDate, u"DT"_qs},
+                                                          {access::dbMemo, u"M"_qs},
+                                                          {access::dbText, u"T"_qs},
+                                                          {access::dbLongBinary, u"T"_qs},
+                                                          {access::dbGUID, u"T"_qs},
+                                                          {99, u"T"_qs}};
     for (const auto& [type, letter] : letters)
         EXPECT_EQ(TipoBreve(type), letter) << type;
     const std::vector<std::pair<int, QString>> names = {
-        {2, u"Integer   "_qs},   {3, u"Long      "_qs}, {11, u"Boolean   "_qs}, {72, u"Replication ID (GUID)"_qs},
-        {200, u"Testo     "_qs}, {203, u"MEMO      "_qs}, {205, u"OLE Object"_qs}, {131, u"Decimal/Numeric"_qs},
+        {2, u"Integer   "_qs},       {3, u"Long      "_qs},
+        {11, u"Boolean   "_qs},      {72, u"Replication ID (GUID)"_qs},
+        {200, u"Testo     "_qs},     {203, u"MEMO      "_qs},
+        {205, u"OLE Object"_qs},     {131, u"Decimal/Numeric"_qs},
         {20, u"Sconosciuto (20)"_qs}};
     for (const auto& [type, name] : names)
         EXPECT_EQ(NomeTipoAdo(type), name) << type;
 }
 
 TEST(SelectText, ItemsClausesFilterAndPrefixes) {
-    SelectSalvata s = analizzaSelect(u"SELECT [Clienti].[Nome], Sum(Fatture.Importo) AS Totale, Format(Fatture.Data, \"dd, mm\")\r\n"
-                                     "FROM Clienti INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente\r\n"
-                                     "GROUP BY Clienti.Nome\r\nORDER BY Clienti.Nome DESC, Fatture.Data;\r\n"_qs);
-    EXPECT_EQ(s.campi, (QStringList{u"Clienti.Nome"_qs, u"Sum(Fatture.Importo)"_qs, u"Format(Fatture.Data, \"dd, mm\")"_qs}));
+    SelectSalvata s = analizzaSelect(
+        u"SELECT [Clienti].[Nome], Sum(Fatture.Importo) AS Totale, Format(Fatture.Data, \"dd, "
+        u"mm\")\r\n"
+        "FROM Clienti INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente\r\n"
+        "GROUP BY Clienti.Nome\r\nORDER BY Clienti.Nome DESC, Fatture.Data;\r\n"_qs);
+    EXPECT_EQ(s.campi, (QStringList{u"Clienti.Nome"_qs, u"Sum(Fatture.Importo)"_qs,
+                                    u"Format(Fatture.Data, \"dd, mm\")"_qs}));
     EXPECT_EQ(s.from, u"Clienti INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente"_qs);
     EXPECT_EQ(s.order, u"Clienti.Nome DESC, Fatture.Data"_qs);
     EXPECT_EQ(s.filtro, u"Clienti.Nome"_qs);
     // Expressions count with the tables of their qualified names, never as "Sum(Fatture".
     EXPECT_EQ(s.prefissi, (QStringList{u"Clienti"_qs, u"Fatture"_qs}));
-    EXPECT_EQ(analizzaSelect(u"SELECT Sum(Order Details.UnitPrice*Order Details.Quantity) AS T, 'a.b' AS s, 1.5 AS n "
+    EXPECT_EQ(analizzaSelect(u"SELECT Sum(Order Details.UnitPrice*Order Details.Quantity) AS T, "
+                             u"'a.b' AS s, 1.5 AS n "
                              "FROM Order Details"_qs)
                   .prefissi,
               QStringList{u"Order Details"_qs});
 
-    s = analizzaSelect(u"select distinctrow top 10 clienti.Nome, CLIENTI.Attivo from Clienti where x = 1"_qs);
+    s = analizzaSelect(
+        u"select distinctrow top 10 clienti.Nome, CLIENTI.Attivo from Clienti where x = 1"_qs);
     EXPECT_EQ(s.campi, (QStringList{u"clienti.Nome"_qs, u"CLIENTI.Attivo"_qs}));
     EXPECT_EQ(s.from, u"Clienti"_qs);
     EXPECT_EQ(s.prefissi, QStringList{u"clienti"_qs}); // one table, whatever the case
@@ -94,8 +111,8 @@ protected:
 TEST_F(IncludeTest, CatalogueAndQueriesOfTheSalesDatabase) {
     writeSource();
     selectUsual();
-    addRow(u"Clienti"_qs, false);               // an unselected second row does not count
-    addRow(u"Fatture per cliente"_qs, false);   // queries are listed whether selected or not
+    addRow(u"Clienti"_qs, false);             // an unselected second row does not count
+    addRow(u"Fatture per cliente"_qs, false); // queries are listed whether selected or not
     const Testo t = CreaAutoInclude(snapshot());
     ASSERT_TRUE(t.completo);
     EXPECT_TRUE(t.problemi.empty());
@@ -117,12 +134,14 @@ TEST_F(IncludeTest, CatalogueAndQueriesOfTheSalesDatabase) {
               (QStringList{u"defTmp = \"C01|L|4;C02|L|4;C03|L|4;C04|L|4\""_qs,
                            u"defTmp = defTmp & \";C05|L|4;C06|L|4;C07|L|4;C08|L|4\""_qs,
                            u"defTmp = defTmp & \";C09|L|4;C10|L|4;C11|L|4;C12|L|4\""_qs,
-                           u"defTmp = defTmp & \";C13|L|4\""_qs, u"DefTabella \"Lunga\", \"C01\", \"Lunga.\", defTmp"_qs}));
+                           u"defTmp = defTmp & \";C13|L|4\""_qs,
+                           u"DefTabella \"Lunga\", \"C01\", \"Lunga.\", defTmp"_qs}));
 
     // Section 3: 4 tables and the 3 saved select queries (not the action one, not "~...").
     EXPECT_TRUE(l.contains(u"' 3) LE 7 QUERY (indici da 1 a NUM_QUERY)"_qs));
     EXPECT_TRUE(l.contains(u"Const NUM_QUERY = 7"_qs));
-    EXPECT_TRUE(l.contains(u"Dim qTitolo(7), qCampi(7), qFrom(7), qOrder(7), qFiltro(7), qcTmp"_qs));
+    EXPECT_TRUE(
+        l.contains(u"Dim qTitolo(7), qCampi(7), qFrom(7), qOrder(7), qFiltro(7), qcTmp"_qs));
     EXPECT_EQ(startingWith(l, u"qTitolo("_qs),
               (QStringList{u"qTitolo(1) = \"1 - Clienti (tabella singola)\""_qs,
                            u"qTitolo(2) = \"2 - Fatture (tabella singola)\""_qs,
@@ -141,21 +160,25 @@ TEST_F(IncludeTest, CatalogueAndQueriesOfTheSalesDatabase) {
     // Thirteen items: five qcTmp lines (3, 3, 3, 3, 1); no text field: the first field orders.
     const QStringList lungaEntry = entry(l, 3);
     EXPECT_EQ(startingWith(lungaEntry, u"qcTmp"_qs),
-              (QStringList{u"qcTmp = \"Lunga.C01;Lunga.C02;Lunga.C03\""_qs, u"qcTmp = qcTmp & \";Lunga.C04;Lunga.C05;Lunga.C06\""_qs,
+              (QStringList{u"qcTmp = \"Lunga.C01;Lunga.C02;Lunga.C03\""_qs,
+                           u"qcTmp = qcTmp & \";Lunga.C04;Lunga.C05;Lunga.C06\""_qs,
                            u"qcTmp = qcTmp & \";Lunga.C07;Lunga.C08;Lunga.C09\""_qs,
-                           u"qcTmp = qcTmp & \";Lunga.C10;Lunga.C11;Lunga.C12\""_qs, u"qcTmp = qcTmp & \";Lunga.C13\""_qs}));
+                           u"qcTmp = qcTmp & \";Lunga.C10;Lunga.C11;Lunga.C12\""_qs,
+                           u"qcTmp = qcTmp & \";Lunga.C13\""_qs}));
     EXPECT_TRUE(lungaEntry.contains(u"qOrder(3) = \"Lunga.C01\""_qs));
 
     // Ordered by "Clienti.Nome DESC, Fatture.Data": the whole clause orders, Clienti.Nome filters.
     const QStringList ordered = entry(l, 5);
     EXPECT_TRUE(ordered.contains(u"qOrder(5) = \"Clienti.Nome DESC, Fatture.Data\""_qs));
     EXPECT_TRUE(ordered.contains(u"qFiltro(5) = \"Clienti.Nome\""_qs));
-    EXPECT_TRUE(ordered.contains(u"qFrom(5) = \"Clienti INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente\""_qs));
+    EXPECT_TRUE(ordered.contains(
+        u"qFrom(5) = \"Clienti INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente\""_qs));
 
     // Vendite: the sum keeps its expression without the alias, adds no table; no ORDER BY:
     // the first item orders and filters.
     const QStringList vendite = entry(l, 7);
-    EXPECT_TRUE(vendite.contains(u"qcTmp = \"Clienti.Nome;Fatture.Data;Sum(Fatture.Importo)\""_qs)) << vendite.join(u'\n').toStdString();
+    EXPECT_TRUE(vendite.contains(u"qcTmp = \"Clienti.Nome;Fatture.Data;Sum(Fatture.Importo)\""_qs))
+        << vendite.join(u'\n').toStdString();
     EXPECT_TRUE(vendite.contains(u"qOrder(7) = \"Clienti.Nome\""_qs));
     EXPECT_TRUE(vendite.contains(u"qFiltro(7) = \"Clienti.Nome\""_qs));
     // Somme: only an expression, so a single table.
@@ -165,14 +188,19 @@ TEST_F(IncludeTest, CatalogueAndQueriesOfTheSalesDatabase) {
     EXPECT_TRUE(l.contains(u"Const AMBIENTE    = \"LOCALE\""_qs));
     EXPECT_TRUE(l.contains(u" Const APP_NAME    = \"Vendite.mdb\""_qs));
     EXPECT_TRUE(l.contains(u"    DB_PATH = Server.MapPath(\"/dati/Vendite.mdb\")"_qs));
-    EXPECT_TRUE(l.contains(u"    DB_PATH = \""_qs + app->state.myStruct.DirDBLocale + u"\\Vendite.mdb\""_qs));
-    EXPECT_TRUE(startingWith(CreaAutoInclude(snapshot(true)).lines, u"Const AMBIENTE"_qs).contains(u"Const AMBIENTE    = \"RETE\""_qs));
+    EXPECT_TRUE(l.contains(u"    DB_PATH = \""_qs + app->state.myStruct.DirDBLocale +
+                           u"\\Vendite.mdb\""_qs));
+    EXPECT_TRUE(startingWith(CreaAutoInclude(snapshot(true)).lines, u"Const AMBIENTE"_qs)
+                    .contains(u"Const AMBIENTE    = \"RETE\""_qs));
 }
 
 TEST_F(IncludeTest, NothingListedGivesNoSectionThree) {
     access::Catalogue c = salesCatalogue();
     c.queries.erase(std::remove_if(c.queries.begin(), c.queries.end(),
-                                   [](const access::Query& q) { return q.type == access::dbQSelect && !q.name.startsWith(u'~'); }),
+                                   [](const access::Query& q) {
+                                       return q.type == access::dbQSelect &&
+                                              !q.name.startsWith(u'~');
+                                   }),
                     c.queries.end());
     writeSource(c);
     addRow(u"Doppia"_qs, true);
@@ -189,14 +217,18 @@ TEST_F(IncludeTest, NothingListedGivesNoSectionThree) {
 
 TEST_F(IncludeTest, HostileNamesStayInsideTheirStrings) {
     access::Catalogue c;
-    c.tables.push_back({u"Dati \"x\" %>"_qs, 0, {field(u"Campo \"q\""_qs, access::dbText, 10)}, {primaryKey({u"Campo \"q\""_qs})}});
+    c.tables.push_back({u"Dati \"x\" %>"_qs,
+                        0,
+                        {field(u"Campo \"q\""_qs, access::dbText, 10)},
+                        {primaryKey({u"Campo \"q\""_qs})}});
     writeSource(c);
     addRow(c.tables[0].name, true);
     app->state.myStruct.Autore = u"Rossi %> \r\n<% x"_qs;
     const Testo t = CreaAutoInclude(snapshot());
     const QString text = t.lines.join(u'\n');
     EXPECT_EQ(text.count(u"%>"_qs), 1) << text.toStdString(); // only the closing one
-    EXPECT_TRUE(t.lines.contains(u"DefTabella \"Dati \"\"x\"\" %\" & \">\", \"Campo \"\"q\"\"\", \"Dati \"\".\", defTmp"_qs))
+    EXPECT_TRUE(t.lines.contains(
+        u"DefTabella \"Dati \"\"x\"\" %\" & \">\", \"Campo \"\"q\"\"\", \"Dati \"\".\", defTmp"_qs))
         << text.toStdString();
 }
 
@@ -223,7 +255,8 @@ TEST_F(IncludeTest, SampleDatabaseVenditeTitledWithBothTables) {
         if (l.contains(u"Vendite"_qs))
             vendite = l;
     EXPECT_TRUE(vendite.endsWith(u" - Vendite (Articoli + Righe)\""_qs)) << vendite.toStdString();
-    EXPECT_TRUE(t.lines.contains(u"qcTmp = \"Articoli.Descrizione;Sum(Righe.Quantita*Righe.PrezzoUnitario)\""_qs));
+    EXPECT_TRUE(t.lines.contains(
+        u"qcTmp = \"Articoli.Descrizione;Sum(Righe.Quantita*Righe.PrezzoUnitario)\""_qs));
 }
 
 TEST_F(IncludeTest, FixturesGiveACatalogueOfTheirUserTables) {
@@ -236,10 +269,13 @@ TEST_F(IncludeTest, FixturesGiveACatalogueOfTheirUserTables) {
     const Testo t = CreaAutoInclude(snapshot());
     ASSERT_TRUE(t.completo);
     EXPECT_EQ(startingWith(t.lines, u"' tabella "_qs),
-              (QStringList{u"' tabella Customers"_qs, u"' tabella Order Details"_qs, u"' tabella Orders"_qs}));
-    EXPECT_TRUE(t.lines.contains(u"DefTabella \"Customers\", \"CustomerID\", \"Custom.\", defTmp"_qs));
+              (QStringList{u"' tabella Customers"_qs, u"' tabella Order Details"_qs,
+                           u"' tabella Orders"_qs}));
+    EXPECT_TRUE(
+        t.lines.contains(u"DefTabella \"Customers\", \"CustomerID\", \"Custom.\", defTmp"_qs));
     // A two-field key: the include keeps its first field.
-    EXPECT_TRUE(t.lines.contains(u"DefTabella \"Order Details\", \"OrderID\", \"Order .\", defTmp"_qs));
+    EXPECT_TRUE(
+        t.lines.contains(u"DefTabella \"Order Details\", \"OrderID\", \"Order .\", defTmp"_qs));
     EXPECT_FALSE(startingWith(t.lines, u"Const NUM_QUERY = "_qs).isEmpty());
 }
 
@@ -261,14 +297,16 @@ TEST_F(DefinitionsTest, TablesAndQueriesInNameOrderWithTheIncludesRules) {
     EXPECT_TRUE(l.contains(u"DefTabella \"Clienti\", \"IdCliente\", \"Client.\", defTmp"_qs));
     // The name of a dropped table is passed over and not counted.
     EXPECT_TRUE(l.contains(u"' 3) LE 3 QUERY (indici da 1 a NUM_QUERY)"_qs));
-    EXPECT_TRUE(l.contains(u"Dim qTitolo(3), qCampi(3), qFrom(3), qOrder(3), qFiltro(3), qModif(3), qcTmp"_qs));
+    EXPECT_TRUE(l.contains(
+        u"Dim qTitolo(3), qCampi(3), qFrom(3), qOrder(3), qFiltro(3), qModif(3), qcTmp"_qs));
     EXPECT_EQ(startingWith(l, u"qTitolo("_qs),
               (QStringList{u"qTitolo(1) = \"1 - Fatture per cliente (Clienti + Fatture)\""_qs,
                            u"qTitolo(2) = \"2 - Somme (tabella singola)\""_qs,
                            u"qTitolo(3) = \"3 - Vendite (Clienti + Fatture)\""_qs}));
     // Sum(Fatture.Importo) names no table, as in the include: the query stays editable.
-    EXPECT_EQ(startingWith(l, u"qModif("_qs),
-              (QStringList{u"qModif(1) = False"_qs, u"qModif(2) = True"_qs, u"qModif(3) = False"_qs}));
+    EXPECT_EQ(
+        startingWith(l, u"qModif("_qs),
+        (QStringList{u"qModif(1) = False"_qs, u"qModif(2) = True"_qs, u"qModif(3) = False"_qs}));
     // No ORDER BY: empty order and filter.
     EXPECT_TRUE(l.contains(u"qOrder(3) = \"\""_qs));
     EXPECT_TRUE(l.contains(u"qFiltro(3) = \"\""_qs));
@@ -279,9 +317,11 @@ TEST_F(DefinitionsTest, TablesOnlyHaveNoQueryHeadingAndNothingSelectedIsEmpty) {
     writeSource();
     EXPECT_TRUE(testoDefinizioni({}, salesCatalogue()).isEmpty());
     const QStringList l = testoDefinizioni({u"Fatture"_qs}, salesCatalogue());
-    EXPECT_EQ(l, (QStringList{u"' tabella Fatture"_qs, u"defTmp = \"IdFattura|L|4;IdCliente|L|4;Data|DT|8;Importo|D|8\""_qs,
+    EXPECT_EQ(l, (QStringList{u"' tabella Fatture"_qs,
+                              u"defTmp = \"IdFattura|L|4;IdCliente|L|4;Data|DT|8;Importo|D|8\""_qs,
                               u"defTmp = defTmp & \";Note|M|0;Sconto|D|8\""_qs,
-                              u"DefTabella \"Fatture\", \"IdFattura\", \"Fattur.\", defTmp"_qs, QString()}));
+                              u"DefTabella \"Fatture\", \"IdFattura\", \"Fattur.\", defTmp"_qs,
+                              QString()}));
 }
 
 TEST_F(DefinitionsTest, UnreadableSourceWritesNothing) {

@@ -24,7 +24,8 @@ protected:
         writeSource();
         selectUsual();
         for (const char16_t* p : core::kPictures)
-            core::writeFileAtomic(home.filePath(QStringLiteral("Picture/") + QString::fromUtf16(p)), "img");
+            core::writeFileAtomic(home.filePath(QStringLiteral("Picture/") + QString::fromUtf16(p)),
+                                  "img");
         ASSERT_TRUE(QDir().mkpath(dest()));
     }
     QString dest() const { return app->state.myStruct.DirDestinazioneAsp; }
@@ -82,8 +83,10 @@ TEST_F(RunTest, NameRules) {
     };
     for (const auto& [typed, name] : cases)
         EXPECT_EQ(nomeConEstensione(typed), name);
-    for (const char16_t* bad : {u"..", u".", u"../fuori", u"sub/pagina", u"sub\\pagina", u"a:b", u"a<b"})
-        EXPECT_FALSE(problemaNome(QString::fromUtf16(bad)).isEmpty()) << QString::fromUtf16(bad).toStdString();
+    for (const char16_t* bad :
+         {u"..", u".", u"../fuori", u"sub/pagina", u"sub\\pagina", u"a:b", u"a<b"})
+        EXPECT_FALSE(problemaNome(QString::fromUtf16(bad)).isEmpty())
+            << QString::fromUtf16(bad).toStdString();
     EXPECT_TRUE(problemaNome(u"Vendite 2024.asp"_qs).isEmpty());
 }
 
@@ -100,7 +103,9 @@ TEST_F(RunTest, ExistingFileAsTypedIsAskedAbout) {
     EXPECT_FALSE(r.started);
     ASSERT_EQ(ui.questions.size(), 1u);
     EXPECT_EQ(ui.questions[0].title, u"Attenzione"_qs);
-    EXPECT_EQ(ui.questions[0].text, u"Attenzione, in "_qs + dest() + u" esiste già un file\r\ndi nome Vendite.asp\r\nLo vuoi sovrapporre?"_qs);
+    EXPECT_EQ(ui.questions[0].text,
+              u"Attenzione, in "_qs + dest() +
+                  u" esiste già un file\r\ndi nome Vendite.asp\r\nLo vuoi sovrapporre?"_qs);
     EXPECT_EQ(menuPages(), QStringList{u"Vendite.asp"_qs}); // only the first run's row
 }
 
@@ -168,7 +173,8 @@ TEST_F(RunTest, PageRecordedBeforeTheArubaQuestion) {
     PaginaUnica(*app, repo, looking, o);
     EXPECT_TRUE(checked);
     EXPECT_TRUE(app->state.FlagAruba);
-    EXPECT_TRUE(core::readTextLines(dest() + u"/FilInc/AutoInclude235901.inc"_qs).contains(u"Const AMBIENTE    = \"RETE\""_qs));
+    EXPECT_TRUE(core::readTextLines(dest() + u"/FilInc/AutoInclude235901.inc"_qs)
+                    .contains(u"Const AMBIENTE    = \"RETE\""_qs));
 }
 
 TEST_F(RunTest, FailedStepsAreReturned) {
@@ -197,8 +203,9 @@ TEST_F(RunTest, ExistingPageIsOpenedOnTheLocalServer) {
     o.editor = true;
     o.now = QTime(1, 2, 3);
     PaginaUnica(*app, repo, ui, o);
-    EXPECT_EQ(ui.opened, (QStringList{dest() + u"/FilInc/AutoInclude010203.inc"_qs, dest() + u"/Vendite.asp"_qs,
-                                      u"http://localhost/sito/Vendite.asp"_qs}));
+    EXPECT_EQ(ui.opened,
+              (QStringList{dest() + u"/FilInc/AutoInclude010203.inc"_qs,
+                           dest() + u"/Vendite.asp"_qs, u"http://localhost/sito/Vendite.asp"_qs}));
 }
 
 TEST_F(RunTest, MultiPageRunDeletesTheSinglePageMark) {
@@ -221,7 +228,9 @@ protected:
                 out << l.trimmed();
         return out;
     }
-    int columns(const QStringList& lines) { return static_cast<int>(startingWith(lines, u"        <div class=\"colonna\">"_qs).size()); }
+    int columns(const QStringList& lines) {
+        return static_cast<int>(startingWith(lines, u"        <div class=\"colonna\">"_qs).size());
+    }
     QString dest() const { return app->state.myStruct.DirDestinazioneAsp; }
 };
 
@@ -241,20 +250,25 @@ TEST_F(MenuTest, EveryRowOfTheProjectIsAButtonInTheSiteMenusColumns) {
     other.Nomeprogetto = u"Altro"_qs;
     repo.addMenu({repo.addProgetto(other), u"Estranea.asp"_qs, dest()});
     const Testo t = CreaMenuPagineSingole(caricaMenu(repo, projectId, u"Vendite.mdb"_qs));
-    EXPECT_EQ(buttons(t.lines),
-              (QStringList{u"<button class=\"btn\" onclick=\"location.href='Vendite.asp';\">Vendite.asp</button>"_qs,
-                           u"<button class=\"btn\" onclick=\"location.href='Clienti.asp';\">Clienti.asp</button>"_qs,
-                           u"<button class=\"btn\" onclick=\"location.href='Vendite.asp';\">Vendite.asp</button>"_qs,
-                           u"<button class=\"btn\" onclick=\"location.href='Spazi.asp';\">Spazi.asp</button>"_qs}));
+    EXPECT_EQ(
+        buttons(t.lines),
+        (QStringList{
+            u"<button class=\"btn\" onclick=\"location.href='Vendite.asp';\">Vendite.asp</button>"_qs,
+            u"<button class=\"btn\" onclick=\"location.href='Clienti.asp';\">Clienti.asp</button>"_qs,
+            u"<button class=\"btn\" onclick=\"location.href='Vendite.asp';\">Vendite.asp</button>"_qs,
+            u"<button class=\"btn\" onclick=\"location.href='Spazi.asp';\">Spazi.asp</button>"_qs}));
     EXPECT_EQ(columns(t.lines), 3); // 4 rows: 1, 1, 2
 }
 
 TEST_F(MenuTest, LinkAndLabelAreEncoded) {
     repo.addMenu({projectId, u"L'anno <b> è#1.asp"_qs, dest()});
-    const QStringList b = buttons(CreaMenuPagineSingole(caricaMenu(repo, projectId, u"V"_qs)).lines);
+    const QStringList b =
+        buttons(CreaMenuPagineSingole(caricaMenu(repo, projectId, u"V"_qs)).lines);
     ASSERT_EQ(b.size(), 1);
-    EXPECT_EQ(b[0], u"<button class=\"btn\" onclick=\"location.href='L%27anno%20%3Cb%3E%20%C3%A8%231.asp';\">"
-                    "L'anno &lt;b&gt; &#232;#1.asp</button>"_qs);
+    EXPECT_EQ(
+        b[0],
+        u"<button class=\"btn\" onclick=\"location.href='L%27anno%20%3Cb%3E%20%C3%A8%231.asp';\">"
+        "L'anno &lt;b&gt; &#232;#1.asp</button>"_qs);
 }
 
 TEST_F(MenuTest, CommandAsksWritesAndOpens) {

@@ -17,8 +17,9 @@ class SingleEntries : public AppFixture {
 protected:
     std::unique_ptr<app::MainWindow> open(int id) {
         const auto p = repo.progetto(id);
-        core::SettaVariabili(app->state.myStruct, p->ID, p->Nomeprogetto, p->Database, p->DirDBLocale,
-                             p->DirDestinazioneAsp, p->ServerMaphPath, p->Autore, p->GridNRow);
+        core::SettaVariabili(app->state.myStruct, p->ID, p->Nomeprogetto, p->Database,
+                             p->DirDBLocale, p->DirDestinazioneAsp, p->ServerMaphPath, p->Autore,
+                             p->GridNRow);
         app->state.IdProgettoCorrente = id;
         auto w = std::make_unique<app::MainWindow>(*app, repo, ui);
         w->showSteps();
@@ -29,7 +30,8 @@ protected:
 TEST_F(SingleEntries, SinglePageThenLocalHostThenMenuAndReport) {
     const int id = addProject(QStringLiteral("Vendite"));
     QDir().mkpath(path(QStringLiteral("src")));
-    access::writeDatabase(path(QStringLiteral("src/Vendite.mdb")), single::testing::salesCatalogue());
+    access::writeDatabase(path(QStringLiteral("src/Vendite.mdb")),
+                          single::testing::salesCatalogue());
     repo::Tabella t;
     t.IdProgetto = id;
     t.NomeTabella = QStringLiteral("Clienti");
@@ -45,7 +47,8 @@ TEST_F(SingleEntries, SinglePageThenLocalHostThenMenuAndReport) {
     ui.inputs = {QStringLiteral("Pagina")};
     ui.answers = {false};
     w->action("mnuPaginaUnica")->trigger();
-    EXPECT_EQ(core::readTextLines(path(QStringLiteral("LOG/PaginaUnica.ini"))), QStringList{QStringLiteral("Pagina.asp")});
+    EXPECT_EQ(core::readTextLines(path(QStringLiteral("LOG/PaginaUnica.ini"))),
+              QStringList{QStringLiteral("Pagina.asp")});
     EXPECT_EQ(QDir(dest + QStringLiteral("/FilInc")).entryList(QDir::Files).size(), 1);
     ASSERT_EQ(repo.menu(id).size(), 1u);
     EXPECT_EQ(repo.menu(id)[0].Directory, dest);
@@ -65,7 +68,8 @@ TEST_F(SingleEntries, SinglePageThenLocalHostThenMenuAndReport) {
     // The hidden entries are wired.
     EXPECT_FALSE(w->action("mnuScritturaCampi")->isVisible());
     w->action("mnuScritturaCampi")->trigger();
-    EXPECT_TRUE(core::readTextLines(path(QStringLiteral("Log/MyInclude.txt"))).contains(QStringLiteral("' tabella Clienti")));
+    EXPECT_TRUE(core::readTextLines(path(QStringLiteral("Log/MyInclude.txt")))
+                    .contains(QStringLiteral("' tabella Clienti")));
     EXPECT_FALSE(w->action("mnuSelezionaDatabase")->isVisible());
     ui.files = {path(QStringLiteral("src/Vendite.mdb"))};
     w->action("mnuSelezionaDatabase")->trigger();

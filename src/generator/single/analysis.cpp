@@ -11,9 +11,13 @@ namespace zolvent::single {
 
 namespace {
 
-QString padded(const QString& s, int width) { return s.size() >= width ? s : s.leftJustified(width, u' '); }
+QString padded(const QString& s, int width) {
+    return s.size() >= width ? s : s.leftJustified(width, u' ');
+}
 
-QString trailer(const QString& path) { return QStringLiteral("'    Documentazione Database ") + path; }
+QString trailer(const QString& path) {
+    return QStringLiteral("'    Documentazione Database ") + path;
+}
 
 QString header(const QString& tabellaSorgente) {
     return QStringLiteral("'tabella *") + tabellaSorgente + u'*';
@@ -21,29 +25,37 @@ QString header(const QString& tabellaSorgente) {
 
 } // namespace
 
-QStringList ElencoCampi(const QString& tabellaSorgente, const std::vector<access::AdoField>& fields) {
+QStringList ElencoCampi(const QString& tabellaSorgente,
+                        const std::vector<access::AdoField>& fields) {
     QStringList out{header(tabellaSorgente)};
     for (const access::AdoField& f : fields)
-        out << padded(tabellaSorgente, 20) + u'|' + padded(f.name, 30) + u'|' + NomeTipoAdo(f.type) + u'|' +
-                   QString::number(f.definedSize);
+        out << padded(tabellaSorgente, 20) + u'|' + padded(f.name, 30) + u'|' +
+                   NomeTipoAdo(f.type) + u'|' + QString::number(f.definedSize);
     return out;
 }
 
-QStringList ElencoCampiSenzaLen(const QString& tabellaSorgente, const std::vector<access::AdoField>& fields) {
+QStringList ElencoCampiSenzaLen(const QString& tabellaSorgente,
+                                const std::vector<access::AdoField>& fields) {
     QStringList out{header(tabellaSorgente)};
     for (const access::AdoField& f : fields) {
         const QString type = NomeTipoAdo(f.type).trimmed();
-        const QChar letter = (type == u"Long" || type == u"Double") ? u'N' : type == u"Boolean" ? u'B' : u'T';
+        const QChar letter = (type == u"Long" || type == u"Double") ? u'N'
+                             : type == u"Boolean"                   ? u'B'
+                                                                    : u'T';
         out << f.name + u'|' + letter + u';';
     }
     return out;
 }
 
-QStringList ElencoCampiConLen(const QString& tabellaSorgente, const std::vector<access::AdoField>& fields) {
+QStringList ElencoCampiConLen(const QString& tabellaSorgente,
+                              const std::vector<access::AdoField>& fields) {
     QStringList out{header(tabellaSorgente)};
     for (const access::AdoField& f : fields) {
         const QString type = NomeTipoAdo(f.type).trimmed();
-        const QChar letter = type == u"Long" ? u'L' : type == u"Double" ? u'D' : type == u"Boolean" ? u'B' : u'T';
+        const QChar letter = type == u"Long"      ? u'L'
+                             : type == u"Double"  ? u'D'
+                             : type == u"Boolean" ? u'B'
+                                                  : u'T';
         const qint64 length = letter == u'B' ? 1 : f.definedSize;
         out << f.name + u'|' + letter + u'|' + QString::number(length) + u';';
     }
@@ -54,14 +66,17 @@ LogAnalisi logAnalisi(const access::Catalogue& catalogue, const QString& path) {
     LogAnalisi log;
     log.campi << QString();
     log.senzaLen = {
-        QStringLiteral(" ' Colonne della griglia, nello STESSO ORDINE della SELECT:  Intestazione|Tipo  separate da  ;"),
+        QStringLiteral(" ' Colonne della griglia, nello STESSO ORDINE della SELECT:  "
+                       "Intestazione|Tipo  separate da  ;"),
         QStringLiteral("' Tipo: T testo | I intero | N numero a 2 decimali | B Vero/Falso"),
-        QStringLiteral("' (i campi con lo stesso nome in Fatture e FatturaDettaglio si leggono per posizione)"),
+        QStringLiteral("' (i campi con lo stesso nome in Fatture e FatturaDettaglio si leggono per "
+                       "posizione)"),
         QStringLiteral("'Dim defCol, colonne, nCol, f, vCella"),
         QStringLiteral("'defCol = Data Consegna (Fatt.)|T;Data Fattura|T;Nominativo|T;Fattura|I"),
     };
-    log.conLen = {QStringLiteral(" 'MnuSeleziona->Click      ' Campi modificabili, nello STESSO ORDINE della SELECT: "
-                                 "'Tabella.Campo|Tipo|Lunghezza' ")};
+    log.conLen = {QStringLiteral(
+        " 'MnuSeleziona->Click      ' Campi modificabili, nello STESSO ORDINE della SELECT: "
+        "'Tabella.Campo|Tipo|Lunghezza' ")};
     for (const access::AdoTableRow& row : access::adoTables(catalogue)) {
         if (row.tableType.trimmed() != u"TABLE" || row.tableName.startsWith(u'~'))
             continue;
@@ -90,8 +105,8 @@ std::vector<std::pair<QString, QString>> chiaviPrimarie(const access::Catalogue&
     return keys;
 }
 
-AnalisiResult mnuSeleziona_Click(core::Application& app, repo::Repository& repo, core::Ui& ui, const QString& path,
-                                 int idProgetto) {
+AnalisiResult mnuSeleziona_Click(core::Application& app, repo::Repository& repo, core::Ui& ui,
+                                 const QString& path, int idProgetto) {
     AnalisiResult result;
     if (path.trimmed().isEmpty() || !QFileInfo(path).isFile())
         return result;
@@ -116,7 +131,8 @@ AnalisiResult mnuSeleziona_Click(core::Application& app, repo::Repository& repo,
     }
 
     save(QStringLiteral("FileDefault.ini"), {path});
-    save(QStringLiteral("LOG/LogMdbi(%1).txt").arg(idProgetto), {app.folder.logDir() + u'/' + file});
+    save(QStringLiteral("LOG/LogMdbi(%1).txt").arg(idProgetto),
+         {app.folder.logDir() + u'/' + file});
     const LogAnalisi log = logAnalisi(catalogue, path);
     save(QStringLiteral("LOG/") + file + QStringLiteral(".txt"), log.campi);
     save(QStringLiteral("LOG/") + file + QStringLiteral("SenzaLen.txt"), log.senzaLen);
@@ -132,18 +148,21 @@ AnalisiResult mnuSeleziona_Click(core::Application& app, repo::Repository& repo,
     const int before = proc.failures();
     save(QStringLiteral("LOG/PrimaryKey.txt"), keyLines);
     if (proc.failures() == before) {
-        core::Procedure keysProc(ui, QStringLiteral("Errore: "), QStringLiteral("ElencaPrimaryKeys"));
+        core::Procedure keysProc(ui, QStringLiteral("Errore: "),
+                                 QStringLiteral("ElencaPrimaryKeys"));
         for (const auto& [table, field] : keys) {
             ui.processEvents();
-            if (!keysProc.step([&] { result.flagged += repo::marcaChiavePrimaria(repo, idProgetto, table, field); }))
+            if (!keysProc.step([&] {
+                    result.flagged += repo::marcaChiavePrimaria(repo, idProgetto, table, field);
+                }))
                 break;
         }
         result.failures += keysProc.failures();
     }
     result.failures += proc.failures();
     if (result.failures == 0)
-        ui.message(QStringLiteral("Log Effettuato con successo\r\nSeleziona Elabora LOG"), core::Icon::Information,
-                   QStringLiteral("OK"));
+        ui.message(QStringLiteral("Log Effettuato con successo\r\nSeleziona Elabora LOG"),
+                   core::Icon::Information, QStringLiteral("OK"));
     return result;
 }
 

@@ -88,7 +88,8 @@ QStringList righeVoci(const QString& variable, const QStringList& items, int per
         if (i == 0)
             out << variable + QStringLiteral(" = ") + gen::vbString(chunk);
         else
-            out << variable + QStringLiteral(" = ") + variable + QStringLiteral(" & ") + gen::vbString(u';' + chunk);
+            out << variable + QStringLiteral(" = ") + variable + QStringLiteral(" & ") +
+                       gen::vbString(u';' + chunk);
     }
     return out;
 }
@@ -101,8 +102,8 @@ QStringList righeTabella(const access::Table& t) {
         entries << voceCampo(f);
     out << righeVoci(QStringLiteral("defTmp"), entries, 4);
     out << QStringLiteral("DefTabella ") + gen::vbString(t.name) + QStringLiteral(", ") +
-               gen::vbString(chiaveTabella(t)) + QStringLiteral(", ") + gen::vbString(t.name.left(6) + u'.') +
-               QStringLiteral(", defTmp");
+               gen::vbString(chiaveTabella(t)) + QStringLiteral(", ") +
+               gen::vbString(t.name.left(6) + u'.') + QStringLiteral(", defTmp");
     return out;
 }
 
@@ -136,7 +137,9 @@ QStringList ScriviQueryTabella(const access::Table& t, int a) {
     if (ordine.isEmpty() && !t.fields.empty())
         ordine = t.fields.front().name;
     const QString order = ordine.isEmpty() ? QString() : t.name + u'.' + ordine;
-    return voceQuery(a, QString::number(a) + QStringLiteral(" - ") + t.name + QStringLiteral(" (tabella singola)"),
+    return voceQuery(a,
+                     QString::number(a) + QStringLiteral(" - ") + t.name +
+                         QStringLiteral(" (tabella singola)"),
                      campi, t.name, order, order);
 }
 
@@ -157,7 +160,8 @@ QStringList ScriviQuerySalvata(const access::Query& q, int a) {
 bool ScriviCampi(const SingleSnapshot& s, QStringList& out, std::vector<Problema>& problemi) {
     const QString failure = !s.sourceError.isEmpty() ? s.sourceError : s.repositoryError;
     if (!failure.isEmpty()) {
-        problemi.push_back({QStringLiteral("ScriviCampi"), QStringLiteral("Errore: ") + failure, core::Icon::Exclamation});
+        problemi.push_back({QStringLiteral("ScriviCampi"), QStringLiteral("Errore: ") + failure,
+                            core::Icon::Exclamation});
         return false;
     }
 
@@ -166,9 +170,10 @@ bool ScriviCampi(const SingleSnapshot& s, QStringList& out, std::vector<Problema
     for (const access::Table& t : s.source.tables) {
         if (!tabellaUtente(t))
             continue;
-        const auto rows = std::count_if(s.selezionate.begin(), s.selezionate.end(), [&](const QString& n) {
-            return n.compare(t.name, Qt::CaseInsensitive) == 0;
-        });
+        const auto rows =
+            std::count_if(s.selezionate.begin(), s.selezionate.end(), [&](const QString& n) {
+                return n.compare(t.name, Qt::CaseInsensitive) == 0;
+            });
         if (rows != 1)
             continue;
         tables << t.name;
@@ -197,10 +202,12 @@ bool ScriviCampi(const SingleSnapshot& s, QStringList& out, std::vector<Problema
     out << QStringLiteral("'    qCampi  = campi della SELECT come \"Tabella.Campo\" separati da ;");
     out << QStringLiteral("'    qFrom   = clausola FROM (tabella singola o JOIN)");
     out << QStringLiteral("'    qOrder  = campo di ordinamento");
-    out << QStringLiteral("'    qFiltro = campo (\"Tabella.Campo\") che alimenta la lista di ricerca");
+    out << QStringLiteral(
+        "'    qFiltro = campo (\"Tabella.Campo\") che alimenta la lista di ricerca");
     out << kRule;
     out << QStringLiteral("Const NUM_QUERY = ") + num;
-    out << QStringLiteral("Dim qTitolo(%1), qCampi(%1), qFrom(%1), qOrder(%1), qFiltro(%1), qcTmp").arg(num);
+    out << QStringLiteral("Dim qTitolo(%1), qCampi(%1), qFrom(%1), qOrder(%1), qFiltro(%1), qcTmp")
+               .arg(num);
     out << QString();
     int a = 0;
     for (const QString& name : tables) {
@@ -223,13 +230,15 @@ Testo CreaAutoInclude(const SingleSnapshot& s) {
     QStringList catalogo;
     t.completo = ScriviCampi(s, catalogo, t.problemi);
     const core::MyStruct& p = s.project;
-    const QString text = gen::Template::load(QStringLiteral("single/AutoInclude.inc"))
-                             .render({{QStringLiteral("progetto"), bloccoProgetto(p)},
-                                      {QStringLiteral("app_name"), gen::vbString(p.Database)},
-                                      {QStringLiteral("ambiente"), s.aruba ? QStringLiteral("RETE") : QStringLiteral("LOCALE")},
-                                      {QStringLiteral("percorso_rete"), gen::vbString(percorsoRete(p))},
-                                      {QStringLiteral("percorso_locale"), gen::vbString(percorsoLocale(p))},
-                                      {QStringLiteral("catalogo"), catalogo.join(u'\n') + u'\n'}});
+    const QString text =
+        gen::Template::load(QStringLiteral("single/AutoInclude.inc"))
+            .render({{QStringLiteral("progetto"), bloccoProgetto(p)},
+                     {QStringLiteral("app_name"), gen::vbString(p.Database)},
+                     {QStringLiteral("ambiente"),
+                      s.aruba ? QStringLiteral("RETE") : QStringLiteral("LOCALE")},
+                     {QStringLiteral("percorso_rete"), gen::vbString(percorsoRete(p))},
+                     {QStringLiteral("percorso_locale"), gen::vbString(percorsoLocale(p))},
+                     {QStringLiteral("catalogo"), catalogo.join(u'\n') + u'\n'}});
     t.lines = gen::splitLines(text);
     return t;
 }

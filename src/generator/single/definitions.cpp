@@ -11,8 +11,7 @@ namespace zolvent::single {
 
 namespace {
 
-template <class T>
-const T* findByName(const std::vector<T>& items, const QString& name) {
+template <class T> const T* findByName(const std::vector<T>& items, const QString& name) {
     for (const T& i : items)
         if (i.name.compare(name, Qt::CaseInsensitive) == 0)
             return &i;
@@ -45,7 +44,8 @@ QStringList ScriviDefinizioneQuery(const access::Query& definizioneQuery, int nu
 QStringList testoDefinizioni(const QStringList& selezionate, const access::Catalogue& source) {
     int q = 0;
     for (const QString& name : selezionate)
-        if (!findByName(source.tables, name.trimmed()) && findByName(source.queries, name.trimmed()))
+        if (!findByName(source.tables, name.trimmed()) &&
+            findByName(source.queries, name.trimmed()))
             ++q;
     const QString rule = u'\'' + QString(78, u'-');
     const QString num = QString::number(q);
@@ -62,17 +62,21 @@ QStringList testoDefinizioni(const QStringList& selezionate, const access::Catal
             continue;
         if (k == 0) {
             out << rule;
-            out << QStringLiteral("' 3) LE ") + num + QStringLiteral(" QUERY (indici da 1 a NUM_QUERY)");
-            out << QStringLiteral("'    qCampi  = campi della SELECT come \"Tabella.Campo\" separati da ;");
+            out << QStringLiteral("' 3) LE ") + num +
+                       QStringLiteral(" QUERY (indici da 1 a NUM_QUERY)");
+            out << QStringLiteral(
+                "'    qCampi  = campi della SELECT come \"Tabella.Campo\" separati da ;");
             out << QStringLiteral("'    qFrom   = clausola FROM (tabella singola o JOIN)");
             out << QStringLiteral("'    qOrder  = campo di ordinamento");
-            out << QStringLiteral("'    qFiltro = campo (\"Tabella.Campo\") che alimenta la lista di ricerca");
+            out << QStringLiteral(
+                "'    qFiltro = campo (\"Tabella.Campo\") che alimenta la lista di ricerca");
             out << rule;
             out << QStringLiteral("Const NUM_QUERY = ") + num;
-            out << QStringLiteral("Dim qTitolo(%1), qCampi(%1), qFrom(%1), qOrder(%1), qFiltro(%1), qModif(%1), qcTmp")
+            out << QStringLiteral("Dim qTitolo(%1), qCampi(%1), qFrom(%1), qOrder(%1), "
+                                  "qFiltro(%1), qModif(%1), qcTmp")
                        .arg(num);
-            out << QStringLiteral(
-                "' qModif = True: record modificabile (tabella singola); False: sola visualizzazione (piu' tabelle)");
+            out << QStringLiteral("' qModif = True: record modificabile (tabella singola); False: "
+                                  "sola visualizzazione (piu' tabelle)");
             out << QString();
         }
         out << ScriviDefinizioneQuery(*query, ++k) << QString();
@@ -80,14 +84,16 @@ QStringList testoDefinizioni(const QStringList& selezionate, const access::Catal
     return out;
 }
 
-bool GeneraDefinizioni(core::Application& app, repo::Repository& repo, core::Ui& ui, const core::MyStruct& project) {
+bool GeneraDefinizioni(core::Application& app, repo::Repository& repo, core::Ui& ui,
+                       const core::MyStruct& project) {
     core::Procedure proc(ui, QStringLiteral("Errore: "), QStringLiteral("GeneraDefinizioni"));
     SingleSnapshot s;
     s.project = project;
     caricaDati(s, repo);
     const QString failure = !s.sourceError.isEmpty() ? s.sourceError : s.repositoryError;
     if (!failure.isEmpty()) {
-        ui.message(QStringLiteral("Errore: ") + failure, core::Icon::Exclamation, QStringLiteral("GeneraDefinizioni"));
+        ui.message(QStringLiteral("Errore: ") + failure, core::Icon::Exclamation,
+                   QStringLiteral("GeneraDefinizioni"));
         return false;
     }
     const QString report = app.folder.path(u"Log/MyInclude.txt");

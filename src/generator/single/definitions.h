@@ -26,6 +26,7 @@ QStringList testoDefinizioni(const QStringList& selezionate, const access::Catal
 // The command: reads the project's selected names and its source database, writes
 // Log/MyInclude.txt and opens it. A failure is reported under "GeneraDefinizioni" and writes
 // nothing; returns true on success.
-bool GeneraDefinizioni(core::Application& app, repo::Repository& repo, core::Ui& ui, const core::MyStruct& project);
+bool GeneraDefinizioni(core::Application& app, repo::Repository& repo, core::Ui& ui,
+                       const core::MyStruct& project);
 
 } // namespace zolvent::single

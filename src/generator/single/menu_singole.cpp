@@ -32,8 +32,9 @@ QString asciiHtml(const QString& text) {
 // string in an HTML attribute) as the link.
 QString button(const QString& page) {
     const QString url = QString::fromLatin1(QUrl::toPercentEncoding(page));
-    return QStringLiteral("<button class=\"btn\" onclick=\"location.href='") + gen::htmlAttr(gen::jsString(url)) +
-           QStringLiteral("';\">") + asciiHtml(page) + QStringLiteral("</button>");
+    return QStringLiteral("<button class=\"btn\" onclick=\"location.href='") +
+           gen::htmlAttr(gen::jsString(url)) + QStringLiteral("';\">") + asciiHtml(page) +
+           QStringLiteral("</button>");
 }
 
 } // namespace
@@ -53,7 +54,8 @@ MenuSnapshot caricaMenu(repo::Repository& repo, int idProgetto, const QString& d
 Testo CreaMenuPagineSingole(const MenuSnapshot& m) {
     Testo t;
     if (!m.repositoryError.isEmpty())
-        t.problemi.push_back({QStringLiteral("Errore"), QStringLiteral("Procedura CreaMenu - ") + m.repositoryError});
+        t.problemi.push_back({QStringLiteral("Errore"),
+                              QStringLiteral("Procedura CreaMenu - ") + m.repositoryError});
 
     QString buttons = QStringLiteral("    <div class=\"container\">\n");
     qsizetype next = 0;
@@ -65,36 +67,40 @@ Testo CreaMenuPagineSingole(const MenuSnapshot& m) {
     }
     buttons += QStringLiteral("    </div>\n");
 
-    const QString text = gen::Template::load(QStringLiteral("single/MenuPagineSingole.asp"))
-                             .render({{QStringLiteral("titolo"), asciiHtml(m.database)},
-                                      {QStringLiteral("pulsanti"), buttons},
-                                      {QStringLiteral("function"), site::verificaSfondoFunction(true, QStringLiteral("        "))}});
+    const QString text =
+        gen::Template::load(QStringLiteral("single/MenuPagineSingole.asp"))
+            .render({{QStringLiteral("titolo"), asciiHtml(m.database)},
+                     {QStringLiteral("pulsanti"), buttons},
+                     {QStringLiteral("function"),
+                      site::verificaSfondoFunction(true, QStringLiteral("        "))}});
     t.lines = gen::splitLines(text);
     return t;
 }
 
-MenuRunResult MenuPagineSingole(core::Application& app, repo::Repository& repo, core::Ui& ui, const QString& dest,
-                                const std::optional<QString>& menuName) {
+MenuRunResult MenuPagineSingole(core::Application& app, repo::Repository& repo, core::Ui& ui,
+                                const QString& dest, const std::optional<QString>& menuName) {
     MenuRunResult result;
     std::optional<QString> answer = menuName;
     if (!answer)
-        answer = ui.input(QStringLiteral("Inserisci il nome del menu da creare"), QStringLiteral("Nome del menu da creare"),
-                          QString());
+        answer = ui.input(QStringLiteral("Inserisci il nome del menu da creare"),
+                          QStringLiteral("Nome del menu da creare"), QString());
     if (!answer || answer->trimmed().isEmpty()) {
-        ui.message(QStringLiteral("Nessun nome di menu, esco dalla procedura"), core::Icon::Information,
-                   QStringLiteral("KO"));
+        ui.message(QStringLiteral("Nessun nome di menu, esco dalla procedura"),
+                   core::Icon::Information, QStringLiteral("KO"));
         return result;
     }
     const QString problem = problemaNome(*answer);
     if (!problem.isEmpty()) {
-        ui.message(QStringLiteral("Nome di menu non valido: ") + problem, core::Icon::Exclamation, QStringLiteral("KO"));
+        ui.message(QStringLiteral("Nome di menu non valido: ") + problem, core::Icon::Exclamation,
+                   QStringLiteral("KO"));
         return result;
     }
     result.started = true;
     const QString name = nomeConEstensione(*answer);
 
     const core::AppState& state = app.state;
-    const Testo t = CreaMenuPagineSingole(caricaMenu(repo, state.myStruct.ID, state.DatabaseCorrente));
+    const Testo t =
+        CreaMenuPagineSingole(caricaMenu(repo, state.myStruct.ID, state.DatabaseCorrente));
     for (const Problema& p : t.problemi)
         ui.message(p.testo, p.icona, p.titolo);
     core::Procedure proc(ui, QStringLiteral("Procedura CreaMenu - "));
@@ -105,8 +111,9 @@ MenuRunResult MenuPagineSingole(core::Application& app, repo::Repository& repo, 
             throw core::IoError(QStringLiteral("nessuna cartella di destinazione"));
         sink.write(name, t.lines);
     });
-    ui.open(QStringLiteral("http://localhost/") + QString::fromLatin1(QUrl::toPercentEncoding(state.myStruct.CartellaSito)) +
-            u'/' + QString::fromLatin1(QUrl::toPercentEncoding(name)));
+    ui.open(QStringLiteral("http://localhost/") +
+            QString::fromLatin1(QUrl::toPercentEncoding(state.myStruct.CartellaSito)) + u'/' +
+            QString::fromLatin1(QUrl::toPercentEncoding(name)));
     return result;
 }
 

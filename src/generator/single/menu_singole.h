@@ -37,7 +37,8 @@ struct MenuRunResult {
 
 // The command: asks the menu's name (unless given), writes the page into `dest` and opens it
 // on the local web server under the project's site folder.
-MenuRunResult MenuPagineSingole(core::Application& app, repo::Repository& repo, core::Ui& ui, const QString& dest,
+MenuRunResult MenuPagineSingole(core::Application& app, repo::Repository& repo, core::Ui& ui,
+                                const QString& dest,
                                 const std::optional<QString>& menuName = std::nullopt);
 
 } // namespace zolvent::single

@@ -18,7 +18,9 @@ namespace zolvent::single {
 
 namespace {
 
-QString pathPagina(const SingleSnapshot& s) { return s.pageName; }
+QString pathPagina(const SingleSnapshot& s) {
+    return s.pageName;
+}
 
 void makeFolder(const QString& path) {
     if (QFileInfo(path).isDir())
@@ -30,7 +32,8 @@ void makeFolder(const QString& path) {
 void copyFile(const QString& from, const QString& to) {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
-        throw core::IoError(QStringLiteral("Impossibile leggere %1: %2").arg(from, in.errorString()));
+        throw core::IoError(
+            QStringLiteral("Impossibile leggere %1: %2").arg(from, in.errorString()));
     core::writeFileAtomic(to, in.readAll());
 }
 
@@ -64,16 +67,19 @@ QString problemaNome(const QString& name) {
         return QStringLiteral("il nome \"%1\" indica una cartella, non un file").arg(name);
     for (QChar c : name) {
         if (c.unicode() < 32 || QStringView(u"\\/:*?\"<>|").contains(c))
-            return QStringLiteral("il nome \"%1\" contiene un carattere non ammesso in un nome di file (%2): "
-                                  "la pagina deve stare nella cartella di destinazione")
-                .arg(name, c.unicode() < 32 ? QStringLiteral("carattere di controllo") : QString(c));
+            return QStringLiteral(
+                       "il nome \"%1\" contiene un carattere non ammesso in un nome di file (%2): "
+                       "la pagina deve stare nella cartella di destinazione")
+                .arg(name,
+                     c.unicode() < 32 ? QStringLiteral("carattere di controllo") : QString(c));
     }
     return {};
 }
 
 QString indirizzoLocale(const QString& dest, const QString& page) {
     const QString folder = core::CartellaSito(withoutTrailingSeparator(dest));
-    return QStringLiteral("http://localhost/") + QString::fromLatin1(QUrl::toPercentEncoding(folder)) + u'/' +
+    return QStringLiteral("http://localhost/") +
+           QString::fromLatin1(QUrl::toPercentEncoding(folder)) + u'/' +
            QString::fromLatin1(QUrl::toPercentEncoding(page));
 }
 
@@ -99,16 +105,18 @@ SingleRunResult PaginaUnica(core::Application& app, repo::Repository& repo, core
         name = *answer;
         const QString problem = problemaNome(name);
         if (!problem.isEmpty()) {
-            ui.message(QStringLiteral("Nome di pagina non valido: ") + problem, core::Icon::Exclamation,
-                       QStringLiteral("Attenzione"));
+            ui.message(QStringLiteral("Nome di pagina non valido: ") + problem,
+                       core::Icon::Exclamation, QStringLiteral("Attenzione"));
             if (options.pageName)
                 return result;
             continue;
         }
         if (!dest.isEmpty() && QFileInfo::exists(QDir(dest).filePath(name))) {
-            const bool replace = ui.ask(QStringLiteral("Attenzione, in ") + dest + QStringLiteral(" esiste già un file\r\n") +
-                                            QStringLiteral("di nome ") + name + QStringLiteral("\r\nLo vuoi sovrapporre?"),
-                                        core::Icon::Information, QStringLiteral("Attenzione"), false);
+            const bool replace =
+                ui.ask(QStringLiteral("Attenzione, in ") + dest +
+                           QStringLiteral(" esiste già un file\r\n") + QStringLiteral("di nome ") +
+                           name + QStringLiteral("\r\nLo vuoi sovrapporre?"),
+                       core::Icon::Information, QStringLiteral("Attenzione"), false);
             if (!replace) {
                 if (options.pageName)
                     return result;
@@ -118,7 +126,8 @@ SingleRunResult PaginaUnica(core::Application& app, repo::Repository& repo, core
         break;
     }
     if (dest.isEmpty()) {
-        ui.message(QStringLiteral("Nessuna cartella di destinazione: indicala prima di generare la pagina"),
+        ui.message(QStringLiteral(
+                       "Nessuna cartella di destinazione: indicala prima di generare la pagina"),
                    core::Icon::Critical, QStringLiteral("Errore"));
         result.failed << QStringLiteral("mnuInclude");
         return result;
@@ -136,10 +145,11 @@ SingleRunResult PaginaUnica(core::Application& app, repo::Repository& repo, core
     step(QStringLiteral("menu"), [&] { repo.addMenu({app.state.myStruct.ID, name, dest}); });
 
     // 7. Hosted or local server.
-    const bool aruba = options.aruba ? *options.aruba
-                                     : ui.ask(QStringLiteral("Vuoi generare i file per il SERVER ARUBA?"),
-                                              core::Icon::Information,
-                                              QStringLiteral("Compilazione per Pendrano o Locale"), false);
+    const bool aruba = options.aruba
+                           ? *options.aruba
+                           : ui.ask(QStringLiteral("Vuoi generare i file per il SERVER ARUBA?"),
+                                    core::Icon::Information,
+                                    QStringLiteral("Compilazione per Pendrano o Locale"), false);
     app.state.FlagAruba = aruba;
 
     // 8. - 9. The include's folder and stamp.
@@ -163,11 +173,14 @@ SingleRunResult PaginaUnica(core::Application& app, repo::Repository& repo, core
         const QString path = w.path(s);
         const QString label = QString::fromUtf16(w.label);
         if (!w.writer) {
-            ui.message(QStringLiteral("La pagina ") + path +
-                           QStringLiteral(" non è stata scritta: il generatore della pagina unica (") + label +
-                           QStringLiteral(") non fa parte di questa versione del programma. Sono stati scritti l'include ") +
-                           percorsoInclude(s) + QStringLiteral(" e le immagini."),
-                       core::Icon::Information, QStringLiteral("Pagina unica"));
+            ui.message(
+                QStringLiteral("La pagina ") + path +
+                    QStringLiteral(" non è stata scritta: il generatore della pagina unica (") +
+                    label +
+                    QStringLiteral(") non fa parte di questa versione del programma. Sono stati "
+                                   "scritti l'include ") +
+                    percorsoInclude(s) + QStringLiteral(" e le immagini."),
+                core::Icon::Information, QStringLiteral("Pagina unica"));
             continue;
         }
         Testo t = w.writer(s);
@@ -200,7 +213,8 @@ SingleRunResult PaginaUnica(core::Application& app, repo::Repository& repo, core
     for (const char16_t* picture : core::kPictures) {
         const QString file = QString::fromUtf16(picture);
         const QString from = app.folder.path(QStringLiteral("Picture/") + file);
-        step(file, [&] { copyFile(from, core::joinPath(dest, QStringLiteral("Picture/") + file)); });
+        step(file,
+             [&] { copyFile(from, core::joinPath(dest, QStringLiteral("Picture/") + file)); });
         if (file == u"Rettangolo.jpg")
             step(file, [&] { copyFile(from, core::joinPath(dest, file)); });
     }

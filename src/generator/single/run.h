@@ -37,19 +37,19 @@ inline constexpr SingleWriter CreaPaginaUnica = nullptr;
 const std::vector<SingleWriterEntry>& singleWriters();
 
 struct SingleRunOptions {
-    QString dest;               // the main window's destination folder (Text3)
-    bool editor = false;        // Check7: open the include and the page in the text editor
-    std::optional<bool> aruba;  // the hosted server's connection; asked when not given
+    QString dest;                    // the main window's destination folder (Text3)
+    bool editor = false;             // Check7: open the include and the page in the text editor
+    std::optional<bool> aruba;       // the hosted server's connection; asked when not given
     std::optional<QString> pageName; // the page's name; asked when not given
     QTime now = QTime::currentTime();
 };
 
 struct SingleRunResult {
-    bool started = false;   // false when no name was given (nothing changed)
-    QString pageName;       // with ".asp"
-    QString include;        // path of the include below the destination
-    QStringList written;    // files written, below the destination
-    QStringList failed;     // labels of the steps that failed
+    bool started = false; // false when no name was given (nothing changed)
+    QString pageName;     // with ".asp"
+    QString include;      // path of the include below the destination
+    QStringList written;  // files written, below the destination
+    QStringList failed;   // labels of the steps that failed
 };
 
 // The page name rule: ".asp" is added when the name holds no ".asp" in any letter case.

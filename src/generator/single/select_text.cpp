@@ -40,7 +40,9 @@ void OrdinaNomi(QStringList& names) {
 namespace {
 
 // The position of `word` in `text` without regard to case, -1 when absent.
-qsizetype find(const QString& text, QStringView word) { return text.indexOf(word, 0, Qt::CaseInsensitive); }
+qsizetype find(const QString& text, QStringView word) {
+    return text.indexOf(word, 0, Qt::CaseInsensitive);
+}
 
 // Removes the predicates that may open a select list: they qualify the rows, not an item.
 QString withoutPredicates(QString list) {
@@ -69,7 +71,8 @@ QStringList tabelleEspressione(const QString& item) {
         while (start > 0 && !QStringView(u"(),*+-/\\&=<>^").contains(text[start - 1]))
             --start;
         const QString name = text.mid(start, dot - start).trimmed();
-        if (!name.isEmpty() && name.front().isLetter() && dot + 1 < text.size() && text[dot + 1].isLetter())
+        if (!name.isEmpty() && name.front().isLetter() && dot + 1 < text.size() &&
+            text[dot + 1].isLetter())
             out << name;
     }
     return out;
@@ -107,7 +110,8 @@ SelectSalvata analizzaSelect(const QString& sql) {
     if (order >= 0)
         q.order = text.mid(order + 10).trimmed();
 
-    const QString list = withoutPredicates(text.mid(listStart, std::max<qsizetype>(0, listEnd - listStart)).trimmed());
+    const QString list = withoutPredicates(
+        text.mid(listStart, std::max<qsizetype>(0, listEnd - listStart)).trimmed());
     for (QString item : SeparaCampiSelect(list).split(QChar(1))) {
         item = item.trimmed();
         const qsizetype as = find(item, u" AS ");

@@ -32,18 +32,18 @@ struct Testo {
 };
 
 struct SingleSnapshot {
-    core::MyStruct project;  // the current project
-    bool aruba = false;      // the hosted server's connection is chosen
-    QString suffisso;        // SuffissoInclude: six digits, hhmmss of the run's start
-    QString dest;            // the destination folder, without a trailing separator
-    QString pageName;        // the page's file name, ending in ".asp"
+    core::MyStruct project; // the current project
+    bool aruba = false;     // the hosted server's connection is chosen
+    QString suffisso;       // SuffissoInclude: six digits, hhmmss of the run's start
+    QString dest;           // the destination folder, without a trailing separator
+    QString pageName;       // the page's file name, ending in ".asp"
 
     QStringList selezionate; // names of the project's selected rows, one per row
     QString repositoryError; // why they could not be read; empty when they were
 
-    QString sourcePath;      // the source database file
+    QString sourcePath; // the source database file
     access::Catalogue source;
-    QString sourceError;     // why the source could not be read; empty when it was
+    QString sourceError; // why the source could not be read; empty when it was
 };
 
 // The source database file of a project: DirDBLocale when it names an .mdb file itself,
