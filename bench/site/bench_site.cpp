@@ -8,7 +8,6 @@
 
 #include "generator/site/run.h"
 #include "generator/site/writers.h"
-#include "generator/common/sink.h"
 
 #include "core/application.h"
 #include "core/recording_ui.h"
@@ -86,32 +85,24 @@ int main(int argc, char** argv) {
     core::SettaVariabili(app.state.myStruct, id, p.Nomeprogetto, p.Database, {}, p.DirDestinazioneAsp, {}, p.Autore, 20);
     app.state.IdProgettoCorrente = id;
 
+    const site::RunOptions options = site::RunOptions::forProject(app.state.myStruct);
     if (qEnvironmentVariableIsSet("BENCH_PHASES")) {
-        core::RecordingUi ui;
-        gen::MemorySink mem;
-        site::SiteContext ctx{app, repo, ui, mem, p.DirDestinazioneAsp};
         QElapsedTimer t;
         t.start();
-        repo::tabelleSelezionateInOrdine(repo, id);
-        std::printf("  tabelleSelezionateInOrdine: %.3f s\n", t.nsecsElapsed() / 1e9);
+        const site::Site snapshot = gen::loadSite(repo, app.state.myStruct, app.settings, options);
+        std::printf("  snapshot (every repository read): %.3f s\n", t.nsecsElapsed() / 1e9);
+        QStringList problems;
         t.restart();
-        repo::chiaviPrimarie(repo, id);
-        std::printf("  chiaviPrimarie: %.3f s\n", t.nsecsElapsed() / 1e9);
-        t.restart();
-        repo::nomiTabelle(repo, id);
-        std::printf("  nomiTabelle: %.3f s\n", t.nsecsElapsed() / 1e9);
-        t.restart();
-        repo::campiDelProgetto(repo, id);
-        std::printf("  campiDelProgetto: %.3f s\n", t.nsecsElapsed() / 1e9);
-        t.restart();
-        site::CreaConfig(ctx);
+        site::CreaConfig(snapshot, problems);
         std::printf("CreaConfig (memory): %.3f s\n", t.nsecsElapsed() / 1e9);
         t.restart();
-        site::CreaMenu(ctx);
+        site::CreaMenu(snapshot, problems);
         std::printf("CreaMenu (memory): %.3f s\n", t.nsecsElapsed() / 1e9);
         t.restart();
-        for (const QString& n : repo.tabelleSelezionate(id))
-            site::CreaTabella(ctx, n);
+        for (const QString& n : snapshot.selected.get()) {
+            site::CreaTabella(snapshot, n);
+            site::CreaTabellaCnf(snapshot, n);
+        }
         std::printf("CreaTabella x %d (memory): %.3f s\n", tables, t.nsecsElapsed() / 1e9);
     }
     std::vector<double> gen, copy, genCpu, copyCpu;
@@ -121,11 +112,11 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         double cpu = cpuSeconds(RUSAGE_SELF);
         t.start();
-        const site::RunResult result =
-            site::MnuNuovoGenera(app, repo, ui, site::RunOptions::forProject(app.state.myStruct));
+        const site::RunResult result = site::MnuNuovoGenera(
+            app.folder, gen::loadSite(repo, app.state.myStruct, app.settings, options), ui);
         gen.push_back(t.nsecsElapsed() / 1e9);
         genCpu.push_back(cpuSeconds(RUSAGE_SELF) - cpu);
-        if (!result.generated || ui.messages.size() != 1) {
+        if (!result.ok() || ui.messages.size() != 1) {
             std::fprintf(stderr, "run failed: %s\n", ui.messages.empty() ? "" : qPrintable(ui.messages[0].text));
             return 2;
         }

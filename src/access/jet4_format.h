@@ -21,17 +21,17 @@ enum PageType : std::uint8_t {
 
 // Database definition page (page 0).
 namespace header {
-inline constexpr int kMagic = 0x00;           // 00 01 00 00
-inline constexpr int kEngineName = 0x04;      // "Standard Jet DB" NUL
-inline constexpr int kVersion = 0x14;         // 1 = Jet 4
-inline constexpr int kEncodedStart = 0x18;    // RC4-encoded block starts here
-inline constexpr int kEncodedLength = 128;    // ... and is this long
-inline constexpr int kCodePage = 0x3C;        // 2 bytes
-inline constexpr int kDatabaseKey = 0x3E;     // 4 bytes; 0 = pages are not encoded
-inline constexpr int kPassword = 0x42;        // 40 bytes, masked with the creation date
+inline constexpr int kMagic = 0x00;        // 00 01 00 00
+inline constexpr int kEngineName = 0x04;   // "Standard Jet DB" NUL
+inline constexpr int kVersion = 0x14;      // 1 = Jet 4
+inline constexpr int kEncodedStart = 0x18; // RC4-encoded block starts here
+inline constexpr int kEncodedLength = 128; // ... and is this long
+inline constexpr int kCodePage = 0x3C;     // 2 bytes
+inline constexpr int kDatabaseKey = 0x3E;  // 4 bytes; 0 = pages are not encoded
+inline constexpr int kPassword = 0x42;     // 40 bytes, masked with the creation date
 inline constexpr int kPasswordLength = 40;
-inline constexpr int kSortOrder = 0x6E;       // 2 bytes language id, then 2 bytes sort version
-inline constexpr int kCreationDate = 0x72;    // double, days since 1899-12-30
+inline constexpr int kSortOrder = 0x6E;    // 2 bytes language id, then 2 bytes sort version
+inline constexpr int kCreationDate = 0x72; // double, days since 1899-12-30
 inline constexpr std::uint8_t kEncodingKey[4] = {0xC7, 0xDA, 0x39, 0x6B};
 } // namespace header
 
@@ -48,13 +48,13 @@ inline constexpr int kMaxRowSize = kPageSize - kHeaderSize - 2;
 
 // Table definition page.
 namespace tdef {
-inline constexpr int kFreeSpace = 0x02;   // free bytes minus 8
-inline constexpr int kNextPage = 0x04;    // continuation page, 0 if none
-inline constexpr int kLength = 0x08;      // bytes of definition on the first page
+inline constexpr int kFreeSpace = 0x02; // free bytes minus 8
+inline constexpr int kNextPage = 0x04;  // continuation page, 0 if none
+inline constexpr int kLength = 0x08;    // bytes of definition on the first page
 inline constexpr int kRowCount = 0x10;
 inline constexpr int kAutoNumber = 0x14;
 inline constexpr int kAutoNumberFlag = 0x18;
-inline constexpr int kTableType = 0x28;   // 0x4E user, 0x53 system
+inline constexpr int kTableType = 0x28; // 0x4E user, 0x53 system
 inline constexpr int kMaxColumns = 0x29;
 inline constexpr int kVarColumns = 0x2B;
 inline constexpr int kColumns = 0x2D;
@@ -67,7 +67,7 @@ inline constexpr int kRealIndexCountSize = 12;
 inline constexpr int kColumnSize = 25;
 inline constexpr int kRealIndexSize = 52;
 inline constexpr int kLogicalIndexSize = 28;
-inline constexpr int kHeaderSize = 8;      // bytes at the head of continuation pages too
+inline constexpr int kHeaderSize = 8; // bytes at the head of continuation pages too
 inline constexpr std::uint8_t kUserTable = 0x4E;
 inline constexpr std::uint8_t kSystemTable = 0x53;
 } // namespace tdef
@@ -78,10 +78,10 @@ inline constexpr int kType = 0;
 inline constexpr int kNumber = 5;
 inline constexpr int kVarIndex = 7;
 inline constexpr int kNumber2 = 9;
-inline constexpr int kMisc = 11;      // sort order of text, or precision/scale of decimals
+inline constexpr int kMisc = 11; // sort order of text, or precision/scale of decimals
 inline constexpr int kMiscExt = 13;
 inline constexpr int kFlags = 15;
-inline constexpr int kExtFlags = 16;  // 0x01: compressed unicode
+inline constexpr int kExtFlags = 16; // 0x01: compressed unicode
 inline constexpr int kFixedOffset = 21;
 inline constexpr int kLength = 23;
 inline constexpr std::uint8_t kFlagFixed = 0x01;
@@ -93,12 +93,12 @@ inline constexpr std::uint8_t kExtCompressed = 0x01;
 // Index pages.
 namespace index {
 inline constexpr int kFreeSpace = 0x02;
-inline constexpr int kParent = 0x04;     // TDEF page of the table
+inline constexpr int kParent = 0x04; // TDEF page of the table
 inline constexpr int kPrevPage = 0x08;
 inline constexpr int kNextPage = 0x0C;
 inline constexpr int kTailPage = 0x10;
 inline constexpr int kPrefixLength = 0x14;
-inline constexpr int kEntryMask = 0x1B;  // bit mask of entry ends
+inline constexpr int kEntryMask = 0x1B; // bit mask of entry ends
 inline constexpr int kFirstEntry = 0x1E0;
 inline constexpr int kCapacity = kPageSize - kFirstEntry;
 inline constexpr std::uint8_t kFlagUnique = 0x01;
@@ -119,7 +119,8 @@ namespace usage {
 inline constexpr int kInlineBits = 64 * 8;
 inline constexpr int kInlineRowSize = 1 + 4 + 64;
 inline constexpr int kPagesPerMapPage = (kPageSize - 4) * 8;
-inline constexpr int kReferenceSlots = (kInlineRowSize - 1) / 4; // map pages one reference row names
+inline constexpr int kReferenceSlots =
+    (kInlineRowSize - 1) / 4; // map pages one reference row names
 } // namespace usage
 
 // Column type codes of the file (the DAO numbers of the same types differ for Decimal).

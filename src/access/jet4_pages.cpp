@@ -4,7 +4,9 @@
 
 namespace zolvent::access::jet4 {
 
-PageFile::PageFile() { bytes_.reserve(64 * kPageSize); }
+PageFile::PageFile() {
+    bytes_.reserve(64 * kPageSize);
+}
 
 std::uint32_t PageFile::allocate(std::uint8_t type) {
     const std::uint32_t n = pageCount();

@@ -15,8 +15,12 @@ class PageFile {
 public:
     PageFile();
     std::uint32_t allocate(std::uint8_t type);
-    std::uint8_t* page(std::uint32_t number) { return &bytes_[static_cast<std::size_t>(number) * kPageSize]; }
-    std::uint32_t pageCount() const { return static_cast<std::uint32_t>(bytes_.size() / kPageSize); }
+    std::uint8_t* page(std::uint32_t number) {
+        return &bytes_[static_cast<std::size_t>(number) * kPageSize];
+    }
+    std::uint32_t pageCount() const {
+        return static_cast<std::uint32_t>(bytes_.size() / kPageSize);
+    }
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
 private:

@@ -11,14 +11,17 @@ namespace zolvent::access::jet4 {
 
 namespace {
 
-[[noreturn]] void fail(const QString& what) { throw std::invalid_argument(what.toStdString()); }
+[[noreturn]] void fail(const QString& what) {
+    throw std::invalid_argument(what.toStdString());
+}
 
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_';
+}
 
 // Positions in `sql` outside strings, brackets and parentheses ("top level"), with a callback
 // deciding what to do at each one.
-template <typename F>
-void scanTopLevel(const QString& sql, F&& atTop) {
+template <typename F> void scanTopLevel(const QString& sql, F&& atTop) {
     int depth = 0;
     for (int i = 0; i < sql.size(); ++i) {
         const QChar c = sql[i];
@@ -97,18 +100,22 @@ QString unbracket(QString name) {
 }
 
 bool plainName(const QString& name) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_\\x{00C0}-\\x{024F}][\\w\\x{00C0}-\\x{024F}]*$"));
+    static const QRegularExpression re(
+        QStringLiteral("^[A-Za-z_\\x{00C0}-\\x{024F}][\\w\\x{00C0}-\\x{024F}]*$"));
     return re.match(name).hasMatch();
 }
 
-QString bracketed(const QString& name) { return plainName(name) ? name : QStringLiteral("[%1]").arg(name); }
+QString bracketed(const QString& name) {
+    return plainName(name) ? name : QStringLiteral("[%1]").arg(name);
+}
 
 // Splits "expr AS alias" at the last top-level AS.
 std::pair<QString, QString> splitAlias(const QString& item) {
     int at = -1, len = 0;
     scanTopLevel(item, [&](int i) {
         if (i > 0 && item[i - 1].isSpace())
-            if (int n = keywordAt(item, i, QStringLiteral("AS")); n > 0 && i + n < item.size() && item[i + n].isSpace()) {
+            if (int n = keywordAt(item, i, QStringLiteral("AS"));
+                n > 0 && i + n < item.size() && item[i + n].isSpace()) {
                 at = i;
                 len = n;
             }
@@ -124,11 +131,12 @@ struct ParamType {
     int dao;
 };
 constexpr ParamType kParamTypes[] = {
-    {"Bit", 1},        {"YesNo", 1},        {"Boolean", 1},     {"Logical", 1},  {"Byte", 2},       {"Short", 3},
-    {"SmallInt", 3},   {"Long", 4},         {"Integer", 4},     {"Int", 4},      {"Currency", 5},   {"Money", 5},
-    {"IEEESingle", 6}, {"Single", 6},       {"Real", 6},        {"IEEEDouble", 7}, {"Double", 7},   {"Float", 7},
-    {"DateTime", 8},   {"Date", 8},         {"Time", 8},        {"Binary", 9},   {"Text", 10},      {"Char", 10},
-    {"VarChar", 10},   {"String", 10},      {"LongBinary", 11}, {"OLEObject", 11}, {"Memo", 12},    {"LongText", 12},
+    {"Bit", 1},        {"YesNo", 1},       {"Boolean", 1},    {"Logical", 1},  {"Byte", 2},
+    {"Short", 3},      {"SmallInt", 3},    {"Long", 4},       {"Integer", 4},  {"Int", 4},
+    {"Currency", 5},   {"Money", 5},       {"IEEESingle", 6}, {"Single", 6},   {"Real", 6},
+    {"IEEEDouble", 7}, {"Double", 7},      {"Float", 7},      {"DateTime", 8}, {"Date", 8},
+    {"Time", 8},       {"Binary", 9},      {"Text", 10},      {"Char", 10},    {"VarChar", 10},
+    {"String", 10},    {"LongBinary", 11}, {"OLEObject", 11}, {"Memo", 12},    {"LongText", 12},
     {"Guid", 15},      {"Value", 0},
 };
 
@@ -217,7 +225,11 @@ struct FromParser {
     }
     int kindAhead() {
         skipBlanks();
-        for (auto [kw, kind] : {std::pair{"INNER JOIN", 1}, {"LEFT JOIN", 2}, {"LEFT OUTER JOIN", 2}, {"RIGHT JOIN", 3}, {"RIGHT OUTER JOIN", 3}})
+        for (auto [kw, kind] : {std::pair{"INNER JOIN", 1},
+                                {"LEFT JOIN", 2},
+                                {"LEFT OUTER JOIN", 2},
+                                {"RIGHT JOIN", 3},
+                                {"RIGHT OUTER JOIN", 3}})
             if (int n = keywordAt(text, pos, QString::fromLatin1(kw)); n > 0) {
                 return kind * 1000 + n;
             }
@@ -231,7 +243,8 @@ struct FromParser {
             if (pos == 0)
                 fail(QStringLiteral("parentesi quadra non chiusa in FROM"));
         } else {
-            while (pos < text.size() && !text[pos].isSpace() && text[pos] != u'(' && text[pos] != u')' && text[pos] != u',')
+            while (pos < text.size() && !text[pos].isSpace() && text[pos] != u'(' &&
+                   text[pos] != u')' && text[pos] != u',')
                 ++pos;
         }
         return unbracket(text.mid(start, pos - start));
@@ -261,10 +274,12 @@ struct FromParser {
         return {tables.size() - 1, tables.size()};
     }
     // The table of a range that the condition names, else the one at `fallbackLast` end.
-    QString representative(std::pair<std::size_t, std::size_t> r, const QString& condition, bool last) {
+    QString representative(std::pair<std::size_t, std::size_t> r, const QString& condition,
+                           bool last) {
         for (std::size_t i = r.first; i < r.second; ++i) {
             const QString k = tables[i].key();
-            if (condition.contains(k + u'.', Qt::CaseInsensitive) || condition.contains(u'[' + k + QStringLiteral("]."), Qt::CaseInsensitive))
+            if (condition.contains(k + u'.', Qt::CaseInsensitive) ||
+                condition.contains(u'[' + k + QStringLiteral("]."), Qt::CaseInsensitive))
                 return k;
         }
         return last ? tables[r.second - 1].key() : tables[r.first].key();
@@ -288,7 +303,8 @@ struct FromParser {
             while (pos < text.size()) {
                 const QChar c = text[pos];
                 if (c == u'"' || c == u'\'' || c == u'[') {
-                    const int end = static_cast<int>(text.indexOf(c == u'[' ? QChar(u']') : c, pos + 1));
+                    const int end =
+                        static_cast<int>(text.indexOf(c == u'[' ? QChar(u']') : c, pos + 1));
                     if (end < 0)
                         fail(QStringLiteral("stringa non chiusa"));
                     pos = end + 1;
@@ -317,7 +333,8 @@ struct FromParser {
             // "(a) AND (b)" is kept as one row per condition, the last one first.
             const QStringList parts = splitParenthesisedAnd(condition);
             for (auto it = parts.rbegin(); it != parts.rend(); ++it)
-                joins.push_back({representative(left, *it, true), representative(right, *it, false), *it, k / 1000});
+                joins.push_back({representative(left, *it, true), representative(right, *it, false),
+                                 *it, k / 1000});
             left = {left.first, right.second};
         }
     }
@@ -327,7 +344,8 @@ struct FromParser {
             sub.joinExpr();
             sub.skipBlanks();
             if (sub.pos < sub.text.size())
-                fail(QStringLiteral("FROM non riconosciuto vicino a \"%1\"").arg(sub.text.mid(sub.pos, 20)));
+                fail(QStringLiteral("FROM non riconosciuto vicino a \"%1\"")
+                         .arg(sub.text.mid(sub.pos, 20)));
             tables.insert(tables.end(), sub.tables.begin(), sub.tables.end());
             joins.insert(joins.end(), sub.joins.begin(), sub.joins.end());
         }
@@ -338,7 +356,8 @@ struct FromParser {
 
 // The clauses of a statement, by keyword.
 struct Clauses {
-    QString parameters, transform, select, del, update, insertInto, set, into, from, where, groupBy, having, orderBy, pivot;
+    QString parameters, transform, select, del, update, insertInto, set, into, from, where, groupBy,
+        having, orderBy, pivot;
 };
 
 Clauses splitClauses(QString sql) {
@@ -365,9 +384,12 @@ Clauses splitClauses(QString sql) {
         QString* target;
     };
     const std::pair<const char*, QString*> keys[] = {
-        {"TRANSFORM", &c.transform}, {"INSERT INTO", &c.insertInto}, {"SELECT", &c.select},   {"DELETE", &c.del},
-        {"UPDATE", &c.update},       {"SET", &c.set},                {"INTO", &c.into},       {"FROM", &c.from},
-        {"WHERE", &c.where},         {"GROUP BY", &c.groupBy},       {"HAVING", &c.having},   {"ORDER BY", &c.orderBy},
+        {"TRANSFORM", &c.transform}, {"INSERT INTO", &c.insertInto},
+        {"SELECT", &c.select},       {"DELETE", &c.del},
+        {"UPDATE", &c.update},       {"SET", &c.set},
+        {"INTO", &c.into},           {"FROM", &c.from},
+        {"WHERE", &c.where},         {"GROUP BY", &c.groupBy},
+        {"HAVING", &c.having},       {"ORDER BY", &c.orderBy},
         {"PIVOT", &c.pivot}};
     std::vector<Mark> marks;
     int skipUntil = 0;
@@ -389,7 +411,8 @@ Clauses splitClauses(QString sql) {
         fail(QStringLiteral("istruzione non riconosciuta"));
     for (std::size_t m = 0; m < marks.size(); ++m) {
         const int end = m + 1 < marks.size() ? marks[m + 1].at : static_cast<int>(sql.size());
-        *marks[m].target = sql.mid(marks[m].at + marks[m].len, end - marks[m].at - marks[m].len).trimmed();
+        *marks[m].target =
+            sql.mid(marks[m].at + marks[m].len, end - marks[m].at - marks[m].len).trimmed();
     }
     return c;
 }
@@ -398,7 +421,8 @@ void parameterRows(const QString& parameters, std::vector<QueryRow>& rows) {
     if (parameters.isEmpty())
         return;
     for (const QString& p : splitTopLevel(parameters, u',')) {
-        const int blank = static_cast<int>(p.lastIndexOf(QRegularExpression(QStringLiteral("\\s"))));
+        const int blank =
+            static_cast<int>(p.lastIndexOf(QRegularExpression(QStringLiteral("\\s"))));
         if (blank < 0)
             fail(QStringLiteral("parametro senza tipo: \"%1\"").arg(p));
         const QString word = p.mid(blank + 1).trimmed();
@@ -417,7 +441,9 @@ int predicates(QString& list, QString& top) {
     int flags = 0;
     for (bool more = true; more;) {
         more = false;
-        for (auto [kw, bit] : {std::pair{"DISTINCTROW", int(kSelectDistinctRow)}, {"DISTINCT", int(kSelectDistinct)}, {"ALL", 0}}) {
+        for (auto [kw, bit] : {std::pair{"DISTINCTROW", int(kSelectDistinctRow)},
+                               {"DISTINCT", int(kSelectDistinct)},
+                               {"ALL", 0}}) {
             if (int n = keywordAt(list, 0, QString::fromLatin1(kw)); n > 0) {
                 flags |= bit;
                 list = list.mid(n).trimmed();
@@ -426,7 +452,8 @@ int predicates(QString& list, QString& top) {
         }
         if (int n = keywordAt(list, 0, QStringLiteral("TOP")); n > 0) {
             list = list.mid(n).trimmed();
-            const int blank = static_cast<int>(list.indexOf(QRegularExpression(QStringLiteral("\\s"))));
+            const int blank =
+                static_cast<int>(list.indexOf(QRegularExpression(QStringLiteral("\\s"))));
             if (blank < 0)
                 fail(QStringLiteral("TOP senza numero"));
             top = list.left(blank);
@@ -446,17 +473,21 @@ int predicates(QString& list, QString& top) {
     return flags;
 }
 
-void columnRows(const QString& list, int flag, std::vector<QueryRow>& rows, const QStringList& targets = {}) {
+void columnRows(const QString& list, int flag, std::vector<QueryRow>& rows,
+                const QStringList& targets = {}) {
     if (list == u"*")
         return;
     const QStringList items = splitTopLevel(list, u',');
     if (!targets.isEmpty() && targets.size() != items.size())
-        fail(QStringLiteral("%1 campi di destinazione per %2 valori").arg(targets.size()).arg(items.size()));
+        fail(QStringLiteral("%1 campi di destinazione per %2 valori")
+                 .arg(targets.size())
+                 .arg(items.size()));
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (items[i].isEmpty())
             fail(QStringLiteral("colonna vuota nella lista"));
         auto [expr, alias] = splitAlias(items[i]);
-        rows.push_back({kQueryColumn, alias, targets.isEmpty() ? QString() : targets[i], expr, flag});
+        rows.push_back(
+            {kQueryColumn, alias, targets.isEmpty() ? QString() : targets[i], expr, flag});
     }
 }
 
@@ -470,7 +501,8 @@ void fromRows(const QString& fromText, std::vector<QueryRow>& rows, std::vector<
     joins = from.joins;
 }
 
-void clauseRows(const Clauses& c, const std::vector<Join>& joins, std::vector<QueryRow>& rows, int groupFlag) {
+void clauseRows(const Clauses& c, const std::vector<Join>& joins, std::vector<QueryRow>& rows,
+                int groupFlag) {
     for (const Join& j : joins)
         rows.push_back({kQueryJoin, j.left, j.right, j.condition, j.kind});
     if (!c.where.isEmpty())
@@ -483,8 +515,10 @@ void clauseRows(const Clauses& c, const std::vector<Join>& joins, std::vector<Qu
     if (!c.orderBy.isEmpty())
         for (QString o : splitTopLevel(c.orderBy, u',')) {
             QString dir;
-            static const QRegularExpression desc(QStringLiteral("\\s+DESC$"), QRegularExpression::CaseInsensitiveOption);
-            static const QRegularExpression asc(QStringLiteral("\\s+ASC$"), QRegularExpression::CaseInsensitiveOption);
+            static const QRegularExpression desc(QStringLiteral("\\s+DESC$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+            static const QRegularExpression asc(QStringLiteral("\\s+ASC$"),
+                                                QRegularExpression::CaseInsensitiveOption);
             if (desc.match(o).hasMatch()) {
                 o.remove(desc);
                 dir = QStringLiteral("D");
@@ -507,10 +541,16 @@ void statementRows(const QString& sql, int type, std::vector<QueryRow>& rows) {
     switch (type) {
     case dbQSelect:
     case dbQMakeTable: {
-        expect(!c.select.isEmpty() && c.transform.isEmpty() && c.insertInto.isEmpty() && c.pivot.isEmpty() && c.set.isEmpty(),
-               type == dbQSelect ? "una selezione (SELECT)" : "una creazione di tabella (SELECT ... INTO)");
-        expect((type == dbQMakeTable) == !c.into.isEmpty(), type == dbQSelect ? "una selezione senza INTO" : "una creazione di tabella (INTO)");
-        rows.push_back({kQueryType, c.into.isEmpty() ? QString() : unbracket(c.into), {}, {},
+        expect(!c.select.isEmpty() && c.transform.isEmpty() && c.insertInto.isEmpty() &&
+                   c.pivot.isEmpty() && c.set.isEmpty(),
+               type == dbQSelect ? "una selezione (SELECT)"
+                                 : "una creazione di tabella (SELECT ... INTO)");
+        expect((type == dbQMakeTable) == !c.into.isEmpty(),
+               type == dbQSelect ? "una selezione senza INTO" : "una creazione di tabella (INTO)");
+        rows.push_back({kQueryType,
+                        c.into.isEmpty() ? QString() : unbracket(c.into),
+                        {},
+                        {},
                         type == dbQSelect ? kStoredSelect : kStoredMakeTable});
         parameterRows(c.parameters, rows);
         QString list = c.select;
@@ -522,11 +562,14 @@ void statementRows(const QString& sql, int type, std::vector<QueryRow>& rows) {
         break;
     }
     case dbQDelete: {
-        expect(c.select.isEmpty() && c.into.isEmpty() && keywordAt(sql.trimmed(), 0, QStringLiteral("DELETE")) > 0, "una eliminazione (DELETE)");
+        expect(c.select.isEmpty() && c.into.isEmpty() &&
+                   keywordAt(sql.trimmed(), 0, QStringLiteral("DELETE")) > 0,
+               "una eliminazione (DELETE)");
         rows.push_back({kQueryType, {}, {}, {}, kStoredDelete});
         parameterRows(c.parameters, rows);
         QString list = c.del;
-        rows.push_back({kQueryFlags, {}, {}, {}, list.isEmpty() ? int(kSelectStar) : predicates(list, top)});
+        rows.push_back(
+            {kQueryFlags, {}, {}, {}, list.isEmpty() ? int(kSelectStar) : predicates(list, top)});
         rows.back().name1 = top;
         fromRows(c.from, rows, joins);
         if (!list.isEmpty())
@@ -535,7 +578,8 @@ void statementRows(const QString& sql, int type, std::vector<QueryRow>& rows) {
         break;
     }
     case dbQUpdate: {
-        expect(!c.update.isEmpty() && !c.set.isEmpty() && c.select.isEmpty() && c.from.isEmpty(), "un aggiornamento (UPDATE ... SET)");
+        expect(!c.update.isEmpty() && !c.set.isEmpty() && c.select.isEmpty() && c.from.isEmpty(),
+               "un aggiornamento (UPDATE ... SET)");
         rows.push_back({kQueryType, {}, {}, {}, kStoredUpdate});
         parameterRows(c.parameters, rows);
         rows.push_back({kQueryFlags, {}, {}, {}, 0});
@@ -551,19 +595,22 @@ void statementRows(const QString& sql, int type, std::vector<QueryRow>& rows) {
             });
             if (eq <= 0)
                 fail(QStringLiteral("SET senza \"=\": \"%1\"").arg(item));
-            rows.push_back({kQueryColumn, {}, item.left(eq).trimmed(), item.mid(eq + 1).trimmed(), 0});
+            rows.push_back(
+                {kQueryColumn, {}, item.left(eq).trimmed(), item.mid(eq + 1).trimmed(), 0});
         }
         clauseRows(c, joins, rows, 0);
         break;
     }
     case dbQAppend: {
-        expect(!c.insertInto.isEmpty() && !c.select.isEmpty(), "un accodamento (INSERT INTO ... SELECT)");
+        expect(!c.insertInto.isEmpty() && !c.select.isEmpty(),
+               "un accodamento (INSERT INTO ... SELECT)");
         QString target = c.insertInto;
         QStringList targets;
         if (const int open = static_cast<int>(target.indexOf(u'(')); open >= 0) {
             if (!target.endsWith(u')'))
                 fail(QStringLiteral("INSERT INTO: elenco dei campi non chiuso"));
-            for (const QString& t : splitTopLevel(target.mid(open + 1, target.size() - open - 2), u','))
+            for (const QString& t :
+                 splitTopLevel(target.mid(open + 1, target.size() - open - 2), u','))
                 targets << unbracket(t);
             target = target.left(open).trimmed();
         }
@@ -580,7 +627,8 @@ void statementRows(const QString& sql, int type, std::vector<QueryRow>& rows) {
         break;
     }
     case dbQCrosstab: {
-        expect(!c.transform.isEmpty() && !c.select.isEmpty() && !c.pivot.isEmpty(), "a campi incrociati (TRANSFORM ... PIVOT)");
+        expect(!c.transform.isEmpty() && !c.select.isEmpty() && !c.pivot.isEmpty(),
+               "a campi incrociati (TRANSFORM ... PIVOT)");
         rows.push_back({kQueryType, {}, {}, {}, kStoredCrosstab});
         parameterRows(c.parameters, rows);
         QString list = c.select;
@@ -640,7 +688,8 @@ void unionRows(const QString& sql, std::vector<QueryRow>& rows) {
     while (!first.isEmpty() && first.front().isSpace())
         first.remove(0, 1);
     rows.push_back({kQueryTable, {}, QStringLiteral("X7YZ_____1"), first, {}});
-    rows.push_back({kQueryTable, {}, QStringLiteral("X7YZ_____2"), text.mid(at + len).trimmed(), {}});
+    rows.push_back(
+        {kQueryTable, {}, QStringLiteral("X7YZ_____2"), text.mid(at + len).trimmed(), {}});
 }
 
 } // namespace
@@ -697,7 +746,8 @@ QString sqlFromRows(const std::vector<QueryRow>& rows) {
             flags = r->flag.toInt();
         for (const QueryRow* r : all(kQueryTable))
             parts << r->expression;
-        return parts.join(flags & 2 ? QStringLiteral("UNION ") : QStringLiteral("UNION ALL ")) + QStringLiteral(";\r\n");
+        return parts.join(flags & 2 ? QStringLiteral("UNION ") : QStringLiteral("UNION ALL ")) +
+               QStringLiteral(";\r\n");
     }
     QStringList params;
     for (const QueryRow* r : all(kQueryParameter))
@@ -716,20 +766,25 @@ QString sqlFromRows(const std::vector<QueryRow>& rows) {
     if (flags & kSelectDistinctRow)
         predicates += QStringLiteral("DISTINCTROW ");
     if (flags & kSelectTop)
-        predicates += QStringLiteral("TOP %1 ").arg(top) + ((flags & kSelectPercent) ? QStringLiteral("PERCENT ") : QString());
+        predicates += QStringLiteral("TOP %1 ").arg(top) +
+                      ((flags & kSelectPercent) ? QStringLiteral("PERCENT ") : QString());
     auto columnsWithFlag = [&](std::optional<int> flag) {
         QStringList columns;
         if ((flags & kSelectStar) && !flag)
             columns << QStringLiteral("*");
         for (const QueryRow* r : all(kQueryColumn))
             if (!flag || r->flag.toInt() == *flag)
-                columns << (r->name1.isEmpty() ? r->expression : r->expression + QStringLiteral(" AS ") + bracketed(r->name1));
+                columns << (r->name1.isEmpty()
+                                ? r->expression
+                                : r->expression + QStringLiteral(" AS ") + bracketed(r->name1));
         return columns.join(QStringLiteral(", "));
     };
 
     // FROM: tables outside any join first, then the joins in order, each wrapping what is built.
     auto tableText = [](const QueryRow* t) {
-        return t->name2.isEmpty() ? bracketed(t->name1) : bracketed(t->name1) + QStringLiteral(" AS ") + bracketed(t->name2);
+        return t->name2.isEmpty()
+                   ? bracketed(t->name1)
+                   : bracketed(t->name1) + QStringLiteral(" AS ") + bracketed(t->name2);
     };
     const auto tables = all(kQueryTable);
     auto keyOf = [](const QueryRow* t) { return t->name2.isEmpty() ? t->name1 : t->name2; };
@@ -746,12 +801,12 @@ QString sqlFromRows(const std::vector<QueryRow>& rows) {
     };
     std::vector<JoinText> joins;
     for (const QueryRow* j : all(kQueryJoin)) {
-        const QString kindWord = j->flag.toInt() == 2 ? QStringLiteral("LEFT JOIN")
+        const QString kindWord = j->flag.toInt() == 2   ? QStringLiteral("LEFT JOIN")
                                  : j->flag.toInt() == 3 ? QStringLiteral("RIGHT JOIN")
                                                         : QStringLiteral("INNER JOIN");
         auto same = std::find_if(joins.begin(), joins.end(), [&](const JoinText& t) {
-            return t.left.compare(j->name1, Qt::CaseInsensitive) == 0 && t.right.compare(j->name2, Qt::CaseInsensitive) == 0 &&
-                   t.kindWord == kindWord;
+            return t.left.compare(j->name1, Qt::CaseInsensitive) == 0 &&
+                   t.right.compare(j->name2, Qt::CaseInsensitive) == 0 && t.kindWord == kindWord;
         });
         if (same != joins.end())
             same->conditions.prepend(j->expression);
@@ -770,12 +825,16 @@ QString sqlFromRows(const std::vector<QueryRow>& rows) {
     for (const JoinText& j : joins) {
         const QueryRow* left = findTable(j.left);
         const QueryRow* right = findTable(j.right);
-        const QString condition = j.conditions.size() == 1 ? j.conditions.front()
-                                                           : u'(' + j.conditions.join(QStringLiteral(") AND (")) + u')';
+        const QString condition = j.conditions.size() == 1
+                                      ? j.conditions.front()
+                                      : u'(' + j.conditions.join(QStringLiteral(") AND (")) + u')';
         const int gl = groupOf(j.left), gr = groupOf(j.right);
-        const QString leftText = gl >= 0 ? u'(' + groups[gl] + u')' : (left ? tableText(left) : bracketed(j.left));
-        const QString rightText = gr >= 0 ? u'(' + groups[gr] + u')' : (right ? tableText(right) : bracketed(j.right));
-        const QString text = leftText + u' ' + j.kindWord + u' ' + rightText + QStringLiteral(" ON ") + condition;
+        const QString leftText =
+            gl >= 0 ? u'(' + groups[gl] + u')' : (left ? tableText(left) : bracketed(j.left));
+        const QString rightText =
+            gr >= 0 ? u'(' + groups[gr] + u')' : (right ? tableText(right) : bracketed(j.right));
+        const QString text =
+            leftText + u' ' + j.kindWord + u' ' + rightText + QStringLiteral(" ON ") + condition;
         if (gl >= 0 && gr >= 0 && gl != gr) {
             groups[gl] = text;
             members[static_cast<std::size_t>(gl)] << members[static_cast<std::size_t>(gr)];
@@ -842,7 +901,9 @@ QString sqlFromRows(const std::vector<QueryRow>& rows) {
             if (!r->name2.isEmpty())
                 targets << r->name2;
         lines << QStringLiteral("INSERT INTO ") + bracketed(target) +
-                     (targets.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(targets.join(QStringLiteral(", "))));
+                     (targets.isEmpty()
+                          ? QString()
+                          : QStringLiteral(" (%1)").arg(targets.join(QStringLiteral(", "))));
         lines << QStringLiteral("SELECT ") + predicates + columnsWithFlag(std::nullopt);
         lines << QStringLiteral("FROM ") + from;
         clauses();
@@ -857,7 +918,8 @@ QString sqlFromRows(const std::vector<QueryRow>& rows) {
         break;
     default:
         lines << QStringLiteral("SELECT ") + predicates + columnsWithFlag(std::nullopt) +
-                     (kind == kStoredMakeTable ? QStringLiteral(" INTO ") + bracketed(target) : QString());
+                     (kind == kStoredMakeTable ? QStringLiteral(" INTO ") + bracketed(target)
+                                               : QString());
         lines << QStringLiteral("FROM ") + from;
         clauses();
     }

@@ -18,10 +18,16 @@ constexpr std::uint32_t kRealIndexMarker = 0x0783;
 constexpr int kInlineLongValue = 64;
 constexpr int kMaxLongValue = 0x3FFFFF;
 
-bool isLongValue(std::uint8_t type) { return type == kMemo || type == kOle; }
-bool isVariable(std::uint8_t type) { return type == kText || type == kBinary || isLongValue(type); }
+bool isLongValue(std::uint8_t type) {
+    return type == kMemo || type == kOle;
+}
+bool isVariable(std::uint8_t type) {
+    return type == kText || type == kBinary || isLongValue(type);
+}
 
-QString describeColumn(const ColumnSpec& c) { return QStringLiteral("campo \"%1\"").arg(c.name); }
+QString describeColumn(const ColumnSpec& c) {
+    return QStringLiteral("campo \"%1\"").arg(c.name);
+}
 
 // Long values of one column go to pages of their own, listed by the column's usage maps.
 struct LongValueColumn {
@@ -80,14 +86,16 @@ Bytes longValueReference(const Bytes& value, DataPageWriter& lval) {
     return ref;
 }
 
-Bytes encodeRow(const TableSpec& t, const Row& row, std::vector<LongValueColumn>& longs, int varCount,
-                int fixedSize) {
+Bytes encodeRow(const TableSpec& t, const Row& row, std::vector<LongValueColumn>& longs,
+                int varCount, int fixedSize) {
     const int n = static_cast<int>(t.columns.size());
     Bytes b;
     append16(b, static_cast<std::uint32_t>(n));
     appendZeros(b, static_cast<std::size_t>(fixedSize));
     Bytes mask(static_cast<std::size_t>((n + 7) / 8), 0);
-    auto setBit = [&](int i) { mask[static_cast<std::size_t>(i / 8)] |= static_cast<std::uint8_t>(1u << (i % 8)); };
+    auto setBit = [&](int i) {
+        mask[static_cast<std::size_t>(i / 8)] |= static_cast<std::uint8_t>(1u << (i % 8));
+    };
     std::vector<int> varOffsets(static_cast<std::size_t>(varCount), 0);
     for (int i = 0; i < n; ++i) {
         const ColumnSpec& c = t.columns[static_cast<std::size_t>(i)];
@@ -105,8 +113,9 @@ Bytes encodeRow(const TableSpec& t, const Row& row, std::vector<LongValueColumn>
             const Bytes x = encodeFixed(c.type, v, c.scale);
             std::copy(x.begin(), x.end(), b.begin() + 2 + c.fixedOffset);
         } catch (const std::invalid_argument&) {
-            throw std::invalid_argument(
-                QStringLiteral("%1: valore non valido \"%2\"").arg(describeColumn(c), v.toString()).toStdString());
+            throw std::invalid_argument(QStringLiteral("%1: valore non valido \"%2\"")
+                                            .arg(describeColumn(c), v.toString())
+                                            .toStdString());
         }
         setBit(i);
     }
@@ -121,21 +130,27 @@ Bytes encodeRow(const TableSpec& t, const Row& row, std::vector<LongValueColumn>
         if (c.type == kText) {
             const QString s = v.toString();
             if (s.size() * 2 > c.length)
-                throw std::invalid_argument(
-                    QStringLiteral("%1: testo più lungo di %2 caratteri").arg(describeColumn(c)).arg(c.length / 2).toStdString());
+                throw std::invalid_argument(QStringLiteral("%1: testo più lungo di %2 caratteri")
+                                                .arg(describeColumn(c))
+                                                .arg(c.length / 2)
+                                                .toStdString());
             appendBytes(b, encodeText(s, c.compressed));
         } else if (c.type == kBinary) {
             const QByteArray a = v.toByteArray();
             if (a.size() > c.length)
-                throw std::invalid_argument(QStringLiteral("%1: dato binario troppo lungo").arg(describeColumn(c)).toStdString());
+                throw std::invalid_argument(QStringLiteral("%1: dato binario troppo lungo")
+                                                .arg(describeColumn(c))
+                                                .toStdString());
             b.insert(b.end(), a.begin(), a.end());
         } else {
-            auto it = std::find_if(longs.begin(), longs.end(), [&](const LongValueColumn& l) { return l.column == i; });
+            auto it = std::find_if(longs.begin(), longs.end(),
+                                   [&](const LongValueColumn& l) { return l.column == i; });
             try {
                 appendBytes(b, longValueReference(longValueBytes(c, v), it->pages));
             } catch (const std::invalid_argument& e) {
-                throw std::invalid_argument(
-                    QStringLiteral("%1: %2").arg(describeColumn(c), QString::fromUtf8(e.what())).toStdString());
+                throw std::invalid_argument(QStringLiteral("%1: %2")
+                                                .arg(describeColumn(c), QString::fromUtf8(e.what()))
+                                                .toStdString());
             }
         }
         setBit(i);
@@ -228,7 +243,9 @@ void layoutColumns(TableSpec& table) {
         throw std::invalid_argument("troppi campi di lunghezza fissa");
 }
 
-RowAddress UsageMapStore::reserve() { return rows_.add(Bytes(usage::kInlineRowSize, 0)); }
+RowAddress UsageMapStore::reserve() {
+    return rows_.add(Bytes(usage::kInlineRowSize, 0));
+}
 
 void UsageMapStore::fill(const RowAddress& at, const std::vector<std::uint32_t>& pages) {
     const Bytes row = usageMapRow(file_, pages);
@@ -264,16 +281,25 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
     for (std::size_t r = 0; r < rows.size(); ++r) {
         if (static_cast<int>(rows[r].size()) != n)
             throw std::invalid_argument(QStringLiteral("riga %1: %2 valori per %3 campi")
-                                            .arg(r + 1).arg(rows[r].size()).arg(n).toStdString());
+                                            .arg(r + 1)
+                                            .arg(rows[r].size())
+                                            .arg(n)
+                                            .toStdString());
         Bytes row;
         try {
             row = encodeRow(t, rows[r], longs, varCount, fixedSize);
         } catch (const std::invalid_argument& e) {
-            throw std::invalid_argument(QStringLiteral("riga %1, %2").arg(r + 1).arg(QString::fromUtf8(e.what())).toStdString());
+            throw std::invalid_argument(QStringLiteral("riga %1, %2")
+                                            .arg(r + 1)
+                                            .arg(QString::fromUtf8(e.what()))
+                                            .toStdString());
         }
         if (!DataPageWriter::fits(static_cast<int>(row.size())))
-            throw std::invalid_argument(QStringLiteral("riga %1: il record supera la pagina (%2 byte)")
-                                            .arg(r + 1).arg(row.size()).toStdString());
+            throw std::invalid_argument(
+                QStringLiteral("riga %1: il record supera la pagina (%2 byte)")
+                    .arg(r + 1)
+                    .arg(row.size())
+                    .toStdString());
         addresses.push_back(dataPages.add(row));
     }
     maps.fill(usedMap, dataPages.pages());
@@ -294,10 +320,14 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
             for (int col : ix.columns) {
                 const ColumnSpec& c = t.columns[static_cast<std::size_t>(col)];
                 try {
-                    appendBytes(e, encodeKeyPart(c.type, rows[r][static_cast<std::size_t>(col)], true));
+                    appendBytes(
+                        e, encodeKeyPart(c.type, rows[r][static_cast<std::size_t>(col)], true));
                 } catch (const std::invalid_argument&) {
-                    throw std::invalid_argument(QStringLiteral("riga %1, %2: valore non valido per la chiave")
-                                                    .arg(r + 1).arg(describeColumn(c)).toStdString());
+                    throw std::invalid_argument(
+                        QStringLiteral("riga %1, %2: valore non valido per la chiave")
+                            .arg(r + 1)
+                            .arg(describeColumn(c))
+                            .toStdString());
                 }
             }
             const std::uint32_t pg = addresses[r].page;
@@ -306,7 +336,9 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
             e.push_back(static_cast<std::uint8_t>(pg));
             e.push_back(static_cast<std::uint8_t>(addresses[r].row));
             if (static_cast<int>(e.size()) > 255)
-                throw std::invalid_argument(QStringLiteral("indice \"%1\": chiave troppo lunga").arg(ix.name).toStdString());
+                throw std::invalid_argument(QStringLiteral("indice \"%1\": chiave troppo lunga")
+                                                .arg(ix.name)
+                                                .toStdString());
             entries.push_back(std::move(e));
         }
         if (ix.unique || ix.primary) {
@@ -315,7 +347,10 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
                 keys.emplace_back(e.begin(), e.end() - 4);
             std::sort(keys.begin(), keys.end());
             if (std::adjacent_find(keys.begin(), keys.end()) != keys.end())
-                throw std::invalid_argument(QStringLiteral("indice \"%1\": valori duplicati nella chiave").arg(ix.name).toStdString());
+                throw std::invalid_argument(
+                    QStringLiteral("indice \"%1\": valori duplicati nella chiave")
+                        .arg(ix.name)
+                        .toStdString());
         }
         std::vector<std::uint32_t> pages;
         roots.push_back(writeIndexPages(file, tdefPage, std::move(entries), pages));
@@ -360,7 +395,8 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
         }
         append16(d, 0);
         // Access marks the columns of its own tables 0x10 as well; user columns carry only these.
-        append8(d, (t.system ? column::kFlagUpdatable : 0) | column::kFlagNullable | (c.fixed ? column::kFlagFixed : 0));
+        append8(d, (t.system ? column::kFlagUpdatable : 0) | column::kFlagNullable |
+                       (c.fixed ? column::kFlagFixed : 0));
         append8(d, c.compressed ? column::kExtCompressed : 0);
         append32(d, 0);
         append16(d, static_cast<std::uint32_t>(c.fixedOffset));
@@ -376,7 +412,8 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
         append32(d, kRealIndexMarker);
         for (std::size_t k = 0; k < 10; ++k) {
             if (k < ix.columns.size()) {
-                append16(d, static_cast<std::uint32_t>(t.columns[static_cast<std::size_t>(ix.columns[k])].number));
+                append16(d, static_cast<std::uint32_t>(
+                                t.columns[static_cast<std::size_t>(ix.columns[k])].number));
                 append8(d, 0x01); // ascending
             } else {
                 append16(d, 0xFFFF);
@@ -412,12 +449,14 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
         appendBytes(d, name);
     }
     for (const LongValueColumn& l : longs) {
-        append16(d, static_cast<std::uint32_t>(t.columns[static_cast<std::size_t>(l.column)].number));
+        append16(d,
+                 static_cast<std::uint32_t>(t.columns[static_cast<std::size_t>(l.column)].number));
         append32(d, l.usedMap.pointer());
         append32(d, l.freeMap.pointer());
     }
     append16(d, 0xFFFF);
-    put32(d.data(), tdef::kLength, static_cast<std::uint32_t>(std::min<std::size_t>(d.size(), kPageSize)));
+    put32(d.data(), tdef::kLength,
+          static_cast<std::uint32_t>(std::min<std::size_t>(d.size(), kPageSize)));
 
     // Spread over continuation pages when longer than one page.
     std::uint32_t pageNo = tdefPage;
@@ -430,12 +469,14 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
         if (first)
             std::copy(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(take), p);
         else
-            std::copy(d.begin() + static_cast<std::ptrdiff_t>(pos), d.begin() + static_cast<std::ptrdiff_t>(pos + take),
-                      p + tdef::kHeaderSize);
+            std::copy(d.begin() + static_cast<std::ptrdiff_t>(pos),
+                      d.begin() + static_cast<std::ptrdiff_t>(pos + take), p + tdef::kHeaderSize);
         p[0] = kPageTableDefinition;
         p[1] = 0x01;
         const std::size_t usedBytes = first ? take : take + tdef::kHeaderSize;
-        put16(p, tdef::kFreeSpace, static_cast<std::uint32_t>(kPageSize - usedBytes >= 8 ? kPageSize - usedBytes - 8 : 0));
+        put16(
+            p, tdef::kFreeSpace,
+            static_cast<std::uint32_t>(kPageSize - usedBytes >= 8 ? kPageSize - usedBytes - 8 : 0));
         pos += first ? take : take;
         first = false;
         if (pos >= d.size()) {

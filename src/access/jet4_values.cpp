@@ -63,7 +63,8 @@ std::int64_t toInt(const QVariant& v, std::int64_t lo, std::int64_t hi) {
         d = v.toBool() ? -1 : 0;
     else
         d = v.toDouble(&ok), d = ok ? d : std::nan("");
-    if (std::isnan(d) || d != std::floor(d) || d < static_cast<double>(lo) || d > static_cast<double>(hi))
+    if (std::isnan(d) || d != std::floor(d) || d < static_cast<double>(lo) ||
+        d > static_cast<double>(hi))
         throw std::invalid_argument("number out of range");
     return static_cast<std::int64_t>(d);
 }
@@ -118,8 +119,9 @@ void appendBigEndian(Bytes& b, std::uint64_t v, int n) {
 // accented one), then the characters that sort as if absent (hyphen, apostrophe) with their
 // positions. Weights as Access writes them for Western European text.
 std::uint8_t letterWeight(char16_t c) {
-    static const std::uint8_t letters[26] = {0x4A, 0x4C, 0x4D, 0x4F, 0x51, 0x53, 0x55, 0x57, 0x59, 0x5B, 0x5C, 0x5E, 0x60,
-                                             0x62, 0x64, 0x66, 0x68, 0x69, 0x6B, 0x6D, 0x6F, 0x71, 0x73, 0x75, 0x76, 0x78};
+    static const std::uint8_t letters[26] = {0x4A, 0x4C, 0x4D, 0x4F, 0x51, 0x53, 0x55, 0x57, 0x59,
+                                             0x5B, 0x5C, 0x5E, 0x60, 0x62, 0x64, 0x66, 0x68, 0x69,
+                                             0x6B, 0x6D, 0x6F, 0x71, 0x73, 0x75, 0x76, 0x78};
     if (c >= u'a' && c <= u'z')
         return letters[c - u'a'];
     if (c >= u'0' && c <= u'9')
@@ -129,52 +131,92 @@ std::uint8_t letterWeight(char16_t c) {
 
 std::uint8_t accentCode(char16_t mark) {
     switch (mark) {
-    case 0x0301: return 0x0E; // acute
-    case 0x0300: return 0x0F; // grave
-    case 0x0302: return 0x12; // circumflex
-    case 0x0308: return 0x13; // diaeresis
-    case 0x0303: return 0x19; // tilde
-    case 0x030A: return 0x1A; // ring
-    case 0x0327: return 0x1C; // cedilla
-    default: return 0;
+    case 0x0301:
+        return 0x0E; // acute
+    case 0x0300:
+        return 0x0F; // grave
+    case 0x0302:
+        return 0x12; // circumflex
+    case 0x0308:
+        return 0x13; // diaeresis
+    case 0x0303:
+        return 0x19; // tilde
+    case 0x030A:
+        return 0x1A; // ring
+    case 0x0327:
+        return 0x1C; // cedilla
+    default:
+        return 0;
     }
 }
 
 // Characters with a weight of their own among the letters (punctuation that sorts first).
 std::uint8_t symbolWeight(char16_t c) {
     switch (c) {
-    case u' ': return 0x07;
-    case u'!': return 0x08;
-    case u'"': return 0x09;
-    case u'#': return 0x0A;
-    case u'$': return 0x0B;
-    case u'%': return 0x0C;
-    case u'&': return 0x12;
-    case u'(': return 0x13;
-    case u')': return 0x14;
-    case u'*': return 0x15;
-    case u',': return 0x1A;
-    case u'.': return 0x1C;
-    case u'/': return 0x1E;
-    case u':': return 0x1F;
-    case u';': return 0x20;
-    case u'?': return 0x21;
-    case u'@': return 0x22;
-    case u'[': return 0x23;
-    case u'\\': return 0x24;
-    case u']': return 0x25;
-    case u'^': return 0x26;
-    case u'_': return 0x27;
-    case u'`': return 0x28;
-    case u'{': return 0x29;
-    case u'|': return 0x2A;
-    case u'}': return 0x2B;
-    case u'~': return 0x2C;
-    case u'+': return 0x2D;
-    case u'<': return 0x2E;
-    case u'=': return 0x2F;
-    case u'>': return 0x30;
-    default: return 0;
+    case u' ':
+        return 0x07;
+    case u'!':
+        return 0x08;
+    case u'"':
+        return 0x09;
+    case u'#':
+        return 0x0A;
+    case u'$':
+        return 0x0B;
+    case u'%':
+        return 0x0C;
+    case u'&':
+        return 0x12;
+    case u'(':
+        return 0x13;
+    case u')':
+        return 0x14;
+    case u'*':
+        return 0x15;
+    case u',':
+        return 0x1A;
+    case u'.':
+        return 0x1C;
+    case u'/':
+        return 0x1E;
+    case u':':
+        return 0x1F;
+    case u';':
+        return 0x20;
+    case u'?':
+        return 0x21;
+    case u'@':
+        return 0x22;
+    case u'[':
+        return 0x23;
+    case u'\\':
+        return 0x24;
+    case u']':
+        return 0x25;
+    case u'^':
+        return 0x26;
+    case u'_':
+        return 0x27;
+    case u'`':
+        return 0x28;
+    case u'{':
+        return 0x29;
+    case u'|':
+        return 0x2A;
+    case u'}':
+        return 0x2B;
+    case u'~':
+        return 0x2C;
+    case u'+':
+        return 0x2D;
+    case u'<':
+        return 0x2E;
+    case u'=':
+        return 0x2F;
+    case u'>':
+        return 0x30;
+    default:
+        return 0;
     }
 }
 
@@ -209,7 +251,8 @@ Bytes generalSortKey(const QString& text) {
             accent = 0x21;
         } else if (c > 0x7F) {
             const QString d = QChar(c).decomposition();
-            if (d.size() == 2 && accentCode(d[1].unicode()) != 0 && letterWeight(d[0].toLower().unicode()) != 0) {
+            if (d.size() == 2 && accentCode(d[1].unicode()) != 0 &&
+                letterWeight(d[0].toLower().unicode()) != 0) {
                 c = d[0].toLower().unicode();
                 accent = accentCode(d[1].unicode());
             }
@@ -225,7 +268,9 @@ Bytes generalSortKey(const QString& text) {
             lastAccent = static_cast<int>(accentOf.size());
     }
     for (int i = 0; i < lastAccent; ++i)
-        accents.push_back(accentOf[static_cast<std::size_t>(i)] != 0 ? accentOf[static_cast<std::size_t>(i)] : 0x02);
+        accents.push_back(accentOf[static_cast<std::size_t>(i)] != 0
+                              ? accentOf[static_cast<std::size_t>(i)]
+                              : 0x02);
     Bytes key = primary;
     key.push_back(0x01);
     appendBytes(key, accents);
@@ -237,16 +282,20 @@ Bytes generalSortKey(const QString& text) {
     return key;
 }
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 Bytes encodeFixed(std::uint8_t type, const QVariant& v, int scale) {
     Bytes b;
     switch (type) {
-    case kByte: append8(b, static_cast<std::uint32_t>(toInt(v, 0, 255))); break;
-    case kInt: append16(b, static_cast<std::uint32_t>(toInt(v, -32768, 32767))); break;
-    case kLong: append32(b, static_cast<std::uint32_t>(toInt(v, INT32_MIN, INT32_MAX))); break;
+    case kByte:
+        append8(b, static_cast<std::uint32_t>(toInt(v, 0, 255)));
+        break;
+    case kInt:
+        append16(b, static_cast<std::uint32_t>(toInt(v, -32768, 32767)));
+        break;
+    case kLong:
+        append32(b, static_cast<std::uint32_t>(toInt(v, INT32_MIN, INT32_MAX)));
+        break;
     case kMoney: {
         const double d = toReal(v) * 10000.0;
         if (std::fabs(d) > 9.2e18)
@@ -289,7 +338,8 @@ Bytes encodeFixed(std::uint8_t type, const QVariant& v, int scale) {
             append32(b, words[i]);
         break;
     }
-    default: throw std::invalid_argument("not a fixed-size type");
+    default:
+        throw std::invalid_argument("not a fixed-size type");
     }
     return b;
 }
@@ -302,11 +352,18 @@ Bytes encodeKeyPart(std::uint8_t type, const QVariant& v, bool ascending) {
     }
     b.push_back(ascending ? 0x7F : 0x80);
     switch (type) {
-    case kByte: appendBigEndian(b, static_cast<std::uint64_t>(toInt(v, 0, 255)), 1); break;
-    case kBool: b.push_back(v.toBool() ? 0x00 : 0xFF); break;
-    case kInt: appendBigEndian(b, static_cast<std::uint16_t>(toInt(v, -32768, 32767)) ^ 0x8000u, 2); break;
+    case kByte:
+        appendBigEndian(b, static_cast<std::uint64_t>(toInt(v, 0, 255)), 1);
+        break;
+    case kBool:
+        b.push_back(v.toBool() ? 0x00 : 0xFF);
+        break;
+    case kInt:
+        appendBigEndian(b, static_cast<std::uint16_t>(toInt(v, -32768, 32767)) ^ 0x8000u, 2);
+        break;
     case kLong:
-        appendBigEndian(b, static_cast<std::uint32_t>(toInt(v, INT32_MIN, INT32_MAX)) ^ 0x80000000u, 4);
+        appendBigEndian(b, static_cast<std::uint32_t>(toInt(v, INT32_MIN, INT32_MAX)) ^ 0x80000000u,
+                        4);
         break;
     case kMoney: {
         const std::int64_t x = std::llround(toReal(v) * 10000.0);

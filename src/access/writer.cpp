@@ -52,21 +52,34 @@ ColumnSpec col(const QString& name, std::uint8_t type, int length = 0) {
 
 int fixedLength(std::uint8_t type) {
     switch (type) {
-    case kBool: return 1;
-    case kByte: return 1;
-    case kInt: return 2;
-    case kLong: return 4;
-    case kMoney: return 8;
-    case kFloat: return 4;
-    case kDouble: return 8;
-    case kDateTime: return 8;
-    case kGuid: return 16;
-    case kNumeric: return 17;
-    default: return 0;
+    case kBool:
+        return 1;
+    case kByte:
+        return 1;
+    case kInt:
+        return 2;
+    case kLong:
+        return 4;
+    case kMoney:
+        return 8;
+    case kFloat:
+        return 4;
+    case kDouble:
+        return 8;
+    case kDateTime:
+        return 8;
+    case kGuid:
+        return 16;
+    case kNumeric:
+        return 17;
+    default:
+        return 0;
     }
 }
 
-ColumnSpec fixedCol(const QString& name, std::uint8_t type) { return col(name, type, fixedLength(type)); }
+ColumnSpec fixedCol(const QString& name, std::uint8_t type) {
+    return col(name, type, fixedLength(type));
+}
 ColumnSpec textCol(const QString& name, int chars) {
     ColumnSpec c = col(name, kText, chars * 2);
     c.compressed = true;
@@ -77,12 +90,23 @@ TableSpec msysObjects() {
     TableSpec t;
     t.name = QStringLiteral("MSysObjects");
     t.system = true;
-    t.columns = {fixedCol("Id", kLong),         fixedCol("ParentId", kLong),   textCol("Name", 255),
-                 fixedCol("Type", kInt),        fixedCol("DateCreate", kDateTime), fixedCol("DateUpdate", kDateTime),
-                 col("Owner", kBinary, 255),    fixedCol("Flags", kLong),      col("Database", kMemo),
-                 col("Connect", kMemo),         textCol("ForeignName", 255),   col("RmtInfoShort", kBinary, 255),
-                 col("RmtInfoLong", kOle),      col("Lv", kOle),               col("LvProp", kOle),
-                 col("LvModule", kOle),         col("LvExtra", kOle)};
+    t.columns = {fixedCol("Id", kLong),
+                 fixedCol("ParentId", kLong),
+                 textCol("Name", 255),
+                 fixedCol("Type", kInt),
+                 fixedCol("DateCreate", kDateTime),
+                 fixedCol("DateUpdate", kDateTime),
+                 col("Owner", kBinary, 255),
+                 fixedCol("Flags", kLong),
+                 col("Database", kMemo),
+                 col("Connect", kMemo),
+                 textCol("ForeignName", 255),
+                 col("RmtInfoShort", kBinary, 255),
+                 col("RmtInfoLong", kOle),
+                 col("Lv", kOle),
+                 col("LvProp", kOle),
+                 col("LvModule", kOle),
+                 col("LvExtra", kOle)};
     t.indexes = {IndexSpec{QStringLiteral("Id"), false, false, {0}},
                  IndexSpec{QStringLiteral("ParentIdName"), true, true, {1, 2}}};
     return t;
@@ -102,9 +126,10 @@ TableSpec msysQueries() {
     TableSpec t;
     t.name = QStringLiteral("MSysQueries");
     t.system = true;
-    t.columns = {fixedCol("ObjectId", kLong), fixedCol("Attribute", kByte), col("Order", kBinary, 255),
-                 textCol("Name1", 255),        textCol("Name2", 255),         col("Expression", kMemo),
-                 fixedCol("Flag", kInt),       fixedCol("LvExtra", kLong)};
+    t.columns = {fixedCol("ObjectId", kLong), fixedCol("Attribute", kByte),
+                 col("Order", kBinary, 255),  textCol("Name1", 255),
+                 textCol("Name2", 255),       col("Expression", kMemo),
+                 fixedCol("Flag", kInt),      fixedCol("LvExtra", kLong)};
     t.columns[5].compressed = true;
     t.indexes = {IndexSpec{QStringLiteral("ObjectIdAttribute"), false, false, {0, 1}}};
     return t;
@@ -114,8 +139,9 @@ TableSpec msysRelationships() {
     TableSpec t;
     t.name = QStringLiteral("MSysRelationships");
     t.system = true;
-    t.columns = {textCol("szRelationship", 255), fixedCol("grbit", kLong),     fixedCol("ccolumn", kLong),
-                 fixedCol("icolumn", kLong),     textCol("szObject", 255),     textCol("szColumn", 255),
+    t.columns = {textCol("szRelationship", 255),     fixedCol("grbit", kLong),
+                 fixedCol("ccolumn", kLong),         fixedCol("icolumn", kLong),
+                 textCol("szObject", 255),           textCol("szColumn", 255),
                  textCol("szReferencedObject", 255), textCol("szReferencedColumn", 255)};
     return t;
 }
@@ -125,38 +151,64 @@ void checkName(const QString& name, const QString& what) {
     if (name.trimmed().isEmpty())
         throw std::invalid_argument(QStringLiteral("%1 senza nome").arg(what).toStdString());
     if (name.size() > 64)
-        throw std::invalid_argument(QStringLiteral("%1 \"%2\": nome più lungo di 64 caratteri").arg(what, name).toStdString());
+        throw std::invalid_argument(QStringLiteral("%1 \"%2\": nome più lungo di 64 caratteri")
+                                        .arg(what, name)
+                                        .toStdString());
     if (name.front() == u' ')
-        throw std::invalid_argument(QStringLiteral("%1 \"%2\": il nome non può iniziare con uno spazio").arg(what, name).toStdString());
+        throw std::invalid_argument(
+            QStringLiteral("%1 \"%2\": il nome non può iniziare con uno spazio")
+                .arg(what, name)
+                .toStdString());
     for (QChar c : name)
         if (c == u'.' || c == u'!' || c == u'`' || c == u'[' || c == u']' || c.unicode() < 0x20)
             throw std::invalid_argument(
-                QStringLiteral("%1 \"%2\": carattere non ammesso nel nome (. ! ` [ ] o di controllo)").arg(what, name).toStdString());
+                QStringLiteral(
+                    "%1 \"%2\": carattere non ammesso nel nome (. ! ` [ ] o di controllo)")
+                    .arg(what, name)
+                    .toStdString());
 }
 
 ColumnSpec userColumn(const Field& f) {
     checkName(f.name, QStringLiteral("campo"));
     switch (f.type) {
-    case dbBoolean: return fixedCol(f.name, kBool);
-    case dbByte: return fixedCol(f.name, kByte);
-    case dbInteger: return fixedCol(f.name, kInt);
-    case dbLong: return fixedCol(f.name, kLong);
-    case dbCurrency: return fixedCol(f.name, kMoney);
-    case dbSingle: return fixedCol(f.name, kFloat);
-    case dbDouble: return fixedCol(f.name, kDouble);
-    case dbDate: return fixedCol(f.name, kDateTime);
-    case dbGUID: return fixedCol(f.name, kGuid);
-    case dbDecimal: return fixedCol(f.name, kNumeric);
+    case dbBoolean:
+        return fixedCol(f.name, kBool);
+    case dbByte:
+        return fixedCol(f.name, kByte);
+    case dbInteger:
+        return fixedCol(f.name, kInt);
+    case dbLong:
+        return fixedCol(f.name, kLong);
+    case dbCurrency:
+        return fixedCol(f.name, kMoney);
+    case dbSingle:
+        return fixedCol(f.name, kFloat);
+    case dbDouble:
+        return fixedCol(f.name, kDouble);
+    case dbDate:
+        return fixedCol(f.name, kDateTime);
+    case dbGUID:
+        return fixedCol(f.name, kGuid);
+    case dbDecimal:
+        return fixedCol(f.name, kNumeric);
     case dbText: {
         const int size = f.size <= 0 ? 50 : f.size;
         if (size > 255)
-            throw std::invalid_argument(QStringLiteral("campo \"%1\": Testo di %2 caratteri (massimo 255)").arg(f.name).arg(size).toStdString());
+            throw std::invalid_argument(
+                QStringLiteral("campo \"%1\": Testo di %2 caratteri (massimo 255)")
+                    .arg(f.name)
+                    .arg(size)
+                    .toStdString());
         return textCol(f.name, size);
     }
     case dbBinary: {
         const int size = f.size <= 0 ? 255 : f.size;
         if (size > 255)
-            throw std::invalid_argument(QStringLiteral("campo \"%1\": Binario di %2 byte (massimo 255)").arg(f.name).arg(size).toStdString());
+            throw std::invalid_argument(
+                QStringLiteral("campo \"%1\": Binario di %2 byte (massimo 255)")
+                    .arg(f.name)
+                    .arg(size)
+                    .toStdString());
         return col(f.name, kBinary, size);
     }
     case dbMemo: {
@@ -164,16 +216,22 @@ ColumnSpec userColumn(const Field& f) {
         c.compressed = true;
         return c;
     }
-    case dbLongBinary: return col(f.name, kOle);
+    case dbLongBinary:
+        return col(f.name, kOle);
     default:
-        throw std::invalid_argument(QStringLiteral("campo \"%1\": tipo %2 non supportato dal formato Access 2000").arg(f.name).arg(f.type).toStdString());
+        throw std::invalid_argument(
+            QStringLiteral("campo \"%1\": tipo %2 non supportato dal formato Access 2000")
+                .arg(f.name)
+                .arg(f.type)
+                .toStdString());
     }
 }
 
 TableSpec userTable(const Table& t) {
     checkName(t.name, QStringLiteral("tabella"));
     if (t.name.startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive))
-        throw std::invalid_argument("i nomi che iniziano con MSys sono riservati alle tabelle di sistema");
+        throw std::invalid_argument(
+            "i nomi che iniziano con MSys sono riservati alle tabelle di sistema");
     if (t.fields.empty())
         throw std::invalid_argument("tabella senza campi");
     if (t.fields.size() > 255)
@@ -183,7 +241,8 @@ TableSpec userTable(const Table& t) {
     QSet<QString> seen;
     for (const Field& f : t.fields) {
         if (seen.contains(f.name.toLower()))
-            throw std::invalid_argument(QStringLiteral("campo \"%1\" ripetuto").arg(f.name).toStdString());
+            throw std::invalid_argument(
+                QStringLiteral("campo \"%1\" ripetuto").arg(f.name).toStdString());
         seen.insert(f.name.toLower());
         s.columns.push_back(userColumn(f));
     }
@@ -192,13 +251,15 @@ TableSpec userTable(const Table& t) {
     for (const Index& i : t.indexes) {
         checkName(i.name, QStringLiteral("indice"));
         if (indexNames.contains(i.name.toLower()))
-            throw std::invalid_argument(QStringLiteral("indice \"%1\" ripetuto").arg(i.name).toStdString());
+            throw std::invalid_argument(
+                QStringLiteral("indice \"%1\" ripetuto").arg(i.name).toStdString());
         indexNames.insert(i.name.toLower());
         if (i.primary && primarySeen)
             throw std::invalid_argument("più di una chiave primaria");
         primarySeen = primarySeen || i.primary;
         if (i.fields.isEmpty() || i.fields.size() > 10)
-            throw std::invalid_argument(QStringLiteral("indice \"%1\": da 1 a 10 campi").arg(i.name).toStdString());
+            throw std::invalid_argument(
+                QStringLiteral("indice \"%1\": da 1 a 10 campi").arg(i.name).toStdString());
         IndexSpec x{i.name, i.primary, i.unique || i.primary, {}};
         for (const QString& fname : i.fields) {
             int pos = -1;
@@ -206,10 +267,17 @@ TableSpec userTable(const Table& t) {
                 if (t.fields[k].name.compare(fname, Qt::CaseInsensitive) == 0)
                     pos = static_cast<int>(k);
             if (pos < 0)
-                throw std::invalid_argument(QStringLiteral("indice \"%1\": campo \"%2\" inesistente").arg(i.name, fname).toStdString());
+                throw std::invalid_argument(
+                    QStringLiteral("indice \"%1\": campo \"%2\" inesistente")
+                        .arg(i.name, fname)
+                        .toStdString());
             const std::uint8_t type = s.columns[static_cast<std::size_t>(pos)].type;
             if (type == kMemo || type == kOle)
-                throw std::invalid_argument(QStringLiteral("indice \"%1\": un campo Memo o OLE non può far parte di una chiave").arg(i.name).toStdString());
+                throw std::invalid_argument(
+                    QStringLiteral(
+                        "indice \"%1\": un campo Memo o OLE non può far parte di una chiave")
+                        .arg(i.name)
+                        .toStdString());
             x.columns.push_back(pos);
         }
         s.indexes.push_back(std::move(x));
@@ -232,7 +300,8 @@ void writeHeader(PageFile& file, double created) {
     put16(p, header::kCodePage, 0x04E4);
     put32(p, header::kDatabaseKey, 0);
     // No password: the password field holds only its mask, the day of creation.
-    const std::uint32_t day = static_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(created)));
+    const std::uint32_t day =
+        static_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(created)));
     for (int i = 0; i < header::kPasswordLength; i += 4)
         put32(p, header::kPassword + i, day);
     put16(p, header::kSortOrder, kGeneralSortOrder);
@@ -278,12 +347,16 @@ void writeGlobalMap(PageFile& file) {
     put16(p, data::kFreeSpace, static_cast<std::uint32_t>(top - (data::kRowOffsets + 2 * n)));
 }
 
-QVariant nullIfEmpty(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+QVariant nullIfEmpty(const QString& s) {
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
 
 } // namespace
 
-QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData>& data, const WriteOptions& options) {
-    const QDateTime created = options.created.isValid() ? options.created : QDateTime::currentDateTime();
+QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData>& data,
+                         const WriteOptions& options) {
+    const QDateTime created =
+        options.created.isValid() ? options.created : QDateTime::currentDateTime();
     const double stamp = dateToDouble(created);
 
     PageFile file;
@@ -299,7 +372,9 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
         for (const Table& t : catalogue.tables)
             found = found || t.name.compare(d.table, Qt::CaseInsensitive) == 0;
         if (!found)
-            throw WriterError(QStringLiteral("Tabella \"%1\": righe per una tabella che il catalogo non contiene").arg(d.table));
+            throw WriterError(
+                QStringLiteral("Tabella \"%1\": righe per una tabella che il catalogo non contiene")
+                    .arg(d.table));
     }
 
     struct Entry {
@@ -319,9 +394,11 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
         {kMSysQueriesPage, kTablesId, "MSysQueries", kObjectTable, kSystemFlag},
         {kMSysRelationshipsPage, kTablesId, "MSysRelationships", kObjectTable, kSystemFlag},
     };
-    const char* accessContainers[] = {"DataAccessPages", "Forms", "Modules", "Reports", "Scripts", "SysRel"};
+    const char* accessContainers[] = {"DataAccessPages", "Forms",   "Modules",
+                                      "Reports",         "Scripts", "SysRel"};
     for (std::uint32_t i = 0; i < 6; ++i)
-        objects.push_back({kAccessObjectsId + i, kRootId, accessContainers[i], kObjectContainer, 0});
+        objects.push_back(
+            {kAccessObjectsId + i, kRootId, accessContainers[i], kObjectContainer, 0});
 
     QSet<QString> names;
     for (const Table& t : catalogue.tables) {
@@ -329,7 +406,9 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
         if (t.isSystem())
             continue;
         if (t.isLinked())
-            throw WriterError(QStringLiteral("Tabella \"%1\": le tabelle collegate non si possono creare").arg(t.name));
+            throw WriterError(
+                QStringLiteral("Tabella \"%1\": le tabelle collegate non si possono creare")
+                    .arg(t.name));
         if (names.contains(t.name.toLower()))
             throw WriterError(QStringLiteral("Tabella \"%1\": nome ripetuto").arg(t.name));
         names.insert(t.name.toLower());
@@ -343,7 +422,8 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
             writeTable(file, maps, page, def, rows);
             objects.push_back({page, kTablesId, t.name, kObjectTable, 0});
         } catch (const std::invalid_argument& e) {
-            throw WriterError(QStringLiteral("Tabella \"%1\": %2").arg(t.name, QString::fromUtf8(e.what())));
+            throw WriterError(
+                QStringLiteral("Tabella \"%1\": %2").arg(t.name, QString::fromUtf8(e.what())));
         }
     }
 
@@ -356,13 +436,16 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
                 throw std::invalid_argument("nome già usato da una tabella o da un'altra query");
             names.insert(q.name.toLower());
             for (const jet4::QueryRow& r : jet4::queryRows(q))
-                queryRowsAll.push_back({QVariant(static_cast<qint64>(static_cast<std::int32_t>(queryId))), r.attribute, QVariant(),
-                                        nullIfEmpty(r.name1), nullIfEmpty(r.name2), nullIfEmpty(r.expression), r.flag,
-                                        QVariant()});
+                queryRowsAll.push_back(
+                    {QVariant(static_cast<qint64>(static_cast<std::int32_t>(queryId))), r.attribute,
+                     QVariant(), nullIfEmpty(r.name1), nullIfEmpty(r.name2),
+                     nullIfEmpty(r.expression), r.flag, QVariant()});
         } catch (const std::invalid_argument& e) {
-            throw WriterError(QStringLiteral("Query \"%1\": %2").arg(q.name, QString::fromUtf8(e.what())));
+            throw WriterError(
+                QStringLiteral("Query \"%1\": %2").arg(q.name, QString::fromUtf8(e.what())));
         }
-        objects.push_back({queryId, kTablesId, q.name, kObjectQuery, static_cast<std::uint32_t>(q.type)});
+        objects.push_back(
+            {queryId, kTablesId, q.name, kObjectQuery, static_cast<std::uint32_t>(q.type)});
         ++queryId;
     }
 
@@ -381,37 +464,44 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
 
         std::vector<Row> objectRows;
         for (const Entry& e : objects) {
-            objectRows.push_back({QVariant(static_cast<qint64>(static_cast<std::int32_t>(e.id))),
-                                  QVariant(static_cast<qint64>(static_cast<std::int32_t>(e.parent))), e.name, e.type,
-                                  stamp, stamp, QVariant() /* owner: none */,
-                                  QVariant(static_cast<qint64>(static_cast<std::int32_t>(e.flags))), QVariant(), QVariant(),
-                                  QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+            objectRows.push_back(
+                {QVariant(static_cast<qint64>(static_cast<std::int32_t>(e.id))),
+                 QVariant(static_cast<qint64>(static_cast<std::int32_t>(e.parent))), e.name, e.type,
+                 stamp, stamp, QVariant() /* owner: none */,
+                 QVariant(static_cast<qint64>(static_cast<std::int32_t>(e.flags))), QVariant(),
+                 QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                 QVariant()});
         }
         TableSpec objectsTable = msysObjects();
         layoutColumns(objectsTable);
         writeTable(file, maps, kMSysObjectsPage, objectsTable, objectRows);
     } catch (const std::invalid_argument& e) {
-        throw WriterError(QStringLiteral("Tabelle di sistema: %1").arg(QString::fromUtf8(e.what())));
+        throw WriterError(
+            QStringLiteral("Tabelle di sistema: %1").arg(QString::fromUtf8(e.what())));
     }
 
     writeGlobalMap(file);
     writeHeader(file, stamp);
     const auto& bytes = file.bytes();
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
 }
 
-void writeDatabase(const QString& path, const Catalogue& catalogue, const std::vector<TableData>& rows,
-                   const WriteOptions& options) {
+void writeDatabase(const QString& path, const Catalogue& catalogue,
+                   const std::vector<TableData>& rows, const WriteOptions& options) {
     const QByteArray bytes = buildDatabase(catalogue, rows, options);
     const QFileInfo info(path);
     if (!info.absoluteDir().exists())
-        throw WriterError(QStringLiteral("Database \"%1\": la cartella non esiste").arg(QDir::toNativeSeparators(path)));
+        throw WriterError(QStringLiteral("Database \"%1\": la cartella non esiste")
+                              .arg(QDir::toNativeSeparators(path)));
     QSaveFile out(path);
     out.setDirectWriteFallback(false);
     if (!out.open(QIODevice::WriteOnly))
-        throw WriterError(QStringLiteral("Database \"%1\": impossibile creare il file (%2)").arg(QDir::toNativeSeparators(path), out.errorString()));
+        throw WriterError(QStringLiteral("Database \"%1\": impossibile creare il file (%2)")
+                              .arg(QDir::toNativeSeparators(path), out.errorString()));
     if (out.write(bytes) != bytes.size() || !out.commit())
-        throw WriterError(QStringLiteral("Database \"%1\": scrittura non riuscita (%2)").arg(QDir::toNativeSeparators(path), out.errorString()));
+        throw WriterError(QStringLiteral("Database \"%1\": scrittura non riuscita (%2)")
+                              .arg(QDir::toNativeSeparators(path), out.errorString()));
 }
 
 } // namespace zolvent::access

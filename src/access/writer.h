@@ -41,7 +41,7 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
 // Writes the file to `path`: the file is built completely first, written beside the target and
 // renamed over it only when complete; on failure no file is left behind and an existing one is
 // untouched.
-void writeDatabase(const QString& path, const Catalogue& catalogue, const std::vector<TableData>& rows = {},
-                   const WriteOptions& options = {});
+void writeDatabase(const QString& path, const Catalogue& catalogue,
+                   const std::vector<TableData>& rows = {}, const WriteOptions& options = {});
 
 } // namespace zolvent::access

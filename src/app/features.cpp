@@ -49,7 +49,16 @@ bool CreaNewMdbVuoto(Context& ctx, int idProgetto, const QString& database) {
 }
 
 void MnuNuovoGenera(Context& ctx, const site::RunOptions& options) {
-    site::MnuNuovoGenera(ctx.app, ctx.repo, ctx.ui, options);
+    core::AppState& state = ctx.app.state;
+    gen::Site site = gen::loadSite(ctx.repo, state.myStruct, ctx.app.settings, options);
+    if (site.selected.ok() && !site.selected.get().isEmpty()) {
+        site.options.aruba = site::askAruba(ctx.ui);
+        // The single-page run and the window read these after a multi-page run.
+        state.FlagAruba = site.options.aruba;
+        state.AutoreCorrente = state.myStruct.Autore;
+        state.DatabaseCorrente = state.myStruct.Database;
+    }
+    site::MnuNuovoGenera(ctx.app.folder, site, ctx.ui);
 }
 
 SourceRows LeggiRighe(const QString& databasePath, const QString& table, int maxRows) {

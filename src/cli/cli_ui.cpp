@@ -38,12 +38,14 @@ bool CliUi::ask(const QString& text, core::Icon, const QString& title, bool defa
     const QString question = u'[' + title + QStringLiteral("] ") + oneLine(text);
     if (forcedAnswer) {
         if (!quiet)
-            print(stdout, question + (*forcedAnswer ? QStringLiteral(" -> Si") : QStringLiteral(" -> No")));
+            print(stdout,
+                  question + (*forcedAnswer ? QStringLiteral(" -> Si") : QStringLiteral(" -> No")));
         return *forcedAnswer;
     }
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
         for (;;) {
-            const QString prompt = question + (defaultYes ? QStringLiteral(" [S/n] ") : QStringLiteral(" [s/N] "));
+            const QString prompt =
+                question + (defaultYes ? QStringLiteral(" [S/n] ") : QStringLiteral(" [s/N] "));
             const QByteArray bytes = prompt.toLocal8Bit();
             std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
             std::fflush(stdout);
@@ -60,14 +62,16 @@ bool CliUi::ask(const QString& text, core::Icon, const QString& title, bool defa
         }
     }
     if (!quiet)
-        print(stdout, question + (defaultYes ? QStringLiteral(" -> Si") : QStringLiteral(" -> No")));
+        print(stdout,
+              question + (defaultYes ? QStringLiteral(" -> Si") : QStringLiteral(" -> No")));
     return defaultYes;
 }
 
-std::optional<QString> CliUi::input(const QString& prompt, const QString& title, const QString& initial) {
+std::optional<QString> CliUi::input(const QString& prompt, const QString& title,
+                                    const QString& initial) {
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && !forcedAnswer) {
-        const QByteArray bytes = (u'[' + title + QStringLiteral("] ") + prompt + QStringLiteral(" [") + initial +
-                                  QStringLiteral("] "))
+        const QByteArray bytes = (u'[' + title + QStringLiteral("] ") + prompt +
+                                  QStringLiteral(" [") + initial + QStringLiteral("] "))
                                      .toLocal8Bit();
         std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
         std::fflush(stdout);
@@ -98,7 +102,8 @@ void CliUi::progress(int value, int maximum) {
 void CliUi::open(const QString& pathOrUrl) {
     print(stdout, QStringLiteral("[Apri] ") + pathOrUrl);
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (!opener.isEmpty() && (qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY")))
+    if (!opener.isEmpty() &&
+        (qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY")))
         QProcess::startDetached(opener, {pathOrUrl});
 }
 

@@ -21,7 +21,9 @@ public:
     std::optional<QString> chooseFile(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> chooseFolder(const QString&, const QString&) override {
+        return std::nullopt;
+    }
     void setBusy(bool) override {}
     void progress(int value, int maximum) override;
     void processEvents() override {}

@@ -18,8 +18,9 @@ int runArchive(CommandContext& ctx) {
         throw UsageError(QStringLiteral("archive vuole un progetto"));
     const repo::Progetto p = showProject(ctx, pos[0]);
     if (p.DirDBLocale.isEmpty())
-        throw UsageError(QStringLiteral("il progetto %1 non indica il database sorgente (project set --source)")
-                             .arg(p.ID));
+        throw UsageError(
+            QStringLiteral("il progetto %1 non indica il database sorgente (project set --source)")
+                .arg(p.ID));
     schema::StructureLog log(ctx.app, ctx.repo, ctx.ui);
     const bool ok = withQueries ? log.ScriviTabelleCampiQuery(p.DirDBLocale, show)
                                 : log.scriviArchivio(p.DirDBLocale, show);
@@ -28,8 +29,10 @@ int runArchive(CommandContext& ctx) {
 
 const CommandRegistrar reg(
     {QStringLiteral("archive"), QStringLiteral("archive PROGETTO [--with-queries] [--show]"),
-     QStringLiteral("scrive l'archivio di struttura LOG/ArchivioTabelleCampi(ID).txt del database del progetto "
-                    "(--with-queries: con le colonne delle query, e riscrive tabelle e campi del progetto)"),
+     QStringLiteral(
+         "scrive l'archivio di struttura LOG/ArchivioTabelleCampi(ID).txt del database del "
+         "progetto "
+         "(--with-queries: con le colonne delle query, e riscrive tabelle e campi del progetto)"),
      true, runArchive});
 
 } // namespace

@@ -24,10 +24,11 @@ int runBackup(CommandContext& ctx) {
     return 0;
 }
 
-const CommandRegistrar reg({QStringLiteral("backup"), QStringLiteral("backup"),
-                            QStringLiteral("copia repository, Zolvent.ini e cartella LOG sotto la radice di backup "
-                                           "di Zolvent.ini (una copia per ora)"),
-                            false, runBackup});
+const CommandRegistrar
+    reg({QStringLiteral("backup"), QStringLiteral("backup"),
+         QStringLiteral("copia repository, Zolvent.ini e cartella LOG sotto la radice di backup "
+                        "di Zolvent.ini (una copia per ora)"),
+         false, runBackup});
 
 } // namespace
 } // namespace zolvent::cli

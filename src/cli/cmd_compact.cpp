@@ -12,17 +12,20 @@ int runCompact(CommandContext& ctx) {
     Args args(ctx.args);
     if (!args.positional().isEmpty())
         throw UsageError(QStringLiteral("compact non accetta argomenti"));
-    if (!ctx.ui.ask(QStringLiteral("Attenzione !!! \r\n * Operazione importante per la compattazione del Database:"
-                                   "\r\n Controllare di NON avere aperto il database e se fosse aperto \r\n prima "
-                                   "di eseguire questa operazione, chiuderlo\r\nVuoi procedere?"),
-                    core::Icon::Critical, QStringLiteral("ATTENZIONE"), true))
+    if (!ctx.ui.ask(
+            QStringLiteral(
+                "Attenzione !!! \r\n * Operazione importante per la compattazione del Database:"
+                "\r\n Controllare di NON avere aperto il database e se fosse aperto \r\n prima "
+                "di eseguire questa operazione, chiuderlo\r\nVuoi procedere?"),
+            core::Icon::Critical, QStringLiteral("ATTENZIONE"), true))
         return 0;
     return util::ResetContatore(ctx.app, ctx.repo, ctx.ui, true) ? 0 : 1;
 }
 
-const CommandRegistrar reg({QStringLiteral("compact"), QStringLiteral("compact"),
-                            QStringLiteral("compatta il repository, dopo una copia in Database/Backup"), true,
-                            runCompact});
+const CommandRegistrar
+    reg({QStringLiteral("compact"), QStringLiteral("compact"),
+         QStringLiteral("compatta il repository, dopo una copia in Database/Backup"), true,
+         runCompact});
 
 } // namespace
 } // namespace zolvent::cli

@@ -2,7 +2,10 @@
 
 #include "command.h"
 
+#include "core/text_file.h"
 #include "generator/site/run.h"
+
+#include <QFileInfo>
 
 namespace zolvent::cli {
 
@@ -26,22 +29,35 @@ int runGenerate(CommandContext& ctx) {
     s.DatabaseCorrente = p.Database;
     s.AutoreCorrente = p.Autore;
     if (p.DirDestinazioneAsp.trimmed().isEmpty())
-        throw UsageError(QStringLiteral("il progetto %1 non ha la cartella di destinazione (project set --dest)")
-                             .arg(p.Nomeprogetto));
+        throw UsageError(
+            QStringLiteral("il progetto %1 non ha la cartella di destinazione (project set --dest)")
+                .arg(p.Nomeprogetto));
 
-    if (aruba || local)
-        ctx.ui.forcedAnswer = aruba;
+    // The options recorded by the project's last run, as a main window opened on it shows
+    // them; those given here change them.
     site::RunOptions options = site::RunOptions::forProject(s.myStruct);
-    options.check7 = open ? 1 : 0;
-    const site::RunResult r = site::MnuNuovoGenera(ctx.app, ctx.repo, ctx.ui, options);
-    if (!r.generated)
-        return 1;
-    return ctx.ui.criticalCount() > 0 ? 1 : 0;
+    const QString log = site::settingsLogPath(ctx.app.folder, p.ID);
+    if (QFileInfo::exists(log))
+        options = site::recordedOptions(core::readTextLines(log), options);
+    if (open)
+        options.check7 = 1;
+    if (aruba || local)
+        options.check11 = aruba ? 1 : 0;
+
+    gen::Site site = gen::loadSite(ctx.repo, s.myStruct, ctx.app.settings, options);
+    if (site.selected.ok() && !site.selected.get().isEmpty()) {
+        site.options.aruba = aruba || local ? aruba : site::askAruba(ctx.ui);
+        s.FlagAruba = site.options.aruba;
+    }
+    const site::RunResult r = site::MnuNuovoGenera(ctx.app.folder, site, ctx.ui);
+    return r.ok() ? 0 : 1;
 }
 
-const CommandRegistrar reg({QStringLiteral("generate"), QStringLiteral("generate PROGETTO [--aruba | --no-aruba] [--open]"),
-                            QStringLiteral("genera il sito ASP a piu pagine delle tabelle selezionate"), true,
-                            runGenerate});
+const CommandRegistrar
+    reg({QStringLiteral("generate"),
+         QStringLiteral("generate PROGETTO [--aruba | --no-aruba] [--open]"),
+         QStringLiteral("genera il sito ASP a piu pagine delle tabelle selezionate"), true,
+         runGenerate});
 
 } // namespace
 } // namespace zolvent::cli

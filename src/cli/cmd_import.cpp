@@ -17,8 +17,9 @@ int runImport(CommandContext& ctx) {
         throw UsageError(QStringLiteral("import vuole un progetto"));
     const repo::Progetto p = showProject(ctx, pos[0]);
     if (p.DirDBLocale.isEmpty())
-        throw UsageError(QStringLiteral("il progetto %1 non indica il database sorgente (project set --source)")
-                             .arg(p.ID));
+        throw UsageError(
+            QStringLiteral("il progetto %1 non indica il database sorgente (project set --source)")
+                .arg(p.ID));
     schema::StructureLog log(ctx.app, ctx.repo, ctx.ui);
     // A database that cannot be read leaves the catalogue alone: an older archive is not
     // processed in its place.
@@ -33,10 +34,11 @@ int runImport(CommandContext& ctx) {
     return done && ctx.ui.criticalCount() == before ? 0 : 1;
 }
 
-const CommandRegistrar reg({QStringLiteral("import"), QStringLiteral("import PROGETTO"),
-                            QStringLiteral("legge la struttura del database del progetto (archivio di struttura ed "
-                                           "elaborazione): tabelle, campi, chiavi, query"),
-                            true, runImport});
+const CommandRegistrar
+    reg({QStringLiteral("import"), QStringLiteral("import PROGETTO"),
+         QStringLiteral("legge la struttura del database del progetto (archivio di struttura ed "
+                        "elaborazione): tabelle, campi, chiavi, query"),
+         true, runImport});
 
 } // namespace
 } // namespace zolvent::cli

@@ -15,7 +15,8 @@ namespace {
 
 // Copies a resource from the installation (the executable's program folder) when the
 // target lacks it. Returns false when the installation lacks it too.
-bool copyResource(const core::ProgramFolder& from, const core::ProgramFolder& to, const QString& relative) {
+bool copyResource(const core::ProgramFolder& from, const core::ProgramFolder& to,
+                  const QString& relative) {
     const QString target = to.path(relative);
     if (QFileInfo::exists(target))
         return true;
@@ -68,15 +69,16 @@ int runInit(CommandContext& ctx) {
             missing << rel;
     }
     if (!missing.isEmpty())
-        ctx.out << "Mancano nell'installazione (" << installation.root() << "): " << missing.join(QStringLiteral(", "))
-                << "\n";
+        ctx.out << "Mancano nell'installazione (" << installation.root()
+                << "): " << missing.join(QStringLiteral(", ")) << "\n";
     ctx.out << "Cartella del programma pronta: " << folder.root() << "\n";
     return 0;
 }
 
-const CommandRegistrar reg({QStringLiteral("init"), QStringLiteral("init"),
-                            QStringLiteral("prepara la cartella del programma (repository, LOG, Picture, documenti)"),
-                            false, runInit});
+const CommandRegistrar
+    reg({QStringLiteral("init"), QStringLiteral("init"),
+         QStringLiteral("prepara la cartella del programma (repository, LOG, Picture, documenti)"),
+         false, runInit});
 
 } // namespace
 } // namespace zolvent::cli

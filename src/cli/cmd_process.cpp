@@ -26,8 +26,9 @@ int runProcess(CommandContext& ctx) {
 
 const CommandRegistrar reg(
     {QStringLiteral("process"), QStringLiteral("process PROGETTO"),
-     QStringLiteral("ricostruisce tabelle, campi, chiavi e query del progetto dal suo archivio di struttura "
-                    "(chiede conferma: --yes)"),
+     QStringLiteral(
+         "ricostruisce tabelle, campi, chiavi e query del progetto dal suo archivio di struttura "
+         "(chiede conferma: --yes)"),
      true, runProcess});
 
 } // namespace

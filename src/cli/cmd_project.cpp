@@ -23,14 +23,14 @@ QJsonObject toJson(const repo::Progetto& p) {
 }
 
 void printTable(QTextStream& out, const std::vector<repo::Progetto>& rows) {
-    const QStringList heads = {QStringLiteral("ID"), QStringLiteral("Nomeprogetto"), QStringLiteral("Database"),
-                               QStringLiteral("DirDestinazioneAsp"), QStringLiteral("Autore"),
-                               QStringLiteral("GridNRow")};
+    const QStringList heads = {QStringLiteral("ID"),       QStringLiteral("Nomeprogetto"),
+                               QStringLiteral("Database"), QStringLiteral("DirDestinazioneAsp"),
+                               QStringLiteral("Autore"),   QStringLiteral("GridNRow")};
     std::vector<QStringList> cells;
     cells.push_back(heads);
     for (const auto& p : rows)
-        cells.push_back({QString::number(p.ID), p.Nomeprogetto, p.Database, p.DirDestinazioneAsp, p.Autore,
-                         QString::number(p.GridNRow)});
+        cells.push_back({QString::number(p.ID), p.Nomeprogetto, p.Database, p.DirDestinazioneAsp,
+                         p.Autore, QString::number(p.GridNRow)});
     std::vector<qsizetype> width(heads.size(), 0);
     for (const auto& r : cells)
         for (qsizetype i = 0; i < r.size(); ++i)
@@ -45,11 +45,11 @@ void printTable(QTextStream& out, const std::vector<repo::Progetto>& rows) {
 
 void printDetails(QTextStream& out, const repo::Progetto& p) {
     const QJsonObject o = toJson(p);
-    for (const char* key : {"ID", "Nomeprogetto", "Database", "DirDBLocale", "ServerMaphPath", "DirDestinazioneAsp",
-                            "Autore", "GridNRow", "GridLarg"}) {
+    for (const char* key : {"ID", "Nomeprogetto", "Database", "DirDBLocale", "ServerMaphPath",
+                            "DirDestinazioneAsp", "Autore", "GridNRow", "GridLarg"}) {
         const QJsonValue v = o.value(QString::fromLatin1(key));
-        out << QString::fromLatin1(key).leftJustified(20) << (v.isString() ? v.toString() : QString::number(v.toInt()))
-            << "\n";
+        out << QString::fromLatin1(key).leftJustified(20)
+            << (v.isString() ? v.toString() : QString::number(v.toInt())) << "\n";
     }
 }
 
@@ -142,11 +142,13 @@ int runProject(CommandContext& ctx) {
     throw UsageError(QStringLiteral("sottocomando sconosciuto %1").arg(sub));
 }
 
-const CommandRegistrar reg(
-    {QStringLiteral("project"),
-     QStringLiteral("project list|show ID|add|set ID|delete ID [--json] [--name N] [--database F] [--source PATH] "
-                    "[--server-dir DIR] [--dest DIR] [--author A] [--rows N]"),
-     QStringLiteral("elenca, mostra, aggiunge, modifica o cancella i progetti (ID o nome)"), true, runProject});
+const CommandRegistrar
+    reg({QStringLiteral("project"),
+         QStringLiteral("project list|show ID|add|set ID|delete ID [--json] [--name N] [--database "
+                        "F] [--source PATH] "
+                        "[--server-dir DIR] [--dest DIR] [--author A] [--rows N]"),
+         QStringLiteral("elenca, mostra, aggiunge, modifica o cancella i progetti (ID o nome)"),
+         true, runProject});
 
 } // namespace
 } // namespace zolvent::cli

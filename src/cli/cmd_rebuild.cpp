@@ -17,9 +17,11 @@ int runRebuild(CommandContext& ctx) {
     return schema::creaNewMdbVuoto(ctx.app, ctx.repo, ctx.ui, p.ID, p.Database) ? 0 : 1;
 }
 
-const CommandRegistrar reg({QStringLiteral("rebuild"), QStringLiteral("rebuild PROGETTO"),
-                            QStringLiteral("crea Database\\LOG\\<database> vuoto dalle tabelle e query selezionate del progetto"),
-                            true, runRebuild});
+const CommandRegistrar
+    reg({QStringLiteral("rebuild"), QStringLiteral("rebuild PROGETTO"),
+         QStringLiteral(
+             "crea Database\\LOG\\<database> vuoto dalle tabelle e query selezionate del progetto"),
+         true, runRebuild});
 
 } // namespace
 } // namespace zolvent::cli

@@ -26,21 +26,23 @@ int runSelect(CommandContext& ctx) {
                 missing << name;
         }
         if (!missing.isEmpty()) {
-            ctx.ui.message(QStringLiteral("Tabelle non trovate nel progetto %1: %2").arg(p.Nomeprogetto, missing.join(u", ")),
+            ctx.ui.message(QStringLiteral("Tabelle non trovate nel progetto %1: %2")
+                               .arg(p.Nomeprogetto, missing.join(u", ")),
                            core::Icon::Critical, QStringLiteral("Errore"));
             return 1; // nothing changed
         }
         t.commit();
     }
     const QStringList selected = ctx.repo.tabelleSelezionate(p.ID);
-    ctx.out << selected.size() << " tabelle selezionate" << (selected.isEmpty() ? "" : ": ") << selected.join(u", ")
-            << "\n";
+    ctx.out << selected.size() << " tabelle selezionate" << (selected.isEmpty() ? "" : ": ")
+            << selected.join(u", ") << "\n";
     return 0;
 }
 
-const CommandRegistrar reg({QStringLiteral("select"), QStringLiteral("select PROGETTO --all | --none | TABELLA..."),
-                            QStringLiteral("seleziona le tabelle e le query da pubblicare (colonna Seleziona)"), true,
-                            runSelect});
+const CommandRegistrar
+    reg({QStringLiteral("select"), QStringLiteral("select PROGETTO --all | --none | TABELLA..."),
+         QStringLiteral("seleziona le tabelle e le query da pubblicare (colonna Seleziona)"), true,
+         runSelect});
 
 } // namespace
 } // namespace zolvent::cli

@@ -31,9 +31,9 @@ public:
 };
 
 struct Command {
-    QString name;     // "project", "init", ...
-    QString usage;    // "project list|show|add|set|delete ..."
-    QString summary;  // one line for --help
+    QString name;    // "project", "init", ...
+    QString usage;   // "project list|show|add|set|delete ..."
+    QString summary; // one line for --help
     bool needsRepository = true;
     std::function<int(CommandContext&)> run;
 };

@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
             std::printf("zolvent %s\n", ZOLVENT_VERSION);
             return 0;
         } else {
-            std::fprintf(stderr, "zolvent: opzione sconosciuta %s (zolvent --help)\n", a.toLocal8Bit().constData());
+            std::fprintf(stderr, "zolvent: opzione sconosciuta %s (zolvent --help)\n",
+                         a.toLocal8Bit().constData());
             return 2;
         }
     }
@@ -103,7 +104,8 @@ int main(int argc, char** argv) {
             command = &c;
     }
     if (!command) {
-        std::fprintf(stderr, "zolvent: comando sconosciuto %s (zolvent --help)\n", name.toLocal8Bit().constData());
+        std::fprintf(stderr, "zolvent: comando sconosciuto %s (zolvent --help)\n",
+                     name.toLocal8Bit().constData());
         return 2;
     }
 
@@ -131,8 +133,8 @@ int main(int argc, char** argv) {
         return rc;
     } catch (const UsageError& e) {
         out.flush();
-        std::fprintf(stderr, "zolvent %s: %s\nUso: zolvent %s\n", name.toLocal8Bit().constData(), e.what(),
-                     command->usage.toLocal8Bit().constData());
+        std::fprintf(stderr, "zolvent %s: %s\nUso: zolvent %s\n", name.toLocal8Bit().constData(),
+                     e.what(), command->usage.toLocal8Bit().constData());
         return 2;
     } catch (const std::exception& e) {
         out.flush();
@@ -143,4 +145,6 @@ int main(int argc, char** argv) {
 
 } // namespace zolvent::cli
 
-int main(int argc, char** argv) { return zolvent::cli::main(argc, argv); }
+int main(int argc, char** argv) {
+    return zolvent::cli::main(argc, argv);
+}

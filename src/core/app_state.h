@@ -32,7 +32,6 @@ struct AppState {
     bool FlagBackupFatto = false;
 };
 
-
 // Fills `s` from a project's values; GridLarg is always 100.
 void SettaVariabili(MyStruct& s, int id, const QString& nomeprogetto, const QString& database,
                     const QString& dirDBLocale, const QString& dirDestinazioneAsp,

@@ -22,6 +22,8 @@ public:
 };
 
 // The description of any exception, as the error reporting shows it.
-inline QString describe(const std::exception& e) { return QString::fromUtf8(e.what()); }
+inline QString describe(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
 
 } // namespace zolvent::core

@@ -11,7 +11,9 @@ inline QString printNumber(long long n) {
 }
 
 // A boolean as the program writes it.
-inline QString printBool(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+inline QString printBool(bool b) {
+    return b ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 // Reads a number back the way it was printed: leading blanks skipped, then the longest
 // number that follows ("-" allowed); 0 when there is none.

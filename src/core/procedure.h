@@ -22,8 +22,7 @@ public:
     void setDetail(std::function<QString()> detail) { detail_ = std::move(detail); }
 
     // Runs one step; a thrown error is reported and swallowed. True when the step succeeded.
-    template <class F>
-    bool step(F&& f) {
+    template <class F> bool step(F&& f) {
         try {
             std::forward<F>(f)();
             return true;

@@ -14,9 +14,8 @@ namespace {
 QString matchEntry(const QString& dir, const QString& name) {
     if (QFileInfo::exists(dir + u'/' + name))
         return name;
-    const QStringList entries =
-        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                            QDir::Name);
+    const QStringList entries = QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return entry;
@@ -38,10 +37,11 @@ QString resolvePath(const QString& base, QStringView relative) {
     const auto parts = rel.split(u'/', Qt::SkipEmptyParts);
     for (const QString& part : parts) {
         QString name = part;
-        if (part == u"." )
+        if (part == u".")
             continue;
         if (exists && part != u"..") {
-            const QString found = matchEntry(current.isEmpty() ? QStringLiteral(".") : current, part);
+            const QString found =
+                matchEntry(current.isEmpty() ? QStringLiteral(".") : current, part);
             if (found.isEmpty())
                 exists = false;
             else
@@ -61,7 +61,9 @@ QString resolvePath(const QString& base, QStringView relative) {
 
 ProgramFolder::ProgramFolder(QString root) : root_(QDir::cleanPath(QDir(root).absolutePath())) {}
 
-bool ProgramFolder::exists(QStringView relative) const { return QFileInfo::exists(path(relative)); }
+bool ProgramFolder::exists(QStringView relative) const {
+    return QFileInfo::exists(path(relative));
+}
 
 QString ProgramFolder::executableFolder() {
     if (QCoreApplication::instance())

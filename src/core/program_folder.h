@@ -12,7 +12,9 @@ namespace zolvent::core {
 QString resolvePath(const QString& base, QStringView relative);
 
 // Joins a folder and a relative name with resolvePath; the common way to name a file.
-inline QString joinPath(const QString& base, QStringView relative) { return resolvePath(base, relative); }
+inline QString joinPath(const QString& base, QStringView relative) {
+    return resolvePath(base, relative);
+}
 
 // The program folder: where the repository, the logs, the pictures and the documents live.
 // It is the executable's folder unless the user names another one (--home).

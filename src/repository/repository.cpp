@@ -1,8 +1,8 @@
 #include "repository.h"
 
 #include <QFile>
-#include <QHash>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -64,7 +64,9 @@ QString text(const QSqlQuery& q, const char* column) {
     return v.isNull() ? QString() : v.toString();
 }
 
-QVariant nullable(const QString& s) { return s.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); }
+QVariant nullable(const QString& s) {
+    return s.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
+}
 
 Progetto readProgetto(const QSqlQuery& q) {
     Progetto p;
@@ -110,7 +112,8 @@ Campo readCampo(const QSqlQuery& q) {
 } // namespace
 
 Repository::Repository()
-    : connectionName_(QStringLiteral("zolvent-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+    : connectionName_(QStringLiteral("zolvent-") +
+                      QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
 Repository::~Repository() {
     close();
@@ -119,8 +122,10 @@ Repository::~Repository() {
 
 void Repository::create(const QString& path) {
     if (QFileInfo::exists(path))
-        throw RepositoryError(QStringLiteral("Il database %1 esiste già: non viene sostituito").arg(path));
-    const QString name = QStringLiteral("zolvent-create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        throw RepositoryError(
+            QStringLiteral("Il database %1 esiste già: non viene sostituito").arg(path));
+    const QString name =
+        QStringLiteral("zolvent-create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = true;
     QString why;
     {
@@ -149,7 +154,8 @@ void Repository::create(const QString& path) {
     QSqlDatabase::removeDatabase(name);
     if (!ok) {
         QFile::remove(path);
-        throw RepositoryError(QStringLiteral("Impossibile creare il database %1: %2").arg(path, why));
+        throw RepositoryError(
+            QStringLiteral("Impossibile creare il database %1: %2").arg(path, why));
     }
 }
 
@@ -177,9 +183,10 @@ void Repository::open(const QString& path) {
         }
     } catch (const RepositoryError& e) {
         close();
-        throw RepositoryError(e.message().contains(path)
-                                  ? e.message()
-                                  : QStringLiteral("Database %1 non valido: %2").arg(path, e.message()));
+        throw RepositoryError(
+            e.message().contains(path)
+                ? e.message()
+                : QStringLiteral("Database %1 non valido: %2").arg(path, e.message()));
     }
 }
 
@@ -192,7 +199,9 @@ void Repository::close() {
     }
 }
 
-bool Repository::isOpen() const { return db_.isValid() && db_.isOpen(); }
+bool Repository::isOpen() const {
+    return db_.isValid() && db_.isOpen();
+}
 
 QSqlQuery Repository::exec(const QString& sql, const QVariantList& values) {
     if (!isOpen())
@@ -226,22 +235,24 @@ std::optional<Progetto> Repository::progetto(int id) {
 }
 
 int Repository::addProgetto(const Progetto& p) {
-    QSqlQuery q = exec(QStringLiteral("INSERT INTO Progetti (Nomeprogetto, Database, DirDBLocale, "
-                                      "ServerMaphPath, DirDestinazioneAsp, Autore, GridNRow, GridLarg) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {nullable(p.Nomeprogetto), nullable(p.Database), nullable(p.DirDBLocale),
-                        nullable(p.ServerMaphPath), nullable(p.DirDestinazioneAsp), nullable(p.Autore),
-                        p.GridNRow, p.GridLarg});
+    QSqlQuery q =
+        exec(QStringLiteral("INSERT INTO Progetti (Nomeprogetto, Database, DirDBLocale, "
+                            "ServerMaphPath, DirDestinazioneAsp, Autore, GridNRow, GridLarg) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+             {nullable(p.Nomeprogetto), nullable(p.Database), nullable(p.DirDBLocale),
+              nullable(p.ServerMaphPath), nullable(p.DirDestinazioneAsp), nullable(p.Autore),
+              p.GridNRow, p.GridLarg});
     return q.lastInsertId().toInt();
 }
 
 void Repository::updateProgetto(const Progetto& p) {
-    QSqlQuery q = exec(QStringLiteral("UPDATE Progetti SET Nomeprogetto = ?, Database = ?, DirDBLocale = ?, "
-                                      "ServerMaphPath = ?, DirDestinazioneAsp = ?, Autore = ?, "
-                                      "GridNRow = ?, GridLarg = ? WHERE ID = ?"),
-                       {nullable(p.Nomeprogetto), nullable(p.Database), nullable(p.DirDBLocale),
-                        nullable(p.ServerMaphPath), nullable(p.DirDestinazioneAsp), nullable(p.Autore),
-                        p.GridNRow, p.GridLarg, p.ID});
+    QSqlQuery q =
+        exec(QStringLiteral("UPDATE Progetti SET Nomeprogetto = ?, Database = ?, DirDBLocale = ?, "
+                            "ServerMaphPath = ?, DirDestinazioneAsp = ?, Autore = ?, "
+                            "GridNRow = ?, GridLarg = ? WHERE ID = ?"),
+             {nullable(p.Nomeprogetto), nullable(p.Database), nullable(p.DirDBLocale),
+              nullable(p.ServerMaphPath), nullable(p.DirDestinazioneAsp), nullable(p.Autore),
+              p.GridNRow, p.GridLarg, p.ID});
     if (q.numRowsAffected() == 0)
         throw RepositoryError(QStringLiteral("Progetto %1 non trovato").arg(p.ID));
 }
@@ -255,12 +266,14 @@ void Repository::deleteProgetto(int id) {
 // --- Tabelle
 
 bool Repository::hasTabelle(int idProgetto) {
-    QSqlQuery q = exec(QStringLiteral("SELECT 1 FROM Tabelle WHERE IdProgetto = ? LIMIT 1"), {idProgetto});
+    QSqlQuery q =
+        exec(QStringLiteral("SELECT 1 FROM Tabelle WHERE IdProgetto = ? LIMIT 1"), {idProgetto});
     return q.next();
 }
 
 std::vector<Tabella> Repository::tabelle(int idProgetto) {
-    QSqlQuery q = exec(QStringLiteral("SELECT * FROM Tabelle WHERE IdProgetto = ? ORDER BY ID"), {idProgetto});
+    QSqlQuery q = exec(QStringLiteral("SELECT * FROM Tabelle WHERE IdProgetto = ? ORDER BY ID"),
+                       {idProgetto});
     std::vector<Tabella> out;
     while (q.next())
         out.push_back(readTabella(q));
@@ -275,9 +288,10 @@ std::optional<Tabella> Repository::tabella(int id) {
 }
 
 QStringList Repository::tabelleSelezionate(int idProgetto) {
-    QSqlQuery q = exec(QStringLiteral("SELECT NomeTabella FROM Tabelle WHERE Seleziona <> 0 AND IdProgetto = ? "
-                                      "ORDER BY NomeTabella"),
-                       {idProgetto});
+    QSqlQuery q = exec(
+        QStringLiteral("SELECT NomeTabella FROM Tabelle WHERE Seleziona <> 0 AND IdProgetto = ? "
+                       "ORDER BY NomeTabella"),
+        {idProgetto});
     QStringList out;
     while (q.next())
         out << q.value(0).toString();
@@ -285,7 +299,8 @@ QStringList Repository::tabelleSelezionate(int idProgetto) {
 }
 
 void Repository::setSelezionaTutte(int idProgetto, bool value) {
-    exec(QStringLiteral("UPDATE Tabelle SET Seleziona = ? WHERE IdProgetto = ?"), {value, idProgetto});
+    exec(QStringLiteral("UPDATE Tabelle SET Seleziona = ? WHERE IdProgetto = ?"),
+         {value, idProgetto});
 }
 
 void Repository::setSeleziona(int idTabella, bool value) {
@@ -293,8 +308,9 @@ void Repository::setSeleziona(int idTabella, bool value) {
 }
 
 int Repository::setSelezionaPerNome(int idProgetto, const QString& nome, bool value) {
-    QSqlQuery q = exec(QStringLiteral("UPDATE Tabelle SET Seleziona = ? WHERE IdProgetto = ? AND NomeTabella = ?"),
-                       {value, idProgetto, nome});
+    QSqlQuery q = exec(
+        QStringLiteral("UPDATE Tabelle SET Seleziona = ? WHERE IdProgetto = ? AND NomeTabella = ?"),
+        {value, idProgetto, nome});
     return q.numRowsAffected();
 }
 
@@ -308,7 +324,8 @@ void Repository::deleteTabelle(int idProgetto) {
     // statements all-or-nothing, inside a caller's transaction or not.
     exec(QStringLiteral("SAVEPOINT deleteTabelle"));
     try {
-        exec(QStringLiteral("DELETE FROM Campi WHERE IdTabella IN (SELECT ID FROM Tabelle WHERE IdProgetto = ?)"),
+        exec(QStringLiteral("DELETE FROM Campi WHERE IdTabella IN (SELECT ID FROM Tabelle WHERE "
+                            "IdProgetto = ?)"),
              {idProgetto});
         exec(QStringLiteral("DELETE FROM Tabelle WHERE IdProgetto = ?"), {idProgetto});
     } catch (...) {
@@ -320,21 +337,24 @@ void Repository::deleteTabelle(int idProgetto) {
 }
 
 int Repository::addTabella(const Tabella& t) {
-    QSqlQuery q = exec(QStringLiteral("INSERT INTO Tabelle (IdProgetto, NomeTabella, Seleziona, Query, MyQuery, "
-                                      "NomeQuery) VALUES (?, ?, ?, ?, ?, ?)"),
-                       {t.IdProgetto, nullable(t.NomeTabella), t.Seleziona, t.Query, nullable(t.MyQuery),
-                        nullable(t.NomeQuery)});
+    QSqlQuery q = exec(
+        QStringLiteral("INSERT INTO Tabelle (IdProgetto, NomeTabella, Seleziona, Query, MyQuery, "
+                       "NomeQuery) VALUES (?, ?, ?, ?, ?, ?)"),
+        {t.IdProgetto, nullable(t.NomeTabella), t.Seleziona, t.Query, nullable(t.MyQuery),
+         nullable(t.NomeQuery)});
     return q.lastInsertId().toInt();
 }
 
 void Repository::setQuery(int idTabella, const QString& sql) {
-    exec(QStringLiteral("UPDATE Tabelle SET Query = 1, MyQuery = ? WHERE ID = ?"), {nullable(sql), idTabella});
+    exec(QStringLiteral("UPDATE Tabelle SET Query = 1, MyQuery = ? WHERE ID = ?"),
+         {nullable(sql), idTabella});
 }
 
 // --- Campi
 
 std::vector<Campo> Repository::campi(int idTabella) {
-    QSqlQuery q = exec(QStringLiteral("SELECT * FROM Campi WHERE IdTabella = ? ORDER BY ID"), {idTabella});
+    QSqlQuery q =
+        exec(QStringLiteral("SELECT * FROM Campi WHERE IdTabella = ? ORDER BY ID"), {idTabella});
     std::vector<Campo> out;
     while (q.next())
         out.push_back(readCampo(q));
@@ -342,19 +362,23 @@ std::vector<Campo> Repository::campi(int idTabella) {
 }
 
 int Repository::addCampo(const Campo& c) {
-    QSqlQuery q = exec(QStringLiteral("INSERT INTO Campi (IdTabella, IdProgetto, Campo, Tipo, Size, \"Index\", "
-                                      "Seleziona, TabQuery_As, TabellaQuery) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {c.IdTabella, c.IdProgetto > 0 ? QVariant(c.IdProgetto) : QVariant(QMetaType(QMetaType::Int)),
-                        nullable(c.Campo), nullable(c.Tipo), c.Size, c.Index, c.Seleziona, nullable(c.TabQuery_As),
-                        nullable(c.TabellaQuery)});
+    QSqlQuery q = exec(
+        QStringLiteral("INSERT INTO Campi (IdTabella, IdProgetto, Campo, Tipo, Size, \"Index\", "
+                       "Seleziona, TabQuery_As, TabellaQuery) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {c.IdTabella,
+         c.IdProgetto > 0 ? QVariant(c.IdProgetto) : QVariant(QMetaType(QMetaType::Int)),
+         nullable(c.Campo), nullable(c.Tipo), c.Size, c.Index, c.Seleziona, nullable(c.TabQuery_As),
+         nullable(c.TabellaQuery)});
     return q.lastInsertId().toInt();
 }
 
 void Repository::updateCampo(const Campo& c) {
-    exec(QStringLiteral("UPDATE Campi SET IdProgetto = ?, Campo = ?, Tipo = ?, Size = ?, \"Index\" = ?, "
-                        "Seleziona = ?, TabQuery_As = ?, TabellaQuery = ? WHERE ID = ?"),
-         {c.IdProgetto > 0 ? QVariant(c.IdProgetto) : QVariant(QMetaType(QMetaType::Int)), nullable(c.Campo),
-          nullable(c.Tipo), c.Size, c.Index, c.Seleziona, nullable(c.TabQuery_As), nullable(c.TabellaQuery), c.ID});
+    exec(QStringLiteral(
+             "UPDATE Campi SET IdProgetto = ?, Campo = ?, Tipo = ?, Size = ?, \"Index\" = ?, "
+             "Seleziona = ?, TabQuery_As = ?, TabellaQuery = ? WHERE ID = ?"),
+         {c.IdProgetto > 0 ? QVariant(c.IdProgetto) : QVariant(QMetaType(QMetaType::Int)),
+          nullable(c.Campo), nullable(c.Tipo), c.Size, c.Index, c.Seleziona,
+          nullable(c.TabQuery_As), nullable(c.TabellaQuery), c.ID});
 }
 
 // --- menu
@@ -365,10 +389,12 @@ void Repository::addMenu(const MenuRow& m) {
 }
 
 std::vector<MenuRow> Repository::menu(int idProgetto) {
-    QSqlQuery q = exec(QStringLiteral("SELECT * FROM menu WHERE IdProgetto = ? ORDER BY ID"), {idProgetto});
+    QSqlQuery q =
+        exec(QStringLiteral("SELECT * FROM menu WHERE IdProgetto = ? ORDER BY ID"), {idProgetto});
     std::vector<MenuRow> out;
     while (q.next())
-        out.push_back({q.value(QStringLiteral("IdProgetto")).toInt(), text(q, "NomeAsp"), text(q, "Directory")});
+        out.push_back({q.value(QStringLiteral("IdProgetto")).toInt(), text(q, "NomeAsp"),
+                       text(q, "Directory")});
     return out;
 }
 
@@ -393,9 +419,10 @@ void Transaction::commit() {
 // --- Database rebuild
 
 std::vector<Tabella> Repository::tabelleDaRicreare(int idProgetto, bool query) {
-    QSqlQuery q = exec(QStringLiteral("SELECT * FROM Tabelle WHERE IdProgetto = ? AND Seleziona <> 0 AND "
-                                      "(Query <> 0) = ? ORDER BY NomeTabella COLLATE NOCASE, ID"),
-                       {idProgetto, query ? 1 : 0});
+    QSqlQuery q =
+        exec(QStringLiteral("SELECT * FROM Tabelle WHERE IdProgetto = ? AND Seleziona <> 0 AND "
+                            "(Query <> 0) = ? ORDER BY NomeTabella COLLATE NOCASE, ID"),
+             {idProgetto, query ? 1 : 0});
     std::vector<Tabella> out;
     while (q.next())
         out.push_back(readTabella(q));
@@ -405,13 +432,15 @@ std::vector<Tabella> Repository::tabelleDaRicreare(int idProgetto, bool query) {
 // --- Statements of the windows (project window and main window "Generatore")
 
 int contaTabelle(Repository& repo, int idProgetto) {
-    QSqlQuery q = repo.exec(QStringLiteral("SELECT COUNT(*) FROM Tabelle WHERE IdProgetto = ?"), {idProgetto});
+    QSqlQuery q = repo.exec(QStringLiteral("SELECT COUNT(*) FROM Tabelle WHERE IdProgetto = ?"),
+                            {idProgetto});
     return q.next() ? q.value(0).toInt() : 0;
 }
 
 std::vector<Tabella> tabellePagina(Repository& repo, int idProgetto, int offset, int limit) {
-    QSqlQuery q = repo.exec(QStringLiteral("SELECT * FROM Tabelle WHERE IdProgetto = ? ORDER BY ID LIMIT ? OFFSET ?"),
-                            {idProgetto, limit, offset});
+    QSqlQuery q = repo.exec(
+        QStringLiteral("SELECT * FROM Tabelle WHERE IdProgetto = ? ORDER BY ID LIMIT ? OFFSET ?"),
+        {idProgetto, limit, offset});
     std::vector<Tabella> out;
     while (q.next())
         out.push_back(readTabella(q));
@@ -421,9 +450,10 @@ std::vector<Tabella> tabellePagina(Repository& repo, int idProgetto, int offset,
 // --- Reads of the multi-page site generator (zolvent_site)
 
 QStringList tabelleSelezionateInOrdine(Repository& repo, int idProgetto) {
-    QSqlQuery q = repo.exec(QStringLiteral("SELECT NomeTabella FROM Tabelle WHERE Seleziona <> 0 AND IdProgetto = ? "
-                                           "ORDER BY ID"),
-                            {idProgetto});
+    QSqlQuery q = repo.exec(
+        QStringLiteral("SELECT NomeTabella FROM Tabelle WHERE Seleziona <> 0 AND IdProgetto = ? "
+                       "ORDER BY ID"),
+        {idProgetto});
     QStringList out;
     while (q.next())
         out << text(q, "NomeTabella");
@@ -442,11 +472,13 @@ QStringList nomiTabelle(Repository& repo, int idProgetto) {
 
 std::vector<ChiavePrimaria> chiaviPrimarie(Repository& repo, int idProgetto) {
     // The first field of a table is the one recorded first (lowest ID).
-    QSqlQuery q = repo.exec(QStringLiteral("SELECT t.NomeTabella, c.Campo FROM Tabelle t JOIN Campi c ON c.IdTabella = t.ID "
-                                           "WHERE t.IdProgetto = ? AND c.\"Index\" <> 0 "
-                                           "AND c.ID = (SELECT MIN(c2.ID) FROM Campi c2 WHERE c2.IdTabella = t.ID) "
-                                           "ORDER BY t.NomeTabella, t.ID"),
-                            {idProgetto});
+    QSqlQuery q = repo.exec(
+        QStringLiteral(
+            "SELECT t.NomeTabella, c.Campo FROM Tabelle t JOIN Campi c ON c.IdTabella = t.ID "
+            "WHERE t.IdProgetto = ? AND c.\"Index\" <> 0 "
+            "AND c.ID = (SELECT MIN(c2.ID) FROM Campi c2 WHERE c2.IdTabella = t.ID) "
+            "ORDER BY t.NomeTabella, t.ID"),
+        {idProgetto});
     std::vector<ChiavePrimaria> out;
     while (q.next())
         out.push_back({text(q, "NomeTabella"), text(q, "Campo")});
@@ -457,14 +489,17 @@ std::vector<std::pair<QString, Campo>> campiDelProgetto(Repository& repo, int id
     // Read by position, without a join: a project can hold tens of thousands of fields.
     QHash<int, QString> names;
     {
-        QSqlQuery q = repo.exec(QStringLiteral("SELECT ID, NomeTabella FROM Tabelle WHERE IdProgetto = ?"), {idProgetto});
+        QSqlQuery q =
+            repo.exec(QStringLiteral("SELECT ID, NomeTabella FROM Tabelle WHERE IdProgetto = ?"),
+                      {idProgetto});
         while (q.next())
             names.insert(q.value(0).toInt(), q.value(1).toString());
     }
-    QSqlQuery q = repo.exec(QStringLiteral("SELECT ID, IdTabella, Campo, Tipo, Size, \"Index\", TabQuery_As FROM Campi "
-                                           "WHERE IdTabella IN (SELECT ID FROM Tabelle WHERE IdProgetto = ?) "
-                                           "ORDER BY IdTabella, ID"),
-                            {idProgetto});
+    QSqlQuery q = repo.exec(
+        QStringLiteral("SELECT ID, IdTabella, Campo, Tipo, Size, \"Index\", TabQuery_As FROM Campi "
+                       "WHERE IdTabella IN (SELECT ID FROM Tabelle WHERE IdProgetto = ?) "
+                       "ORDER BY IdTabella, ID"),
+        {idProgetto});
     std::vector<std::pair<QString, Campo>> out;
     while (q.next()) {
         Campo c;
@@ -482,10 +517,11 @@ std::vector<std::pair<QString, Campo>> campiDelProgetto(Repository& repo, int id
 }
 
 std::vector<QueryPubblicata> queryPubblicate(Repository& repo, int idProgetto) {
-    QSqlQuery q = repo.exec(QStringLiteral("SELECT NomeTabella, MyQuery FROM Tabelle WHERE IdProgetto = ? "
-                                           "AND MyQuery IS NOT NULL AND MyQuery <> '' AND Seleziona <> 0 "
-                                           "ORDER BY NomeTabella, ID"),
-                            {idProgetto});
+    QSqlQuery q =
+        repo.exec(QStringLiteral("SELECT NomeTabella, MyQuery FROM Tabelle WHERE IdProgetto = ? "
+                                 "AND MyQuery IS NOT NULL AND MyQuery <> '' AND Seleziona <> 0 "
+                                 "ORDER BY NomeTabella, ID"),
+                  {idProgetto});
     std::vector<QueryPubblicata> out;
     while (q.next())
         out.push_back({text(q, "NomeTabella"), text(q, "MyQuery")});
@@ -506,8 +542,9 @@ namespace {
 constexpr std::size_t kCampiBatch = 32;
 
 QByteArray insertCampi(std::size_t rows) {
-    QByteArray sql("INSERT INTO Campi (IdTabella, IdProgetto, Campo, Tipo, Size, \"Index\", Seleziona, "
-                   "TabQuery_As, TabellaQuery) VALUES ");
+    QByteArray sql(
+        "INSERT INTO Campi (IdTabella, IdProgetto, Campo, Tipo, Size, \"Index\", Seleziona, "
+        "TabQuery_As, TabellaQuery) VALUES ");
     for (std::size_t r = 0; r < rows; ++r)
         sql += r == 0 ? "(?, ?, ?, ?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?, ?, ?, ?)";
     return sql;
@@ -559,7 +596,8 @@ struct CatalogoWriter::Statement {
     Statement& operator<<(const QString& value) {
         check(value.isNull() ? sqlite3_bind_null(stmt, ++next)
                              : sqlite3_bind_text16(stmt, ++next, value.unicode(),
-                                                   static_cast<int>(value.size() * sizeof(QChar)), SQLITE_STATIC));
+                                                   static_cast<int>(value.size() * sizeof(QChar)),
+                                                   SQLITE_STATIC));
         return *this;
     }
     Statement& null() {
@@ -577,11 +615,12 @@ struct CatalogoWriter::Statement {
 };
 
 CatalogoWriter::CatalogoWriter(Repository& repo)
-    : repo_(repo),
-      tabella_(std::make_unique<Statement>(repo, "INSERT INTO Tabelle (IdProgetto, NomeTabella, Seleziona, Query, "
-                                                 "MyQuery, NomeQuery) VALUES (?, ?, ?, ?, ?, ?)")),
+    : repo_(repo), tabella_(std::make_unique<Statement>(
+                       repo, "INSERT INTO Tabelle (IdProgetto, NomeTabella, Seleziona, Query, "
+                             "MyQuery, NomeQuery) VALUES (?, ?, ?, ?, ?, ?)")),
       campi_(std::make_unique<Statement>(repo, insertCampi(kCampiBatch).constData())),
-      chiave_(std::make_unique<Statement>(repo, "UPDATE Campi SET \"Index\" = 1 WHERE IdTabella = ? AND Campo = ?")) {}
+      chiave_(std::make_unique<Statement>(
+          repo, "UPDATE Campi SET \"Index\" = 1 WHERE IdTabella = ? AND Campo = ?")) {}
 
 CatalogoWriter::~CatalogoWriter() = default;
 
@@ -614,7 +653,8 @@ void CatalogoWriter::write(Statement& s) {
             s << c.IdProgetto;
         else
             s.null();
-        s << c.Campo << c.Tipo << c.Size << c.Index << c.Seleziona << c.TabQuery_As << c.TabellaQuery;
+        s << c.Campo << c.Tipo << c.Size << c.Index << c.Seleziona << c.TabQuery_As
+          << c.TabellaQuery;
     }
     s.run();
 }

@@ -88,15 +88,15 @@ public:
     QSqlQuery exec(const QString& sql, const QVariantList& values = {});
 
     // --- Progetti
-    std::vector<Progetto> progetti();                      // ordered by ID
+    std::vector<Progetto> progetti(); // ordered by ID
     std::optional<Progetto> progetto(int id);
-    int addProgetto(const Progetto& p);                     // returns the new ID
+    int addProgetto(const Progetto& p); // returns the new ID
     void updateProgetto(const Progetto& p);
-    void deleteProgetto(int id);                            // with its tables, fields, menu rows
+    void deleteProgetto(int id); // with its tables, fields, menu rows
 
     // --- Tabelle
     bool hasTabelle(int idProgetto);
-    std::vector<Tabella> tabelle(int idProgetto);           // ordered by ID
+    std::vector<Tabella> tabelle(int idProgetto); // ordered by ID
     std::optional<Tabella> tabella(int id);
     // Names of the selected tables and queries of a project, in name order.
     QStringList tabelleSelezionate(int idProgetto);
@@ -106,11 +106,11 @@ public:
     int setSelezionaPerNome(int idProgetto, const QString& nome, bool value);
     void setMyQuery(int idTabella, const QString& sql);
     void deleteTabelle(int idProgetto);
-    int addTabella(const Tabella& t);                       // returns the new ID
-    void setQuery(int idTabella, const QString& sql);       // Query = True, MyQuery = sql
+    int addTabella(const Tabella& t);                 // returns the new ID
+    void setQuery(int idTabella, const QString& sql); // Query = True, MyQuery = sql
 
     // --- Campi
-    std::vector<Campo> campi(int idTabella);                // ordered by ID
+    std::vector<Campo> campi(int idTabella); // ordered by ID
     int addCampo(const Campo& c);
     void updateCampo(const Campo& c);
 

@@ -26,7 +26,9 @@ const QString kFine = QStringLiteral("**fine**");
 const QString kTestataQuery = QStringLiteral("** QUERY:");
 const QString kBloccoQuery = QStringLiteral("QUERY|");
 
-bool vuota(const QString& line) { return line.trimmed().isEmpty(); }
+bool vuota(const QString& line) {
+    return line.trimmed().isEmpty();
+}
 
 struct CampoLetto {
     QString campo;
@@ -143,7 +145,8 @@ public:
 
 } // namespace
 
-ElaboraLog::ElaboraLog(core::Application& app, repo::Repository& repo, core::Ui& ui, ElaboraHooks hooks)
+ElaboraLog::ElaboraLog(core::Application& app, repo::Repository& repo, core::Ui& ui,
+                       ElaboraHooks hooks)
     : app_(app), repo_(repo), ui_(ui), hooks_(std::move(hooks)) {}
 
 void ElaboraLog::AvanzaBarra() {
@@ -160,7 +163,8 @@ bool ElaboraLog::MnuElabora_Click() {
     const int id = app_.state.myStruct.ID;
     const QString archivio = percorsoArchivio(app_.folder, id);
     if (!QFileInfo(archivio).isFile()) {
-        if (!ui_.ask(QStringLiteral("Attenzione il file ") + archivio + QStringLiteral(" non esiste, lo vuoi ricreare?"),
+        if (!ui_.ask(QStringLiteral("Attenzione il file ") + archivio +
+                         QStringLiteral(" non esiste, lo vuoi ricreare?"),
                      Icon::None, QStringLiteral("Tabella Database"), true))
             return false;
         if (hooks_.creaLog)
@@ -169,9 +173,12 @@ bool ElaboraLog::MnuElabora_Click() {
         if (!QFileInfo(percorsoArchivio(app_.folder, id)).isFile())
             return false;
     }
-    if (!ui_.ask(QStringLiteral("La funzione riscrive il database con la nuova struttura - Sei sicuro di voler "
-                                "effettuare questa modifica?"),
-                 Icon::Information, QStringLiteral("Cancellazione dati da tabelle Campi e Tabella"), false))
+    if (!ui_.ask(
+            QStringLiteral(
+                "La funzione riscrive il database con la nuova struttura - Sei sicuro di voler "
+                "effettuare questa modifica?"),
+            Icon::Information, QStringLiteral("Cancellazione dati da tabelle Campi e Tabella"),
+            false))
         return false;
 
     core::Procedure proc(ui_, kEtichetta);
@@ -199,8 +206,8 @@ bool ElaboraLog::MnuElabora_Click() {
     if (!fatto)
         return false;
     if (fine_) {
-        ui_.message(QStringLiteral("Lavoro Terminato - \r\nTabelle ricostruite con successo"), Icon::Information,
-                    QStringLiteral("OK"));
+        ui_.message(QStringLiteral("Lavoro Terminato - \r\nTabelle ricostruite con successo"),
+                    Icon::Information, QStringLiteral("OK"));
         if (hooks_.ricarica)
             hooks_.ricarica();
     }
@@ -285,8 +292,9 @@ void ElaboraLog::ricostruisci(const QStringList& righe) {
         std::optional<CampoLetto> c;
         proc.step([&] {
             if (!t)
-                throw core::Error(QStringLiteral("la tabella %1 del campo \"%2\" non è nell'elenco delle tabelle")
-                                      .arg(nomeTabella, line));
+                throw core::Error(
+                    QStringLiteral("la tabella %1 del campo \"%2\" non è nell'elenco delle tabelle")
+                        .arg(nomeTabella, line));
             // "<field>|<type>|<size>": the field name may itself hold "|".
             const qsizetype barSize = resto.lastIndexOf(u'|');
             const qsizetype barTipo = barSize > 0 ? resto.lastIndexOf(u'|', barSize - 1) : -1;
@@ -294,7 +302,8 @@ void ElaboraLog::ricostruisci(const QStringList& righe) {
             const int size = barSize >= 0 ? resto.mid(barSize + 1).trimmed().toInt(&ok) : 0;
             if (barTipo < 0 || !ok)
                 throw core::Error(QStringLiteral("riga di campo non valida \"%1\"").arg(line));
-            c = CampoLetto{resto.left(barTipo), resto.mid(barTipo + 1, barSize - barTipo - 1), size};
+            c = CampoLetto{resto.left(barTipo), resto.mid(barTipo + 1, barSize - barTipo - 1),
+                           size};
         });
         if (c) {
             repo::Campo row;
@@ -311,7 +320,8 @@ void ElaboraLog::ricostruisci(const QStringList& righe) {
         AvanzaBarra();
         ++contatore;
         if (hooks_.titolo)
-            titolo(QStringLiteral("Genera Record n. ") + QString::number(contatore) + QStringLiteral(" su tabella campi"));
+            titolo(QStringLiteral("Genera Record n. ") + QString::number(contatore) +
+                   QStringLiteral(" su tabella campi"));
     }
     if (!chiavi)
         throw ArchivioIncompleto(QStringLiteral("manca la riga \"** Campi PrimaryKey\""));
@@ -378,18 +388,21 @@ void ElaboraLog::ricostruisci(const QStringList& righe) {
                 std::vector<ColonnaBlocco>& blocco = blocchi[nome.toLower()];
                 while (i < n) {
                     const QString col = righe[i];
-                    if (vuota(col) || col == kFine || col.startsWith(kBloccoQuery) || col.startsWith(kTestataQuery))
+                    if (vuota(col) || col == kFine || col.startsWith(kBloccoQuery) ||
+                        col.startsWith(kTestataQuery))
                         break;
                     ++i;
                     if (!col.startsWith(nome + u'|'))
                         continue; // "Errore apertura query: ..." and the like
                     const QString resto = col.mid(nome.size() + 1);
                     const qsizetype barSize = resto.lastIndexOf(u'|');
-                    const qsizetype barTipo = barSize > 0 ? resto.lastIndexOf(u'|', barSize - 1) : -1;
+                    const qsizetype barTipo =
+                        barSize > 0 ? resto.lastIndexOf(u'|', barSize - 1) : -1;
                     if (barTipo < 0)
                         continue;
                     const auto [tabella, colonna] = cat.separa(resto.left(barTipo));
-                    blocco.push_back({tabella, colonna, resto.mid(barTipo + 1, barSize - barTipo - 1),
+                    blocco.push_back({tabella, colonna,
+                                      resto.mid(barTipo + 1, barSize - barTipo - 1),
                                       resto.mid(barSize + 1).trimmed().toInt()});
                 }
             } else if (line == kFine) {
@@ -454,7 +467,8 @@ void ElaboraLog::ricostruisci(const QStringList& righe) {
     tx.commit();
 }
 
-bool GeneraNuovoProgetto(core::Application& app, repo::Repository& repo, core::Ui& ui, ElaboraHooks hooks) {
+bool GeneraNuovoProgetto(core::Application& app, repo::Repository& repo, core::Ui& ui,
+                         ElaboraHooks hooks) {
     StructureLog log(app, repo, ui);
     const QString database = app.state.myStruct.DirDBLocale;
     if (!hooks.creaLog)

@@ -28,7 +28,8 @@ struct ElaboraHooks {
 // rebuild is one transaction: a run that fails leaves the previous catalogue as it was.
 class ElaboraLog {
 public:
-    ElaboraLog(core::Application& app, repo::Repository& repo, core::Ui& ui, ElaboraHooks hooks = {});
+    ElaboraLog(core::Application& app, repo::Repository& repo, core::Ui& ui,
+               ElaboraHooks hooks = {});
 
     // Asks its questions, runs, compacts the repository and reports. True when the
     // catalogue was rebuilt.
@@ -54,6 +55,7 @@ private:
 // dialog proposes MyStruct.DirDBLocale; the archive is not shown), then its processing,
 // which runs even when the dialog was cancelled. `hooks.creaLog` defaults to the same
 // archive writing. True when the catalogue was rebuilt.
-bool GeneraNuovoProgetto(core::Application& app, repo::Repository& repo, core::Ui& ui, ElaboraHooks hooks = {});
+bool GeneraNuovoProgetto(core::Application& app, repo::Repository& repo, core::Ui& ui,
+                         ElaboraHooks hooks = {});
 
 } // namespace zolvent::schema

@@ -101,7 +101,8 @@ qsizetype selectListStart(const QString& text) {
             return -1;
         from = semi + 1;
     }
-    for (qsizetype at = findTopLevel(text, u"select", from); at >= 0; at = findTopLevel(text, u"select", at + 1)) {
+    for (qsizetype at = findTopLevel(text, u"select", from); at >= 0;
+         at = findTopLevel(text, u"select", at + 1)) {
         const bool before = at == 0 || !text[at - 1].isLetterOrNumber();
         const bool after = at + 6 < text.size() && text[at + 6].isSpace();
         if (before && after)
@@ -133,7 +134,8 @@ std::vector<ColonnaSelect> colonneSelect(const QString& sql) {
         ColonnaSelect c;
         // The alias is what follows the last " as " outside parentheses.
         qsizetype as = -1;
-        for (qsizetype at = findTopLevel(piece, u" as "); at >= 0; at = findTopLevel(piece, u" as ", at + 1))
+        for (qsizetype at = findTopLevel(piece, u" as "); at >= 0;
+             at = findTopLevel(piece, u" as ", at + 1))
             as = at;
         if (as >= 0) {
             c.alias = unbracket(piece.mid(as + 4));
@@ -162,7 +164,8 @@ TabelleFrom tabelleFrom(const QString& sql) {
     if (from < 0)
         return out;
     QString clause = text.mid(from + 6);
-    for (QStringView end : {u" where ", u" group by ", u" having ", u" order by ", u" union ", u" pivot ", u";"}) {
+    for (QStringView end :
+         {u" where ", u" group by ", u" having ", u" order by ", u" union ", u" pivot ", u";"}) {
         const qsizetype at = findTopLevel(clause, end);
         if (at >= 0)
             clause = clause.left(at);
@@ -170,7 +173,8 @@ TabelleFrom tabelleFrom(const QString& sql) {
     // Every name of the clause, with the alias AS may give it; the caller keeps the names
     // that are tables of its catalogue (join words and field names fall away there).
     static const QRegularExpression name(
-        QStringLiteral(R"((\[[^\]]+\]|[\w\x{00C0}-\x{00FF}]+)(?:\s+as\s+(\[[^\]]+\]|[\w\x{00C0}-\x{00FF}]+))?)"),
+        QStringLiteral(
+            R"((\[[^\]]+\]|[\w\x{00C0}-\x{00FF}]+)(?:\s+as\s+(\[[^\]]+\]|[\w\x{00C0}-\x{00FF}]+))?)"),
         QRegularExpression::UseUnicodePropertiesOption);
     for (auto it = name.globalMatch(clause); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();

@@ -13,19 +13,32 @@ using core::Icon;
 
 QString ParolaTipo(int daoType) {
     switch (daoType) {
-    case access::dbBoolean: return QStringLiteral("Boolean");
-    case access::dbByte: return QStringLiteral("Byte");
-    case access::dbInteger: return QStringLiteral("Integer");
-    case access::dbLong: return QStringLiteral("Long");
-    case access::dbCurrency: return QStringLiteral("Currency");
-    case access::dbSingle: return QStringLiteral("Single");
-    case access::dbDouble: return QStringLiteral("Double");
-    case access::dbDate: return QStringLiteral("Date/Time");
-    case access::dbText: return QStringLiteral("Testo");
-    case access::dbLongBinary: return QStringLiteral("LongBinary");
-    case access::dbMemo: return QStringLiteral("Memo");
-    case access::dbGUID: return QStringLiteral("GUID");
-    default: return QStringLiteral("Tipo ") + QString::number(daoType);
+    case access::dbBoolean:
+        return QStringLiteral("Boolean");
+    case access::dbByte:
+        return QStringLiteral("Byte");
+    case access::dbInteger:
+        return QStringLiteral("Integer");
+    case access::dbLong:
+        return QStringLiteral("Long");
+    case access::dbCurrency:
+        return QStringLiteral("Currency");
+    case access::dbSingle:
+        return QStringLiteral("Single");
+    case access::dbDouble:
+        return QStringLiteral("Double");
+    case access::dbDate:
+        return QStringLiteral("Date/Time");
+    case access::dbText:
+        return QStringLiteral("Testo");
+    case access::dbLongBinary:
+        return QStringLiteral("LongBinary");
+    case access::dbMemo:
+        return QStringLiteral("Memo");
+    case access::dbGUID:
+        return QStringLiteral("GUID");
+    default:
+        return QStringLiteral("Tipo ") + QString::number(daoType);
     }
 }
 
@@ -33,15 +46,18 @@ bool tabellaUtente(const access::Table& t) {
     return !t.isSystem() && !t.name.startsWith(QStringLiteral("MSys")) && !t.name.startsWith(u'~');
 }
 
-bool querySalvata(const access::Query& q) { return !q.name.startsWith(u'~'); }
+bool querySalvata(const access::Query& q) {
+    return !q.name.startsWith(u'~');
+}
 
 QString percorsoArchivio(const core::ProgramFolder& folder, int idProgetto) {
-    return folder.path(QString(QStringLiteral("LOG/ArchivioTabelleCampi(") + QString::number(idProgetto) +
-                               QStringLiteral(").txt")));
+    return folder.path(QString(QStringLiteral("LOG/ArchivioTabelleCampi(") +
+                               QString::number(idProgetto) + QStringLiteral(").txt")));
 }
 
 QString percorsoLogMdbi(const core::ProgramFolder& folder, int idProgetto) {
-    return folder.path(QString(QStringLiteral("LOG/LogMdbi(") + QString::number(idProgetto) + QStringLiteral(").txt")));
+    return folder.path(QString(QStringLiteral("LOG/LogMdbi(") + QString::number(idProgetto) +
+                               QStringLiteral(").txt")));
 }
 
 namespace {
@@ -146,24 +162,27 @@ core::TextFile archivioStruttura(const access::Catalogue& cat, bool conColonneQu
                 continue;
             }
             for (const access::QueryColumn& c : q.columns)
-                f.line(QString(q.name + u'|' + c.sourceTable + u'|' + c.name + u'|' + ParolaTipo(c.type) + u'|' +
-                               QString::number(c.size)));
+                f.line(QString(q.name + u'|' + c.sourceTable + u'|' + c.name + u'|' +
+                               ParolaTipo(c.type) + u'|' + QString::number(c.size)));
         }
     }
     f.line(u"**fine**");
     return f;
 }
 
-access::Catalogue leggiCatalogo(const QString& path) { return access::readCatalogue(path); }
+access::Catalogue leggiCatalogo(const QString& path) {
+    return access::readCatalogue(path);
+}
 
-StructureLog::StructureLog(core::Application& app, repo::Repository& repo, core::Ui& ui, LettoreCatalogo lettore)
+StructureLog::StructureLog(core::Application& app, repo::Repository& repo, core::Ui& ui,
+                           LettoreCatalogo lettore)
     : app_(app), repo_(repo), ui_(ui), lettore_(std::move(lettore)) {}
 
 void StructureLog::CreaLogStruttura(const QString& percorsoIniziale, bool apriNotepad) {
     const QString proposto = QFileInfo(percorsoIniziale).isFile() ? percorsoIniziale : QString();
-    const std::optional<QString> scelto =
-        ui_.chooseFile(QStringLiteral("Seleziona database Access (*.mdb)"),
-                       QStringLiteral("Database Access (*.mdb)|*.mdb|Tutti i file (*.*)|*.*"), proposto);
+    const std::optional<QString> scelto = ui_.chooseFile(
+        QStringLiteral("Seleziona database Access (*.mdb)"),
+        QStringLiteral("Database Access (*.mdb)|*.mdb|Tutti i file (*.*)|*.*"), proposto);
     if (!scelto)
         return;
     if (scelto->isEmpty()) {
@@ -177,13 +196,18 @@ void StructureLog::erroreLettura(const std::exception& e) {
     ui_.message(QStringLiteral("Errore: ") + core::describe(e), Icon::Critical, QString());
 }
 
-void StructureLog::scriviFile(const access::Catalogue& cat, const QString& percorso, bool conColonneQuery) {
+void StructureLog::scriviFile(const access::Catalogue& cat, const QString& percorso,
+                              bool conColonneQuery) {
     const int id = app_.state.myStruct.ID;
     const QString logDir = app_.folder.logDir();
     if (!QDir().mkpath(logDir))
         throw core::IoError(QStringLiteral("Impossibile creare la cartella %1").arg(logDir));
-    archivioStruttura(cat, conColonneQuery, [this] { ui_.processEvents(); }).save(percorsoArchivio(app_.folder, id));
-    core::TextFile().line(QString(QStringLiteral("Database ") + percorso)).save(percorsoLogMdbi(app_.folder, id));
+    archivioStruttura(cat, conColonneQuery, [this] {
+        ui_.processEvents();
+    }).save(percorsoArchivio(app_.folder, id));
+    core::TextFile()
+        .line(QString(QStringLiteral("Database ") + percorso))
+        .save(percorsoLogMdbi(app_.folder, id));
 }
 
 void StructureLog::messaggioCompletato() {

@@ -26,7 +26,9 @@ public:
     // The live processes other than this one listed in the lock file (empty when the file
     // is missing or holds only dead or unreadable lines).
     static std::vector<long long> otherHolders(const QString& ldbPath);
-    static bool heldByOtherProcess(const QString& ldbPath) { return !otherHolders(ldbPath).empty(); }
+    static bool heldByOtherProcess(const QString& ldbPath) {
+        return !otherHolders(ldbPath).empty();
+    }
 
     // The line that identifies a process in the lock file; nullopt when the process does
     // not exist.

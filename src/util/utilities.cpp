@@ -26,17 +26,20 @@ using core::Icon;
 
 bool CreaDirectory(core::Ui& ui, const QString& path) {
     if (QFileInfo(path).isDir()) {
-        ui.message(QStringLiteral("Directory ") + path + QStringLiteral(" esiste gia! "), Icon::Information,
-                   QStringLiteral("OK"));
+        ui.message(QStringLiteral("Directory ") + path + QStringLiteral(" esiste gia! "),
+                   Icon::Information, QStringLiteral("OK"));
         return true;
     }
     if (path.trimmed().isEmpty() || !QDir().mkpath(path) || !QFileInfo(path).isDir()) {
-        const QString why = QFileInfo::exists(path) ? QStringLiteral("%1 esiste ma non è una cartella").arg(path)
-                                                    : QStringLiteral("impossibile creare la cartella %1").arg(path);
-        ui.message(QStringLiteral("CreaDirectory Errore: ") + why, Icon::Critical, QStringLiteral("Creazione KO"));
+        const QString why = QFileInfo::exists(path)
+                                ? QStringLiteral("%1 esiste ma non è una cartella").arg(path)
+                                : QStringLiteral("impossibile creare la cartella %1").arg(path);
+        ui.message(QStringLiteral("CreaDirectory Errore: ") + why, Icon::Critical,
+                   QStringLiteral("Creazione KO"));
         return false;
     }
-    ui.message(QStringLiteral("Directory ") + path + QStringLiteral(" è stata creata con successo!! "),
+    ui.message(QStringLiteral("Directory ") + path +
+                   QStringLiteral(" è stata creata con successo!! "),
                Icon::Information, QStringLiteral("OK"));
     return true;
 }
@@ -49,7 +52,9 @@ void ApriDocumento(core::Ui& ui, const QString& path) {
     ui.message(QStringLiteral("File non trovato:\r\n") + path, Icon::Exclamation, QString());
 }
 
-QString lockFilePath(const core::ProgramFolder& folder) { return folder.path(u"Database/Zolvent.ldb"); }
+QString lockFilePath(const core::ProgramFolder& folder) {
+    return folder.path(u"Database/Zolvent.ldb");
+}
 
 QString stampCompattazione(const QDateTime& when) {
     QString text = when.toString(QStringLiteral("dd/MM/yyyy HH:mm")).left(16);
@@ -59,24 +64,27 @@ QString stampCompattazione(const QDateTime& when) {
 
 namespace {
 
-const QString kResetLabel =
-    QStringLiteral("Procedura ResetContatore (Compatta database) Ricorda che deve essere sempre CHIUSO - ");
+const QString kResetLabel = QStringLiteral(
+    "Procedura ResetContatore (Compatta database) Ricorda che deve essere sempre CHIUSO - ");
 
 // Makes the data of a new file durable before it is renamed over the repository.
 void syncFile(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
     if (fd < 0)
-        throw core::IoError(QStringLiteral("Impossibile aprire %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        throw core::IoError(QStringLiteral("Impossibile aprire %1: %2")
+                                .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     const int rc = ::fsync(fd);
     const int err = errno;
     ::close(fd);
     if (rc != 0)
-        throw core::IoError(QStringLiteral("Impossibile scrivere %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err))));
+        throw core::IoError(QStringLiteral("Impossibile scrivere %1: %2")
+                                .arg(path, QString::fromLocal8Bit(std::strerror(err))));
 }
 
 // Writes a compacted copy of the SQLite file `from` to `to` (which must not exist).
 void compactInto(const QString& from, const QString& to) {
-    const QString name = QStringLiteral("zolvent-compact-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString name =
+        QStringLiteral("zolvent-compact-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QString why;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -108,8 +116,8 @@ bool ResetContatore(core::Application& app, repo::Repository& repo, core::Ui& ui
                     const QDateTime& now) {
     const core::ProgramFolder& folder = app.folder;
     if (RepositoryLock::heldByOtherProcess(lockFilePath(folder))) {
-        ui.message(QStringLiteral("Database aperto. Chiuderlo e riprovare a compattare"), Icon::Critical,
-                   QStringLiteral("KO Conpattazione MDB"));
+        ui.message(QStringLiteral("Database aperto. Chiuderlo e riprovare a compattare"),
+                   Icon::Critical, QStringLiteral("KO Conpattazione MDB"));
         return false;
     }
     const QString database = repo.isOpen() ? repo.path() : folder.repositoryFile();
@@ -117,7 +125,8 @@ bool ResetContatore(core::Application& app, repo::Repository& repo, core::Ui& ui
     const QString temp = core::joinPath(databaseDir, u"temp.mdb");
     const QString stamp = stampCompattazione(now);
     const QString backupDir = folder.path(u"Database/Backup");
-    const QString backup = core::joinPath(backupDir, QString(QStringLiteral("Zolvent") + stamp + QStringLiteral(".MDB")));
+    const QString backup = core::joinPath(
+        backupDir, QString(QStringLiteral("Zolvent") + stamp + QStringLiteral(".MDB")));
 
     repo.close();
     bool compacted = false;
@@ -130,7 +139,8 @@ bool ResetContatore(core::Application& app, repo::Repository& repo, core::Ui& ui
             throw core::IoError(QStringLiteral("Impossibile sostituire la copia %1").arg(backup));
         QFile source(database);
         if (!source.copy(backup))
-            throw core::IoError(QStringLiteral("Impossibile copiare %1 in %2: %3").arg(database, backup, source.errorString()));
+            throw core::IoError(QStringLiteral("Impossibile copiare %1 in %2: %3")
+                                    .arg(database, backup, source.errorString()));
 
         if (QFileInfo::exists(temp) && !QFile::remove(temp))
             throw core::IoError(QStringLiteral("Impossibile cancellare %1").arg(temp));
@@ -138,9 +148,11 @@ bool ResetContatore(core::Application& app, repo::Repository& repo, core::Ui& ui
             compactInto(database, temp);
             syncFile(temp);
             // One rename replaces the repository: at every moment the file is whole.
-            if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(database).constData()) != 0)
-                throw core::IoError(QStringLiteral("Impossibile sostituire %1 con %2: %3")
-                                        .arg(database, temp, QString::fromLocal8Bit(std::strerror(errno))));
+            if (std::rename(QFile::encodeName(temp).constData(),
+                            QFile::encodeName(database).constData()) != 0)
+                throw core::IoError(
+                    QStringLiteral("Impossibile sostituire %1 con %2: %3")
+                        .arg(database, temp, QString::fromLocal8Bit(std::strerror(errno))));
         } catch (...) {
             QFile::remove(temp);
             throw;
@@ -157,15 +169,15 @@ bool ResetContatore(core::Application& app, repo::Repository& repo, core::Ui& ui
         return false;
     }
     if (compacted && report)
-        ui.message(QStringLiteral("E stato creato una copia del database\r\n") + backup, Icon::Information,
-                   QStringLiteral("OK"));
+        ui.message(QStringLiteral("E stato creato una copia del database\r\n") + backup,
+                   Icon::Information, QStringLiteral("OK"));
     return compacted;
 }
 
 QString stampBackup(const QDateTime& when) {
     const QDate d = when.date();
-    return QString::number(d.year()) + QString::number(d.month()) + QString::number(d.day()) + u'_' +
-           when.toString(QStringLiteral("HH"));
+    return QString::number(d.year()) + QString::number(d.month()) + QString::number(d.day()) +
+           u'_' + when.toString(QStringLiteral("HH"));
 }
 
 QString cartellaBackup(const core::Application& app, const QDateTime& when) {
@@ -196,7 +208,8 @@ void copyTree(const QString& from, const QString& to) {
     if (!QFileInfo(from).isDir())
         return;
     makeFolder(to);
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     QStringList files;
     while (it.hasNext())
         files << it.next();
@@ -227,7 +240,8 @@ bool FaiBackup(core::Application& app, bool withoutMarker, const QDateTime& now)
     core::TextFile().line(u"Backup effettuato").save(logFile);
     makeFolder(target);
     makeFolder(target + QStringLiteral("/Database"));
-    CopiaFile(folder.repositoryFile(), target + QStringLiteral("/Database/") + QFileInfo(folder.repositoryFile()).fileName());
+    CopiaFile(folder.repositoryFile(), target + QStringLiteral("/Database/") +
+                                           QFileInfo(folder.repositoryFile()).fileName());
     CopiaFile(folder.settingsFile(), target + u'/' + QFileInfo(folder.settingsFile()).fileName());
     copyTree(folder.logDir(), target + u'/' + QFileInfo(folder.logDir()).fileName());
     app.state.FlagBackupFatto = true;

@@ -1,10 +1,12 @@
 #pragma once
 
-// A program folder with a repository and one project, the shared state of a main window
-// opened on it, a recording Ui and an in-memory sink: what a site writer needs.
+// The one fixture of the generator tests: a program folder with a repository holding one
+// project (and the tables a test adds), the snapshot a run of it writes from, a recording
+// Ui and an in-memory sink.
 
 #include "generator/common/sink.h"
-#include "generator/site/site_context.h"
+#include "generator/common/site_snapshot.h"
+#include "generator/site/run.h"
 
 #include "core/application.h"
 #include "core/recording_ui.h"
@@ -29,12 +31,15 @@ struct FieldSpec {
     QString alias;
 };
 
-class SiteFixture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(home.isValid());
+// The program folder and its repository, without a test framework around them (the
+// behaviour tests' site builder and the benchmarks use it too).
+class ProjectHome {
+public:
+    // A project "Prova" of Esempio.mdb by Mario Rossi, destination `<home>/sito` unless
+    // `dest` is given, 20 rows per grid page.
+    explicit ProjectHome(const QString& dest = {}) {
         for (const char* d : {"Database", "LOG", "Picture"})
-            ASSERT_TRUE(QDir(home.path()).mkpath(QString::fromLatin1(d)));
+            QDir(home.path()).mkpath(QString::fromLatin1(d));
         repo::Repository::create(home.filePath(QStringLiteral("Database/Zolvent.MDB")));
         repo.open(home.filePath(QStringLiteral("Database/Zolvent.MDB")));
         app = std::make_unique<core::Application>(home.path());
@@ -42,21 +47,24 @@ protected:
         p.Nomeprogetto = QStringLiteral("Prova");
         p.Database = QStringLiteral("Esempio.mdb");
         p.Autore = QStringLiteral("Mario Rossi");
-        p.DirDestinazioneAsp = home.filePath(QStringLiteral("sito"));
+        p.DirDestinazioneAsp = dest.isEmpty() ? home.filePath(QStringLiteral("sito")) : dest;
         p.GridNRow = 20;
         projectId = repo.addProgetto(p);
-        openProject(projectId);
     }
 
-    // The shared state of a main window opened on the project (and of a run started there).
-    void openProject(int id) {
-        const repo::Progetto p = *repo.progetto(id);
-        core::AppState& s = app->state;
-        core::SettaVariabili(s.myStruct, p.ID, p.Nomeprogetto, p.Database, p.DirDBLocale, p.DirDestinazioneAsp,
-                             p.ServerMaphPath, p.Autore, p.GridNRow);
-        s.IdProgettoCorrente = p.ID;
-        s.DatabaseCorrente = p.Database;
-        s.AutoreCorrente = p.Autore;
+    // The project `id` (default: the fixture's) as a main window opened on it holds it.
+    core::MyStruct project(int id = 0) {
+        const repo::Progetto p = *repo.progetto(id ? id : projectId);
+        core::MyStruct s;
+        core::SettaVariabili(s, p.ID, p.Nomeprogetto, p.Database, p.DirDBLocale,
+                             p.DirDestinazioneAsp, p.ServerMaphPath, p.Autore, p.GridNRow);
+        return s;
+    }
+    // Changes the project's row.
+    template <class F> void changeProject(F&& change) {
+        repo::Progetto p = *repo.progetto(projectId);
+        change(p);
+        repo.updateProgetto(p);
     }
 
     int addTable(const QString& name, bool selected, const std::vector<FieldSpec>& fields = {},
@@ -82,23 +90,52 @@ protected:
         return id;
     }
 
-    SiteContext context() {
-        return SiteContext{*app, repo, ui, sink, app->state.myStruct.DirDestinazioneAsp, QDate(2026, 3, 5)};
+    // The snapshot of a run of project `id` (default: the fixture's) on 5 March 2026.
+    Site site(const RunOptions& options, int id = 0) {
+        return gen::loadSite(repo, project(id), app->settings, options, QDate(2026, 3, 5));
     }
-
-    const QStringList& file(const QString& path) const { return sink.file(path); }
+    Site site(int id = 0) { return site(RunOptions::forProject(project(id)), id); }
 
     QTemporaryDir home;
     repo::Repository repo;
     std::unique_ptr<core::Application> app;
-    core::RecordingUi ui;
-    gen::MemorySink sink;
     int projectId = 0;
 };
 
+class SiteFixture : public ::testing::Test, public ProjectHome {
+protected:
+    void SetUp() override { ASSERT_TRUE(home.isValid()); }
+
+    // The text the writer table's entry for `path` builds from `s`; a writer's failure
+    // fails the test.
+    static QStringList text(const Site& s, const QString& path) {
+        for (const WriterEntry& w : kWriters) {
+            if (QStringView(w.path) == path) {
+                QStringList problems;
+                const QStringList lines = w.writer(s, problems);
+                EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+                return lines;
+            }
+        }
+        ADD_FAILURE() << "no writer for " << path.toStdString();
+        return {};
+    }
+    QStringList text(const QString& path) { return text(site(), path); }
+
+    // Runs the whole generation of `s` (the Aruba answer in its options).
+    RunResult run(const Site& s) { return MnuNuovoGenera(app->folder, s, ui); }
+    RunResult run() { return run(site()); }
+
+    core::RecordingUi ui;
+};
+
 // The rule lines of the generated files.
-inline QString eqRule() { return u'\'' + QString(79, u'=') + u' '; }
-inline QString dashRule() { return u'\'' + QString(79, u'-') + u' '; }
+inline QString eqRule() {
+    return u'\'' + QString(79, u'=') + u' ';
+}
+inline QString dashRule() {
+    return u'\'' + QString(79, u'-') + u' ';
+}
 
 // The lines of `lines` from the first equal to `from` up to and including the first equal
 // to `to` after it (empty when `from` is absent).

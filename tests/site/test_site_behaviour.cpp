@@ -30,14 +30,13 @@ protected:
         addTable(u"Elenco"_qs, true, {{u"Clienti.Nome"_qs, u""_qs, 1}}, u"SELECT Nome\r\nFROM \"Clienti\""_qs);
     }
 
-    QString dest() const { return app->state.myStruct.DirDestinazioneAsp; }
+    QString dest() const { return home.filePath(u"sito"_qs); }
 
     // Generates the site; the table templates come from their own writers, not part of this
     // build, so small stand-ins take their place.
     void generate() {
-        ui.answers = {false};
-        MnuNuovoGenera(*app, repo, ui, RunOptions::forProject(app->state.myStruct), QDate(2026, 3, 5));
-        ASSERT_EQ(ui.messages.size(), 1u) << ui.messages[0].text.toStdString();
+        const RunResult r = run();
+        ASSERT_TRUE(r.ok()) << r.failures.join(u'\n').toStdString();
         for (const char* f : {"Include/Table_Template.inc", "Include/CNF_Template.inc"})
             addFile(QString::fromLatin1(f), "<% Response.Write \"modello \" & nomeTabella %>\r\n");
     }
@@ -271,19 +270,13 @@ TEST_F(SiteBehaviour, HostileCatalogueStillGivesASiteThatCompiles) {
     addTable(u"Query 1"_qs, true, {}, u"SELECT 1"_qs);
     addTable(u"Query_1"_qs, true, {}, u"SELECT 2"_qs);
     addTable(u"%Totale #1"_qs, true, {{u"ID"_qs, u"Long"_qs, 4, true}, {u"Sconto %>"_qs, u"Double"_qs, 8}});
-    repo::Progetto p = *repo.progetto(projectId);
-    p.Database = u"Db \"strano\" & <x>.mdb"_qs;
-    p.Autore = u"D'Amico */ --> %>"_qs;
-    repo.updateProgetto(p);
-    openProject(projectId);
+    changeProject([](repo::Progetto& p) {
+        p.Database = u"Db \"strano\" & <x>.mdb"_qs;
+        p.Autore = u"D'Amico */ --> %>"_qs;
+    });
 
-    ui.answers = {false};
-    MnuNuovoGenera(*app, repo, ui, RunOptions::forProject(app->state.myStruct), QDate(2026, 3, 5));
     // The three names no file can hold are reported by the table writer; nothing else fails.
-    QStringList failures;
-    for (const auto& m : ui.messages)
-        if (m.icon == core::Icon::Critical)
-            failures << m.text;
+    const QStringList failures = run().failures;
     EXPECT_EQ(failures.size(), 3) << failures.join(u'\n').toStdString();
     for (const QString& f : failures)
         EXPECT_TRUE(f.startsWith(u"Procedura CreaTabella - "_qs)) << f.toStdString();

@@ -8,6 +8,8 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <algorithm>
+
 using namespace zolvent;
 using namespace zolvent::site;
 using namespace zolvent::site::testing;
@@ -26,6 +28,20 @@ QMap<QString, QByteArray> tree(const QString& root) {
     return out;
 }
 
+// "line N: expected <...> got <...>" for the first line where two files differ.
+QString firstDifference(const QByteArray& expected, const QByteArray& actual) {
+    const QList<QByteArray> e = expected.split('\n'), a = actual.split('\n');
+    for (qsizetype i = 0; i < std::max(e.size(), a.size()); ++i) {
+        const QByteArray x = i < e.size() ? e[i] : QByteArray("<end of file>");
+        const QByteArray y = i < a.size() ? a[i] : QByteArray("<end of file>");
+        if (x != y)
+            return QStringLiteral("line %1:\n  expected: %2\n  actual:   %3")
+                .arg(i + 1)
+                .arg(QString::fromLatin1(x.trimmed()), QString::fromLatin1(y.trimmed()));
+    }
+    return QStringLiteral("same lines, other bytes");
+}
+
 class SiteGolden : public SiteFixture {};
 
 TEST_F(SiteGolden, SmallSiteMatchesTheGoldenFiles) {
@@ -39,12 +55,10 @@ TEST_F(SiteGolden, SmallSiteMatchesTheGoldenFiles) {
              {{u"Clienti.Nome"_qs, u""_qs, 1}, {u"Sum(Ordini.Totale) AS Somma"_qs, u""_qs, 1}},
              u"SELECT Clienti.Nome, Sum(Ordini.Totale) AS Somma FROM Clienti INNER JOIN Ordini ON Clienti.ID = "
              u"Ordini.IdCliente GROUP BY Clienti.Nome"_qs);
-    ui.answers = {false};
-    const RunResult r = MnuNuovoGenera(*app, repo, ui, RunOptions::forProject(app->state.myStruct), QDate(2026, 3, 5));
-    ASSERT_TRUE(r.generated);
-    ASSERT_EQ(ui.messages.size(), 1u) << ui.messages[0].text.toStdString();
+    const RunResult r = run();
+    ASSERT_TRUE(r.ok()) << r.failures.join(u'\n').toStdString();
 
-    const QMap<QString, QByteArray> actual = tree(app->state.myStruct.DirDestinazioneAsp);
+    const QMap<QString, QByteArray> actual = tree(project().DirDestinazioneAsp);
     const QString golden = QStringLiteral(ZOLVENT_SITE_GOLDEN_DIR);
     if (qEnvironmentVariable("ZOLVENT_UPDATE_GOLDEN") == u"1"_qs) {
         QDir(golden).removeRecursively();
@@ -60,8 +74,14 @@ TEST_F(SiteGolden, SmallSiteMatchesTheGoldenFiles) {
     const QMap<QString, QByteArray> expected = tree(golden);
     ASSERT_FALSE(expected.isEmpty()) << "no golden files in " << golden.toStdString();
     EXPECT_EQ(actual.keys(), expected.keys());
-    for (auto it = expected.begin(); it != expected.end(); ++it)
-        EXPECT_TRUE(actual.value(it.key()) == it.value()) << it.key().toStdString() << " differs from the golden file";
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        const QByteArray got = actual.value(it.key());
+        if (got != it.value())
+            ADD_FAILURE() << it.key().toStdString() << " differs from the golden file, "
+                          << firstDifference(it.value(), got).toStdString()
+                          << "\nIf the change is meant: tests/site/regen-golden.sh [build-dir], then review "
+                             "git diff tests/site/golden";
+    }
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+
+#include <set>
 
 using namespace zolvent;
 using namespace zolvent::site;
@@ -23,7 +26,7 @@ const QString kSuccess = u"Compilazione moduli e creazione Progetto effettuato c
 
 class SiteRun : public SiteFixture {
 protected:
-    QString dest() const { return app->state.myStruct.DirDestinazioneAsp; }
+    QString dest() const { return home.filePath(u"sito"_qs); }
     QString destFile(const QString& rel) const { return core::resolvePath(dest(), rel); }
 
     static QByteArray read(const QString& path) {
@@ -36,9 +39,29 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-
-    RunResult run(const RunOptions& o) { return MnuNuovoGenera(*app, repo, ui, o, QDate(2026, 3, 5)); }
-    RunResult run() { return run(RunOptions::forProject(app->state.myStruct)); }
+    // Every file under the destination with its content.
+    QMap<QString, QByteArray> files() const {
+        QMap<QString, QByteArray> out;
+        QDirIterator it(dest(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            out[QDir(dest()).relativeFilePath(path)] = read(path);
+        }
+        return out;
+    }
+    // The one message of a run that failed: its failures counted and listed.
+    void expectFailureMessage(const RunResult& r) {
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].icon, core::Icon::Critical);
+        EXPECT_EQ(ui.messages[0].title, u"Errore"_qs);
+        const QString count = r.failures.size() == 1 ? u"1 passo non riuscito"_qs
+                                                     : QStringLiteral("%1 passi non riusciti").arg(r.failures.size());
+        EXPECT_TRUE(ui.messages[0].text.startsWith(u"Creazione Progetto non completata: "_qs + count))
+            << ui.messages[0].text.toStdString();
+        for (const QString& f : r.failures)
+            EXPECT_TRUE(ui.messages[0].text.contains(f)) << f.toStdString();
+        EXPECT_FALSE(ui.messages[0].text.contains(kSuccess));
+    }
 };
 
 TEST_F(SiteRun, NothingSelectedWritesNothing) {
@@ -50,14 +73,15 @@ TEST_F(SiteRun, NothingSelectedWritesNothing) {
                                    u"-->>  Seleziona prima le tabelle da generare  <<--"_qs);
     EXPECT_EQ(ui.messages[0].icon, core::Icon::Critical);
     EXPECT_EQ(ui.messages[0].title, u"OK"_qs);
-    EXPECT_TRUE(ui.questions.empty());
     EXPECT_FALSE(QFileInfo::exists(dest()));
     EXPECT_FALSE(app->folder.exists(u"LOG/LogoZolvent(1).txt"));
 }
 
 TEST_F(SiteRun, UnreadableSelectionIsReportedThenTheRunStops) {
+    const core::MyStruct p = project();
     repo.close();
-    run();
+    const RunResult r = run(gen::loadSite(repo, p, app->settings, RunOptions::forProject(p), QDate(2026, 3, 5)));
+    EXPECT_FALSE(r.ok());
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_TRUE(ui.messages[0].text.startsWith(u"Procedura MnuNuovoGenera - "_qs));
     EXPECT_TRUE(ui.messages[0].text.endsWith(u"\r\nNomeFile = "_qs));
@@ -70,20 +94,12 @@ TEST_F(SiteRun, WholeRunWritesTheTreeAndTablesInNameOrder) {
         addTable(t, true, {{u"ID"_qs, u"Long"_qs, 4, true}});
     addTable(u"Scartata"_qs, false);
     put(app->folder.path(u"LOG/PaginaUnica.ini"), "Pagina\r\n");
-    app->state.DatabaseCorrente = u"vecchio"_qs;
-    ui.answers = {false};
 
     const RunResult r = run();
-    EXPECT_TRUE(r.generated);
+    EXPECT_TRUE(r.ok());
     EXPECT_EQ(r.tables, (QStringList{u"Articoli"_qs, u"Clienti"_qs, u"Ordini"_qs}));
-    EXPECT_EQ(ui.eventsProcessed >= 3, true);
-    ASSERT_EQ(ui.questions.size(), 1u);
-    EXPECT_EQ(ui.questions[0].text, u"Vuoi generare i file per il SERVER ARUBA?"_qs);
-    EXPECT_EQ(ui.questions[0].icon, core::Icon::Information);
-    EXPECT_EQ(ui.questions[0].title, u"Compilazione per Pendrano o Locale"_qs);
-    EXPECT_FALSE(app->state.FlagAruba);
-    EXPECT_EQ(app->state.DatabaseCorrente, u"Esempio.mdb"_qs);
-    EXPECT_EQ(app->state.AutoreCorrente, u"Mario Rossi"_qs);
+    EXPECT_GE(ui.eventsProcessed, 3);
+    EXPECT_TRUE(ui.questions.empty()); // the Aruba answer is an option of the run
 
     ASSERT_EQ(ui.messages.size(), 1u) << ui.messages[0].text.toStdString();
     EXPECT_EQ(ui.messages[0].text, kSuccess);
@@ -106,16 +122,40 @@ TEST_F(SiteRun, WholeRunWritesTheTreeAndTablesInNameOrder) {
     EXPECT_FALSE(app->folder.exists(u"LOG/PaginaUnica.ini"));
 }
 
+// A sink that notes the order of what it is given.
+class OrderSink : public gen::MemorySink {
+public:
+    void write(const QString& path, const QStringList& lines) override {
+        order << path;
+        MemorySink::write(path, lines);
+    }
+    QStringList order;
+};
+
+TEST_F(SiteRun, WritesTheSiteFilesThenThePagesOfEachTable) {
+    addTable(u"Ordini"_qs, true);
+    addTable(u"Clienti"_qs, true);
+    OrderSink sink;
+    const RunResult r = MnuNuovoGenera(app->folder, site(), ui, sink);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(sink.order, (QStringList{u"js/VerificaSfondo.js"_qs, u"Include/CNF_Template.inc"_qs, u"Include/Config.inc"_qs,
+                                       u"Include/Common.inc"_qs, u"Include/Table_template.inc"_qs, u"Default.asp"_qs,
+                                       u"Index.asp"_qs, u"Login.asp"_qs, u"Logout.asp"_qs, u"Menu.asp"_qs,
+                                       u"Registra.asp"_qs, u"Clienti.asp"_qs, u"ClientiCnf.asp"_qs, u"Ordini.asp"_qs,
+                                       u"OrdiniCnf.asp"_qs}));
+    EXPECT_EQ(sink.folders, (std::set<QString>{u"Include"_qs, u"Js"_qs, u"Picture"_qs, u"Log"_qs}));
+}
+
 TEST_F(SiteRun, ArubaAnswerChoosesTheDatabaseVariant) {
     addTable(u"Clienti"_qs, true);
-    ui.answers = {true};
-    run();
-    EXPECT_TRUE(app->state.FlagAruba);
+    Site s = site();
+    s.options.aruba = true;
+    run(s);
     EXPECT_TRUE(read(destFile(u"Include/Config.inc"_qs)).contains("DB_PATH = Server.MapPath(\"/mdb-database/Esempio.mdb\") \r\n"));
 }
 
 TEST_F(SiteRun, SettingsLogLinesAndTheirReadBack) {
-    RunOptions o = RunOptions::forProject(app->state.myStruct);
+    RunOptions o = RunOptions::forProject(project());
     o.check1 = 1;
     o.check2 = 1;
     o.check5 = 1;
@@ -128,14 +168,16 @@ TEST_F(SiteRun, SettingsLogLinesAndTheirReadBack) {
     EXPECT_EQ(lines, (QStringList{u" 1 "_qs, u"capo"_qs, u""_qs, dest(), u" 1 "_qs, u" 1 "_qs, u" 0 "_qs, u"True"_qs,
                                   u"True"_qs, u" 0 "_qs, u" 0 "_qs, u" 2 "_qs, u" 0 "_qs, u" 1 "_qs, u" 0 "_qs,
                                   u"Mario Rossi"_qs}));
-    // Read back: numbers as printed, words as 0.
-    EXPECT_EQ(core::readNumber(lines[5]), 1);
-    EXPECT_EQ(core::readNumber(lines[7]), 0);
-    EXPECT_EQ(core::readNumber(lines[11]), 2);
+    // Read back: the check boxes as printed, the words of the enabled states as 0.
+    const RunOptions back = recordedOptions(lines, RunOptions::forProject(project()));
+    EXPECT_EQ(settingsLogLines(back),
+              (QStringList{u" 1 "_qs, u"admin"_qs, u""_qs, dest(), u" 1 "_qs, u" 1 "_qs, u" 0 "_qs, u"False"_qs,
+                           u"False"_qs, u" 0 "_qs, u" 0 "_qs, u" 2 "_qs, u" 0 "_qs, u" 1 "_qs, u" 0 "_qs,
+                           u"Mario Rossi"_qs}));
 
     addTable(u"Clienti"_qs, true);
-    run(o);
-    const QString path = settingsLogPath(*app, projectId);
+    run(site(o));
+    const QString path = settingsLogPath(app->folder, projectId);
     EXPECT_TRUE(path.endsWith(QStringLiteral("/LOG/LogoZolvent(%1).txt").arg(projectId)));
     EXPECT_EQ(core::readTextLines(path), lines);
     EXPECT_TRUE(read(path).endsWith("Mario Rossi\r\n"));
@@ -175,43 +217,82 @@ TEST_F(SiteRun, PicturesInOrderManualOnlyIntoANewLogFolder) {
 
 TEST_F(SiteRun, OpensTheSiteFolderWhenAsked) {
     addTable(u"Clienti"_qs, true);
-    RunOptions o = RunOptions::forProject(app->state.myStruct);
+    RunOptions o = RunOptions::forProject(project());
     o.check7 = 1;
-    run(o);
+    run(site(o));
     EXPECT_EQ(ui.opened, QStringList{dest()});
 }
 
-TEST_F(SiteRun, DestinationThatCannotBeCreatedIsReportedAndTheRunEnds) {
+TEST_F(SiteRun, DestinationIsCreatedWithItsMissingParents) {
     addTable(u"Clienti"_qs, true);
-    repo::Progetto p = *repo.progetto(projectId);
-    p.DirDestinazioneAsp = home.filePath(u"manca/sito"_qs);
-    repo.updateProgetto(p);
-    openProject(projectId);
-    put(app->folder.path(u"Picture/home.jpg"), "h");
-
-    run();
-    ASSERT_GE(ui.messages.size(), 3u);
-    EXPECT_TRUE(ui.messages[0].text.startsWith(u"Procedura MnuNuovoGenera - "_qs));
-    bool sawPicture = false, sawWriter = false;
-    for (const auto& m : ui.messages) {
-        if (m.text.startsWith(u"Procedura MnuNuovoGenera - "_qs) &&
-            m.text.endsWith(u"NomeFile = "_qs + app->folder.path(u"Picture/home.jpg")))
-            sawPicture = true;
-        if (m.text.startsWith(u"Procedura CreaConfig - "_qs))
-            sawWriter = true;
-    }
-    EXPECT_TRUE(sawPicture);
-    EXPECT_TRUE(sawWriter);
-    EXPECT_EQ(ui.messages.back().text, kSuccess);
-    EXPECT_FALSE(QFileInfo::exists(dest()));
+    changeProject([&](repo::Progetto& p) { p.DirDestinazioneAsp = home.filePath(u"a/b/c"_qs); });
+    const RunResult r = run();
+    EXPECT_TRUE(r.ok()) << r.failures.join(u'\n').toStdString();
+    EXPECT_TRUE(QFileInfo(home.filePath(u"a/b/c/Include/Config.inc"_qs)).isFile());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, kSuccess);
 }
 
-TEST_F(SiteRun, WriterTableKeepsThePlacesOfTheTemplateWriters) {
-    ASSERT_EQ(kWriters.size(), 9u);
-    EXPECT_EQ(QStringView(kWriters[1].files), u"Include/CNF_Template.inc");
-    EXPECT_EQ(QStringView(kWriters[4].files), u"Include/Table_template.inc");
-    EXPECT_EQ(QStringView(kWriters[0].files), u"js/VerificaSfondo.js");
-    EXPECT_EQ(QStringView(kWriters[8].files), u"Registra.asp");
+TEST_F(SiteRun, DestinationThatCannotBeCreatedEndsTheRunWithOneFailure) {
+    addTable(u"Clienti"_qs, true);
+    put(home.filePath(u"file"_qs), "x"); // a file where a folder should be
+    changeProject([&](repo::Progetto& p) { p.DirDestinazioneAsp = home.filePath(u"file/sito"_qs); });
+    put(app->folder.path(u"Picture/home.jpg"), "h");
+
+    const RunResult r = run();
+    EXPECT_TRUE(r.generated);
+    ASSERT_EQ(r.failures.size(), 1);
+    EXPECT_TRUE(r.failures[0].startsWith(u"Procedura MnuNuovoGenera - Impossibile creare la cartella "_qs));
+    expectFailureMessage(r);
+}
+
+TEST_F(SiteRun, FailuresAreReportedUnderTheLabelOfTheirWriterInOneMessage) {
+    addTable(u"Clienti"_qs, true);
+    addTable(u"Nome \"doppio\""_qs, true);
+    addTable(u"a|b"_qs, true);
+    // A folder in the way of some files: the rename fails.
+    for (const QString& f : {u"Menu.asp/x"_qs, u"Include/Config.inc/x"_qs, u"Logout.asp/x"_qs, u"ClientiCnf.asp/x"_qs})
+        QDir().mkpath(dest() + u'/' + f);
+
+    const RunResult r = run();
+    EXPECT_FALSE(r.ok());
+    QStringList labels;
+    for (const QString& f : r.failures)
+        labels << f.section(u" - "_qs, 0, 0);
+    EXPECT_EQ(labels, (QStringList{u"Procedura CreaConfig"_qs, u"Procedura CreaLogin"_qs, u"Procedura CreaMenu"_qs,
+                                   u"Procedura CreaTabella"_qs, u"Procedura CreaTabella"_qs, u"Procedura CreaTabella"_qs}));
+    EXPECT_EQ(r.tables, QStringList{}); // Clienti lost its configuration page; the others no file can hold
+    EXPECT_TRUE(QFileInfo(destFile(u"Clienti.asp"_qs)).isFile());
+    EXPECT_TRUE(QFileInfo(destFile(u"Login.asp"_qs)).isFile());
+    expectFailureMessage(r);
+}
+
+TEST_F(SiteRun, FailedReadsKeepTheOldFilesAndTheRunFails) {
+    addTable(u"Clienti"_qs, true, {{u"ID"_qs, u"Long"_qs, 4, true}});
+    put(app->folder.path(u"Picture/home.jpg"), "nuova");
+    put(app->folder.path(u"Picture/login.jpg"), "nuova");
+    ASSERT_TRUE(run().ok());
+    put(destFile(u"Picture/home.jpg"_qs), "vecchia");
+    const QMap<QString, QByteArray> before = files();
+
+    // A picture whose read fails halfway (the kernel refuses reads of this file) and a
+    // repository that has lost the fields' table since the project was opened.
+    QFile::remove(app->folder.path(u"Picture/home.jpg"));
+    ASSERT_TRUE(QFile::link(u"/proc/self/mem"_qs, app->folder.path(u"Picture/home.jpg")));
+    repo.exec(u"ALTER TABLE Campi RENAME TO CampiPersi"_qs);
+    ui.messages.clear();
+    const RunResult r = run();
+
+    EXPECT_FALSE(r.ok());
+    const QMap<QString, QByteArray> after = files();
+    EXPECT_EQ(after.value(u"Picture/home.jpg"_qs), "vecchia");
+    EXPECT_EQ(after.value(u"Include/Config.inc"_qs), before.value(u"Include/Config.inc"_qs));
+    EXPECT_EQ(after.keys(), before.keys()); // no temporary left behind
+    ASSERT_EQ(r.failures.size(), 2) << r.failures.join(u'\n').toStdString();
+    EXPECT_TRUE(r.failures[0].startsWith(u"Procedura MnuNuovoGenera - Impossibile leggere "_qs));
+    EXPECT_TRUE(r.failures[0].endsWith(u"NomeFile = "_qs + app->folder.path(u"Picture/home.jpg")));
+    EXPECT_TRUE(r.failures[1].startsWith(u"Procedura CreaConfig - "_qs));
+    expectFailureMessage(r);
 }
 
 } // namespace

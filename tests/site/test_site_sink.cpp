@@ -1,7 +1,7 @@
 // The run's sink: Windows-1252 / CR LF files, names matched without regard to case, a failed
 // write leaves the old file and no temporary behind.
 
-#include "generator/site/site_sink.h"
+#include "generator/common/sink.h"
 
 #include "core/error.h"
 #include "generator/common/template.h"
@@ -21,7 +21,7 @@ QByteArray read(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-TEST(SiteSink, WritesCrLfWindows1252AndMatchesNamesWithoutCase) {
+TEST(FolderSink, WritesCrLfWindows1252AndMatchesNamesWithoutCase) {
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(u"Include"_qs);
     QFile old(dir.filePath(u"DEFAULT.ASP"_qs));
@@ -29,7 +29,7 @@ TEST(SiteSink, WritesCrLfWindows1252AndMatchesNamesWithoutCase) {
     old.write("vecchio");
     old.close();
 
-    site::SiteSink sink(dir.path());
+    gen::FolderSink sink(dir.path());
     sink.write(u"include\\Common.inc"_qs, {u"utilità "_qs, u""_qs});
     sink.write(u"Default.asp"_qs, {u"nuovo"_qs});
     sink.write(u"Nuovo.asp"_qs, {u"a"_qs});
@@ -41,9 +41,9 @@ TEST(SiteSink, WritesCrLfWindows1252AndMatchesNamesWithoutCase) {
               (QStringList{u"DEFAULT.ASP"_qs, u"Nuovo.asp"_qs}));
 }
 
-TEST(SiteSink, FailedWriteLeavesWhatWasThereAndNoTemporary) {
+TEST(FolderSink, FailedWriteLeavesWhatWasThereAndNoTemporary) {
     QTemporaryDir dir;
-    site::SiteSink sink(dir.path());
+    gen::FolderSink sink(dir.path());
     EXPECT_THROW(sink.write(u"Manca/Config.inc"_qs, {u"x"_qs}), core::IoError);
 
     // A folder in the way of the file: the rename fails, the folder keeps its content.

@@ -21,16 +21,10 @@ const QString kMarkerQuery = u"'------------- scritto da ScrividictQuery  ------
 
 class SiteWriters : public SiteFixture {
 protected:
-    QStringList config() {
-        SiteContext ctx = context();
-        CreaConfig(ctx);
-        return file(u"Include/Config.inc"_qs);
-    }
+    QStringList config() { return text(u"Include/Config.inc"_qs); }
 };
 
 TEST_F(SiteWriters, HomePagesAreTheTenLinesBothTimes) {
-    SiteContext ctx = context();
-    CreaDefault(ctx);
     const QString rule = u"'"_qs + QString(69, u'=') + u"  "_qs;
     const QStringList expected = {u"<%  "_qs,
                                   rule,
@@ -42,14 +36,12 @@ TEST_F(SiteWriters, HomePagesAreTheTenLinesBothTimes) {
                                   u"    Response.Redirect \"Menu.asp\"  "_qs,
                                   u"End If  "_qs,
                                   u"%>  "_qs};
-    EXPECT_EQ(file(u"Default.asp"_qs), expected);
-    EXPECT_EQ(file(u"Index.asp"_qs), expected);
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(text(u"Default.asp"_qs), expected);
+    EXPECT_EQ(text(u"Index.asp"_qs), expected);
 }
 
 TEST_F(SiteWriters, TablePageAndItsConfigurationPage) {
-    SiteContext ctx = context();
-    CreaTabella(ctx, u"Clienti"_qs);
+    const Site s = site();
     const QStringList header = {eqRule(), u"' Programma creato con IA - Esempio.mdb - Autore:  Mario Rossi"_qs,
                                 u"' Data creazione: 07/11/2026 "_qs};
     QStringList page = {u"<%@ Language=\"VBScript\" %> "_qs, u"<% "_qs};
@@ -59,37 +51,21 @@ TEST_F(SiteWriters, TablePageAndItsConfigurationPage) {
          << u"<!--#include file=\"include/Common.inc\"--> "_qs << u"<% "_qs << u"Call CheckLogin() "_qs
          << u"Dim nomeTabella "_qs << u"nomeTabella = \"Clienti\""_qs << u"%> "_qs
          << u"<!--#include file=\"include/Table_Template.inc\"--> "_qs;
-    EXPECT_EQ(file(u"Clienti.asp"_qs), page);
+    EXPECT_EQ(CreaTabella(s, u"Clienti"_qs), page);
 
     QStringList cnf = page;
     cnf[5] = u"' File: ClientiCNF.asp "_qs;
     cnf[6] = u"' Descrizione: Configurazione campi visualizzabili per la tabella CLIENTI. "_qs;
     cnf.last() = u"<!--#include file=\"include/CNF_Template.inc\"--> "_qs;
-    EXPECT_EQ(file(u"ClientiCnf.asp"_qs), cnf);
+    EXPECT_EQ(CreaTabellaCnf(s, u"Clienti"_qs), cnf);
 }
 
 TEST_F(SiteWriters, TablePageNamesKeepTheirBlanksAndQuotesAreEscaped) {
-    SiteContext ctx = context();
-    CreaTabella(ctx, u" Ordini "_qs);
-    CreaTabella(ctx, u"L'anno & mese"_qs);
-    EXPECT_EQ(file(u" Ordini .asp"_qs)[14], u"nomeTabella = \"Ordini\""_qs);
-    EXPECT_EQ(file(u" Ordini Cnf.asp"_qs)[14], u"nomeTabella = \"Ordini\""_qs);
-    EXPECT_EQ(file(u" Ordini .asp"_qs)[5], u"' File:  Ordini .asp "_qs);
-    EXPECT_EQ(file(u"L'anno & mese.asp"_qs)[14], u"nomeTabella = \"L'anno & mese\""_qs);
-    EXPECT_TRUE(ui.messages.empty());
-}
-
-TEST_F(SiteWriters, TableNameThatNoFileCanHoldIsReportedAndNothingWritten) {
-    SiteContext ctx = context();
-    for (const QString& name : {u"Nome \"doppio\""_qs, u"a/b"_qs, u"<x>"_qs, u"  "_qs, u"a|b"_qs, u"a\r\nb"_qs}) {
-        ui.messages.clear();
-        CreaTabella(ctx, name);
-        ASSERT_EQ(ui.messages.size(), 1u) << name.toStdString();
-        EXPECT_TRUE(ui.messages[0].text.startsWith(u"Procedura CreaTabella - "_qs));
-        EXPECT_EQ(ui.messages[0].icon, core::Icon::Critical);
-        EXPECT_EQ(ui.messages[0].title, u"Errore"_qs);
-    }
-    EXPECT_TRUE(sink.files.empty());
+    const Site s = site();
+    EXPECT_EQ(CreaTabella(s, u" Ordini "_qs)[14], u"nomeTabella = \"Ordini\""_qs);
+    EXPECT_EQ(CreaTabellaCnf(s, u" Ordini "_qs)[14], u"nomeTabella = \"Ordini\""_qs);
+    EXPECT_EQ(CreaTabella(s, u" Ordini "_qs)[5], u"' File:  Ordini .asp "_qs);
+    EXPECT_EQ(CreaTabella(s, u"L'anno & mese"_qs)[14], u"nomeTabella = \"L'anno & mese\""_qs);
 }
 
 TEST_F(SiteWriters, ConfigHeaderCarriesTodayAndCommonHeaderTheFixedDate) {
@@ -100,9 +76,7 @@ TEST_F(SiteWriters, ConfigHeaderCarriesTodayAndCommonHeaderTheFixedDate) {
                                         u"' Descrizione: Configurazione centralizzata di tabelle, campi e Primary Key. "_qs,
                                         u"'              Tutte le pagine utilizzano SOLO questi array, mai nomi hard-coded. "_qs,
                                         eqRule()}));
-    SiteContext ctx = context();
-    CreaCOMMON(ctx);
-    EXPECT_EQ(file(u"Include/Common.inc"_qs).mid(0, 8),
+    EXPECT_EQ(text(u"Include/Common.inc"_qs).mid(0, 8),
               (QStringList{u"<% "_qs, eqRule(), u"' Programma creato con IA - Esempio.mdb - Autore:  Mario Rossi"_qs,
                            u"' Data creazione: 07/11/2026 "_qs, u"' File: Common.inc "_qs,
                            u"' Descrizione: Funzioni comuni: connessione DB, cifratura, gestione sessioni, "_qs,
@@ -121,8 +95,9 @@ TEST_F(SiteWriters, ConfigDatabaseLocationHasExactlyOneVariant) {
     EXPECT_EQ(local.mid(local.indexOf(localExpected[0]), localExpected.size()), localExpected);
     EXPECT_FALSE(local.join(u'\n').contains(u"Server.MapPath"_qs));
 
-    app->state.FlagAruba = true;
-    const QStringList aruba = config();
+    Site s = site();
+    s.options.aruba = true;
+    const QStringList aruba = text(s, u"Include/Config.inc"_qs);
     const QStringList arubaExpected = {
         u"Const APP_VERSION        = \"1.0.0\" "_qs, u"' per utenza sul sito:  "_qs, u"Dim DB_PATH "_qs,
         u"DB_PATH = Server.MapPath(\"/mdb-database/Esempio.mdb\") "_qs, u"Dim CONN_STRING "_qs,
@@ -270,12 +245,9 @@ TEST_F(SiteWriters, MenuColumnRule) {
         for (int i = 0; i < k.n; ++i)
             addTable(QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')), true, {}, {}, id);
         addTable(u"NonScelta"_qs, false, {}, {}, id);
-        openProject(id);
-        SiteContext ctx = context();
-        CreaMenu(ctx);
         std::vector<int> columns;
         QStringList order;
-        for (const QString& line : file(u"Menu.asp"_qs)) {
+        for (const QString& line : text(site(id), u"Menu.asp"_qs)) {
             if (line.trimmed() == u"<div class=\"colonna\">"_qs)
                 columns.push_back(0);
             if (line.trimmed().startsWith(u"<button class=\"btn\""_qs)) {
@@ -290,7 +262,6 @@ TEST_F(SiteWriters, MenuColumnRule) {
             expectedOrder << QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0'));
         EXPECT_EQ(order, expectedOrder);
     }
-    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(SiteWriters, MenuButtonsEscapeNamesForLinkAndLabel) {
@@ -302,10 +273,9 @@ TEST_F(SiteWriters, MenuButtonsEscapeNamesForLinkAndLabel) {
 }
 
 TEST_F(SiteWriters, MenuTitleAndHeaderNameTheDatabase) {
-    app->state.DatabaseCorrente = u"A&B <x>.mdb"_qs;
-    SiteContext ctx = context();
-    CreaMenu(ctx);
-    const QStringList m = file(u"Menu.asp"_qs);
+    Site s = site();
+    s.database = u"A&B <x>.mdb"_qs;
+    const QStringList m = text(s, u"Menu.asp"_qs);
     EXPECT_TRUE(m.contains(u"    <title>Menu Principale - A&amp;B &lt;x&gt;.mdb</title>"_qs));
     EXPECT_TRUE(m.contains(u"        <h1>Procedure Asp \"A&amp;B &lt;x&gt;.mdb\"</h1>"_qs));
     EXPECT_TRUE(m.contains(u" <!-- scritto damenu.asp -->"_qs));
@@ -313,9 +283,7 @@ TEST_F(SiteWriters, MenuTitleAndHeaderNameTheDatabase) {
 }
 
 TEST_F(SiteWriters, CommonTakesKeyAndInitialUserFromTheSettings) {
-    SiteContext ctx = context();
-    CreaCOMMON(ctx);
-    QStringList c = file(u"Include/Common.inc"_qs);
+    QStringList c = text(u"Include/Common.inc"_qs);
     EXPECT_TRUE(c.contains(u"Const CRYPTO_KEY = \"Fagiolo1953?Zap\" "_qs));
     EXPECT_TRUE(c.contains(u"Const UTENTE_INIZIALE = \"admin\" "_qs));
     const QString cipher = encryptForSite(u"tavol589"_qs, u"Fagiolo1953?Zap"_qs);
@@ -326,8 +294,7 @@ TEST_F(SiteWriters, CommonTakesKeyAndInitialUserFromTheSettings) {
     app->settings.cryptoKey = u"K\"y"_qs;
     app->settings.initialUser = u"capo"_qs;
     app->settings.initialPassword = u"segreta"_qs;
-    CreaCOMMON(ctx);
-    c = file(u"Include/Common.inc"_qs);
+    c = text(u"Include/Common.inc"_qs);
     EXPECT_TRUE(c.contains(u"Const CRYPTO_KEY = \"K\"\"y\" "_qs));
     EXPECT_TRUE(c.contains(u"Const UTENTE_INIZIALE = \"capo\" "_qs));
     EXPECT_TRUE(c.contains(u"Const PASSWORD_INIZIALE_CIFRATA = \""_qs +
@@ -345,12 +312,10 @@ TEST_F(SiteWriters, CipherRepeatsTheKeyEveryKeyLength) {
 }
 
 TEST_F(SiteWriters, LoginShowsTheInitialUserButNotThePassword) {
-    SiteContext ctx = context();
-    CreaLogin(ctx);
-    const QString login = file(u"Login.asp"_qs).join(u'\n');
+    const QString login = text(u"Login.asp"_qs).join(u'\n');
     EXPECT_TRUE(login.contains(u"Utenza iniziale: <b>admin</b>"_qs));
     EXPECT_FALSE(login.contains(u"tavol589"_qs));
-    const QStringList logout = file(u"Logout.asp"_qs);
+    const QStringList logout = text(u"Logout.asp"_qs);
     EXPECT_EQ(logout[3], u"' Programma creato con IA - Esempio.mdb - Autore:   Mario Rossi"_qs);
     EXPECT_EQ(logout[5], u"' File: Logout.asp "_qs);
     EXPECT_TRUE(logout.contains(u"Call DoLogout()"_qs));
@@ -358,10 +323,9 @@ TEST_F(SiteWriters, LoginShowsTheInitialUserButNotThePassword) {
 }
 
 TEST_F(SiteWriters, BackgroundScriptFileAndPageVariants) {
-    app->state.DatabaseCorrente = u"a*/b.mdb"_qs;
-    SiteContext ctx = context();
-    VerificaIsNew(ctx);
-    const QStringList js = file(u"js/VerificaSfondo.js"_qs);
+    Site s = site();
+    s.database = u"a*/b.mdb"_qs;
+    const QStringList js = text(s, u"js/VerificaSfondo.js"_qs);
     EXPECT_EQ(js[0], u"/*"_qs + QString(65, u'='));
     EXPECT_EQ(js[1], u"  Programma creato con IA - a* /b.mdb - Autore: Mario Rossi"_qs);
     EXPECT_EQ(js[2], u"  Data creazione: 07/11/2026 "_qs);
@@ -369,60 +333,45 @@ TEST_F(SiteWriters, BackgroundScriptFileAndPageVariants) {
     EXPECT_EQ(js[5], u"  Descrizione: Verifica se sul <body> è caricato lo sfondo a tutto "_qs);
     EXPECT_EQ(js[6], u"               schermo \"Picture/Rettangolo.jpg\". "_qs);
     EXPECT_EQ(js[7], QString(65, u'=') + u"*/"_qs);
-    const QString text = js.join(u'\n');
-    EXPECT_TRUE(text.contains(u"function verificaSfondoBody(onResult) {"_qs));
-    EXPECT_FALSE(text.contains(u"attachment === \"fixed\""_qs));
+    const QString script = js.join(u'\n');
+    EXPECT_TRUE(script.contains(u"function verificaSfondoBody(onResult) {"_qs));
+    EXPECT_FALSE(script.contains(u"attachment === \"fixed\""_qs));
 
-    CreaMenu(ctx);
-    EXPECT_TRUE(file(u"Menu.asp"_qs).join(u'\n').contains(u"attachment === \"fixed\" || attachment === \"scroll\""_qs));
+    EXPECT_TRUE(text(s, u"Menu.asp"_qs).join(u'\n').contains(u"attachment === \"fixed\" || attachment === \"scroll\""_qs));
 }
 
-// A sink whose every write fails.
-class FailingSink : public gen::Sink {
-public:
-    void write(const QString& path, const QStringList&) override {
-        throw core::IoError(QStringLiteral("Impossibile scrivere %1").arg(path));
-    }
-};
-
-TEST_F(SiteWriters, EachWriterReportsWithItsOwnLabelAndGoesOn) {
+TEST_F(SiteWriters, ConfigWithoutItsCatalogueIsRefusedWithoutItsQueriesStillWritten) {
     addTable(u"Clienti"_qs, true, {{u"ID"_qs, u"Long"_qs, 4, true}});
-    struct Case {
-        Writer writer;
-        const char16_t* label;
-        size_t files;
-    };
-    const Case cases[] = {{&VerificaIsNew, u"Procedura VerificaIsNew - ", 1}, {&CreaConfig, u"Procedura CreaConfig - ", 1},
-                          {&CreaCOMMON, u"Procedura CreaCOMMON - ", 1},       {&CreaDefault, u"Procedura CreaDefault - ", 2},
-                          {&CreaLogin, u"Procedura CreaLogin - ", 2},         {&CreaMenu, u"Procedura CreaMenu - ", 1},
-                          {&RegistraMy, u"Procedura RegistraMy - ", 1}};
-    FailingSink failing;
-    SiteContext ctx{*app, repo, ui, failing, u"/nowhere"_qs, QDate(2026, 3, 5)};
-    for (const Case& k : cases) {
-        ui.messages.clear();
-        k.writer(ctx);
-        ASSERT_EQ(ui.messages.size(), k.files) << QString::fromUtf16(k.label).toStdString();
-        for (const auto& m : ui.messages) {
-            EXPECT_TRUE(m.text.startsWith(QString::fromUtf16(k.label))) << m.text.toStdString();
-            EXPECT_EQ(m.icon, core::Icon::Critical);
-            EXPECT_EQ(m.title, u"Errore"_qs);
+    const Site good = site();
+    // Each catalogue section that could not be read: the file is not built.
+    for (int k = 0; k < 4; ++k) {
+        Site s = good;
+        const QString why = u"lettura non riuscita"_qs;
+        if (k == 0)
+            s.selectedInOrder = gen::Section<QStringList>::failed(why);
+        if (k == 1)
+            s.tableNames = gen::Section<QStringList>::failed(why);
+        if (k == 2)
+            s.fields = decltype(s.fields)::failed(why);
+        if (k == 3)
+            s.keys = decltype(s.keys)::failed(why);
+        QStringList problems;
+        try {
+            CreaConfig(s, problems);
+            ADD_FAILURE() << "section " << k << " missing, the file was still built";
+        } catch (const core::Error& e) {
+            EXPECT_EQ(core::describe(e), why);
         }
     }
-    ui.messages.clear();
-    CreaTabella(ctx, u"Clienti"_qs);
-    ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_TRUE(ui.messages[0].text.startsWith(u"Procedura CreaTabella - "_qs));
-}
-
-TEST_F(SiteWriters, ConfigReportsARepositoryFailureAndStillWritesAValidFile) {
-    addTable(u"Clienti"_qs, true, {{u"ID"_qs, u"Long"_qs, 4, true}});
-    repo.close();
-    const QStringList c = config();
-    EXPECT_GE(ui.messages.size(), 1u);
-    for (const auto& m : ui.messages)
-        EXPECT_TRUE(m.text.startsWith(u"Procedura CreaConfig - "_qs));
+    // Without the published queries the file is complete but for them, and says so.
+    Site s = good;
+    s.queries = decltype(s.queries)::failed(u"query illeggibili"_qs);
+    QStringList problems;
+    const QStringList c = CreaConfig(s, problems);
+    EXPECT_EQ(problems, QStringList{u"query illeggibili"_qs});
     EXPECT_TRUE(c.contains(u"   Dim dictQuery"_qs));
-    EXPECT_TRUE(c.contains(u"arrTabelle = Array() "_qs));
+    EXPECT_TRUE(c.contains(u"dictPK.Add \"Clienti\", \"ID\" "_qs));
+    EXPECT_EQ(c.last(), u"%> "_qs);
 }
 
 } // namespace

@@ -1,16 +1,10 @@
 #include "site_builder.h"
 
-#include "core/application.h"
-#include "core/recording_ui.h"
-#include "generator/common/sink.h"
-#include "generator/site/cnf_template.h"
-#include "generator/site/table_template.h"
-#include "generator/site/writers.h"
-#include "repository/repository.h"
+#include "../site/site_fixture.h"
 
-#include <QDir>
+#include "generator/site/run.h"
+
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace zolvent::tabletpl {
 
@@ -22,78 +16,45 @@ struct FieldDef {
     bool key;
 };
 
-void addTable(repo::Repository& repo, int project, const QString& name, std::initializer_list<FieldDef> fields) {
-    repo::Tabella t;
-    t.IdProgetto = project;
-    t.NomeTabella = name;
-    t.Seleziona = true;
-    const int id = repo.addTabella(t);
+void addTable(site::testing::ProjectHome& home, const QString& name, std::initializer_list<FieldDef> fields) {
+    std::vector<site::testing::FieldSpec> specs;
     for (const FieldDef& f : fields) {
-        repo::Campo c;
-        c.IdTabella = id;
-        c.IdProgetto = project;
-        c.Campo = QString::fromUtf16(f.name);
-        c.Tipo = QString::fromUtf16(f.type);
-        c.Size = c.Tipo == u"Testo" ? 50 : 4;
-        c.Index = f.key;
-        repo.addCampo(c);
+        const QString type = QString::fromUtf16(f.type);
+        specs.emplace_back(QString::fromUtf16(f.name), type, type == u"Testo" ? 50 : 4, f.key);
     }
+    home.addTable(name, true, specs);
 }
 
 } // namespace
 
 QString buildSampleSite(const QString& folder) {
-    QTemporaryDir home;
-    QDir().mkpath(home.filePath(u"Database"_qs));
-    const QString repoPath = home.filePath(u"Database/Zolvent.MDB"_qs);
-    repo::Repository::create(repoPath);
-    repo::Repository repo;
-    repo.open(repoPath);
-
-    repo::Progetto p;
-    p.Nomeprogetto = u"Prova"_qs;
-    p.Database = u"Prova.mdb"_qs;
-    p.DirDestinazioneAsp = folder;
-    p.Autore = u"Anna Verdi"_qs;
-    p.GridNRow = 10;
-    const int project = repo.addProgetto(p);
-    addTable(repo, project, u"Clienti"_qs,
+    site::testing::ProjectHome home(folder);
+    home.changeProject([](repo::Progetto& p) {
+        p.Database = u"Prova.mdb"_qs;
+        p.Autore = u"Anna Verdi"_qs;
+        p.GridNRow = 10;
+    });
+    addTable(home, u"Clienti"_qs,
              {{u"ID", u"Long", true}, {u"Nome", u"Testo", false}, {u"Attivo", u"Boolean", false},
               {u"Eta", u"Long", false}, {u"Note", u"Memo", false}});
-    addTable(repo, project, u"Codici"_qs,
+    addTable(home, u"Codici"_qs,
              {{u"Codice", u"Testo", true}, {u"Descrizione", u"Testo", false}, {u"Immagine", u"LongBinary", false}});
-    addTable(repo, project, u"Appunti"_qs, {{u"Testo", u"Testo", false}, {u"Valore", u"Long", false}});
-    addTable(repo, project, u"Numeri"_qs, {{u"ID", u"Long", true}, {u"Valore", u"Long", false}});
-    addTable(repo, project, u"L'ordine & co"_qs,
+    addTable(home, u"Appunti"_qs, {{u"Testo", u"Testo", false}, {u"Valore", u"Long", false}});
+    addTable(home, u"Numeri"_qs, {{u"ID", u"Long", true}, {u"Valore", u"Long", false}});
+    addTable(home, u"L'ordine & co"_qs,
              {{u"Cod", u"Long", true}, {u"Prezzo (euro)", u"Long", false}, {u"Nome \"breve\"", u"Testo", false},
               {u"a<b>", u"Testo", false}});
 
-    core::Application app(home.path());
-    app.state.IdProgettoCorrente = project;
-    app.state.DatabaseCorrente = p.Database;
-    app.state.AutoreCorrente = p.Autore;
-    app.state.myStruct.ID = project;
-    app.state.myStruct.Database = p.Database;
-    app.state.myStruct.Autore = p.Autore;
-    app.state.myStruct.DirDestinazioneAsp = folder;
-    app.state.myStruct.GridNRow = p.GridNRow;
-
-    QDir().mkpath(folder + u"/Include"_qs);
+    site::Site s = home.site();
+    s.today = QDate(2026, 12, 13);
     core::RecordingUi ui;
-    gen::FolderSink sink(folder);
-    site::SiteContext ctx{app, repo, ui, sink, folder, QDate(2026, 12, 13)};
-    site::CreaCNFTemplate(ctx);
-    site::CreaConfig(ctx);
-    site::CreaCOMMON(ctx);
-    site::CreaTableTemplate(ctx);
-    for (const QString& t : {u"Appunti"_qs, u"Clienti"_qs, u"Codici"_qs, u"L'ordine & co"_qs, u"Numeri"_qs})
-        site::CreaTabella(ctx, t);
+    const site::RunResult r = site::MnuNuovoGenera(home.app->folder, s, ui);
 
     // The tests' way in: the session keys a successful login sets.
     QFile entra(folder + u"/Entra.asp"_qs);
     if (entra.open(QIODevice::WriteOnly))
         entra.write("<%\r\nSession(\"LoggedIn\") = \"1\"\r\nSession(\"Utente\") = \"admin\"\r\n%>\r\nok\r\n");
-    return ui.texts().join(u'\n');
+    return r.failures.join(u'\n');
 }
 
 } // namespace zolvent::tabletpl

@@ -1,8 +1,6 @@
 // The text of the two templates: values of the run in their places, every element, id,
 // class, caption, message, session key and request parameter the pages rely on.
 
-#include "core/recording_ui.h"
-#include "generator/common/sink.h"
 #include "generator/site/cnf_template.h"
 #include "generator/site/table_template.h"
 #include "site_builder.h"
@@ -17,13 +15,23 @@ using namespace zolvent;
 
 namespace {
 
-core::AppState sampleState() {
-    core::AppState s;
-    s.DatabaseCorrente = u"Esempio.mdb"_qs;
-    s.AutoreCorrente = u"Mario <Rossi>"_qs;
-    s.myStruct.Autore = u"Mario <Rossi>"_qs;
-    s.myStruct.GridNRow = 37;
+gen::Site sampleState() {
+    gen::Site s;
+    s.database = u"Esempio.mdb"_qs;
+    s.author = u"Mario <Rossi>"_qs;
+    s.gridNRow = 37;
     return s;
+}
+
+QStringList tableTemplateLines(gen::Site s, QDate today) {
+    s.today = today;
+    QStringList problems;
+    return site::CreaTableTemplate(s, problems);
+}
+
+QStringList cnfTemplateLines(const gen::Site& s) {
+    QStringList problems;
+    return site::CreaCNFTemplate(s, problems);
 }
 
 QString joined(const QStringList& lines) { return lines.join(u'\n'); }
@@ -31,7 +39,7 @@ QString joined(const QStringList& lines) { return lines.join(u'\n'); }
 } // namespace
 
 TEST(TableTemplateText, StartsWithTheHeaderBlockAndCarriesTheRunValues) {
-    const QStringList lines = site::tableTemplateLines(sampleState(), QDate(2026, 12, 13));
+    const QStringList lines = tableTemplateLines(sampleState(), QDate(2026, 12, 13));
     const QString rule = u"'"_qs + QString(79, u'=') + u" "_qs;
     ASSERT_GE(lines.size(), 9);
     EXPECT_EQ(lines[0], u"<% "_qs);
@@ -47,14 +55,14 @@ TEST(TableTemplateText, StartsWithTheHeaderBlockAndCarriesTheRunValues) {
 }
 
 TEST(TableTemplateText, AnAuthorCannotCloseTheScriptBlockOfTheHeader) {
-    core::AppState s = sampleState();
-    s.AutoreCorrente = u"a%>b\r\nc"_qs;
-    const QStringList lines = site::tableTemplateLines(s, QDate(2026, 1, 2));
+    gen::Site s = sampleState();
+    s.author = u"a%>b\r\nc"_qs;
+    const QStringList lines = tableTemplateLines(s, QDate(2026, 1, 2));
     EXPECT_EQ(lines[2], u"' Programma creato con IA - Esempio.mdb - Autore:  a% >b c"_qs);
 }
 
 TEST(TableTemplateText, NamesThePagesRelyOn) {
-    const QString t = joined(site::tableTemplateLines(sampleState(), QDate(2026, 12, 13)));
+    const QString t = joined(tableTemplateLines(sampleState(), QDate(2026, 12, 13)));
     const QStringList expected = {
         // session keys and request parameters
         u"Session(\"VistaGriglia\")"_qs, u"Session(\"GrigliaPage\")"_qs, u"Session(\"GrigliaRighe\")"_qs,
@@ -140,7 +148,7 @@ TEST(TableTemplateText, NamesThePagesRelyOn) {
 }
 
 TEST(TableTemplateText, NoRequestValueIsPastedIntoSql) {
-    const QString t = joined(site::tableTemplateLines(sampleState(), QDate(2026, 12, 13)));
+    const QString t = joined(tableTemplateLines(sampleState(), QDate(2026, 12, 13)));
     // The search value reaches the database only as a bound parameter of an ADO command.
     EXPECT_TRUE(t.contains(u"Server.CreateObject(\"ADODB.Command\")"_qs));
     EXPECT_TRUE(t.contains(u"\" LIKE ?\""_qs));
@@ -153,7 +161,7 @@ TEST(TableTemplateText, NoRequestValueIsPastedIntoSql) {
 }
 
 TEST(CnfTemplateText, HeaderAndNamesThePageRelyOn) {
-    const QStringList lines = site::cnfTemplateLines(sampleState());
+    const QStringList lines = cnfTemplateLines(sampleState());
     const QString rule = u"'"_qs + QString(79, u'=') + u" "_qs;
     ASSERT_GE(lines.size(), 9);
     EXPECT_EQ(lines[0], u"<% "_qs);
@@ -190,36 +198,6 @@ TEST(CnfTemplateText, HeaderAndNamesThePageRelyOn) {
     };
     for (const QString& s : expected)
         EXPECT_TRUE(t.contains(s)) << s.toStdString();
-}
-
-TEST(TemplateWriters, WriteTheirFilesAndReportFailuresWithTheirLabels) {
-    struct FailingSink : gen::Sink {
-        void write(const QString& path, const QStringList&) override {
-            throw core::IoError(u"Impossibile scrivere "_qs + path);
-        }
-    };
-    QTemporaryDir home;
-    core::Application app(home.path());
-    app.state = sampleState();
-    repo::Repository repository;  // not opened: the templates read nothing from it
-    core::RecordingUi ui;
-    gen::MemorySink memory;
-    site::SiteContext ctx{app, repository, ui, memory, u"C:\\inetpub\\wwwroot\\Sito"_qs, QDate(2026, 12, 13)};
-    site::CreaCNFTemplate(ctx);
-    site::CreaTableTemplate(ctx);
-    EXPECT_TRUE(ui.messages.empty());
-    EXPECT_EQ(memory.file(u"Include/Table_template.inc"_qs), site::tableTemplateLines(app.state, QDate(2026, 12, 13)));
-    EXPECT_EQ(memory.file(u"Include/CNF_Template.inc"_qs), site::cnfTemplateLines(app.state));
-
-    FailingSink failing;
-    site::SiteContext bad{app, repository, ui, failing, u"X"_qs, QDate(2026, 12, 13)};
-    site::CreaTableTemplate(bad);
-    site::CreaCNFTemplate(bad);
-    ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[0].text, u"Procedura CreaTableTemplate - Impossibile scrivere Include/Table_template.inc"_qs);
-    EXPECT_EQ(ui.messages[0].title, u"Errore"_qs);
-    EXPECT_EQ(ui.messages[0].icon, core::Icon::Critical);
-    EXPECT_EQ(ui.messages[1].text, u"Procedura MAIN - Impossibile scrivere Include/CNF_Template.inc"_qs);
 }
 
 TEST(TemplateWriters, TheSampleSiteOfTheBehaviourTestsIsWrittenWithoutMessages) {

@@ -42,38 +42,74 @@ QString htmlEscape(const QString& s, bool quotes) {
     out.reserve(s.size());
     for (QChar c : s) {
         switch (c.unicode()) {
-        case u'&': out += QStringLiteral("&amp;"); break;
-        case u'<': out += QStringLiteral("&lt;"); break;
-        case u'>': out += QStringLiteral("&gt;"); break;
-        case u'"': out += quotes ? QStringLiteral("&quot;") : QStringLiteral("\""); break;
-        case u'\'': out += quotes ? QStringLiteral("&#39;") : QStringLiteral("'"); break;
-        default: out += c;
+        case u'&':
+            out += QStringLiteral("&amp;");
+            break;
+        case u'<':
+            out += QStringLiteral("&lt;");
+            break;
+        case u'>':
+            out += QStringLiteral("&gt;");
+            break;
+        case u'"':
+            out += quotes ? QStringLiteral("&quot;") : QStringLiteral("\"");
+            break;
+        case u'\'':
+            out += quotes ? QStringLiteral("&#39;") : QStringLiteral("'");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
 }
 } // namespace
 
-QString htmlText(const QString& s) { return htmlEscape(s, false); }
+QString htmlText(const QString& s) {
+    return htmlEscape(s, false);
+}
 
-QString htmlAttr(const QString& s) { return htmlEscape(s, true); }
+QString htmlAttr(const QString& s) {
+    return htmlEscape(s, true);
+}
 
 QString jsString(const QString& s) {
     QString out;
     out.reserve(s.size());
     for (QChar c : s) {
         switch (c.unicode()) {
-        case u'\\': out += QStringLiteral("\\\\"); break;
-        case u'\'': out += QStringLiteral("\\'"); break;
-        case u'"': out += QStringLiteral("\\\""); break;
-        case u'\n': out += QStringLiteral("\\n"); break;
-        case u'\r': out += QStringLiteral("\\r"); break;
-        case u'<': out += QStringLiteral("\\x3C"); break;
-        case u'>': out += QStringLiteral("\\x3E"); break;
-        case u'&': out += QStringLiteral("\\x26"); break;
-        case 0x2028: out += QStringLiteral("\\u2028"); break;
-        case 0x2029: out += QStringLiteral("\\u2029"); break;
-        default: out += c;
+        case u'\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case u'\'':
+            out += QStringLiteral("\\'");
+            break;
+        case u'"':
+            out += QStringLiteral("\\\"");
+            break;
+        case u'\n':
+            out += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            out += QStringLiteral("\\r");
+            break;
+        case u'<':
+            out += QStringLiteral("\\x3C");
+            break;
+        case u'>':
+            out += QStringLiteral("\\x3E");
+            break;
+        case u'&':
+            out += QStringLiteral("\\x26");
+            break;
+        case 0x2028:
+            out += QStringLiteral("\\u2028");
+            break;
+        case 0x2029:
+            out += QStringLiteral("\\u2029");
+            break;
+        default:
+            out += c;
         }
     }
     return out;

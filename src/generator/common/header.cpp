@@ -4,13 +4,15 @@
 
 namespace zolvent::gen {
 
-QString headerRule() { return u'\'' + QString(79, u'=') + u' '; }
+QString headerRule() {
+    return u'\'' + QString(79, u'=') + u' ';
+}
 
 QStringList HeaderBlock::lines() const {
     QStringList out;
     out << headerRule();
-    out << QStringLiteral("' Programma creato con IA - ") + vbComment(database) + QStringLiteral(" - Autore:  ") +
-               vbComment(author);
+    out << QStringLiteral("' Programma creato con IA - ") + vbComment(database) +
+               QStringLiteral(" - Autore:  ") + vbComment(author);
     if (fixedDate)
         out << QStringLiteral("' Data creazione: 07/11/2026 ");
     else

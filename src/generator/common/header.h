@@ -8,10 +8,10 @@ namespace zolvent::gen {
 
 // The comment block at the top of the generated server-side files.
 struct HeaderBlock {
-    QString database;           // the project's database file name
+    QString database; // the project's database file name
     QString author;
     QString fileName;
-    QStringList description;    // first line, then further lines
+    QStringList description; // first line, then further lines
     // Fixed creation date line ("' Data creazione: 07/11/2026 ") or today's date.
     bool fixedDate = false;
     QDate today = QDate::currentDate();

@@ -1,29 +1,157 @@
 #include "sink.h"
 
 #include "core/error.h"
-#include "core/program_folder.h"
 #include "core/text_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace zolvent::gen {
 
-QString FolderSink::path(const QString& relativePath) const { return core::resolvePath(folder_, relativePath); }
+namespace {
 
-void FolderSink::write(const QString& relativePath, const QStringList& lines) {
-    core::TextFile f;
-    f.lines(lines);
-    f.save(path(relativePath));
+QDateTime modifiedTime(const QString& dir) {
+    return QFileInfo(dir).fileTime(QFileDevice::FileModificationTime);
+}
+
+QString memoryKey(QString relativePath) {
+    relativePath.replace(u'\\', u'/');
+    return relativePath;
+}
+
+} // namespace
+
+void Sink::write(const QString& relativePath, const QStringList& lines) {
+    core::TextFile text;
+    text.lines(lines);
+    writeBytes(relativePath, text.bytes());
+}
+
+FolderSink::Listing& FolderSink::listing(const QString& dir, bool refreshIfChanged) {
+    auto it = listings_.find(dir);
+    if (it != listings_.end() && (!refreshIfChanged || it->modified == modifiedTime(dir)))
+        return *it;
+    Listing l;
+    l.modified = modifiedTime(dir);
+    const QStringList entries =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& e : entries) {
+        l.exact.insert(e);
+        if (!l.folded.contains(e.toLower()))
+            l.folded.insert(e.toLower(), e);
+    }
+    return *listings_.insert(dir, std::move(l));
+}
+
+void FolderSink::added(const QString& dir, const QString& name) {
+    // Later names in this folder see the new entry; the folder's change is our own.
+    auto it = listings_.find(dir);
+    if (it == listings_.end())
+        return;
+    if (!it->exact.contains(name)) {
+        it->exact.insert(name);
+        if (!it->folded.contains(name.toLower()))
+            it->folded.insert(name.toLower(), name);
+    }
+    it->modified = modifiedTime(dir);
+}
+
+QString FolderSink::path(const QString& relativePath) {
+    QString rel = relativePath;
+    rel.replace(u'\\', u'/');
+    QString current = folder_;
+    bool exists = QFileInfo(current).isDir();
+    const QStringList parts = rel.split(u'/', Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        QString name = part;
+        if (exists) {
+            const QString* found = nullptr;
+            for (bool refresh : {false, true}) {
+                Listing& l = listing(current, refresh);
+                if (l.exact.contains(part)) {
+                    found = &part;
+                    break;
+                }
+                const auto f = l.folded.constFind(part.toLower());
+                if (f != l.folded.constEnd()) {
+                    found = &*f;
+                    break;
+                }
+            }
+            if (found)
+                name = *found;
+            else
+                exists = false;
+        }
+        current += u'/' + name;
+    }
+    return current;
+}
+
+bool FolderSink::isFolder(const QString& relativePath) {
+    return QFileInfo(path(relativePath)).isDir();
+}
+
+void FolderSink::makeFolder(const QString& relativePath) {
+    const QString target = path(relativePath);
+    if (QFileInfo(target).isDir())
+        return;
+    if (!QDir().mkpath(target))
+        throw core::IoError(QStringLiteral("Impossibile creare la cartella %1").arg(target));
+    const QFileInfo info(target);
+    added(info.absolutePath(), info.fileName());
+}
+
+void FolderSink::writeBytes(const QString& relativePath, const QByteArray& bytes) {
+    const QString target = path(relativePath);
+    const QFileInfo info(target);
+    const QString dir = info.absolutePath();
+    const QString temp =
+        dir + QStringLiteral("/.") + info.fileName() + QStringLiteral(".zolvent-tmp");
+    QFile f(temp);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw core::IoError(
+            QStringLiteral("Impossibile scrivere il file %1: %2").arg(target, f.errorString()));
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        const QString why = f.errorString();
+        f.close();
+        QFile::remove(temp);
+        throw core::IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(target, why));
+    }
+    f.close();
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) !=
+        0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(temp);
+        throw core::IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(target, why));
+    }
+    added(dir, info.fileName());
 }
 
 void MemorySink::write(const QString& relativePath, const QStringList& lines) {
-    QString key = relativePath;
-    key.replace(u'\\', u'/');
-    files[key] = lines;
+    files[memoryKey(relativePath)] = lines;
+}
+
+void MemorySink::writeBytes(const QString& relativePath, const QByteArray& bytes) {
+    copies[memoryKey(relativePath)] = bytes;
+}
+
+bool MemorySink::isFolder(const QString& relativePath) {
+    return relativePath.isEmpty() || folders.count(memoryKey(relativePath)) > 0;
+}
+
+void MemorySink::makeFolder(const QString& relativePath) {
+    if (!relativePath.isEmpty())
+        folders.insert(memoryKey(relativePath));
 }
 
 const QStringList& MemorySink::file(const QString& relativePath) const {
-    QString key = relativePath;
-    key.replace(u'\\', u'/');
-    const auto it = files.find(key);
+    const auto it = files.find(memoryKey(relativePath));
     if (it == files.end())
         throw core::Error(QStringLiteral("File %1 non generato").arg(relativePath));
     return it->second;

@@ -17,7 +17,9 @@ Template Template::load(const QString& name) {
     return Template(name, QString::fromUtf8(file.readAll()));
 }
 
-Template Template::fromText(QString name, QString text) { return Template(std::move(name), std::move(text)); }
+Template Template::fromText(QString name, QString text) {
+    return Template(std::move(name), std::move(text));
+}
 
 QStringList Template::holeNames() const {
     QStringList out;
@@ -50,7 +52,8 @@ QString Template::render(const Holes& holes) const {
         const QString key = text_.mid(open + 1, close - open - 1);
         const auto it = holes.find(key);
         if (it == holes.end())
-            throw TemplateError(QStringLiteral("Modello %1: manca il valore di %2").arg(name_, key));
+            throw TemplateError(
+                QStringLiteral("Modello %1: manca il valore di %2").arg(name_, key));
         used.insert(key);
         if (const auto* s = std::get_if<QString>(&it->second))
             out += *s;
@@ -60,12 +63,15 @@ QString Template::render(const Holes& holes) const {
     }
     for (const auto& [key, value] : holes) {
         if (!used.contains(key))
-            throw TemplateError(QStringLiteral("Modello %1: il segnaposto %2 non esiste").arg(name_, key));
+            throw TemplateError(
+                QStringLiteral("Modello %1: il segnaposto %2 non esiste").arg(name_, key));
     }
     return out;
 }
 
-QStringList Template::renderLines(const Holes& holes) const { return splitLines(render(holes)); }
+QStringList Template::renderLines(const Holes& holes) const {
+    return splitLines(render(holes));
+}
 
 QStringList splitLines(const QString& text) {
     QStringList lines = text.split(u'\n');

@@ -1,22 +1,17 @@
 #include "cnf_template.h"
 
-#include "core/procedure.h"
-#include "generator/common/template.h"
-#include "template_values.h"
+#include "site_common.h"
 
 namespace zolvent::site {
 
-QStringList cnfTemplateLines(const core::AppState& state) {
-    const QString header = detail::templateHeader(
-        state, QStringLiteral("CNF_Template.inc"),
+QStringList CreaCNFTemplate(const Site& site, QStringList&) {
+    const QString header = templateHeader(
+        site, QStringLiteral("CNF_Template.inc"),
         {QStringLiteral("Template comune per le pagine di configurazione campi (XXXCNF.asp)."),
-         QStringLiteral("Richiede che la variabile nomeTabella sia impostata prima dell'include.")});
-    return gen::Template::load(QStringLiteral("site/CNF_Template.inc")).renderLines({{QStringLiteral("header"), header}});
-}
-
-void CreaCNFTemplate(SiteContext& ctx) {
-    core::Procedure proc(ctx.ui, QStringLiteral("Procedura MAIN - "));
-    proc.step([&] { ctx.sink.write(QStringLiteral("Include/CNF_Template.inc"), cnfTemplateLines(ctx.state())); });
+         QStringLiteral(
+             "Richiede che la variabile nomeTabella sia impostata prima dell'include.")});
+    return renderTemplate(QStringLiteral("site/CNF_Template.inc"),
+                          {{QStringLiteral("header"), header}});
 }
 
 } // namespace zolvent::site

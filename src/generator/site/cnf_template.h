@@ -6,15 +6,10 @@
 
 #include "site_context.h"
 
-#include <QStringList>
-
 namespace zolvent::site {
 
 // The file's lines: fixed text, only the header block carries the run's database and author.
-QStringList cnfTemplateLines(const core::AppState& state);
-
-// Writes Include/CNF_Template.inc through ctx.sink; a failure is reported with the label
-// "Procedura MAIN - " (the label this writer has always used) and never thrown.
-void CreaCNFTemplate(SiteContext& ctx);
+// (Failures are reported under the label "MAIN", the one this writer has always used.)
+QStringList CreaCNFTemplate(const Site& site, QStringList& problems);
 
 } // namespace zolvent::site

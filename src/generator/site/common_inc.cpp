@@ -17,7 +17,8 @@ QString encryptForSite(const QString& text, const QString& key) {
     if (k.isEmpty())
         return out;
     for (qsizetype i = 0; i < t.size(); ++i) {
-        const int c = static_cast<unsigned char>(t[i]) ^ static_cast<unsigned char>(k[i % k.size()]);
+        const int c =
+            static_cast<unsigned char>(t[i]) ^ static_cast<unsigned char>(k[i % k.size()]);
         out += QStringLiteral("%1").arg(c, 2, 16, QLatin1Char('0')).toUpper();
     }
     return out;
@@ -27,18 +28,19 @@ QString siteCryptoKey(const QString& configured) {
     return configured.isEmpty() ? core::Settings().cryptoKey : configured;
 }
 
-void CreaCOMMON(SiteContext& ctx) {
-    core::Procedure proc = writerProcedure(ctx, QStringLiteral("CreaCOMMON"));
-    const QString key = siteCryptoKey(ctx.settings().cryptoKey);
-    writeTemplate(ctx, proc, QStringLiteral("Include/Common.inc"), QStringLiteral("site/Common.inc"),
-                  {{QStringLiteral("header"),
-                    headerText(ctx, QStringLiteral("Common.inc"),
-                               {QStringLiteral("Funzioni comuni: connessione DB, cifratura, gestione sessioni,"),
-                                QStringLiteral("salvataggio/caricamento campi selezionati, utilità varie.")})},
-                   {QStringLiteral("cryptoKey"), gen::vbString(key)},
-                   {QStringLiteral("initialUser"), gen::vbString(ctx.settings().initialUser)},
-                   {QStringLiteral("initialPassword"),
-                    gen::vbString(encryptForSite(ctx.settings().initialPassword, key))}});
+QStringList CreaCOMMON(const Site& site, QStringList&) {
+    const QString key = siteCryptoKey(site.settings.cryptoKey);
+    return renderTemplate(
+        QStringLiteral("site/Common.inc"),
+        {{QStringLiteral("header"),
+          headerText(
+              site, QStringLiteral("Common.inc"),
+              {QStringLiteral("Funzioni comuni: connessione DB, cifratura, gestione sessioni,"),
+               QStringLiteral("salvataggio/caricamento campi selezionati, utilità varie.")})},
+         {QStringLiteral("cryptoKey"), gen::vbString(key)},
+         {QStringLiteral("initialUser"), gen::vbString(site.settings.initialUser)},
+         {QStringLiteral("initialPassword"),
+          gen::vbString(encryptForSite(site.settings.initialPassword, key))}});
 }
 
 } // namespace zolvent::site

@@ -10,28 +10,38 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <map>
-
 namespace zolvent::site {
 
 namespace {
 
-QString rule() { return u'\'' + QString(79, u'-') + u' '; }
+QString rule() {
+    return u'\'' + QString(79, u'-') + u' ';
+}
 
 // The database location, local server or hosted server.
-QString dbLocation(const SiteContext& ctx) {
-    const QString db = ctx.state().DatabaseCorrente;
-    if (!ctx.state().FlagAruba) {
-        return QStringLiteral("  Const DB_PATH  = ") + gen::vbString(QStringLiteral("C:\\inetpub\\wwwroot\\mdb-database\\") + db) +
+QString dbLocation(const Site& site) {
+    const QString& db = site.database;
+    if (!site.options.aruba) {
+        return QStringLiteral("  Const DB_PATH  = ") +
+               gen::vbString(QStringLiteral("C:\\inetpub\\wwwroot\\mdb-database\\") + db) +
                QStringLiteral("\n  Const CONN_STRING     = ") +
-               gen::vbString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\inetpub\\wwwroot\\mdb-database\\") +
+               gen::vbString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data "
+                                            "Source=C:\\inetpub\\wwwroot\\mdb-database\\") +
                              db + QStringLiteral(";Persist Security Info=False;")) +
                QStringLiteral(" \n") + rule() + u'\n';
     }
     return QStringLiteral("' per utenza sul sito:  \nDim DB_PATH \nDB_PATH = Server.MapPath(") +
            gen::vbString(QStringLiteral("/mdb-database/") + db) +
-           QStringLiteral(") \nDim CONN_STRING \nCONN_STRING = \"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\" & "
+           QStringLiteral(") \nDim CONN_STRING \nCONN_STRING = "
+                          "\"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\" & "
                           "DB_PATH & \";Persist Security Info=False;\" \n");
+}
+
+// The declaration of the query dictionary, written whether or not queries are published.
+QString dictQueryDeclaration() {
+    return QStringLiteral(
+        "   Dim dictQuery\n   Set dictQuery = Server.CreateObject(\"Scripting.Dictionary\")\n"
+        "   dictQuery.CompareMode = 1 ' TextCompare\n");
 }
 
 } // namespace
@@ -62,7 +72,8 @@ QString nomeCampoPerSito(const repo::Campo& c) {
 
 // The dictCampi entry of one table.
 QString ScrividictCampi(const QString& nomeTabella, const std::vector<repo::Campo>& campi) {
-    QString out = QStringLiteral("' --- ") + gen::vbComment(nomeTabella) + QStringLiteral(" --- \n");
+    QString out =
+        QStringLiteral("' --- ") + gen::vbComment(nomeTabella) + QStringLiteral(" --- \n");
     out += QStringLiteral("dictCampi.Add ") + gen::vbString(nomeTabella.trimmed());
     // An empty list stays on one line: "Array( _" followed by ")" does not compile everywhere.
     if (campi.empty())
@@ -71,7 +82,8 @@ QString ScrividictCampi(const QString& nomeTabella, const std::vector<repo::Camp
     for (std::size_t i = 0; i < campi.size(); ++i) {
         const repo::Campo& c = campi[i];
         out += QStringLiteral("    ") +
-               gen::vbString(nomeCampoPerSito(c) + u'|' + tipoPerSito(c.Tipo) + u'|' + QString::number(c.Size)) +
+               gen::vbString(nomeCampoPerSito(c) + u'|' + tipoPerSito(c.Tipo) + u'|' +
+                             QString::number(c.Size)) +
                (i + 1 == campi.size() ? QStringLiteral(" _ \n") : QStringLiteral(", _ \n"));
     }
     out += QStringLiteral(") \n");
@@ -79,13 +91,14 @@ QString ScrividictCampi(const QString& nomeTabella, const std::vector<repo::Camp
 }
 
 // The stored-query section; the dictionary is declared even when no query is published.
-QString ScrividictQuery(SiteContext& ctx) {
-    const std::vector<repo::QueryPubblicata> rows = repo::queryPubblicate(ctx.repo, ctx.state().myStruct.ID);
+QString ScrividictQuery(const std::vector<repo::QueryPubblicata>& rows) {
     QString out;
     QStringList keys, idents;
     if (!rows.empty()) {
         const QString r2 = QStringLiteral("''") + QString(79, u'-');
-        out += r2 + QStringLiteral("\n'' QUERY SQL CENTRALIZZATE (per nome, come tabelle e campi)\n") + r2 + u'\n';
+        out += r2 +
+               QStringLiteral("\n'' QUERY SQL CENTRALIZZATE (per nome, come tabelle e campi)\n") +
+               r2 + u'\n';
         QSet<QString> usedIdents, usedKeys;
         static const QRegularExpression notIdent(QStringLiteral("[^A-Za-z0-9_]"));
         for (const auto& q : rows) {
@@ -93,15 +106,16 @@ QString ScrividictQuery(SiteContext& ctx) {
             key.replace(u' ', u'_');
             key = key.trimmed();
             // The constant's name must be an identifier and unique.
-            QString ident = QStringLiteral("SQL_") + QString(key).replace(notIdent, QStringLiteral("_"));
+            QString ident =
+                QStringLiteral("SQL_") + QString(key).replace(notIdent, QStringLiteral("_"));
             const QString base = ident;
             for (int n = 2; usedIdents.contains(ident.toUpper()); ++n)
                 ident = base + u'_' + QString::number(n);
             usedIdents.insert(ident.toUpper());
             const QString value = gen::vbString(q.MyQuery);
             if (q.MyQuery.contains(u'\r') || q.MyQuery.contains(u'\n'))
-                out += QStringLiteral("Dim ") + ident + QStringLiteral(" : ") + ident + QStringLiteral(" = ") + value +
-                       u'\n';
+                out += QStringLiteral("Dim ") + ident + QStringLiteral(" : ") + ident +
+                       QStringLiteral(" = ") + value + u'\n';
             else
                 out += QStringLiteral("Const ") + ident + QStringLiteral(" = ") + value + u'\n';
             // Two names that meet in one key: the first keeps it.
@@ -112,85 +126,77 @@ QString ScrividictQuery(SiteContext& ctx) {
             idents << ident;
         }
     }
-    out += QStringLiteral("   Dim dictQuery\n   Set dictQuery = Server.CreateObject(\"Scripting.Dictionary\")\n"
-                          "   dictQuery.CompareMode = 1 ' TextCompare\n");
+    out += dictQueryDeclaration();
     for (qsizetype i = 0; i < keys.size(); ++i)
-        out += QStringLiteral("     dictQuery.Add ") + gen::vbString(keys[i]) + QStringLiteral(" , ") + idents[i] + u'\n';
+        out += QStringLiteral("     dictQuery.Add ") + gen::vbString(keys[i]) +
+               QStringLiteral(" , ") + idents[i] + u'\n';
     return out;
 }
 
-void CreaConfig(SiteContext& ctx) {
-    core::Procedure proc = writerProcedure(ctx, QStringLiteral("CreaConfig"));
-    const int id = ctx.state().IdProgettoCorrente;
-
-    QStringList names;
-    proc.step([&] { names = repo::tabelleSelezionateInOrdine(ctx.repo, id); });
+QStringList CreaConfig(const Site& site, QStringList& problems) {
+    // The tables, keys and fields are the catalogue itself: without them the file is not
+    // written. Without the published queries it is complete but for them (dictQuery stays
+    // declared and empty), and the failure is reported.
+    const QStringList& names = site.selectedInOrder.get();
     QString arrTabelle;
     if (names.isEmpty()) {
         arrTabelle = QStringLiteral("arrTabelle = Array() \n");
     } else {
         arrTabelle = QStringLiteral("arrTabelle = Array( _ \n");
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            ctx.ui.processEvents();
-            arrTabelle += QStringLiteral("    ") + gen::vbString(names[i].trimmed()) +
-                          (i + 1 == names.size() ? QStringLiteral(" _\n") : QStringLiteral(", _ \n"));
-        }
+        for (qsizetype i = 0; i < names.size(); ++i)
+            arrTabelle +=
+                QStringLiteral("    ") + gen::vbString(names[i].trimmed()) +
+                (i + 1 == names.size() ? QStringLiteral(" _\n") : QStringLiteral(", _ \n"));
         arrTabelle += QStringLiteral(") \n");
     }
 
     QString dictPK;
-    proc.step([&] {
-        QSet<QString> keys;
-        for (const auto& k : repo::chiaviPrimarie(ctx.repo, id)) {
-            ctx.ui.processEvents();
-            if (keys.contains(k.NomeTabella.toUpper()))
-                continue; // the dictionary refuses a second entry of one name
-            keys.insert(k.NomeTabella.toUpper());
-            dictPK += QStringLiteral("dictPK.Add ") + gen::vbString(k.NomeTabella) + QStringLiteral(", ") +
-                      gen::vbString(k.Campo) + QStringLiteral(" \n");
-        }
-    });
+    QSet<QString> keys;
+    for (const auto& k : site.keys.get()) {
+        if (keys.contains(k.NomeTabella.toUpper()))
+            continue; // the dictionary refuses a second entry of one name
+        keys.insert(k.NomeTabella.toUpper());
+        dictPK += QStringLiteral("dictPK.Add ") + gen::vbString(k.NomeTabella) +
+                  QStringLiteral(", ") + gen::vbString(k.Campo) + QStringLiteral(" \n");
+    }
 
-    // The fields of the project in one read, grouped by table name (tables of one name share
-    // an entry, as a look-up by name finds them all).
+    // Tables of one name share an entry, as a look-up by name finds them all.
     QString dictCampi;
-    QStringList tables;
-    std::map<QString, std::vector<repo::Campo>> campi;
-    proc.step([&] {
-        tables = repo::nomiTabelle(ctx.repo, id);
-        for (auto& [nome, campo] : repo::campiDelProgetto(ctx.repo, id))
-            campi[nome.toUpper()].push_back(std::move(campo));
-    });
     QSet<QString> seen;
-    for (const QString& t : tables) {
-        ctx.ui.processEvents();
+    for (const QString& t : site.tableNames.get()) {
         // One entry per name: the dictionary refuses a second one.
         const QString key = t.trimmed().toUpper();
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        const auto it = campi.find(t.toUpper());
-        dictCampi += ScrividictCampi(t, it == campi.end() ? std::vector<repo::Campo>{} : it->second);
-        dictCampi += QStringLiteral("'------------- Fine ScrividictCampi (RsTabella!NomeTabella) -------------------- \n");
+        dictCampi += ScrividictCampi(t, site.fieldsOf(t));
+        dictCampi += QStringLiteral(
+            "'------------- Fine ScrividictCampi (RsTabella!NomeTabella) -------------------- \n");
     }
 
     QString dictQuery;
-    if (!proc.step([&] { dictQuery = ScrividictQuery(ctx); }))
-        dictQuery = QStringLiteral("   Dim dictQuery\n   Set dictQuery = Server.CreateObject(\"Scripting.Dictionary\")\n"
-                                   "   dictQuery.CompareMode = 1 ' TextCompare\n");
+    if (site.queries.ok()) {
+        dictQuery = ScrividictQuery(site.queries.get());
+    } else {
+        problems << site.queries.error();
+        dictQuery = dictQueryDeclaration();
+    }
 
-    writeTemplate(ctx, proc, QStringLiteral("Include/Config.inc"), QStringLiteral("site/Config.inc"),
-                  {{QStringLiteral("header"),
-                    headerText(ctx, QStringLiteral("Config.inc"),
-                               {QStringLiteral("Configurazione centralizzata di tabelle, campi e Primary Key."),
-                                QStringLiteral("Tutte le pagine utilizzano SOLO questi array, mai nomi hard-coded.")},
-                               false)},
-                   {QStringLiteral("appName"), gen::vbString(ctx.state().DatabaseCorrente)},
-                   {QStringLiteral("dbLocation"), dbLocation(ctx)},
-                   {QStringLiteral("arrTabelle"), arrTabelle},
-                   {QStringLiteral("dictPK"), dictPK},
-                   {QStringLiteral("dictCampi"), dictCampi},
-                   {QStringLiteral("dictQuery"), dictQuery}});
+    return renderTemplate(
+        QStringLiteral("site/Config.inc"),
+        {{QStringLiteral("header"),
+          headerText(
+              site, QStringLiteral("Config.inc"),
+              {QStringLiteral("Configurazione centralizzata di tabelle, campi e Primary Key."),
+               QStringLiteral(
+                   "Tutte le pagine utilizzano SOLO questi array, mai nomi hard-coded.")},
+              false)},
+         {QStringLiteral("appName"), gen::vbString(site.database)},
+         {QStringLiteral("dbLocation"), dbLocation(site)},
+         {QStringLiteral("arrTabelle"), arrTabelle},
+         {QStringLiteral("dictPK"), dictPK},
+         {QStringLiteral("dictCampi"), dictCampi},
+         {QStringLiteral("dictQuery"), dictQuery}});
 }
 
 } // namespace zolvent::site

@@ -17,6 +17,6 @@ QString nomeCampoPerSito(const repo::Campo& campo);
 // The dictCampi entry of one table (lines ended by "\n"), from its fields in recorded order.
 QString ScrividictCampi(const QString& nomeTabella, const std::vector<repo::Campo>& campi);
 // The stored-query section (lines ended by "\n"); dictQuery is always declared.
-QString ScrividictQuery(SiteContext& ctx);
+QString ScrividictQuery(const std::vector<repo::QueryPubblicata>& rows);
 
 } // namespace zolvent::site

@@ -5,13 +5,8 @@
 
 namespace zolvent::site {
 
-void CreaDefault(SiteContext& ctx) {
-    core::Procedure proc = writerProcedure(ctx, QStringLiteral("CreaDefault"));
-    QStringList lines;
-    if (!proc.step([&] { lines = gen::Template::load(QStringLiteral("site/Default.asp")).renderLines(); }))
-        return;
-    writeLines(ctx, proc, QStringLiteral("Default.asp"), lines);
-    writeLines(ctx, proc, QStringLiteral("Index.asp"), lines);
+QStringList CreaDefault(const Site&, QStringList&) {
+    return renderTemplate(QStringLiteral("site/Default.asp"));
 }
 
 } // namespace zolvent::site

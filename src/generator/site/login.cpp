@@ -7,20 +7,25 @@
 
 namespace zolvent::site {
 
-void CreaLogin(SiteContext& ctx) {
-    core::Procedure proc = writerProcedure(ctx, QStringLiteral("CreaLogin"));
-    writeTemplate(ctx, proc, QStringLiteral("Login.asp"), QStringLiteral("site/Login.asp"),
-                  {{QStringLiteral("header"),
-                    headerText(ctx, QStringLiteral("Login.asp"),
-                               {QStringLiteral("Pagina di autenticazione. Utenze gestite in memoria (Application)."),
-                                QStringLiteral("Password cifrate. Checkbox per visualizzare la password.")})},
-                   {QStringLiteral("initialUser"), gen::htmlText(ctx.settings().initialUser)}});
+QStringList CreaLogin(const Site& site, QStringList&) {
+    return renderTemplate(
+        QStringLiteral("site/Login.asp"),
+        {{QStringLiteral("header"),
+          headerText(
+              site, QStringLiteral("Login.asp"),
+              {QStringLiteral("Pagina di autenticazione. Utenze gestite in memoria (Application)."),
+               QStringLiteral("Password cifrate. Checkbox per visualizzare la password.")})},
+         {QStringLiteral("initialUser"), gen::htmlText(site.settings.initialUser)}});
+}
+
+QStringList CreaLogout(const Site& site, QStringList&) {
     // This page's header line has three blanks after "Autore:".
-    QStringList header = headerLines(ctx, QStringLiteral("Logout.asp"),
-                                     {QStringLiteral("Chiude la sessione e reindirizza al login.")});
+    QStringList header =
+        headerLines(site, QStringLiteral("Logout.asp"),
+                    {QStringLiteral("Chiude la sessione e reindirizza al login.")});
     header[1].replace(QStringLiteral(" - Autore:  "), QStringLiteral(" - Autore:   "));
-    writeTemplate(ctx, proc, QStringLiteral("Logout.asp"), QStringLiteral("site/Logout.asp"),
-                  {{QStringLiteral("header"), joinLines(header)}});
+    return renderTemplate(QStringLiteral("site/Logout.asp"),
+                          {{QStringLiteral("header"), joinLines(header)}});
 }
 
 } // namespace zolvent::site

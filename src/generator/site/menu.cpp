@@ -38,15 +38,12 @@ QString menuButton(const QString& nomeTabella) {
     url.replace(u'#', QStringLiteral("%23"));
     url.replace(u'?', QStringLiteral("%3F"));
     return QStringLiteral("<button class=\"btn\" onclick=\"location.href='") +
-           gen::htmlAttr(gen::jsString(url + QStringLiteral(".asp"))) + QStringLiteral("';\">") + gen::htmlText(name) +
-           QStringLiteral("</button>");
+           gen::htmlAttr(gen::jsString(url + QStringLiteral(".asp"))) + QStringLiteral("';\">") +
+           gen::htmlText(name) + QStringLiteral("</button>");
 }
 
-void CreaMenu(SiteContext& ctx) {
-    core::Procedure proc = writerProcedure(ctx, QStringLiteral("CreaMenu"));
-    QStringList names;
-    proc.step([&] { names = repo::tabelleSelezionateInOrdine(ctx.repo, ctx.state().myStruct.ID); });
-
+QStringList CreaMenu(const Site& site, QStringList&) {
+    const QStringList& names = site.selectedInOrder.get();
     QString buttons = QStringLiteral("    <div class=\"container\">\n");
     qsizetype next = 0;
     for (int k : menuColumns(static_cast<int>(names.size()))) {
@@ -56,14 +53,11 @@ void CreaMenu(SiteContext& ctx) {
         buttons += QStringLiteral("        </div>\n");
     }
     buttons += QStringLiteral("    </div>\n");
-
-    QString function;
-    if (!proc.step([&] { function = verificaSfondoFunction(true, QStringLiteral("        ")); }))
-        return;
-    writeTemplate(ctx, proc, QStringLiteral("Menu.asp"), QStringLiteral("site/Menu.asp"),
-                  {{QStringLiteral("titolo"), gen::htmlText(ctx.state().DatabaseCorrente)},
-                   {QStringLiteral("pulsanti"), buttons},
-                   {QStringLiteral("function"), function}});
+    return renderTemplate(
+        QStringLiteral("site/Menu.asp"),
+        {{QStringLiteral("titolo"), gen::htmlText(site.database)},
+         {QStringLiteral("pulsanti"), buttons},
+         {QStringLiteral("function"), verificaSfondoFunction(true, QStringLiteral("        "))}});
 }
 
 } // namespace zolvent::site

@@ -5,13 +5,14 @@
 
 namespace zolvent::site {
 
-void RegistraMy(SiteContext& ctx) {
-    core::Procedure proc = writerProcedure(ctx, QStringLiteral("RegistraMy"));
-    writeTemplate(ctx, proc, QStringLiteral("Registra.asp"), QStringLiteral("site/Registra.asp"),
-                  {{QStringLiteral("header"),
-                    headerText(ctx, QStringLiteral("Registra.asp"),
-                               {QStringLiteral("Registrazione nuova utenza o modifica password dell'utente corrente."),
-                                QStringLiteral("Password cifrate. Pulsante di ritorno al menu.")})}});
+QStringList RegistraMy(const Site& site, QStringList&) {
+    return renderTemplate(
+        QStringLiteral("site/Registra.asp"),
+        {{QStringLiteral("header"),
+          headerText(site, QStringLiteral("Registra.asp"),
+                     {QStringLiteral(
+                          "Registrazione nuova utenza o modifica password dell'utente corrente."),
+                      QStringLiteral("Password cifrate. Pulsante di ritorno al menu.")})}});
 }
 
 } // namespace zolvent::site

@@ -1,86 +1,173 @@
 #include "run.h"
 
-#include "site_sink.h"
 #include "cnf_template.h"
+#include "site_common.h"
 #include "table_template.h"
 #include "writers.h"
 
 #include "core/format.h"
-#include "core/procedure.h"
 #include "core/resources.h"
 #include "core/text_file.h"
+#include "generator/common/sink.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace zolvent::site {
 
-RunOptions RunOptions::forProject(const core::MyStruct& project) {
-    RunOptions o;
-    o.text3 = project.DirDestinazioneAsp;
-    o.text5 = project.Autore;
-    return o;
-}
-
 QStringList settingsLogLines(const RunOptions& o) {
     using core::printBool;
     using core::printNumber;
-    return {printNumber(o.check1), o.text1, QString(), o.text3, printNumber(o.check2), printNumber(o.check5),
-            printNumber(o.check6), printBool(o.check5Enabled), printBool(o.check6Enabled), printNumber(o.check3),
-            printNumber(o.check9), printNumber(o.check10), printNumber(o.check7), printNumber(o.check11),
-            printNumber(o.check12), o.text5};
+    return {printNumber(o.check1),
+            o.text1,
+            QString(),
+            o.text3,
+            printNumber(o.check2),
+            printNumber(o.check5),
+            printNumber(o.check6),
+            printBool(o.check5Enabled),
+            printBool(o.check6Enabled),
+            printNumber(o.check3),
+            printNumber(o.check9),
+            printNumber(o.check10),
+            printNumber(o.check7),
+            printNumber(o.check11),
+            printNumber(o.check12),
+            o.text5};
 }
 
-QString settingsLogPath(const core::Application& app, int projectId) {
-    return app.folder.path(QStringLiteral("LOG/LogoZolvent(%1).txt").arg(projectId));
+QString settingsLogPath(const core::ProgramFolder& folder, int projectId) {
+    return folder.path(QStringLiteral("LOG/LogoZolvent(%1).txt").arg(projectId));
 }
 
-// The writers in run order.
-const std::array<WriterEntry, 9> kWriters = {{
-    {u"js/VerificaSfondo.js", &VerificaIsNew},
-    {u"Include/CNF_Template.inc", &CreaCNFTemplate},
-    {u"Include/Config.inc", &CreaConfig},
-    {u"Include/Common.inc", &CreaCOMMON},
-    {u"Include/Table_template.inc", &CreaTableTemplate},
-    {u"Default.asp, Index.asp", &CreaDefault},
-    {u"Login.asp, Logout.asp", &CreaLogin},
-    {u"Menu.asp", &CreaMenu},
-    {u"Registra.asp", &RegistraMy},
+RunOptions recordedOptions(const QStringList& lines, RunOptions o) {
+    auto value = [&](int line) {
+        return line <= lines.size() ? static_cast<int>(core::readNumber(lines.at(line - 1))) : 0;
+    };
+    o.check1 = value(1);
+    o.check2 = value(5);
+    o.check5 = value(6);
+    o.check6 = value(7);
+    o.check5Enabled = value(8) != 0;
+    o.check6Enabled = value(9) != 0;
+    o.check3 = value(10);
+    o.check9 = value(11);
+    o.check10 = value(12);
+    o.check7 = value(13);
+    o.check11 = value(14);
+    o.check12 = value(15);
+    return o;
+}
+
+// The site's files in run order.
+const std::array<WriterEntry, 11> kWriters = {{
+    {u"js/VerificaSfondo.js", u"VerificaIsNew", &VerificaIsNew},
+    {u"Include/CNF_Template.inc", u"MAIN", &CreaCNFTemplate},
+    {u"Include/Config.inc", u"CreaConfig", &CreaConfig},
+    {u"Include/Common.inc", u"CreaCOMMON", &CreaCOMMON},
+    {u"Include/Table_template.inc", u"CreaTableTemplate", &CreaTableTemplate},
+    {u"Default.asp", u"CreaDefault", &CreaDefault},
+    {u"Index.asp", u"CreaDefault", &CreaDefault},
+    {u"Login.asp", u"CreaLogin", &CreaLogin},
+    {u"Logout.asp", u"CreaLogin", &CreaLogout},
+    {u"Menu.asp", u"CreaMenu", &CreaMenu},
+    {u"Registra.asp", u"RegistraMy", &RegistraMy},
+}};
+
+const std::array<TableWriterEntry, 2> kTableWriters = {{
+    {u"%1.asp", u"CreaTabella", &CreaTabella},
+    {u"%1Cnf.asp", u"CreaTabella", &CreaTabellaCnf},
 }};
 
 namespace {
 
-// Creates `path` (one level) unless a folder of that name exists.
-void makeFolder(const QString& path) {
-    if (QFileInfo(path).isDir())
-        return;
-    if (!QDir().mkdir(path))
-        throw core::IoError(QStringLiteral("Impossibile creare la cartella %1").arg(path));
+// The failures of one run, each as the message it would once have been on its own.
+class Failures {
+public:
+    void add(QStringView label, const QString& why) {
+        list << QStringLiteral("Procedura ") + label.toString() + QStringLiteral(" - ") + why;
+    }
+    // Runs one step; a thrown error is recorded under `label`. True when the step succeeded.
+    template <class F> bool step(QStringView label, F&& f, const QString& detail = {}) {
+        try {
+            std::forward<F>(f)();
+            return true;
+        } catch (const std::exception& e) {
+            add(label, core::describe(e) + detail);
+            return false;
+        }
+    }
+    QStringList list;
+};
+
+// The whole content of `path`; throws when it cannot be read to its end.
+QByteArray readWhole(const QString& path) {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        throw core::IoError(
+            QStringLiteral("Impossibile leggere %1: %2").arg(path, in.errorString()));
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0)
+            throw core::IoError(
+                QStringLiteral("Impossibile leggere %1: %2").arg(path, in.errorString()));
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    if (in.size() > 0 && bytes.size() != in.size())
+        throw core::IoError(QStringLiteral("Impossibile leggere %1: letti %2 byte su %3")
+                                .arg(path)
+                                .arg(bytes.size())
+                                .arg(in.size()));
+    return bytes;
 }
 
-// Copies `from` over `to`, replacing it atomically.
-void copyFile(const QString& from, const QString& to) {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        throw core::IoError(QStringLiteral("Impossibile leggere %1: %2").arg(from, in.errorString()));
-    core::writeFileAtomic(to, in.readAll());
+// The final message: success, or how many steps failed and which.
+void report(core::Ui& ui, const QStringList& failures) {
+    if (failures.isEmpty()) {
+        ui.message(
+            QStringLiteral("Compilazione moduli e creazione Progetto effettuato con successo"),
+            core::Icon::Information, QStringLiteral("OK!!"));
+        return;
+    }
+    const QString count = failures.size() == 1
+                              ? QStringLiteral("1 passo non riuscito")
+                              : QStringLiteral("%1 passi non riusciti").arg(failures.size());
+    ui.message(QStringLiteral("Creazione Progetto non completata: %1.\r\n\r\n").arg(count) +
+                   failures.join(QStringLiteral("\r\n")),
+               core::Icon::Critical, QStringLiteral("Errore"));
 }
 
 } // namespace
 
-RunResult MnuNuovoGenera(core::Application& app, repo::Repository& repo, core::Ui& ui, const RunOptions& options,
-                         QDate today) {
+bool askAruba(core::Ui& ui) {
+    return ui.ask(QStringLiteral("Vuoi generare i file per il SERVER ARUBA?"),
+                  core::Icon::Information, QStringLiteral("Compilazione per Pendrano o Locale"),
+                  false);
+}
+
+RunResult MnuNuovoGenera(const core::ProgramFolder& folder, const Site& site, core::Ui& ui) {
+    gen::FolderSink sink(site.dest);
+    return MnuNuovoGenera(folder, site, ui, sink);
+}
+
+RunResult MnuNuovoGenera(const core::ProgramFolder& folder, const Site& site, core::Ui& ui,
+                         gen::Sink& sink) {
     RunResult result;
-    core::AppState& state = app.state;
+    Failures failures;
+    const QStringView run = u"MnuNuovoGenera";
     QString nomeFile; // the document or picture last tested
-    core::Procedure proc(ui, QStringLiteral("Procedura MnuNuovoGenera - "));
-    proc.setDetail([&nomeFile] { return QStringLiteral("\r\nNomeFile = ") + nomeFile; });
+    auto detail = [&nomeFile] { return QStringLiteral("\r\nNomeFile = ") + nomeFile; };
 
     // 1. The selection.
-    QStringList tables;
-    proc.step([&] { tables = repo.tabelleSelezionate(state.IdProgettoCorrente); });
-    if (tables.isEmpty()) {
+    if (!site.selected.ok() || site.selected.get().isEmpty()) {
+        if (!site.selected.ok())
+            ui.message(QStringLiteral("Procedura MnuNuovoGenera - ") + site.selected.error() +
+                           detail(),
+                       core::Icon::Critical, QStringLiteral("Errore"));
         ui.message(QStringLiteral("Nessuna Tabella selezionata ... nessun elemento creato\r\n"
                                   "-->>  Seleziona prima le tabelle da generare  <<--"),
                    core::Icon::Critical, QStringLiteral("OK"));
@@ -88,75 +175,99 @@ RunResult MnuNuovoGenera(core::Application& app, repo::Repository& repo, core::U
     }
     result.generated = true;
 
-    // 2. Hosted or local server.
-    state.FlagAruba = ui.ask(QStringLiteral("Vuoi generare i file per il SERVER ARUBA?"), core::Icon::Information,
-                             QStringLiteral("Compilazione per Pendrano o Locale"), false);
-    // 3. Header values.
-    state.AutoreCorrente = state.myStruct.Autore;
-    state.DatabaseCorrente = state.myStruct.Database;
+    // 2. Settings log.
+    failures.step(
+        run,
+        [&] {
+            core::TextFile f;
+            f.lines(settingsLogLines(site.options));
+            f.save(settingsLogPath(folder, site.projectId));
+        },
+        detail());
 
-    // 4. Settings log.
-    proc.step([&] {
-        core::TextFile f;
-        f.lines(settingsLogLines(options));
-        f.save(settingsLogPath(app, state.myStruct.ID));
-    });
-
-    // 5. Folder tree.
-    const QString dest = state.myStruct.DirDestinazioneAsp;
-    proc.step([&] { makeFolder(dest); });
+    // 3. Folder tree: the destination with any missing parent; without it nothing can be
+    // written and the run ends here.
+    if (!failures.step(
+            run, [&] { sink.makeFolder(QString()); }, detail())) {
+        result.failures = failures.list;
+        report(ui, result.failures);
+        return result;
+    }
     for (const char16_t* sub : {u"Include", u"Js", u"Picture"})
-        proc.step([&] { makeFolder(core::resolvePath(dest, QStringView(sub))); });
+        failures.step(
+            run, [&] { sink.makeFolder(QString::fromUtf16(sub)); }, detail());
 
-    // 6. The manual, only into a new Log folder.
-    const QString logDir = core::resolvePath(dest, u"Log");
-    if (!QFileInfo(logDir).isDir()) {
-        if (proc.step([&] { makeFolder(logDir); })) {
-            nomeFile = app.folder.path(u"log/Manuale_Installazione_IIS.docx");
+    // A copy replaces its target only when the source was read to its end.
+    auto copy = [&](const QString& from, const QString& to) {
+        failures.step(
+            run, [&] { sink.writeBytes(to, readWhole(from)); }, detail());
+    };
+
+    // 4. The manual, only into a new Log folder.
+    if (!sink.isFolder(QStringLiteral("Log"))) {
+        if (failures.step(
+                run, [&] { sink.makeFolder(QStringLiteral("Log")); }, detail())) {
+            nomeFile = folder.path(u"log/Manuale_Installazione_IIS.docx");
             if (QFileInfo(nomeFile).isFile())
-                proc.step([&] {
-                    copyFile(nomeFile, core::resolvePath(logDir, u"Manuale_Installazione_IIS.docx"));
-                });
+                copy(nomeFile, QStringLiteral("Log/Manuale_Installazione_IIS.docx"));
         }
     }
 
-    // 7. Pictures; Rettangolo.jpg also goes to the site's root.
+    // 5. Pictures; Rettangolo.jpg also goes to the site's root.
     for (const char16_t* picture : core::kPictures) {
         const QString name = QString::fromUtf16(picture);
-        nomeFile = app.folder.path(QStringLiteral("Picture/") + name);
+        nomeFile = folder.path(QStringLiteral("Picture/") + name);
         if (!QFileInfo(nomeFile).isFile())
             continue;
-        proc.step([&] { copyFile(nomeFile, core::resolvePath(dest, QStringLiteral("Picture/") + name)); });
+        copy(nomeFile, QStringLiteral("Picture/") + name);
         if (name == u"Rettangolo.jpg")
-            proc.step([&] { copyFile(nomeFile, core::resolvePath(dest, name)); });
+            copy(nomeFile, name);
     }
 
-    // 8. The writers, in their order.
-    SiteSink sink(dest);
-    SiteContext ctx{app, repo, ui, sink, dest, today};
+    // 6. The writers, in their order. A file is replaced only when its whole text was built.
     for (const WriterEntry& w : kWriters) {
-        if (w.writer)
-            w.writer(ctx);
+        QStringList lines, problems;
+        const QStringView label(w.label);
+        if (!failures.step(label, [&] { lines = w.writer(site, problems); }))
+            continue;
+        for (const QString& p : problems)
+            failures.add(label, p);
+        failures.step(label, [&] { sink.write(QString::fromUtf16(w.path), lines); });
     }
 
-    // 9. The pages of every selected table, in name order.
-    for (const QString& table : tables) {
+    // 7. The pages of every selected table, in name order. The name is the file name as it
+    // stands; one that a file name cannot hold is refused.
+    for (const QString& table : site.selected.get()) {
         ui.processEvents();
-        CreaTabella(ctx, table);
-        result.tables << table;
+        if (const QString problem = fileNameProblem(table); !problem.isEmpty()) {
+            failures.add(kTableWriters.front().label, problem);
+            continue;
+        }
+        bool written = true;
+        for (const TableWriterEntry& w : kTableWriters) {
+            const QStringView label(w.label);
+            QStringList lines;
+            written = failures.step(label, [&] {
+                lines = w.writer(site, table);
+            }) && failures.step(label, [&] {
+                sink.write(QString::fromUtf16(w.path).arg(table), lines);
+            }) && written;
+        }
+        if (written)
+            result.tables << table;
     }
 
-    // 10. - 12.
-    ui.message(QStringLiteral("Compilazione moduli e creazione Progetto effettuato con successo"),
-               core::Icon::Information, QStringLiteral("OK!!"));
-    if (options.check7 == 1)
-        ui.open(dest);
-    const QString paginaUnica = app.folder.path(u"LOG/PaginaUnica.ini");
+    // 8. - 10.
+    const QString paginaUnica = folder.path(u"LOG/PaginaUnica.ini");
     if (QFileInfo::exists(paginaUnica))
-        proc.step([&] {
+        failures.step(run, [&] {
             if (!QFile::remove(paginaUnica))
                 throw core::IoError(QStringLiteral("Impossibile cancellare %1").arg(paginaUnica));
         });
+    result.failures = failures.list;
+    report(ui, result.failures);
+    if (site.options.check7 == 1)
+        ui.open(site.dest);
     return result;
 }
 

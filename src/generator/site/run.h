@@ -1,15 +1,14 @@
 #pragma once
 
-// The multi-page generation run: selection check, the Aruba question, the settings log,
-// the destination tree, manual and pictures, the writers in their order, the table pages.
+// The multi-page generation run: the settings log, the destination tree, manual and pictures,
+// the writers in their order, the table pages, and one report at the end.
 
 #include "site_context.h"
 
-#include "core/application.h"
+#include "core/program_folder.h"
 #include "core/ui.h"
-#include "repository/repository.h"
+#include "generator/common/sink.h"
 
-#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -17,54 +16,53 @@
 
 namespace zolvent::site {
 
-// The main window's options that the run records in the settings log. A check box state
-// is 0 (clear), 1 (checked) or 2 (grey). Only `check7` changes what the run does.
-struct RunOptions {
-    int check1 = 0;            // login frame, "Crea"
-    QString text1 = QStringLiteral("admin"); // user name
-    QString text3;             // destination folder shown in the window
-    int check2 = 0;            // general-menu frame, "Crea"
-    int check5 = 0;            // "Su 1 colonna"
-    int check6 = 0;            // "Su 2 colonne"
-    bool check5Enabled = false;
-    bool check6Enabled = false;
-    int check3 = 0;            // page-menu frame, "Crea"
-    int check9 = 0;            // "Tutte le pagine"
-    int check10 = 0;           // "Pagine selezionate"
-    int check7 = 0;            // "Visualizza Editor a fine creazione Progetto": open the site folder
-    int check11 = 0;           // "Creazione Progetto per ARUBA"
-    int check12 = 0;           // "Inserisci  Controllo LoginOK e IdUtente"
-    QString text5;             // author shown in the window
-
-    // The options of a freshly opened main window for the project: destination and author
-    // from the project, every box clear.
-    static RunOptions forProject(const core::MyStruct& project);
-};
-
 // The sixteen lines of the settings log. The password of the login frame is not kept:
 // its line stays, empty.
 QStringList settingsLogLines(const RunOptions& options);
 // The settings log of a project, LOG/LogoZolvent(<ID>).txt, under the program folder.
-QString settingsLogPath(const core::Application& app, int projectId);
+QString settingsLogPath(const core::ProgramFolder& folder, int projectId);
+// The options recorded in `lines` (a settings log) over `options`: the check boxes of the
+// main window (lines 1, 5-7, 10-15 and the enabled states of lines 8 and 9, which read as
+// their leading number, so 0 for the words written there); the texts are not read back.
+RunOptions recordedOptions(const QStringList& lines, RunOptions options);
 
-// One entry of the run's writer table: the file(s) it produces and the writer. An entry
-// without a writer is a place kept for a writer that is not part of this build.
+// One entry of the writer table: the file, relative to the destination, the writer's label
+// (its failures read "Procedura <label> - ...") and the writer.
 struct WriterEntry {
-    const char16_t* files;
+    const char16_t* path;
+    const char16_t* label;
     Writer writer;
 };
-// The writers in the order the run calls them.
-extern const std::array<WriterEntry, 9> kWriters;
+// The site's files in the order the run writes them.
+extern const std::array<WriterEntry, 11> kWriters;
 
-// What the run did, for callers that want more than the messages.
+// The pages of each selected table or query; "%1" in the path is the table's name.
+struct TableWriterEntry {
+    const char16_t* path;
+    const char16_t* label;
+    TableWriter writer;
+};
+extern const std::array<TableWriterEntry, 2> kTableWriters;
+
+// What the run did.
 struct RunResult {
-    bool generated = false;    // false when nothing was selected (nothing written)
-    QStringList tables;        // the table pages written, in order
+    bool generated = false; // false when nothing was selected (nothing written)
+    QStringList tables;     // the tables and queries whose pages were written, in order
+    QStringList failures;   // one message per failed step, "Procedura <label> - <why>"
+    bool ok() const { return generated && failures.isEmpty(); }
 };
 
-// Generates the site of the current project (app.state.IdProgettoCorrente, myStruct) into
-// myStruct.DirDestinazioneAsp. Every message goes through `ui`; the run never throws.
-RunResult MnuNuovoGenera(core::Application& app, repo::Repository& repo, core::Ui& ui, const RunOptions& options,
-                         QDate today = QDate::currentDate());
+// Asks "Vuoi generare i file per il SERVER ARUBA?" (Yes and No, default No): true for Yes.
+// The window asks it before a run whose snapshot has a selection.
+bool askAruba(core::Ui& ui);
+
+// Generates the site described by `site` into site.dest, taking the pictures and the manual
+// from `folder`, where it also records the settings log. Files are replaced only when their
+// whole text was built; a step that fails is recorded and the run goes on. It ends with one
+// message: the success message, or how many steps failed and which. Never throws.
+RunResult MnuNuovoGenera(const core::ProgramFolder& folder, const Site& site, core::Ui& ui);
+// The same run through `sink` (the destination as the sink knows it).
+RunResult MnuNuovoGenera(const core::ProgramFolder& folder, const Site& site, core::Ui& ui,
+                         gen::Sink& sink);
 
 } // namespace zolvent::site

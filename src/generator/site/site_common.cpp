@@ -4,16 +4,38 @@
 
 namespace zolvent::site {
 
-QStringList headerLines(const SiteContext& ctx, const QString& fileName, const QStringList& description,
+namespace {
+
+gen::HeaderBlock header(const Site& site, const QString& fileName, const QStringList& description,
                         bool fixedDate) {
     gen::HeaderBlock h;
-    h.database = ctx.state().DatabaseCorrente;
-    h.author = ctx.state().AutoreCorrente;
+    h.database = site.database;
+    h.author = site.author;
     h.fileName = fileName;
     h.description = description;
     h.fixedDate = fixedDate;
-    h.today = ctx.today;
-    return h.lines();
+    h.today = site.today;
+    return h;
+}
+
+// A text placed in a server-side comment: "%>" would end the script block early.
+QString scriptSafe(QString s) {
+    s.replace(QStringLiteral("%>"), QStringLiteral("% >"));
+    return s;
+}
+
+} // namespace
+
+QStringList headerLines(const Site& site, const QString& fileName, const QStringList& description,
+                        bool fixedDate) {
+    return header(site, fileName, description, fixedDate).lines();
+}
+
+QString templateHeader(const Site& site, const QString& fileName, const QStringList& description) {
+    gen::HeaderBlock h = header(site, fileName, description, true);
+    h.database = scriptSafe(h.database);
+    h.author = scriptSafe(h.author);
+    return h.lines().join(u'\n');
 }
 
 QString joinLines(const QStringList& lines) {
@@ -25,21 +47,13 @@ QString joinLines(const QStringList& lines) {
     return out;
 }
 
-QString headerText(const SiteContext& ctx, const QString& fileName, const QStringList& description,
+QString headerText(const Site& site, const QString& fileName, const QStringList& description,
                    bool fixedDate) {
-    return joinLines(headerLines(ctx, fileName, description, fixedDate));
+    return joinLines(headerLines(site, fileName, description, fixedDate));
 }
 
-bool writeLines(SiteContext& ctx, core::Procedure& proc, const QString& relativePath, const QStringList& lines) {
-    return proc.step([&] { ctx.sink.write(relativePath, lines); });
-}
-
-bool writeTemplate(SiteContext& ctx, core::Procedure& proc, const QString& relativePath,
-                   const QString& templateName, const gen::Holes& holes) {
-    QStringList lines;
-    if (!proc.step([&] { lines = gen::Template::load(templateName).renderLines(holes); }))
-        return false;
-    return writeLines(ctx, proc, relativePath, lines);
+QStringList renderTemplate(const QString& templateName, const gen::Holes& holes) {
+    return gen::Template::load(templateName).renderLines(holes);
 }
 
 QString fileNameProblem(const QString& name) {
@@ -47,8 +61,10 @@ QString fileNameProblem(const QString& name) {
         return QStringLiteral("nome di file vuoto");
     for (QChar c : name) {
         if (c.unicode() < 32 || QStringView(u"\\/:*?\"<>|").contains(c))
-            return QStringLiteral("il nome \"%1\" contiene un carattere non ammesso in un nome di file (%2)")
-                .arg(name, c.unicode() < 32 ? QStringLiteral("carattere di controllo") : QString(c));
+            return QStringLiteral(
+                       "il nome \"%1\" contiene un carattere non ammesso in un nome di file (%2)")
+                .arg(name,
+                     c.unicode() < 32 ? QStringLiteral("carattere di controllo") : QString(c));
     }
     return {};
 }

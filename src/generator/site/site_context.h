@@ -1,32 +1,24 @@
 #pragma once
 
-// What every writer of the multi-page site gets: the application (shared state, settings,
-// program folder), the repository, the Ui for error messages, the destination and a sink.
+// The shape of a writer of the multi-page site: a function of the run's snapshot that returns
+// the whole text of one file.
 
-#include "core/application.h"
-#include "core/ui.h"
-#include "generator/common/sink.h"
-#include "repository/repository.h"
+#include "generator/common/site_snapshot.h"
 
-#include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace zolvent::site {
 
-struct SiteContext {
-    core::Application& app;
-    repo::Repository& repo;
-    core::Ui& ui;
-    gen::Sink& sink;       // files go here, by path relative to the destination
-    QString dest;          // destination folder, without a trailing separator
-    QDate today = QDate::currentDate();
+using gen::RunOptions;
+using gen::Site;
 
-    const core::AppState& state() const { return app.state; }
-    const core::Settings& settings() const { return app.settings; }
-};
-
-// Every writer has this shape: it writes its file(s) through ctx.sink and reports its own
-// failures through a core::Procedure with its own label (it never throws).
-using Writer = void (*)(SiteContext& ctx);
+// Builds the lines of one file. A writer that cannot build its whole text (a catalogue
+// section it needs was not read, a template is missing) throws core::Error: the run reports
+// it under the writer's label and the old file stays. A part that a writer may leave out of
+// an otherwise valid file is added to `problems` instead, and the file is written.
+using Writer = QStringList (*)(const Site& site, QStringList& problems);
+// Builds the lines of one page of the table or query `table`, as Writer does.
+using TableWriter = QStringList (*)(const Site& site, const QString& table);
 
 } // namespace zolvent::site

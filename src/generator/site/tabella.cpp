@@ -7,37 +7,31 @@
 
 namespace zolvent::site {
 
-void CreaTabella(SiteContext& ctx, const QString& nomeTabella) {
-    core::Procedure proc = writerProcedure(ctx, QStringLiteral("CreaTabella"));
-    // The name is the file name as it stands; one that a file name cannot hold is refused.
-    const QString problem = fileNameProblem(nomeTabella);
-    if (!problem.isEmpty()) {
-        proc.report(problem);
-        return;
-    }
+namespace {
+
+QStringList tablePage(const Site& site, const QString& nomeTabella, const QString& fileName,
+                      const QString& description, const QString& templateFile) {
     // One page text for every table of a run: loaded once.
     static const gen::Template page = gen::Template::load(QStringLiteral("site/Tabella.asp"));
-    const QString nome = gen::vbString(nomeTabella.trimmed());
-    QStringList lines;
-    if (proc.step([&] {
-            lines = page.renderLines(
-                {{QStringLiteral("header"),
-                  headerText(ctx, nomeTabella + QStringLiteral(".asp"),
-                             {QStringLiteral("Gestione completa (CRUD + navigazione + ricerca + griglia) tabella "
-                                             "CLIENTI.")})},
-                 {QStringLiteral("nome"), nome},
-                 {QStringLiteral("template"), QStringLiteral("Table_Template.inc")}});
-        }))
-        writeLines(ctx, proc, nomeTabella + QStringLiteral(".asp"), lines);
-    if (proc.step([&] {
-            lines = page.renderLines(
-                {{QStringLiteral("header"),
-                  headerText(ctx, nomeTabella + QStringLiteral("CNF.asp"),
-                             {QStringLiteral("Configurazione campi visualizzabili per la tabella CLIENTI.")})},
-                 {QStringLiteral("nome"), nome},
-                 {QStringLiteral("template"), QStringLiteral("CNF_Template.inc")}});
-        }))
-        writeLines(ctx, proc, nomeTabella + QStringLiteral("Cnf.asp"), lines);
+    return page.renderLines({{QStringLiteral("header"), headerText(site, fileName, {description})},
+                             {QStringLiteral("nome"), gen::vbString(nomeTabella.trimmed())},
+                             {QStringLiteral("template"), templateFile}});
+}
+
+} // namespace
+
+QStringList CreaTabella(const Site& site, const QString& nomeTabella) {
+    return tablePage(
+        site, nomeTabella, nomeTabella + QStringLiteral(".asp"),
+        QStringLiteral(
+            "Gestione completa (CRUD + navigazione + ricerca + griglia) tabella CLIENTI."),
+        QStringLiteral("Table_Template.inc"));
+}
+
+QStringList CreaTabellaCnf(const Site& site, const QString& nomeTabella) {
+    return tablePage(site, nomeTabella, nomeTabella + QStringLiteral("CNF.asp"),
+                     QStringLiteral("Configurazione campi visualizzabili per la tabella CLIENTI."),
+                     QStringLiteral("CNF_Template.inc"));
 }
 
 } // namespace zolvent::site

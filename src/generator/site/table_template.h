@@ -6,18 +6,11 @@
 
 #include "site_context.h"
 
-#include <QDate>
-#include <QStringList>
-
 namespace zolvent::site {
 
 // The file's lines: the fixed text of templates/site/Table_template.inc with the header
 // block (database and author of the run), the default rows per page (GridNRow) and, in the
 // footer, the generation date and the project's author.
-QStringList tableTemplateLines(const core::AppState& state, const QDate& today);
-
-// Writes Include/Table_template.inc through ctx.sink; a failure is reported with the label
-// "Procedura CreaTableTemplate - " and never thrown.
-void CreaTableTemplate(SiteContext& ctx);
+QStringList CreaTableTemplate(const Site& site, QStringList& problems);
 
 } // namespace zolvent::site

@@ -1,8 +1,8 @@
 // js/VerificaSfondo.js: the background check as a stand-alone script; the function text
 // is shared with the pages that carry it inline.
 
-#include "site_common.h"
 #include "verifica_sfondo.h"
+#include "site_common.h"
 #include "writers.h"
 
 namespace zolvent::site {
@@ -21,8 +21,10 @@ QString jsComment(QString s) {
 } // namespace
 
 QString verificaSfondoFunction(bool pageVariant, const QString& indent) {
-    const QString attachment = pageVariant ? QStringLiteral(" &&\n        (attachment === \"fixed\" || attachment === \"scroll\")")
-                                           : QString();
+    const QString attachment =
+        pageVariant
+            ? QStringLiteral(" &&\n        (attachment === \"fixed\" || attachment === \"scroll\")")
+            : QString();
     const QString text = gen::Template::load(QStringLiteral("site/verificaSfondoBody.js"))
                              .render({{QStringLiteral("attachmentCheck"), attachment}});
     if (indent.isEmpty())
@@ -33,15 +35,11 @@ QString verificaSfondoFunction(bool pageVariant, const QString& indent) {
     return out;
 }
 
-void VerificaIsNew(SiteContext& ctx) {
-    core::Procedure proc = writerProcedure(ctx, QStringLiteral("VerificaIsNew"));
-    QString function;
-    if (!proc.step([&] { function = verificaSfondoFunction(false); }))
-        return;
-    writeTemplate(ctx, proc, QStringLiteral("js/VerificaSfondo.js"), QStringLiteral("site/VerificaSfondo.js"),
-                  {{QStringLiteral("database"), jsComment(ctx.state().DatabaseCorrente)},
-                   {QStringLiteral("author"), jsComment(ctx.state().AutoreCorrente)},
-                   {QStringLiteral("function"), function}});
+QStringList VerificaIsNew(const Site& site, QStringList&) {
+    return renderTemplate(QStringLiteral("site/VerificaSfondo.js"),
+                          {{QStringLiteral("database"), jsComment(site.database)},
+                           {QStringLiteral("author"), jsComment(site.author)},
+                           {QStringLiteral("function"), verificaSfondoFunction(false)}});
 }
 
 } // namespace zolvent::site

@@ -1,22 +1,26 @@
 #pragma once
 
-// The writers of the multi-page site, one per generated file (or pair of files). Each
-// writes through ctx.sink and reports its own failures with its own label; none throws.
+// The writers of the multi-page site, one per generated file. Each is a function of the
+// snapshot; the run's writer table says where its text goes and under which label a
+// failure is reported.
 
 #include "site_context.h"
 
-#include <QString>
-
 namespace zolvent::site {
 
-void VerificaIsNew(SiteContext& ctx);  // js/VerificaSfondo.js
-void CreaConfig(SiteContext& ctx);     // Include/Config.inc
-void CreaCOMMON(SiteContext& ctx);     // Include/Common.inc
-void CreaDefault(SiteContext& ctx);    // Default.asp, Index.asp
-void CreaLogin(SiteContext& ctx);      // Login.asp, Logout.asp
-void CreaMenu(SiteContext& ctx);       // Menu.asp
-void RegistraMy(SiteContext& ctx);     // Registra.asp
-// <Table>.asp and <Table>Cnf.asp of one selected table.
-void CreaTabella(SiteContext& ctx, const QString& nomeTabella);
+QStringList VerificaIsNew(const Site& site, QStringList& problems);   // js/VerificaSfondo.js
+QStringList CreaCNFTemplate(const Site& site, QStringList& problems); // Include/CNF_Template.inc
+QStringList CreaConfig(const Site& site, QStringList& problems);      // Include/Config.inc
+QStringList CreaCOMMON(const Site& site, QStringList& problems);      // Include/Common.inc
+QStringList CreaTableTemplate(const Site& site,
+                              QStringList& problems);             // Include/Table_template.inc
+QStringList CreaDefault(const Site& site, QStringList& problems); // Default.asp, Index.asp
+QStringList CreaLogin(const Site& site, QStringList& problems);   // Login.asp
+QStringList CreaLogout(const Site& site, QStringList& problems);  // Logout.asp
+QStringList CreaMenu(const Site& site, QStringList& problems);    // Menu.asp
+QStringList RegistraMy(const Site& site, QStringList& problems);  // Registra.asp
+// The two pages of one selected table or query: <Table>.asp and <Table>Cnf.asp.
+QStringList CreaTabella(const Site& site, const QString& nomeTabella);
+QStringList CreaTabellaCnf(const Site& site, const QString& nomeTabella);
 
 } // namespace zolvent::site

@@ -1,0 +1,114 @@
+#pragma once
+
+// Everything a generation run writes from, read once before the first file is written: the
+// project, the run's options, the settings, the date and the project's catalogue. Writers are
+// functions of this snapshot; none of them reads the repository or the program's state.
+//
+// A catalogue section that could not be read keeps the reason instead of its value: the
+// writer that owns the section reports it under its own label and leaves its old file.
+
+#include "core/app_state.h"
+#include "core/error.h"
+#include "core/settings.h"
+#include "repository/repository.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <vector>
+
+namespace zolvent::gen {
+
+// The main window's options that a run records in the settings log, and the Aruba answer.
+// A check box state is 0 (clear), 1 (checked) or 2 (grey). Only `check7` changes what the
+// run does (open the site folder at the end).
+struct RunOptions {
+    int check1 = 0;                          // login frame, "Crea"
+    QString text1 = QStringLiteral("admin"); // user name
+    QString text3;                           // destination folder shown in the window
+    int check2 = 0;                          // general-menu frame, "Crea"
+    int check5 = 0;                          // "Su 1 colonna"
+    int check6 = 0;                          // "Su 2 colonne"
+    bool check5Enabled = false;
+    bool check6Enabled = false;
+    int check3 = 0;  // page-menu frame, "Crea"
+    int check9 = 0;  // "Tutte le pagine"
+    int check10 = 0; // "Pagine selezionate"
+    int check7 = 0;  // "Visualizza Editor a fine creazione Progetto": open the site folder
+    int check11 = 0; // "Creazione Progetto per ARUBA"
+    int check12 = 0; // "Inserisci  Controllo LoginOK e IdUtente"
+    QString text5;   // author shown in the window
+
+    // The site is for the hosted server (Aruba) rather than a local IIS: the answer to
+    // "Vuoi generare i file per il SERVER ARUBA?", asked by the window, given by the command line.
+    bool aruba = false;
+
+    // The options of a freshly opened main window for the project: destination and author
+    // from the project, every box clear.
+    static RunOptions forProject(const core::MyStruct& project);
+};
+
+// One section of the catalogue: its value, or why it could not be read.
+template <class T> class Section {
+public:
+    Section() = default;
+    explicit Section(T value) : value_(std::move(value)) {}
+    static Section failed(QString error) {
+        Section s;
+        s.error_ = std::move(error);
+        return s;
+    }
+
+    bool ok() const { return error_.isEmpty(); }
+    const QString& error() const { return error_; }
+    // The value; throws core::Error with the read's failure when the section was not read.
+    const T& get() const {
+        if (!ok())
+            throw core::Error(error_);
+        return value_;
+    }
+
+private:
+    T value_{};
+    QString error_;
+};
+
+// A site as one run writes it.
+struct Site {
+    // The project: one ID for the whole run.
+    int projectId = 0;
+    QString database; // the Access file's name, as the project records it
+    QString author;
+    QString dest;     // destination folder, as the project records it
+    int gridNRow = 0; // rows per grid page
+
+    RunOptions options;
+    core::Settings settings;
+    QDate today;
+
+    // The selected tables and queries, in name order (one pair of pages each) ...
+    Section<QStringList> selected;
+    // ... and in the order they were recorded (menu, catalogue's table list).
+    Section<QStringList> selectedInOrder;
+    // Every table and query of the project, in name order, selected or not.
+    Section<QStringList> tableNames;
+    // Their fields in recorded order, by upper-case table name (tables of one name share).
+    Section<std::map<QString, std::vector<repo::Campo>>> fields;
+    // The key field of every table whose first field is a key, in table-name order.
+    Section<std::vector<repo::ChiavePrimaria>> keys;
+    // The selected rows with a stored query, in name order.
+    Section<std::vector<repo::QueryPubblicata>> queries;
+
+    // The fields of `table` (any case); empty for a name without fields. Throws like
+    // Section::get when the fields were not read.
+    const std::vector<repo::Campo>& fieldsOf(const QString& table) const;
+};
+
+// Reads the snapshot of `project` (its ID, database, author, destination and rows per page
+// are taken as given). Never throws: a failing read is recorded in its section.
+Site loadSite(repo::Repository& repo, const core::MyStruct& project, const core::Settings& settings,
+              const RunOptions& options, QDate today = QDate::currentDate());
+
+} // namespace zolvent::gen
