@@ -92,8 +92,12 @@ protected:
         s.dest = app->state.myStruct.DirDestinazioneAsp;
         s.pageName = u"Vendite.asp"_qs;
         caricaDati(s, repo);
-        for (const access::Table& t : reservedTables())
-            s.source.tables.push_back(t);
+        if (s.source.ok()) {
+            access::Catalogue c = s.source.get();
+            for (const access::Table& t : reservedTables())
+                c.tables.push_back(t);
+            s.source = gen::Section<access::Catalogue>(std::move(c));
+        }
         return s;
     }
     // The lines of one query entry: from "' query a" to its qFiltro line.

@@ -158,20 +158,22 @@ QStringList ScriviQuerySalvata(const access::Query& q, int a) {
 }
 
 bool ScriviCampi(const SingleSnapshot& s, QStringList& out, std::vector<Problema>& problemi) {
-    const QString failure = !s.sourceError.isEmpty() ? s.sourceError : s.repositoryError;
+    const QString failure = !s.source.ok() ? s.source.error() : s.selezionate.error();
     if (!failure.isEmpty()) {
         problemi.push_back({QStringLiteral("ScriviCampi"), QStringLiteral("Errore: ") + failure,
                             core::Icon::Exclamation});
         return false;
     }
+    const access::Catalogue& source = s.source.get();
+    const QStringList& selezionate = s.selezionate.get();
 
     // Tables: user tables selected by exactly one row of the project.
     QStringList tables;
-    for (const access::Table& t : s.source.tables) {
+    for (const access::Table& t : source.tables) {
         if (!tabellaUtente(t))
             continue;
         const auto rows =
-            std::count_if(s.selezionate.begin(), s.selezionate.end(), [&](const QString& n) {
+            std::count_if(selezionate.begin(), selezionate.end(), [&](const QString& n) {
                 return n.compare(t.name, Qt::CaseInsensitive) == 0;
             });
         if (rows != 1)
@@ -182,14 +184,14 @@ bool ScriviCampi(const SingleSnapshot& s, QStringList& out, std::vector<Problema
 
     // Queries: every saved select query.
     QStringList queries;
-    for (const access::Query& q : s.source.queries)
+    for (const access::Query& q : source.queries)
         if (!q.name.startsWith(u'~') && q.type == access::dbQSelect)
             queries << q.name;
     OrdinaNomi(queries);
 
     out << QString();
     for (const QString& name : tables) {
-        out << righeTabella(*findTable(s.source, name));
+        out << righeTabella(*findTable(source, name));
         out << QString();
     }
 
@@ -211,11 +213,11 @@ bool ScriviCampi(const SingleSnapshot& s, QStringList& out, std::vector<Problema
     out << QString();
     int a = 0;
     for (const QString& name : tables) {
-        out << ScriviQueryTabella(*findTable(s.source, name), ++a);
+        out << ScriviQueryTabella(*findTable(source, name), ++a);
         out << QString();
     }
     for (const QString& name : queries) {
-        for (const access::Query& q : s.source.queries)
+        for (const access::Query& q : source.queries)
             if (q.name == name) {
                 out << ScriviQuerySalvata(q, ++a);
                 break;

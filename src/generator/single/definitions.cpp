@@ -90,7 +90,7 @@ bool GeneraDefinizioni(core::Application& app, repo::Repository& repo, core::Ui&
     SingleSnapshot s;
     s.project = project;
     caricaDati(s, repo);
-    const QString failure = !s.sourceError.isEmpty() ? s.sourceError : s.repositoryError;
+    const QString failure = !s.source.ok() ? s.source.error() : s.selezionate.error();
     if (!failure.isEmpty()) {
         ui.message(QStringLiteral("Errore: ") + failure, core::Icon::Exclamation,
                    QStringLiteral("GeneraDefinizioni"));
@@ -99,7 +99,7 @@ bool GeneraDefinizioni(core::Application& app, repo::Repository& repo, core::Ui&
     const QString report = app.folder.path(u"Log/MyInclude.txt");
     const bool ok = proc.step([&] {
         core::TextFile f;
-        f.lines(testoDefinizioni(s.selezionate, s.source));
+        f.lines(testoDefinizioni(s.selezionate.get(), s.source.get()));
         f.save(report);
     });
     if (ok)

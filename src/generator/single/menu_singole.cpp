@@ -43,26 +43,29 @@ MenuSnapshot caricaMenu(repo::Repository& repo, int idProgetto, const QString& d
     MenuSnapshot m;
     m.database = database;
     try {
+        QStringList pagine;
         for (const repo::MenuRow& r : repo.menu(idProgetto))
-            m.pagine << r.NomeAsp.trimmed();
+            pagine << r.NomeAsp.trimmed();
+        m.pagine = gen::Section<QStringList>(std::move(pagine));
     } catch (const std::exception& e) {
-        m.repositoryError = core::describe(e);
+        m.pagine = gen::Section<QStringList>::failed(core::describe(e));
     }
     return m;
 }
 
 Testo CreaMenuPagineSingole(const MenuSnapshot& m) {
     Testo t;
-    if (!m.repositoryError.isEmpty())
-        t.problemi.push_back({QStringLiteral("Errore"),
-                              QStringLiteral("Procedura CreaMenu - ") + m.repositoryError});
+    if (!m.pagine.ok())
+        t.problemi.push_back(
+            {QStringLiteral("Errore"), QStringLiteral("Procedura CreaMenu - ") + m.pagine.error()});
+    const QStringList pagine = m.pagine.ok() ? m.pagine.get() : QStringList();
 
     QString buttons = QStringLiteral("    <div class=\"container\">\n");
     qsizetype next = 0;
-    for (int k : site::menuColumns(static_cast<int>(m.pagine.size()))) {
+    for (int k : site::menuColumns(static_cast<int>(pagine.size()))) {
         buttons += QStringLiteral("        <div class=\"colonna\">\n");
         for (int i = 0; i < k; ++i)
-            buttons += QStringLiteral("            ") + button(m.pagine[next++]) + u'\n';
+            buttons += QStringLiteral("            ") + button(pagine[next++]) + u'\n';
         buttons += QStringLiteral("        </div>\n");
     }
     buttons += QStringLiteral("    </div>\n");

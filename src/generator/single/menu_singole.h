@@ -18,9 +18,9 @@ namespace zolvent::single {
 
 // What the menu is built from, read once.
 struct MenuSnapshot {
-    QString database;        // the project's database name, for the title and the heading
-    QStringList pagine;      // NomeAsp of the project's menu rows, trimmed, in recorded order
-    QString repositoryError; // why the rows could not be read; empty when they were
+    QString database; // the project's database name, for the title and the heading
+    gen::Section<QStringList>
+        pagine; // NomeAsp of the project's menu rows, trimmed, in recorded order
 };
 
 MenuSnapshot caricaMenu(repo::Repository& repo, int idProgetto, const QString& database);

@@ -14,15 +14,15 @@ QString percorsoSorgente(const core::MyStruct& project) {
 
 void caricaDati(SingleSnapshot& s, repo::Repository& repo) {
     try {
-        s.selezionate = repo.tabelleSelezionate(s.project.ID);
+        s.selezionate = gen::Section<QStringList>(repo.tabelleSelezionate(s.project.ID));
     } catch (const std::exception& e) {
-        s.repositoryError = core::describe(e);
+        s.selezionate = gen::Section<QStringList>::failed(core::describe(e));
     }
     s.sourcePath = percorsoSorgente(s.project);
     try {
-        s.source = access::readCatalogue(s.sourcePath);
+        s.source = gen::Section<access::Catalogue>(access::readCatalogue(s.sourcePath));
     } catch (const std::exception& e) {
-        s.sourceError = core::describe(e);
+        s.source = gen::Section<access::Catalogue>::failed(core::describe(e));
     }
 }
 

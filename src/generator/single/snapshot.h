@@ -7,6 +7,7 @@
 #include "access/catalogue.h"
 #include "core/app_state.h"
 #include "core/ui.h"
+#include "generator/common/site_snapshot.h"
 #include "repository/repository.h"
 
 #include <QString>
@@ -38,12 +39,11 @@ struct SingleSnapshot {
     QString dest;           // the destination folder, without a trailing separator
     QString pageName;       // the page's file name, ending in ".asp"
 
-    QStringList selezionate; // names of the project's selected rows, one per row
-    QString repositoryError; // why they could not be read; empty when they were
+    // Names of the project's selected rows, one per row (a name selected twice comes twice).
+    gen::Section<QStringList> selezionate;
 
-    QString sourcePath; // the source database file
-    access::Catalogue source;
-    QString sourceError; // why the source could not be read; empty when it was
+    QString sourcePath;                     // the source database file
+    gen::Section<access::Catalogue> source; // its tables and saved queries
 };
 
 // The source database file of a project: DirDBLocale when it names an .mdb file itself,
