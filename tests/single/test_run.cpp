@@ -212,8 +212,9 @@ TEST_F(RunTest, MultiPageRunDeletesTheSinglePageMark) {
     ui.inputs = {u"Vendite"_qs};
     run();
     ASSERT_TRUE(QFileInfo::exists(paginaUnica()));
-    ui.answers = {false};
-    site::MnuNuovoGenera(*app, repo, ui, site::RunOptions::forProject(app->state.myStruct));
+    const gen::Site site = gen::loadSite(repo, app->state.myStruct, app->settings,
+                                         gen::RunOptions::forProject(app->state.myStruct));
+    site::MnuNuovoGenera(app->folder, site, ui);
     EXPECT_FALSE(QFileInfo::exists(paginaUnica()));
 }
 
