@@ -528,10 +528,12 @@ std::vector<QueryPubblicata> queryPubblicate(Repository& repo, int idProgetto) {
     return out;
 }
 
-int marcaChiavePrimaria(Repository& repo, int idProgetto, const QString& nomeTabella, const QString& campo) {
-    QSqlQuery q = repo.exec(QStringLiteral("UPDATE Campi SET \"Index\" = 1 WHERE Campo = ? AND IdTabella IN "
-                                           "(SELECT ID FROM Tabelle WHERE IdProgetto = ? AND NomeTabella = ?)"),
-                            {campo, idProgetto, nomeTabella});
+int marcaChiavePrimaria(Repository& repo, int idProgetto, const QString& nomeTabella,
+                        const QString& campo) {
+    QSqlQuery q = repo.exec(
+        QStringLiteral("UPDATE Campi SET \"Index\" = 1 WHERE Campo = ? AND IdTabella IN "
+                       "(SELECT ID FROM Tabelle WHERE IdProgetto = ? AND NomeTabella = ?)"),
+        {campo, idProgetto, nomeTabella});
     return q.numRowsAffected();
 }
 

@@ -183,7 +183,8 @@ std::vector<QueryPubblicata> queryPubblicate(Repository& repo, int idProgetto);
 // Flags a field of a project's table as a primary-key field (campi.Index = True): the rows of
 // the project `idProgetto` whose table is `nomeTabella` and whose field is `campo` (names
 // compared without regard to case). Returns how many rows changed; other projects are untouched.
-int marcaChiavePrimaria(Repository& repo, int idProgetto, const QString& nomeTabella, const QString& campo);
+int marcaChiavePrimaria(Repository& repo, int idProgetto, const QString& nomeTabella,
+                        const QString& campo);
 
 // --- Structure import: the statements of the structure archive and its processing.
 
