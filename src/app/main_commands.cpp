@@ -3,7 +3,10 @@
 #include "core/program_folder.h"
 #include "core/text_file.h"
 #include "dialogs.h"
-#include "generator/site/run.h"
+#include "generator/single/analysis.h"
+#include "generator/single/definitions.h"
+#include "generator/single/menu_singole.h"
+#include "generator/single/run.h"
 #include "main_window.h"
 #include "qt_ui.h"
 #include "schema/processing.h"
@@ -21,13 +24,6 @@ namespace {
 // Opens one of the program folder's documents.
 void apriDocumentoProgramma(Context& ctx, QStringView relative) {
     util::ApriDocumento(ctx.ui, ctx.app.folder.path(relative));
-}
-
-// Shown by a menu entry whose feature is not part of this build.
-void nonDisponibile(core::Ui& ui, const QString& feature) {
-    ui.message(QStringLiteral("\"%1\": funzione non disponibile in questa versione del programma.")
-                   .arg(feature),
-               Icon::Information, QStringLiteral("Zolvent"));
 }
 
 // The structure archive of the current project's source database.
@@ -197,10 +193,16 @@ void MainCommands::elabora() {
 }
 
 void MainCommands::analisiDatabase() {
-    nonDisponibile(w_.context().ui, QStringLiteral("Seleziona nuovo Database da elaborare"));
+    Context& ctx = w_.context();
+    const QString file = ScegliFile(ctx.ui, ctx.app.folder.root());
+    single::mnuSeleziona_Click(ctx.app, ctx.repo, ctx.ui, file, ctx.app.state.myStruct.ID);
 }
 void MainCommands::paginaUnica() {
-    nonDisponibile(w_.context().ui, QStringLiteral("Progetto Unica ASP con Include"));
+    Context& ctx = w_.context();
+    single::SingleRunOptions options;
+    options.dest = w_.text(3)->text();
+    options.editor = w_.options().check7 == 1;
+    single::PaginaUnica(ctx.app, ctx.repo, ctx.ui, options);
 }
 void MainCommands::generaSito() {
     Context& ctx = w_.context();
@@ -216,10 +218,12 @@ void MainCommands::generaSito() {
     site::MnuNuovoGenera(ctx.app.folder, site, ctx.ui);
 }
 void MainCommands::scritturaCampi() {
-    nonDisponibile(w_.context().ui, QStringLiteral("VIsualizza Scrittura Campi tabelle e query"));
+    Context& ctx = w_.context();
+    single::GeneraDefinizioni(ctx.app, ctx.repo, ctx.ui, ctx.app.state.myStruct);
 }
 void MainCommands::menuPagineSingole() {
-    nonDisponibile(w_.context().ui, QStringLiteral("Crea Menu Utilizzando le pagine singol"));
+    Context& ctx = w_.context();
+    single::MenuPagineSingole(ctx.app, ctx.repo, ctx.ui, w_.text(3)->text());
 }
 
 void MainCommands::visualizzaLista() {

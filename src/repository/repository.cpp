@@ -572,6 +572,15 @@ std::vector<QueryPubblicata> queryPubblicate(Repository& repo, int idProgetto) {
     return out;
 }
 
+int marcaChiavePrimaria(Repository& repo, int idProgetto, const QString& nomeTabella,
+                        const QString& campo) {
+    QSqlQuery q = repo.exec(
+        QStringLiteral("UPDATE Campi SET \"Index\" = 1 WHERE Campo = ? AND IdTabella IN "
+                       "(SELECT ID FROM Tabelle WHERE IdProgetto = ? AND NomeTabella = ?)"),
+        {campo, idProgetto, nomeTabella});
+    return q.numRowsAffected();
+}
+
 // --- Structure import: the statements of the structure archive and its processing.
 
 namespace {

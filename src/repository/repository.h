@@ -182,6 +182,14 @@ std::vector<std::pair<QString, Campo>> campiDelProgetto(Repository& repo, int id
 // The selected rows of a project with a non-empty stored query, in name order.
 std::vector<QueryPubblicata> queryPubblicate(Repository& repo, int idProgetto);
 
+// --- Source database analysis
+
+// Flags a field of a project's table as a primary-key field (campi.Index = True): the rows of
+// the project `idProgetto` whose table is `nomeTabella` and whose field is `campo` (names
+// compared without regard to case). Returns how many rows changed; other projects are untouched.
+int marcaChiavePrimaria(Repository& repo, int idProgetto, const QString& nomeTabella,
+                        const QString& campo);
+
 // --- Structure import: the statements of the structure archive and its processing.
 
 // Writes the rows of a catalogue with statements prepared once, straight on the repository's

@@ -1,0 +1,50 @@
+// zolvent analyze FILE [--project ID]
+
+#include "command.h"
+
+#include "generator/single/analysis.h"
+
+#include <QFileInfo>
+
+namespace zolvent::cli {
+
+namespace {
+
+const QString kUsage = QStringLiteral("analyze FILE [--project PROGETTO]");
+
+int runAnalyze(CommandContext& ctx) {
+    Args args(ctx.args);
+    if (args.flag(QStringLiteral("help"))) {
+        ctx.out << "Uso: zolvent " << kUsage << "\n\n"
+                << "Documenta il database Access FILE in LOG/<file>.txt, LOG/<file>SenzaLen.txt e\n"
+                << "LOG/<file>ConLen.txt, scrive le chiavi primarie in LOG/PrimaryKey.txt e le "
+                   "segna nei campi\n"
+                << "del progetto indicato (nessuno senza --project). Esce con 1 quando un passo "
+                   "non riesce.\n";
+        return 0;
+    }
+    const std::optional<QString> project = args.option(QStringLiteral("project"));
+    const QStringList pos = args.positional();
+    if (pos.size() != 1)
+        throw UsageError(QStringLiteral("analyze vuole un file"));
+    if (!QFileInfo(pos[0]).isFile())
+        throw UsageError(QStringLiteral("il file %1 non esiste").arg(pos[0]));
+    int id = 0;
+    if (project) {
+        id = showProject(ctx, *project).ID;
+        ctx.app.state.IdProgettoCorrente = id;
+    }
+    const single::AnalisiResult r = single::mnuSeleziona_Click(
+        ctx.app, ctx.repo, ctx.ui, QFileInfo(pos[0]).absoluteFilePath(), id);
+    for (const QString& f : r.written)
+        ctx.out << f << "\n";
+    return r.failures == 0 ? 0 : 1;
+}
+
+const CommandRegistrar
+    reg({QStringLiteral("analyze"), kUsage,
+         QStringLiteral("documenta i campi e le chiavi di un database Access nei log"), true,
+         runAnalyze});
+
+} // namespace
+} // namespace zolvent::cli

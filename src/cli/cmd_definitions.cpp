@@ -1,0 +1,40 @@
+// zolvent definitions PROJECT
+
+#include "command.h"
+
+#include "generator/single/definitions.h"
+
+namespace zolvent::cli {
+
+namespace {
+
+const QString kUsage = QStringLiteral("definitions PROGETTO");
+
+int runDefinitions(CommandContext& ctx) {
+    Args args(ctx.args);
+    if (args.flag(QStringLiteral("help"))) {
+        ctx.out
+            << "Uso: zolvent " << kUsage << "\n\n"
+            << "Scrive in Log/MyInclude.txt le definizioni VBScript (DefTabella, qTitolo, qCampi, "
+               "...) delle\n"
+            << "tabelle e delle query selezionate del progetto, lette dal suo database sorgente.\n"
+            << "Esce con 1 quando il rapporto non e' stato scritto.\n";
+        return 0;
+    }
+    const QStringList pos = args.positional();
+    if (pos.size() != 1)
+        throw UsageError(QStringLiteral("definitions vuole un progetto"));
+    showProject(ctx, pos[0]);
+    if (!single::GeneraDefinizioni(ctx.app, ctx.repo, ctx.ui, ctx.app.state.myStruct))
+        return 1;
+    ctx.out << ctx.app.folder.path(u"Log/MyInclude.txt") << "\n";
+    return 0;
+}
+
+const CommandRegistrar
+    reg({QStringLiteral("definitions"), kUsage,
+         QStringLiteral("scrive le definizioni dei campi di tabelle e query in Log/MyInclude.txt"),
+         true, runDefinitions});
+
+} // namespace
+} // namespace zolvent::cli

@@ -1,0 +1,107 @@
+// zolvent single PROJECT --page NAME [--aruba | --no-aruba] [--editor]
+// zolvent single-menu PROJECT --name NAME
+
+#include "command.h"
+
+#include "generator/single/menu_singole.h"
+#include "generator/single/run.h"
+
+namespace zolvent::cli {
+
+namespace {
+
+const QString kSingleUsage =
+    QStringLiteral("single PROGETTO --page NOME [--aruba | --no-aruba] [--editor]");
+const QString kMenuUsage = QStringLiteral("single-menu PROGETTO --name NOME");
+
+// The state of a main window opened on the project.
+repo::Progetto openProject(CommandContext& ctx, const QString& idOrName) {
+    const repo::Progetto p = showProject(ctx, idOrName);
+    core::AppState& s = ctx.app.state;
+    s.IdProgettoCorrente = p.ID;
+    s.DatabaseCorrente = p.Database;
+    s.AutoreCorrente = p.Autore;
+    if (p.DirDestinazioneAsp.trimmed().isEmpty())
+        throw UsageError(
+            QStringLiteral("il progetto %1 non ha la cartella di destinazione (project set --dest)")
+                .arg(p.Nomeprogetto));
+    return p;
+}
+
+int runSingle(CommandContext& ctx) {
+    Args args(ctx.args);
+    if (args.flag(QStringLiteral("help"))) {
+        ctx.out << "Uso: zolvent " << kSingleUsage << "\n\n"
+                << "Scrive nella cartella di destinazione del progetto la pagina unica NOME "
+                   "(\".asp\" si aggiunge\n"
+                << "quando il nome non lo contiene) con il suo include FilInc/AutoInclude<ora>.inc "
+                   "e le immagini;\n"
+                << "registra la pagina per il menu delle pagine singole e in LOG/PaginaUnica.ini.\n"
+                << "  --aruba / --no-aruba  connessione del server ospitante o locale (senza: la "
+                   "domanda)\n"
+                << "  --editor              apre l'include e la pagina nell'editor\n"
+                << "Esce con 1 quando un passo non riesce.\n";
+        return 0;
+    }
+    const std::optional<QString> page = args.option(QStringLiteral("page"));
+    const bool aruba = args.flag(QStringLiteral("aruba"));
+    const bool local = args.flag(QStringLiteral("no-aruba"));
+    const bool editor = args.flag(QStringLiteral("editor"));
+    const QStringList pos = args.positional();
+    if (pos.size() != 1)
+        throw UsageError(QStringLiteral("single vuole un progetto"));
+    if (!page || page->trimmed().isEmpty())
+        throw UsageError(QStringLiteral("manca il nome della pagina (--page NOME)"));
+    if (aruba && local)
+        throw UsageError(QStringLiteral("--aruba e --no-aruba si escludono"));
+    const repo::Progetto p = openProject(ctx, pos[0]);
+
+    single::SingleRunOptions options;
+    options.dest = p.DirDestinazioneAsp;
+    options.editor = editor;
+    options.pageName = *page;
+    if (aruba || local)
+        options.aruba = aruba;
+    const single::SingleRunResult r = single::PaginaUnica(ctx.app, ctx.repo, ctx.ui, options);
+    if (!r.started)
+        return 1;
+    for (const QString& f : r.written)
+        ctx.out << f << "\n";
+    return r.failed.isEmpty() ? 0 : 1;
+}
+
+int runSingleMenu(CommandContext& ctx) {
+    Args args(ctx.args);
+    if (args.flag(QStringLiteral("help"))) {
+        ctx.out << "Uso: zolvent " << kMenuUsage << "\n\n"
+                << "Scrive nella cartella di destinazione del progetto il menu NOME (\".asp\" si "
+                   "aggiunge quando\n"
+                << "il nome non lo contiene) con un pulsante per ogni pagina singola generata per "
+                   "il progetto.\n"
+                << "Esce con 1 quando il menu non e' stato scritto.\n";
+        return 0;
+    }
+    const std::optional<QString> name = args.option(QStringLiteral("name"));
+    const QStringList pos = args.positional();
+    if (pos.size() != 1)
+        throw UsageError(QStringLiteral("single-menu vuole un progetto"));
+    if (!name || name->trimmed().isEmpty())
+        throw UsageError(QStringLiteral("manca il nome del menu (--name NOME)"));
+    const repo::Progetto p = openProject(ctx, pos[0]);
+    const single::MenuRunResult r =
+        single::MenuPagineSingole(ctx.app, ctx.repo, ctx.ui, p.DirDestinazioneAsp, *name);
+    if (!r.written)
+        return 1;
+    ctx.out << r.file << "\n";
+    return 0;
+}
+
+const CommandRegistrar regSingle({QStringLiteral("single"), kSingleUsage,
+                                  QStringLiteral("genera la pagina ASP unica con il suo include"),
+                                  true, runSingle});
+const CommandRegistrar regSingleMenu(
+    {QStringLiteral("single-menu"), kMenuUsage,
+     QStringLiteral("genera il menu delle pagine singole del progetto"), true, runSingleMenu});
+
+} // namespace
+} // namespace zolvent::cli

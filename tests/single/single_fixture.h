@@ -1,0 +1,165 @@
+#pragma once
+
+// A program folder with a repository and one project whose source database is written by our
+// own Jet 4 writer: what the single-page writers, the analysis and the report work on.
+
+#include "access/catalogue.h"
+#include "access/writer.h"
+#include "core/application.h"
+#include "core/recording_ui.h"
+#include "repository/repository.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zolvent::single::testing {
+
+inline access::Field field(const QString& name, int type, int size = 0) {
+    return {name, type, size};
+}
+
+inline access::Index primaryKey(const QStringList& fields) {
+    return {QStringLiteral("PrimaryKey"), true, true, fields};
+}
+
+inline access::Query selectQuery(const QString& name, const QString& sql) {
+    return {name, access::dbQSelect, sql, {}};
+}
+
+// The sales database of the tests: customers, invoices, a table of thirteen fields, a table
+// without a key, names the catalogue must leave out, and saved queries of several kinds.
+inline access::Catalogue salesCatalogue() {
+    using namespace access;
+    Catalogue c;
+    c.tables.push_back({QStringLiteral("Clienti"),
+                        0,
+                        {field(u"IdCliente"_qs, dbLong, 4), field(u"Nome"_qs, dbText, 50),
+                         field(u"Attivo"_qs, dbBoolean, 1), field(u"Provincia"_qs, dbInteger, 2)},
+                        {primaryKey({u"IdCliente"_qs})}});
+    c.tables.push_back({QStringLiteral("Fatture"),
+                        0,
+                        {field(u"IdFattura"_qs, dbLong, 4), field(u"IdCliente"_qs, dbLong, 4),
+                         field(u"Data"_qs, dbDate, 8), field(u"Importo"_qs, dbCurrency, 8),
+                         field(u"Note"_qs, dbMemo, 0), field(u"Sconto"_qs, dbDouble, 8)},
+                        {primaryKey({u"IdFattura"_qs})}});
+    Table lunga{QStringLiteral("Lunga"), 0, {}, {primaryKey({u"C01"_qs})}};
+    for (int i = 1; i <= 13; ++i)
+        lunga.fields.push_back(field(QStringLiteral("C%1").arg(i, 2, 10, QChar(u'0')), dbLong, 4));
+    c.tables.push_back(lunga);
+    c.tables.push_back({QStringLiteral("Senza chiave"), 0, {field(u"Valore"_qs, dbDouble, 8)}, {}});
+    c.tables.push_back({QStringLiteral("~TMPCLP1"), 0, {field(u"X"_qs, dbLong, 4)}, {}});
+    c.tables.push_back({QStringLiteral("Doppia"), 0, {field(u"X"_qs, dbLong, 4)}, {}});
+    c.queries.push_back(
+        selectQuery(u"Vendite"_qs,
+                    u"SELECT Clienti.Nome, Fatture.Data, Sum(Fatture.Importo) AS Totale\r\n"
+                    "FROM Clienti INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente\r\n"
+                    "GROUP BY Clienti.Nome, Fatture.Data;\r\n"_qs));
+    c.queries.push_back(
+        selectQuery(u"Fatture per cliente"_qs,
+                    u"SELECT Clienti.Nome, Fatture.Data, Fatture.Importo\r\n"
+                    "FROM Clienti INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente\r\n"
+                    "WHERE (((Fatture.Importo)>0))\r\n"
+                    "ORDER BY Clienti.Nome DESC, Fatture.Data;\r\n"_qs));
+    c.queries.push_back(
+        selectQuery(u"Somme"_qs, u"SELECT Sum(Fatture.Importo) AS Totale\r\nFROM Fatture;\r\n"_qs));
+    c.queries.push_back({u"Azzera sconti"_qs,
+                         access::dbQUpdate,
+                         u"UPDATE Fatture SET Fatture.Sconto = 0;\r\n"_qs,
+                         {}});
+    c.queries.push_back(
+        selectQuery(u"~sq_fMaschera"_qs, u"SELECT Clienti.Nome\r\nFROM Clienti;\r\n"_qs));
+    return c;
+}
+
+// Tables a reader reports beside the user's (our writer makes no such table): names reserved to
+// Access and its add-ins, in any case, and a system object.
+inline std::vector<access::Table> reservedTables() {
+    using namespace access;
+    return {{QStringLiteral("msysAltro"), 0, {field(u"X"_qs, dbLong, 4)}, {}},
+            {QStringLiteral("USysConf"), 0, {field(u"X"_qs, dbLong, 4)}, {}},
+            {QStringLiteral("Sistema"), dbSystemObject, {field(u"X"_qs, dbLong, 4)}, {}}};
+}
+
+class SingleFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        for (const char* d : {"Database", "LOG", "Picture", "db"})
+            ASSERT_TRUE(QDir(home.path()).mkpath(QString::fromLatin1(d)));
+        repo::Repository::create(home.filePath(QStringLiteral("Database/Zolvent.MDB")));
+        repo.open(home.filePath(QStringLiteral("Database/Zolvent.MDB")));
+        app = std::make_unique<core::Application>(home.path());
+        repo::Progetto p;
+        p.Nomeprogetto = QStringLiteral("Vendite");
+        p.Database = QStringLiteral("Vendite.mdb");
+        p.DirDBLocale = home.filePath(QStringLiteral("db"));
+        p.ServerMaphPath = QStringLiteral("D:\\Siti\\dati");
+        p.Autore = QStringLiteral("Mario Rossi");
+        p.DirDestinazioneAsp = home.filePath(QStringLiteral("sito"));
+        p.GridNRow = 20;
+        projectId = repo.addProgetto(p);
+        openProject(projectId);
+    }
+
+    void openProject(int id) {
+        const repo::Progetto p = *repo.progetto(id);
+        core::AppState& s = app->state;
+        core::SettaVariabili(s.myStruct, p.ID, p.Nomeprogetto, p.Database, p.DirDBLocale,
+                             p.DirDestinazioneAsp, p.ServerMaphPath, p.Autore, p.GridNRow);
+        s.IdProgettoCorrente = p.ID;
+        s.DatabaseCorrente = p.Database;
+        s.AutoreCorrente = p.Autore;
+    }
+
+    QString sourcePath() const { return home.filePath(QStringLiteral("db/Vendite.mdb")); }
+    void writeSource(const access::Catalogue& c = salesCatalogue()) {
+        access::writeDatabase(sourcePath(), c);
+    }
+
+    // A row of Tabelle for the project (or another one), optionally with fields.
+    int addRow(const QString& name, bool selected, int project = 0,
+               const QStringList& fields = {}) {
+        repo::Tabella t;
+        t.IdProgetto = project ? project : projectId;
+        t.NomeTabella = name;
+        t.Seleziona = selected;
+        const int id = repo.addTabella(t);
+        for (const QString& f : fields) {
+            repo::Campo c;
+            c.IdTabella = id;
+            c.IdProgetto = t.IdProgetto;
+            c.Campo = f;
+            c.Tipo = QStringLiteral("Long");
+            repo.addCampo(c);
+        }
+        return id;
+    }
+
+    // The usual selection: four tables, one of them listed twice, and the names left out.
+    void selectUsual() {
+        for (const char16_t* n : {u"Clienti", u"Fatture", u"Lunga", u"Senza chiave", u"~TMPCLP1",
+                                  u"msysAltro", u"USysConf", u"Sistema", u"Doppia", u"Doppia"})
+            addRow(QString::fromUtf16(n), true);
+    }
+
+    QTemporaryDir home;
+    repo::Repository repo;
+    std::unique_ptr<core::Application> app;
+    core::RecordingUi ui;
+    int projectId = 0;
+};
+
+// The lines of `lines` that start with `prefix`.
+inline QStringList startingWith(const QStringList& lines, const QString& prefix) {
+    QStringList out;
+    for (const QString& l : lines)
+        if (l.startsWith(prefix))
+            out << l;
+    return out;
+}
+
+} // namespace zolvent::single::testing

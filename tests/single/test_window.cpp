@@ -1,0 +1,79 @@
+// The main window's entries of single-page generation, through their menu actions.
+
+#include "../app/app_fixture.h"
+#include "single_fixture.h"
+
+#include "app/main_window.h"
+#include "core/resources.h"
+#include "core/text_file.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QPushButton>
+
+using namespace zolvent;
+
+class SingleEntries : public AppFixture {
+protected:
+    std::unique_ptr<app::MainWindow> open(int id) {
+        const auto p = repo.progetto(id);
+        core::SettaVariabili(app->state.myStruct, p->ID, p->Nomeprogetto, p->Database,
+                             p->DirDBLocale, p->DirDestinazioneAsp, p->ServerMaphPath, p->Autore,
+                             p->GridNRow);
+        app->state.IdProgettoCorrente = id;
+        auto w = std::make_unique<app::MainWindow>(*app, repo, ui);
+        w->showSteps();
+        return w;
+    }
+};
+
+TEST_F(SingleEntries, SinglePageThenLocalHostThenMenuAndReport) {
+    const int id = addProject(QStringLiteral("Vendite"));
+    QDir().mkpath(path(QStringLiteral("src")));
+    access::writeDatabase(path(QStringLiteral("src/Vendite.mdb")),
+                          single::testing::salesCatalogue());
+    repo::Tabella t;
+    t.IdProgetto = id;
+    t.NomeTabella = QStringLiteral("Clienti");
+    t.Seleziona = true;
+    repo.addTabella(t);
+    auto w = open(id);
+    const QString dest = dir.path() + QStringLiteral("/wwwroot/Vendite");
+    QDir().mkpath(dest);
+    for (const char16_t* picture : core::kPictures)
+        writeFile(QStringLiteral("Picture/") + QString::fromUtf16(picture), {QStringLiteral("x")});
+
+    // "Progetto Unica ASP con Include": the name, the hosted-server question (No).
+    ui.inputs = {QStringLiteral("Pagina")};
+    ui.answers = {false};
+    w->action("mnuPaginaUnica")->trigger();
+    EXPECT_EQ(core::readTextLines(path(QStringLiteral("LOG/PaginaUnica.ini"))),
+              QStringList{QStringLiteral("Pagina.asp")});
+    EXPECT_EQ(QDir(dest + QStringLiteral("/FilInc")).entryList(QDir::Files).size(), 1);
+    ASSERT_EQ(repo.menu(id).size(), 1u);
+    EXPECT_EQ(repo.menu(id)[0].Directory, dest);
+
+    // "LocalHost ..." opens the single page while its mark exists.
+    ui.opened.clear();
+    w->button("Command3")->click();
+    EXPECT_EQ(ui.opened, QStringList{QStringLiteral("http://localhost/Vendite/Pagina.asp")});
+
+    // "Crea Menu Utilizzando le pagine singol".
+    ui.opened.clear();
+    ui.inputs = {QStringLiteral("MenuPagine")};
+    w->action("mnuMenuPagine")->trigger();
+    EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/MenuPagine.asp")));
+    EXPECT_EQ(ui.opened, QStringList{QStringLiteral("http://localhost/Vendite/MenuPagine.asp")});
+
+    // The hidden entries are wired.
+    EXPECT_FALSE(w->action("mnuScritturaCampi")->isVisible());
+    w->action("mnuScritturaCampi")->trigger();
+    EXPECT_TRUE(core::readTextLines(path(QStringLiteral("Log/MyInclude.txt")))
+                    .contains(QStringLiteral("' tabella Clienti")));
+    EXPECT_FALSE(w->action("mnuSelezionaDatabase")->isVisible());
+    ui.files = {path(QStringLiteral("src/Vendite.mdb"))};
+    w->action("mnuSelezionaDatabase")->trigger();
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("LOG/Vendite.mdbConLen.txt"))));
+    for (const auto& m : ui.messages)
+        EXPECT_NE(m.icon, core::Icon::Critical) << m.text.toStdString();
+}
