@@ -21,24 +21,27 @@ struct TypeWords {
     const char16_t* english;
     // The type name of a query parameter in Jet SQL ("PARAMETERS x Short").
     const char16_t* sql;
+    // The letter of the single-page catalogue: L whole numbers, D other numbers, DT dates,
+    // M memo, B yes/no, T text and everything else.
+    const char16_t* letter;
 };
 
 inline constexpr std::array<TypeWords, 15> kTypeWords = {{
-    {dbBoolean, u"Boolean", nullptr, u"Boolean", u"Bit"},
-    {dbByte, u"Byte", nullptr, u"Byte", u"Byte"},
-    {dbInteger, u"Integer", nullptr, u"Integer", u"Short"},
-    {dbLong, u"Long", nullptr, u"Long", u"Long"},
-    {dbCurrency, u"Currency", nullptr, u"Currency", u"Currency"},
-    {dbSingle, u"Single", nullptr, u"Single", u"IEEESingle"},
-    {dbDouble, u"Double", nullptr, u"Double", u"IEEEDouble"},
-    {dbDate, u"Date/Time", u"Date", u"Date/Time", u"DateTime"},
-    {dbBinary, nullptr, nullptr, u"Binary", u"Binary"},
-    {dbText, u"Testo", nullptr, u"Text", u"Text"},
-    {dbLongBinary, u"LongBinary", nullptr, u"LongBinary", u"LongBinary"},
-    {dbMemo, u"Memo", nullptr, u"Memo", u"LongText"},
-    {dbGUID, u"GUID", nullptr, u"GUID", u"Guid"},
-    {dbBigInt, nullptr, nullptr, u"BigInt", u"BigInt"},
-    {dbDecimal, nullptr, nullptr, u"Decimal", u"Decimal"},
+    {dbBoolean, u"Boolean", nullptr, u"Boolean", u"Bit", u"B"},
+    {dbByte, u"Byte", nullptr, u"Byte", u"Byte", u"L"},
+    {dbInteger, u"Integer", nullptr, u"Integer", u"Short", u"L"},
+    {dbLong, u"Long", nullptr, u"Long", u"Long", u"L"},
+    {dbCurrency, u"Currency", nullptr, u"Currency", u"Currency", u"D"},
+    {dbSingle, u"Single", nullptr, u"Single", u"IEEESingle", u"D"},
+    {dbDouble, u"Double", nullptr, u"Double", u"IEEEDouble", u"D"},
+    {dbDate, u"Date/Time", u"Date", u"Date/Time", u"DateTime", u"DT"},
+    {dbBinary, nullptr, nullptr, u"Binary", u"Binary", u"T"},
+    {dbText, u"Testo", nullptr, u"Text", u"Text", u"T"},
+    {dbLongBinary, u"LongBinary", nullptr, u"LongBinary", u"LongBinary", u"T"},
+    {dbMemo, u"Memo", nullptr, u"Memo", u"LongText", u"M"},
+    {dbGUID, u"GUID", nullptr, u"GUID", u"Guid", u"T"},
+    {dbBigInt, nullptr, nullptr, u"BigInt", u"BigInt", u"L"},
+    {dbDecimal, nullptr, nullptr, u"Decimal", u"Decimal", u"D"},
 }};
 
 // The row of a DAO number; null for a number the table does not know.

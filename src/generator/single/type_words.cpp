@@ -2,32 +2,15 @@
 
 #include "access/catalogue.h"
 #include "access/reader.h"
+#include "access/type_words.h"
 
 namespace zolvent::single {
 
 QString TipoBreve(int daoType) {
-    switch (daoType) {
-    case access::dbBoolean:
-        return QStringLiteral("B");
-    case access::dbByte:
-    case access::dbInteger:
-    case access::dbLong:
-    case access::dbBigInt:
-        return QStringLiteral("L");
-    case access::dbCurrency:
-    case access::dbSingle:
-    case access::dbDouble:
-    case 19: // Numeric
-    case access::dbDecimal:
-    case 21: // Float
-        return QStringLiteral("D");
-    case access::dbDate:
-        return QStringLiteral("DT");
-    case access::dbMemo:
-        return QStringLiteral("M");
-    default:
-        return QStringLiteral("T");
-    }
+    if (const access::TypeWords* w = access::typeWords(daoType))
+        return QString::fromUtf16(w->letter);
+    // Numeric (19) and Float (21), which some readers report, are numbers too.
+    return daoType == 19 || daoType == 21 ? QStringLiteral("D") : QStringLiteral("T");
 }
 
 QString NomeTipoAdo(int adoType) {
