@@ -65,11 +65,11 @@ TEST_F(AdoStandIn, WhereClauses) {
 
 TEST_F(AdoStandIn, UnknownSqlIsAnErrorThePageOrTheTestSees) {
     const char* bad[] = {
-        "SELECT Nome FROM Clienti GROUP BY Nome",
+        "SELECT Nome FROM Clienti GROUP BY",
         "SELECT * FROM [Fornitori]",
         "SELECT [Cognome] FROM [Clienti]",
-        "SELECT * FROM Clienti WHERE [Saldo] = 'molto'",
-        "DROP TABLE Clienti",
+        "SELECT Sconto([Saldo]) FROM Clienti",
+        "DELETE FROM Clienti WHERE",
     };
     for (const char* sql : bad) {
         const QString q = QStringLiteral("sql=") + QString::fromUtf8(QUrl::toPercentEncoding(sql));

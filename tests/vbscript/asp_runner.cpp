@@ -1,7 +1,11 @@
 #include "asp_runner.h"
 
+#include "access/reader.h"
+#include "access_sql.h"
 #include "asp_page.h"
 #include "core/text_file.h"
+
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -14,6 +18,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 #ifndef ZOLVENT_VBS_HOST
@@ -256,11 +261,13 @@ QString unesc(const QString& s) {
     return r;
 }
 
-enum class Kind { Long, Double, Boolean, Date, Text };
+// ---- the site's database (an SQLite file the host's engine opens, see emulation/ado.vbs) ----
+
+enum class Kind { Long, Double, Boolean, Date, Text, Binary };
 
 Kind kindOf(const QString& typeWord) {
     const QString t = typeWord.trimmed().toLower();
-    static const QStringList longs = {"long", "integer", "byte", "int", "counter", "autonumber", "autoincrement"};
+    static const QStringList longs = {"long", "integer", "byte", "int", "counter", "autonumber", "autoincrement", "bigint"};
     static const QStringList doubles = {"double", "single", "currency", "decimal", "numeric", "float"};
     if (longs.contains(t))
         return Kind::Long;
@@ -270,77 +277,334 @@ Kind kindOf(const QString& typeWord) {
         return Kind::Boolean;
     if (t == QStringLiteral("date") || t == QStringLiteral("date/time") || t == QStringLiteral("datetime"))
         return Kind::Date;
+    if (t == QStringLiteral("binary") || t == QStringLiteral("ole") || t == QStringLiteral("longbinary"))
+        return Kind::Binary;
     return Kind::Text;
 }
 
-QString valueText(const QVariant& v, Kind kind, const QString& where) {
-    if (!v.isValid() || v.isNull())
-        return QStringLiteral("%N");
+bool isCounter(const QString& typeWord) {
+    const QString t = typeWord.trimmed().toLower();
+    return t == QStringLiteral("counter") || t == QStringLiteral("autonumber") || t == QStringLiteral("autoincrement");
+}
+
+// "name" for SQLite's DDL, whatever the name holds.
+QString quoted(const QString& name) {
+    QString q = name;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+class Db {
+public:
+    explicit Db(const QString& path) {
+        const QByteArray p = path.toUtf8();
+        if (sqlite3_open_v2(p.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+            const QString why = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
+            sqlite3_close(db_);
+            throw AspRunnerError(QStringLiteral("cannot open the site database %1: %2").arg(path, why).toStdString());
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        accesssql::registerFunctions(db_);
+        exec("PRAGMA journal_mode=TRUNCATE; PRAGMA synchronous=OFF;");
+        exec("CREATE TABLE IF NOT EXISTS zx_meta (tbl TEXT COLLATE NOCASE, pos INTEGER, col TEXT, typeword TEXT)");
+    }
+    ~Db() { sqlite3_close_v2(db_); }
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    void exec(const QString& sql) {
+        char* err = nullptr;
+        if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+            const QString why = QString::fromUtf8(err ? err : sqlite3_errmsg(db_));
+            sqlite3_free(err);
+            throw AspRunnerError(QStringLiteral("site database: %1 (%2)").arg(why, sql.left(300)).toStdString());
+        }
+    }
+
+    // A prepared statement; finalized by the caller through Statement.
+    struct Statement {
+        sqlite3_stmt* st = nullptr;
+        ~Statement() { sqlite3_finalize(st); }
+    };
+
+    void prepare(Statement& s, const QString& sql) {
+        const QByteArray u = sql.toUtf8();
+        if (sqlite3_prepare_v2(db_, u.constData(), static_cast<int>(u.size()), &s.st, nullptr) != SQLITE_OK)
+            throw AspRunnerError(QStringLiteral("site database: %1 (%2)").arg(QString::fromUtf8(sqlite3_errmsg(db_)), sql.left(300)).toStdString());
+    }
+
+    QString error() const { return QString::fromUtf8(sqlite3_errmsg(db_)); }
+    sqlite3* handle() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+struct ColumnSpec {
+    QString name;
+    QString typeWord;
+    bool key = false;
+    bool required = false;
+    int size = 0;
+};
+
+// The table as Jet would hold it: types checked, keys unique, required values and sizes enforced.
+// Constraint names say what was refused ("zx_type:T.c", "zx_size:T.c"): the host turns them into
+// Jet's messages.
+void createTable(Db& db, const QString& name, const std::vector<ColumnSpec>& cols, const QStringList& keyOrder) {
+    QStringList defs, after;
+    const bool counterKey = keyOrder.size() == 1 &&
+                            std::any_of(cols.begin(), cols.end(), [&](const ColumnSpec& c) {
+                                return c.name.compare(keyOrder[0], Qt::CaseInsensitive) == 0 && isCounter(c.typeWord);
+                            });
+    for (const ColumnSpec& c : cols) {
+        const QString q = quoted(c.name);
+        const QString where = c.name;
+        const QString t = c.typeWord.trimmed().toLower();
+        const Kind kind = kindOf(c.typeWord);
+        QString decl;
+        QStringList checks;
+        auto typeCheck = [&](const QString& cond) {
+            checks << QStringLiteral("CONSTRAINT %1 CHECK (%2 IS NULL OR (%3))").arg(quoted(QStringLiteral("zx_type:") + name + u'.' + where), q, cond);
+        };
+        const bool inKey = keyOrder.contains(c.name, Qt::CaseInsensitive);
+        if (counterKey && inKey) {
+            defs << q + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+            continue;
+        }
+        switch (kind) {
+        case Kind::Long: {
+            qlonglong lo = -2147483648LL, hi = 2147483647LL;
+            decl = QStringLiteral("INTEGER");
+            if (t == QStringLiteral("integer")) {
+                decl = QStringLiteral("SMALLINT");
+                lo = -32768;
+                hi = 32767;
+            } else if (t == QStringLiteral("byte")) {
+                decl = QStringLiteral("TINYINT");
+                lo = 0;
+                hi = 255;
+            } else if (t == QStringLiteral("bigint")) {
+                decl = QStringLiteral("BIGINT");
+                lo = std::numeric_limits<qlonglong>::min();
+                hi = std::numeric_limits<qlonglong>::max();
+            } else if (isCounter(c.typeWord)) {
+                decl = QStringLiteral("COUNTER");
+                after << QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN NEW.%3 IS NULL BEGIN UPDATE %2 SET %3 = "
+                                        "(SELECT COALESCE(MAX(%3), 0) + 1 FROM %2) WHERE rowid = NEW.rowid; END")
+                             .arg(quoted(QStringLiteral("zx_counter:") + name + u'.' + where), quoted(name), q);
+            }
+            typeCheck(QStringLiteral("typeof(%1) = 'integer' AND %1 BETWEEN %2 AND %3").arg(q).arg(lo).arg(hi));
+            break;
+        }
+        case Kind::Double:
+            decl = t == QStringLiteral("single") || t == QStringLiteral("float") ? QStringLiteral("FLOAT")
+                   : t == QStringLiteral("currency")                            ? QStringLiteral("CURRENCY")
+                   : t == QStringLiteral("decimal") || t == QStringLiteral("numeric") ? QStringLiteral("DECIMAL")
+                                                                                : QStringLiteral("DOUBLE");
+            typeCheck(QStringLiteral("typeof(%1) IN ('integer', 'real')").arg(q));
+            break;
+        case Kind::Boolean:
+            decl = QStringLiteral("BOOLEAN");
+            typeCheck(QStringLiteral("typeof(%1) = 'integer'").arg(q));
+            // Jet keeps True as -1 whatever non-zero number was written.
+            for (const char* event : {"INSERT", "UPDATE"})
+                after << QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 WHEN NEW.%4 NOT IN (0, -1) BEGIN UPDATE %3 SET %4 = -1 "
+                                        "WHERE rowid = NEW.rowid; END")
+                             .arg(quoted(QStringLiteral("zx_bool_%1:").arg(QLatin1String(event)) + name + u'.' + where),
+                                  QLatin1String(event), quoted(name), q);
+            break;
+        case Kind::Date:
+            decl = QStringLiteral("DATETIME");
+            typeCheck(QStringLiteral("typeof(%1) = 'text' AND %1 GLOB "
+                                     "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]'").arg(q));
+            break;
+        case Kind::Binary:
+            decl = QStringLiteral("BLOB");
+            break;
+        case Kind::Text:
+            if (t == QStringLiteral("memo") || t == QStringLiteral("longtext") || t == QStringLiteral("note")) {
+                decl = QStringLiteral("LONGTEXT");
+            } else {
+                decl = c.size > 0 ? QStringLiteral("VARCHAR(%1)").arg(c.size) : QStringLiteral("VARCHAR");
+                if (c.size > 0)
+                    checks << QStringLiteral("CONSTRAINT %1 CHECK (length(%2) <= %3)")
+                                  .arg(quoted(QStringLiteral("zx_size:") + name + u'.' + where), q)
+                                  .arg(c.size);
+            }
+            decl += QStringLiteral(" COLLATE NOCASE");
+            break;
+        }
+        QString def = q + u' ' + decl;
+        if ((c.required || inKey) && !isCounter(c.typeWord))
+            def += QStringLiteral(" NOT NULL");
+        if (!checks.isEmpty())
+            def += u' ' + checks.join(u' ');
+        defs << def;
+    }
+    if (!counterKey && !keyOrder.isEmpty()) {
+        QStringList keys;
+        for (const QString& k : keyOrder)
+            keys << quoted(k);
+        defs << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QStringLiteral(", ")));
+    }
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoted(name)));
+    db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(name), defs.join(QStringLiteral(", "))));
+    for (const QString& a : after)
+        db.exec(a);
+    Db::Statement del;
+    db.prepare(del, QStringLiteral("DELETE FROM zx_meta WHERE tbl = ?"));
+    const QByteArray n = name.toUtf8();
+    sqlite3_bind_text(del.st, 1, n.constData(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
+    sqlite3_step(del.st);
+    Db::Statement ins;
+    db.prepare(ins, QStringLiteral("INSERT INTO zx_meta (tbl, pos, col, typeword) VALUES (?, ?, ?, ?)"));
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const QByteArray cn = cols[i].name.toUtf8(), tw = cols[i].typeWord.toUtf8();
+        sqlite3_reset(ins.st);
+        sqlite3_bind_text(ins.st, 1, n.constData(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(ins.st, 2, static_cast<int>(i));
+        sqlite3_bind_text(ins.st, 3, cn.constData(), static_cast<int>(cn.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(ins.st, 4, tw.constData(), static_cast<int>(tw.size()), SQLITE_TRANSIENT);
+        sqlite3_step(ins.st);
+    }
+}
+
+// Binds a typed value for a column of the given kind; throws when it does not fit.
+void bindTyped(sqlite3_stmt* st, int at, const QVariant& v, Kind kind, const QString& where) {
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(st, at);
+        return;
+    }
     bool ok = true;
     switch (kind) {
     case Kind::Long: {
         const qlonglong n = v.toLongLong(&ok);
-        if (ok)
-            return QString::number(n);
+        if (ok) {
+            sqlite3_bind_int64(st, at, n);
+            return;
+        }
         break;
     }
     case Kind::Double: {
         const double d = v.toDouble(&ok);
-        if (ok)
-            return QString::number(d, 'g', 17).toUpper();
+        if (ok) {
+            sqlite3_bind_double(st, at, d);
+            return;
+        }
         break;
     }
     case Kind::Boolean:
-        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        sqlite3_bind_int(st, at, v.toBool() ? -1 : 0);
+        return;
     case Kind::Date: {
         QDateTime dt = v.toDateTime();
-        if (!dt.isValid() && v.canConvert<QDate>())
+        if (!dt.isValid() && v.canConvert<QDate>() && v.toDate().isValid())
             dt = QDateTime(v.toDate(), QTime(0, 0));
-        if (dt.isValid())
-            return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        ok = false;
+        if (dt.isValid()) {
+            const QByteArray t = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+            sqlite3_bind_text(st, at, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+            return;
+        }
         break;
     }
-    case Kind::Text:
-        return esc(v.toString());
+    case Kind::Binary: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(st, at, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case Kind::Text: {
+        const QByteArray t = v.toString().toUtf8();
+        sqlite3_bind_text(st, at, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
     }
     throw AspRunnerError(QStringLiteral("%1: value '%2' does not fit the column type").arg(where, v.toString()).toStdString());
 }
 
-QVariant valueFrom(const QString& s, Kind kind) {
-    if (s == QStringLiteral("%N"))
+QVariant columnValue(sqlite3_stmt* st, int c, Kind kind) {
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_NULL:
         return {};
-    switch (kind) {
-    case Kind::Long:
-        return s.toLongLong();
-    case Kind::Double:
-        return s.toDouble();
-    case Kind::Boolean:
-        return s == QStringLiteral("1");
-    case Kind::Date:
-        return QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case Kind::Text:
-        break;
+    case SQLITE_INTEGER:
+        if (kind == Kind::Boolean)
+            return sqlite3_column_int64(st, c) != 0;
+        if (kind == Kind::Double)
+            return sqlite3_column_double(st, c);
+        return static_cast<qlonglong>(sqlite3_column_int64(st, c));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(st, c);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+    default: {
+        const QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+        if (kind == Kind::Date) {
+            const QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (dt.isValid())
+                return dt;
+        }
+        return t;
     }
-    return unesc(s);
+    }
 }
 
-// tables.txt: "TABLE name nextId", "COLS ...", "TYPES ...", "ROW ..." lines, "END"; TAB-separated.
-struct TableText {
-    QString name;
-    QString text;
-};
-
-std::vector<TableText> splitTables(const QString& all) {
-    std::vector<TableText> out;
-    const QStringList lines = all.split(u'\n', Qt::SkipEmptyParts);
-    for (const QString& l : lines) {
-        if (l.startsWith(QStringLiteral("TABLE\t")))
-            out.push_back({unesc(l.split(u'\t').value(1)), {}});
-        if (!out.empty())
-            out.back().text += l + u'\n';
+// Inserts rows in one transaction; throws naming the table and row when the engine refuses one.
+void insertRows(Db& db, const QString& name, const std::vector<ColumnSpec>& cols, const std::vector<std::vector<QVariant>>& rows,
+                qint64 firstRow = 0) {
+    if (rows.empty())
+        return;
+    QStringList names, marks;
+    std::vector<Kind> kinds;
+    for (const ColumnSpec& c : cols) {
+        names << quoted(c.name);
+        marks << QStringLiteral("?");
+        kinds.push_back(kindOf(c.typeWord));
     }
-    return out;
+    Db::Statement ins;
+    db.prepare(ins, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(name), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    db.exec(QStringLiteral("BEGIN"));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const auto& row = rows[r];
+        if (row.size() != cols.size()) {
+            db.exec(QStringLiteral("ROLLBACK"));
+            throw AspRunnerError(QStringLiteral("table %1: a row has %2 values for %3 columns")
+                                     .arg(name).arg(row.size()).arg(cols.size()).toStdString());
+        }
+        sqlite3_reset(ins.st);
+        try {
+            for (size_t i = 0; i < row.size(); ++i)
+                bindTyped(ins.st, static_cast<int>(i) + 1, row[i], kinds[i], QStringLiteral("table %1, column %2").arg(name, cols[i].name));
+        } catch (...) {
+            db.exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+        if (sqlite3_step(ins.st) != SQLITE_DONE) {
+            const QString why = db.error();
+            sqlite3_reset(ins.st);
+            db.exec(QStringLiteral("ROLLBACK"));
+            throw AspRunnerError(QStringLiteral("table %1, row %2: %3").arg(name).arg(firstRow + static_cast<qint64>(r) + 1).arg(why).toStdString());
+        }
+    }
+    db.exec(QStringLiteral("COMMIT"));
+}
+
+QString typeWordOf(const access::Field& f) {
+    switch (f.type) {
+    case access::dbBoolean: return QStringLiteral("Boolean");
+    case access::dbByte: return QStringLiteral("Byte");
+    case access::dbInteger: return QStringLiteral("Integer");
+    case access::dbLong: return QStringLiteral("Long");
+    case access::dbBigInt: return QStringLiteral("BigInt");
+    case access::dbCurrency: return QStringLiteral("Currency");
+    case access::dbSingle: return QStringLiteral("Single");
+    case access::dbDouble: return QStringLiteral("Double");
+    case access::dbDecimal: return QStringLiteral("Decimal");
+    case access::dbDate: return QStringLiteral("Date");
+    case access::dbMemo: return QStringLiteral("Memo");
+    case access::dbBinary:
+    case access::dbLongBinary: return QStringLiteral("OLE");
+    default: return QStringLiteral("Text");
+    }
 }
 
 QString decodeQueryPart(const QString& s, int codePage) {
@@ -439,77 +703,171 @@ QString AspSite::stateDir() const {
     return work_->filePath(QStringLiteral("state"));
 }
 
+QString AspSite::databasePath() const {
+    return stateDir() + QStringLiteral("/site.db");
+}
+
 void AspSite::setTable(const QString& name, const std::vector<AspColumn>& columns,
                        const std::vector<std::vector<QVariant>>& rows) {
     if (columns.empty())
         throw AspRunnerError(QStringLiteral("table %1: no columns").arg(name).toStdString());
-    const QString path = stateDir() + QStringLiteral("/tables.txt");
-    std::vector<TableText> tables = QFileInfo::exists(path) ? splitTables(readAll(path)) : std::vector<TableText>{};
-    std::erase_if(tables, [&](const TableText& t) { return t.name.compare(name, Qt::CaseInsensitive) == 0; });
-
-    QStringList cols, types;
-    std::vector<Kind> kinds;
+    std::vector<ColumnSpec> specs;
+    QStringList keys;
     for (const AspColumn& c : columns) {
-        cols << esc(c.name);
-        types << esc(c.type);
-        kinds.push_back(kindOf(c.type));
+        specs.push_back({c.name, c.type, c.key, c.required, c.size});
+        if (c.key)
+            keys << c.name;
     }
-    qlonglong nextId = 1;
-    QString text;
-    for (const auto& row : rows) {
-        if (row.size() != columns.size())
-            throw AspRunnerError(QStringLiteral("table %1: a row has %2 values for %3 columns")
-                                     .arg(name).arg(row.size()).arg(columns.size()).toStdString());
-        QStringList values;
-        for (size_t i = 0; i < row.size(); ++i) {
-            values << valueText(row[i], kinds[i], QStringLiteral("table %1, column %2").arg(name, columns[i].name));
-            const QString t = columns[i].type.trimmed().toLower();
-            if ((t == QStringLiteral("counter") || t == QStringLiteral("autonumber") || t == QStringLiteral("autoincrement")) &&
-                row[i].isValid() && !row[i].isNull())
-                nextId = std::max(nextId, row[i].toLongLong() + 1);
+    Db db(databasePath());
+    createTable(db, name, specs, keys);
+    insertRows(db, name, specs, rows);
+}
+
+QStringList AspSite::loadAccess(const QString& accessFile, const QStringList& tables) {
+    access::Catalogue cat;
+    try {
+        cat = access::readCatalogue(accessFile);
+    } catch (const std::exception& e) {
+        throw AspRunnerError(QStringLiteral("cannot read %1: %2").arg(accessFile, QString::fromUtf8(e.what())).toStdString());
+    }
+    Db db(databasePath());
+    QStringList loaded;
+    for (const access::Table& t : cat.tables) {
+        if (t.isSystem() || t.isLinked())
+            continue;
+        if (!tables.isEmpty() && !tables.contains(t.name, Qt::CaseInsensitive))
+            continue;
+        const QStringList key = t.primaryKey();
+        std::vector<ColumnSpec> specs;
+        for (const access::Field& f : t.fields) {
+            ColumnSpec c{f.name, typeWordOf(f), key.contains(f.name, Qt::CaseInsensitive), false, f.type == access::dbText ? f.size : 0};
+            // A one-field Long key is taken for an AutoNumber (the catalogue does not say).
+            if (key.size() == 1 && c.key && f.type == access::dbLong)
+                c.typeWord = QStringLiteral("Counter");
+            if (f.type == access::dbGUID) {
+                c.typeWord = QStringLiteral("Text");
+                c.size = 38;
+            }
+            specs.push_back(c);
         }
-        text += QStringLiteral("ROW\t") + values.join(u'\t') + u'\n';
+        createTable(db, t.name, specs, key);
+        for (const access::Index& i : t.indexes)
+            if (i.unique && !i.primary && !i.fields.isEmpty()) {
+                QStringList f;
+                for (const QString& x : i.fields)
+                    f << quoted(x);
+                db.exec(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)")
+                            .arg(quoted(t.name + u'.' + i.name), quoted(t.name), f.join(QStringLiteral(", "))));
+            }
+        qint64 first = 0;
+        for (;;) {
+            access::RowPage page;
+            try {
+                page = access::readRows(accessFile, t.name, first, 5000);
+            } catch (const std::exception& e) {
+                throw AspRunnerError(QStringLiteral("cannot read the rows of %1 in %2: %3").arg(t.name, accessFile, QString::fromUtf8(e.what())).toStdString());
+            }
+            insertRows(db, t.name, specs, page.rows, first);
+            first += static_cast<qint64>(page.rows.size());
+            if (page.atEnd || page.rows.empty())
+                break;
+        }
+        loaded << t.name;
     }
-    TableText t{name, QStringLiteral("TABLE\t%1\t%2\nCOLS\t%3\nTYPES\t%4\n").arg(esc(name)).arg(nextId).arg(cols.join(u'\t'), types.join(u'\t')) +
-                          text + QStringLiteral("END\n")};
-    tables.push_back(t);
-    QString all;
-    for (const auto& x : tables)
-        all += x.text;
-    writeUtf8(path, all);
+    for (const QString& want : tables)
+        if (!loaded.contains(want, Qt::CaseInsensitive))
+            throw AspRunnerError(QStringLiteral("%1 has no table named %2").arg(accessFile, want).toStdString());
+    return loaded;
 }
 
 AspTable AspSite::table(const QString& name) const {
-    const QString path = stateDir() + QStringLiteral("/tables.txt");
-    if (QFileInfo::exists(path)) {
-        for (const TableText& t : splitTables(readAll(path))) {
-            if (t.name.compare(name, Qt::CaseInsensitive) != 0)
-                continue;
-            AspTable out;
-            out.name = t.name;
-            std::vector<Kind> kinds;
-            QStringList cols;
-            for (const QString& l : t.text.split(u'\n', Qt::SkipEmptyParts)) {
-                QStringList p = l.split(u'\t');
-                const QString tag = p.takeFirst();
-                if (tag == QStringLiteral("COLS")) {
-                    cols = p;
-                } else if (tag == QStringLiteral("TYPES")) {
-                    for (qsizetype i = 0; i < p.size(); ++i) {
-                        out.columns.push_back({unesc(cols.value(i)), unesc(p[i])});
-                        kinds.push_back(kindOf(unesc(p[i])));
-                    }
-                } else if (tag == QStringLiteral("ROW")) {
-                    std::vector<QVariant> row;
-                    for (qsizetype i = 0; i < p.size() && i < static_cast<qsizetype>(kinds.size()); ++i)
-                        row.push_back(valueFrom(p[i], kinds[i]));
-                    out.rows.push_back(std::move(row));
-                }
-            }
-            return out;
-        }
+    if (!QFileInfo::exists(databasePath()))
+        throw AspRunnerError(QStringLiteral("no table named %1 (the site has no database yet)").arg(name).toStdString());
+    Db db(databasePath());
+    AspTable out;
+    {
+        Db::Statement find;
+        db.prepare(find, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+        const QByteArray n = name.toUtf8();
+        sqlite3_bind_text(find.st, 1, n.constData(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(find.st) != SQLITE_ROW)
+            throw AspRunnerError(QStringLiteral("no table named %1").arg(name).toStdString());
+        out.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(find.st, 0)));
     }
-    throw AspRunnerError(QStringLiteral("no stand-in table named %1").arg(name).toStdString());
+    std::map<QString, QString> words;
+    {
+        Db::Statement meta;
+        db.prepare(meta, QStringLiteral("SELECT col, typeword FROM zx_meta WHERE tbl = ?"));
+        const QByteArray n = out.name.toUtf8();
+        sqlite3_bind_text(meta.st, 1, n.constData(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(meta.st) == SQLITE_ROW)
+            words[QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(meta.st, 0))).toLower()] =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(meta.st, 1)));
+    }
+    Db::Statement rows;
+    db.prepare(rows, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoted(out.name)));
+    const int n = sqlite3_column_count(rows.st);
+    std::vector<Kind> kinds;
+    for (int c = 0; c < n; ++c) {
+        const QString col = QString::fromUtf8(sqlite3_column_name(rows.st, c));
+        QString word = words.count(col.toLower()) ? words[col.toLower()] : QString();
+        if (word.isEmpty()) {
+            const QString decl = QString::fromUtf8(sqlite3_column_decltype(rows.st, c)).toUpper();
+            word = decl.contains(QStringLiteral("INT")) ? QStringLiteral("Long")
+                   : decl.contains(QStringLiteral("DATE")) ? QStringLiteral("Date")
+                   : decl.contains(QStringLiteral("BOOL")) ? QStringLiteral("Boolean")
+                   : (decl.contains(QStringLiteral("DOUB")) || decl.contains(QStringLiteral("REAL")) || decl.contains(QStringLiteral("FLOA")))
+                       ? QStringLiteral("Double")
+                       : QStringLiteral("Text");
+        }
+        out.columns.push_back({col, word});
+        kinds.push_back(kindOf(word));
+    }
+    int rc;
+    while ((rc = sqlite3_step(rows.st)) == SQLITE_ROW) {
+        std::vector<QVariant> row;
+        for (int c = 0; c < n; ++c)
+            row.push_back(columnValue(rows.st, c, kinds[static_cast<size_t>(c)]));
+        out.rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        throw AspRunnerError(QStringLiteral("table %1: %2").arg(out.name, db.error()).toStdString());
+    return out;
+}
+
+std::vector<std::vector<QVariant>> AspSite::query(const QString& sql, const std::vector<QVariant>& params) const {
+    Db db(databasePath());
+    std::string translated, why;
+    if (!accesssql::translate(sql.toStdString(), translated, why))
+        throw AspRunnerError(QStringLiteral("%1: %2").arg(sql, QString::fromStdString(why)).toStdString());
+    Db::Statement st;
+    db.prepare(st, QString::fromStdString(translated));
+    for (size_t i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        const Kind kind = v.typeId() == QMetaType::Bool ? Kind::Boolean
+                          : (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) ? Kind::Date
+                          : v.typeId() == QMetaType::Double ? Kind::Double
+                          : (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) ? Kind::Long
+                                                                                                 : Kind::Text;
+        bindTyped(st.st, static_cast<int>(i) + 1, v, kind, sql);
+    }
+    std::vector<std::vector<QVariant>> out;
+    const int n = sqlite3_column_count(st.st);
+    int rc;
+    while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
+        std::vector<QVariant> row;
+        for (int c = 0; c < n; ++c) {
+            const QString decl = QString::fromUtf8(sqlite3_column_decltype(st.st, c)).toUpper();
+            const Kind kind = decl.contains(QStringLiteral("DATE")) ? Kind::Date
+                              : decl.contains(QStringLiteral("BOOL")) ? Kind::Boolean
+                                                                       : Kind::Text;
+            row.push_back(columnValue(st.st, c, kind));
+        }
+        out.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        throw AspRunnerError(QStringLiteral("%1: %2").arg(sql, db.error()).toStdString());
+    return out;
 }
 
 QVariant AspSite::session(const QString& key) const {

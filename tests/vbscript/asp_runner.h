@@ -36,8 +36,14 @@
 // Response (Write, Redirect, End, Buffer, Flush, Clear, CodePage, Charset, ContentType, Status,
 // AddHeader), Session (contents, Abandon, SessionID), Application (contents, Lock, Unlock),
 // Server (CreateObject, MapPath, HTMLEncode, URLEncode), and an ADO stand-in (Connection,
-// Recordset, Command, Parameters, Fields) over the tables declared with setTable. SQL it does
-// not understand is a run-time error naming the statement, never an empty result.
+// Recordset, Command, Parameters, Fields) over a real SQL engine: SQLite inside the host, on
+// the site's database file (setTable, loadAccess). The pages' Access SQL is rewritten where
+// SQLite differs (TOP, #dates#, &, True, Mod, \, Left/Right, DELETE *) and Access's functions
+// are added (IIf, Nz, Format, CLng/CDbl/CCur, Year/Month/Day, DateSerial, DateAdd, Len, Mid...);
+// what is still missing fails with Jet's message naming it ("Undefined function 'X' in
+// expression."). Like Jet, the engine refuses a duplicate key, a Null in a required field, text
+// longer than its field and a value of the wrong type, with Jet's error numbers and texts.
+// Dates are stored as "YYYY-MM-DD HH:MM:SS", Yes/No as -1/0, text compared without regard to case.
 // The ADO constants (adUseClient...) are not predefined, as on IIS: pages define their own.
 // Not emulated: Request.Form("x").Count and Request.Form("x")(i) (a value is plain text),
 // Server.Execute/Transfer, objects kept in Session or Application.
@@ -57,6 +63,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -77,9 +84,12 @@ public:
 struct AspColumn {
     QString name;
     // Type word as in the catalogue: "Long", "Integer", "Byte", "Counter"/"AutoNumber" (a Long
-    // numbered on insert), "Double", "Single", "Currency", "Boolean", "Date", "Date/Time";
-    // any other word ("Text", "Testo", "Memo") is text.
+    // numbered on insert), "Double", "Single", "Currency", "Decimal", "Boolean", "Date",
+    // "Date/Time", "Memo", "OLE"/"Binary"; any other word ("Text", "Testo") is text.
     QString type;
+    bool key = false;      // part of the primary key (key fields in column order)
+    bool required = false; // Jet's Required: Null is refused
+    int size = 0;          // Text: the most characters it takes (0: no limit)
 };
 
 struct AspTable {
@@ -113,11 +123,21 @@ public:
     AspSite(const AspSite&) = delete;
     AspSite& operator=(const AspSite&) = delete;
 
-    // Declares (or replaces) a stand-in table for ADODB.
+    // Declares (or replaces) a table of the site's database, with its rows; throws
+    // AspRunnerError when a value does not fit its column or the engine refuses a row.
     void setTable(const QString& name, const std::vector<AspColumn>& columns,
                   const std::vector<std::vector<QVariant>>& rows = {});
-    // The table as the pages left it; throws AspRunnerError when there is none.
+    // Copies the tables of an Access file (all local ones, or those named) with their rows,
+    // types, sizes, primary keys and unique indexes, read by our own reader; a one-field Long
+    // key becomes an AutoNumber. Returns the tables loaded; throws AspRunnerError.
+    QStringList loadAccess(const QString& accessFile, const QStringList& tables = {});
+    // The table as the pages left it, rows in insertion order; throws when there is none.
     AspTable table(const QString& name) const;
+    // Access SQL run on the site's database from the test (with ? parameters): rows of values
+    // typed as in AspTable (dates of Date columns as QDateTime).
+    std::vector<std::vector<QVariant>> query(const QString& sql, const std::vector<QVariant>& params = {}) const;
+    // The SQLite file the pages' ADO works on (created by the first setTable or loadAccess).
+    QString databasePath() const;
 
     // One request. `page` is relative to the site root ("Clienti.asp", "sub/x.asp"), matched
     // without regard to case; `query` is the raw query string ("a=1&b=x%20y").

@@ -1,16 +1,13 @@
-' Stand-in for ADO (Connection, Recordset, Command, Parameters, Fields) over the tables a test
-' declares. The tables live in Zx_WorkDir\tables.txt (written by the test and by Zx_DbSave at the
-' end of every request), so they persist across the requests of one scenario.
-' SQL understood (anything else is an error naming the statement):
-'   SELECT [TOP n] * | col, col... FROM table [WHERE cond] [ORDER BY col [ASC|DESC], ...]
-'   INSERT INTO table [(col, ...)] VALUES (value, ...)
-'   UPDATE table SET col = value, ... [WHERE cond]
-'   DELETE [*] FROM table [WHERE cond]
-'   cond: comparisons (= <> < > <= >=) of a column with a value, col LIKE 'pattern' (% and _),
-'         col IS [NOT] NULL, AND, OR, NOT, parentheses
-'   names bare or in [brackets], optionally qualified by the table; values: numbers, 'text',
-'   #dates#, True, False, Null and ? (Command parameters, in order).
-' Text comparisons ignore case, as Jet's do.
+' Stand-in for ADO (Connection, Recordset, Command, Parameters, Fields) over a real SQL engine:
+' ZxDb, SQLite inside the host program (see host/vbshost.cpp), on the file Zx_WorkDir\site.db that
+' the test fills (AspSite::setTable, AspSite::loadAccess) and reads back (AspSite::table). The
+' statements are Access SQL, rewritten by the host where SQLite's dialect differs (TOP, #dates#,
+' &, True, Mod, Left(...)...) and with Access's functions added (IIf, Nz, Format, CLng, Year...).
+' The engine refuses what Jet refuses (a duplicate key, a missing required value, text longer
+' than the field, a value that does not fit the column's type) with Jet's error number and text.
+' A recordset opened with a lock type other than read-only on a single table is updatable
+' (AddNew, field assignment, Update, Delete): its rows are found again by their SQLite rowid.
+' Transactions are the engine's: a request that ends without CommitTrans keeps nothing of them.
 ' The ADO constants are prefixed: IIS defines none, pages bring their own (adovbs.inc).
 
 Const Zx_adOpenForwardOnly = 0
@@ -53,19 +50,6 @@ Const Zx_adPosUnknown = -1
 Const Zx_adPosBOF = -2
 Const Zx_adPosEOF = -3
 
-Dim Zx_Db
-Set Zx_Db = Nothing
-Dim Zx_DbDirty
-Zx_DbDirty = False
-Dim Zx_RowSeq
-Zx_RowSeq = 0
-
-Sub Zx_AdoError(num, text)
-    ZxHost.NoteError num, text
-    Err.Raise num, "Microsoft JET Database Engine", text
-End Sub
-
-' ---- value helpers ----
 
 ' Field and Parameter objects stand for their value wherever a value is needed.
 Function Zx_IsValueObject(v)
@@ -87,34 +71,6 @@ Function Zx_Deref(v)
     Else
         Zx_Deref = v
     End If
-End Function
-
-' Kind of a type word: L whole number, A counter, D number, B yes/no, T date, S text.
-Function Zx_KindOf(typeWord)
-    Select Case LCase(Trim(typeWord))
-        Case "counter", "autonumber", "autoincrement": Zx_KindOf = "A"
-        Case "long", "integer", "byte", "int": Zx_KindOf = "L"
-        Case "double", "single", "currency", "decimal", "numeric", "float": Zx_KindOf = "D"
-        Case "boolean", "yesno", "bit": Zx_KindOf = "B"
-        Case "date", "date/time", "datetime": Zx_KindOf = "T"
-        Case Else: Zx_KindOf = "S"
-    End Select
-End Function
-
-Function Zx_AdoType(typeWord)
-    Select Case LCase(Trim(typeWord))
-        Case "counter", "autonumber", "autoincrement", "long", "int": Zx_AdoType = Zx_adInteger
-        Case "integer": Zx_AdoType = Zx_adSmallInt
-        Case "byte": Zx_AdoType = Zx_adUnsignedTinyInt
-        Case "single": Zx_AdoType = Zx_adSingle
-        Case "double", "float": Zx_AdoType = Zx_adDouble
-        Case "currency": Zx_AdoType = Zx_adCurrency
-        Case "decimal", "numeric": Zx_AdoType = 131
-        Case "boolean", "yesno", "bit": Zx_AdoType = Zx_adBoolean
-        Case "date", "date/time", "datetime": Zx_AdoType = Zx_adDate
-        Case "memo": Zx_AdoType = Zx_adLongVarWChar
-        Case Else: Zx_AdoType = Zx_adVarWChar
-    End Select
 End Function
 
 ' The value converted for a column of the given kind; raises the provider's error when it does not fit.
@@ -169,819 +125,163 @@ Function Zx_Coerce(value, kind, colName)
     End Select
 End Function
 
-Function Zx_ValueText(v, kind)
-    If IsNull(v) Or IsEmpty(v) Then Zx_ValueText = "%N": Exit Function
-    Select Case kind
-        Case "A", "L", "D": Zx_ValueText = Zx_NumText(v)
-        Case "B": If v Then Zx_ValueText = "1" Else Zx_ValueText = "0"
-        Case "T": Zx_ValueText = Zx_DateText(v)
-        Case Else: Zx_ValueText = Zx_Esc(v)
-    End Select
-End Function
-
-Function Zx_ValueFrom(s, kind)
-    If s = "%N" Then Zx_ValueFrom = Null: Exit Function
-    Select Case kind
-        Case "A", "L": If Abs(Zx_Num(s)) <= 2147483647 Then Zx_ValueFrom = CLng(Zx_Num(s)) Else Zx_ValueFrom = Zx_Num(s)
-        Case "D": Zx_ValueFrom = Zx_Num(s)
-        Case "B": Zx_ValueFrom = (s = "1")
-        Case "T": Zx_ValueFrom = Zx_ParseDate(s)
-        Case Else: Zx_ValueFrom = Zx_Unesc(s)
-    End Select
-End Function
-
-' ---- tables ----
-
-Class Zx_Table
-    Public Name
-    Public Cols
-    Public Types
-    Public Kinds
-    Public ColMap
-    Public Rows
-    Public NextId
-
-    Private Sub Class_Initialize()
-        Set ColMap = Zx_NewDict()
-        Set Rows = CreateObject("Scripting.Dictionary")
-        NextId = 1
-    End Sub
-
-    Public Sub SetColumns(names, typeWords)
-        Dim k
-        Dim i
-        Cols = names
-        Types = typeWords
-        ReDim k(UBound(names))
-        For i = 0 To UBound(names)
-            ColMap(names(i)) = i
-            k(i) = Zx_KindOf(typeWords(i))
-        Next
-        Kinds = k
-    End Sub
-
-    ' Accessors: Wine cannot index a member variable from outside (t.Rows(id)).
-    Public Function Row(id)
-        Row = Rows(id)
-    End Function
-
-    Public Sub SetRow(id, r)
-        Rows(id) = r
-    End Sub
-
-    Public Function Cell(id, i)
-        Dim r
-        r = Rows(id)
-        Cell = r(i)
-    End Function
-
-    Public Function Col(i)
-        Col = Cols(i)
-    End Function
-
-    Public Function Kind(i)
-        Kind = Kinds(i)
-    End Function
-
-    Public Function TypeWord(i)
-        TypeWord = Types(i)
-    End Function
-
-    Public Function ColIndex(n)
-        If ColMap.Exists(n) Then ColIndex = ColMap(n) Else ColIndex = -1
-    End Function
-
-    Public Function NeedCol(n)
-        NeedCol = ColIndex(n)
-        If NeedCol < 0 Then Zx_AdoError -2147217904, "No value given for one or more required parameters. (unknown column [" & n & "] in table [" & Name & "])"
-    End Function
-
-    Public Function AddRow(values)
-        Zx_RowSeq = Zx_RowSeq + 1
-        Rows.Add Zx_RowSeq, values
-        AddRow = Zx_RowSeq
-    End Function
-
-    ' A new row: counters numbered, values converted by column kind.
-    Public Function Insert(values)
-        Dim i
-        For i = 0 To UBound(Cols)
-            If Kinds(i) = "A" And (IsNull(values(i)) Or IsEmpty(values(i))) Then
-                values(i) = CLng(NextId)
-            Else
-                values(i) = Zx_Coerce(values(i), Kinds(i), Cols(i))
-            End If
-            If Kinds(i) = "A" Then
-                If values(i) >= NextId Then NextId = values(i) + 1
-            End If
-        Next
-        Zx_DbDirty = True
-        Insert = AddRow(values)
-    End Function
-
-    Public Function ToText()
-        Dim names, words
-        Dim out, i, id, r, parts
-        ReDim names(UBound(Cols))
-        ReDim words(UBound(Cols))
-        For i = 0 To UBound(Cols)
-            names(i) = Zx_Esc(Cols(i))
-            words(i) = Zx_Esc(Types(i))
-        Next
-        out = "TABLE" & vbTab & Zx_Esc(Name) & vbTab & NextId & vbLf & _
-              "COLS" & vbTab & Join(names, vbTab) & vbLf & "TYPES" & vbTab & Join(words, vbTab) & vbLf
-        For Each id In Zx_KeysOf(Rows)
-            r = Rows(id)
-            ReDim parts(UBound(Cols))
-            For i = 0 To UBound(Cols)
-                parts(i) = Zx_ValueText(r(i), Kinds(i))
-            Next
-            out = out & "ROW" & vbTab & Join(parts, vbTab) & vbLf
-        Next
-        ToText = out & "END" & vbLf
-    End Function
-End Class
-
-Function Zx_TablesFromText(text)
-    Dim names, words
-    Dim tables, lines, i, parts, t, j, vals
-    Set tables = Zx_NewDict()
-    Set t = Nothing
-    If IsEmpty(text) Then Set Zx_TablesFromText = tables: Exit Function
-    lines = Split(text, vbLf)
-    For i = 0 To UBound(lines)
-        parts = Split(lines(i), vbTab)
-        If UBound(parts) >= 0 Then
-            Select Case parts(0)
-                Case "TABLE"
-                    Set t = New Zx_Table
-                    t.Name = Zx_Unesc(parts(1))
-                    t.NextId = CLng(parts(2))
-                    If tables.Exists(t.Name) Then tables.Remove t.Name
-                    tables.Add t.Name, t
-                Case "COLS"
-                    ReDim names(UBound(parts) - 1)
-                    For j = 1 To UBound(parts)
-                        names(j - 1) = Zx_Unesc(parts(j))
-                    Next
-                Case "TYPES"
-                    ReDim words(UBound(parts) - 1)
-                    For j = 1 To UBound(parts)
-                        words(j - 1) = Zx_Unesc(parts(j))
-                    Next
-                    t.SetColumns names, words
-                Case "ROW"
-                    ReDim vals(UBound(parts) - 1)
-                    For j = 1 To UBound(parts)
-                        vals(j - 1) = Zx_ValueFrom(parts(j), t.Kind(j - 1))
-                    Next
-                    t.AddRow vals
-            End Select
-        End If
-    Next
-    Set Zx_TablesFromText = tables
-End Function
-
-Function Zx_TablesText(tables)
-    Dim k, out
-    out = ""
-    For Each k In Zx_KeysOf(tables)
-        out = out & tables(k).ToText()
-    Next
-    Zx_TablesText = out
-End Function
-
-Sub Zx_DbLoad()
-    If Zx_Db Is Nothing Then Set Zx_Db = Zx_TablesFromText(ZxHost.ReadText(Zx_WorkDir & "\tables.txt"))
+Sub Zx_AdoError(num, text)
+    ZxHost.NoteError num, text
+    Err.Raise num, "Microsoft JET Database Engine", text
 End Sub
 
+' The engine, opened on first use by a request.
+Sub Zx_DbOpen()
+    ZxDb.Open Zx_WorkDir & "\site.db"
+End Sub
+
+' Kept for the request's end (asp_objects.vbs): the engine writes as it goes.
 Sub Zx_DbSave()
-    If Zx_Db Is Nothing Then Exit Sub
-    If Not Zx_DbDirty Then Exit Sub
-    ZxHost.WriteText Zx_WorkDir & "\tables.txt", Zx_TablesText(Zx_Db)
-    Zx_DbDirty = False
 End Sub
 
-Function Zx_GetTable(n)
-    Zx_DbLoad
-    If Not Zx_Db.Exists(n) Then Zx_AdoError -2147217865, "The Microsoft Jet database engine cannot find the input table or query '" & n & "'. Make sure it exists and that its name is spelled correctly."
-    Set Zx_GetTable = Zx_Db(n)
+' ZxDb calls with their failure raised again as the page's own ADO error.
+Function Zx_DbQuery(sql, params)
+    Dim num, text
+    On Error Resume Next
+    Zx_DbQuery = ZxDb.Query(sql, params)
+    num = Err.Number
+    text = Err.Description
+    On Error GoTo 0
+    If num <> 0 Then Zx_AdoError num, text
 End Function
 
-' ---- SQL ----
+Function Zx_DbExec(sql, params)
+    Dim num, text
+    On Error Resume Next
+    Zx_DbExec = ZxDb.Exec(sql, params)
+    num = Err.Number
+    text = Err.Description
+    On Error GoTo 0
+    If num <> 0 Then Zx_AdoError num, text
+End Function
 
-Class Zx_Sql
-    Public Text
-    Public Kinds
-    Public Toks
-    Public Count
-    Public Pos
-    Public Params
-    Public ParamPos
+Sub Zx_DbCall(what)
+    Dim num, text
+    On Error Resume Next
+    Select Case what
+        Case "begin": ZxDb.Begin
+        Case "commit": ZxDb.Commit
+        Case "rollback": ZxDb.Rollback
+    End Select
+    num = Err.Number
+    text = Err.Description
+    On Error GoTo 0
+    If num <> 0 Then Zx_AdoError num, text
+End Sub
 
-    Public Sub Fail(why)
-        Zx_AdoError -2147217900, "Syntax error in SQL statement (test stand-in: " & why & "): " & Text
-    End Sub
+' True when the statement gives rows.
+Function Zx_IsQuery(sql)
+    Dim s
+    s = UCase(LTrim(Replace(Replace(Replace(sql, vbCr, " "), vbLf, " "), vbTab, " ")))
+    Do While Left(s, 1) = "("
+        s = LTrim(Mid(s, 2))
+    Loop
+    Zx_IsQuery = (Left(s, 7) = "SELECT " Or Left(s, 11) = "PARAMETERS " Or Left(s, 10) = "TRANSFORM ")
+End Function
 
-    Public Sub Tokenize(s)
-        Dim tks, kds
-        Dim i, c, n, j, tk, kd
-        Text = s
-        n = Len(s)
-        ReDim tks(n + 1)
-        ReDim kds(n + 1)
-        Count = 0
-        i = 1
-        Do While i <= n
-            c = Mid(s, i, 1)
-            If c = " " Or c = vbTab Or c = vbCr Or c = vbLf Then
-                i = i + 1
-            Else
-                kd = ""
-                If c = "[" Then
-                    j = InStr(i + 1, s, "]")
-                    If j = 0 Then Fail "unclosed ["
-                    tk = Mid(s, i + 1, j - i - 1)
-                    kd = "name"
-                    i = j + 1
-                ElseIf c = "'" Or c = """" Then
-                    tk = ""
-                    j = i + 1
-                    Do
-                        If j > n Then Fail "unterminated text"
-                        If Mid(s, j, 1) = c Then
-                            If Mid(s, j + 1, 1) = c Then
-                                tk = tk & c
-                                j = j + 2
-                            Else
-                                Exit Do
-                            End If
-                        Else
-                            tk = tk & Mid(s, j, 1)
-                            j = j + 1
-                        End If
-                    Loop
-                    kd = "str"
-                    i = j + 1
-                ElseIf c = "#" Then
-                    j = InStr(i + 1, s, "#")
-                    If j = 0 Then Fail "unterminated #date#"
-                    tk = Mid(s, i + 1, j - i - 1)
-                    kd = "date"
-                    i = j + 1
-                ElseIf InStr("0123456789", c) > 0 Or (c = "-" And InStr("0123456789", Mid(s, i + 1, 1)) > 0 And Zx_PrevAllowsSign(kds, Count)) Then
-                    j = i + 1
-                    Do While j <= n
-                        If InStr("0123456789.", Mid(s, j, 1)) = 0 Then Exit Do
-                        j = j + 1
-                    Loop
-                    tk = Mid(s, i, j - i)
-                    kd = "num"
-                    i = j
-                ElseIf c = "<" And (Mid(s, i + 1, 1) = ">" Or Mid(s, i + 1, 1) = "=") Then
-                    tk = Mid(s, i, 2)
-                    kd = "op"
-                    i = i + 2
-                ElseIf c = ">" And Mid(s, i + 1, 1) = "=" Then
-                    tk = ">="
-                    kd = "op"
-                    i = i + 2
-                ElseIf InStr("=<>(),*.?;", c) > 0 Then
-                    tk = c
-                    kd = "op"
-                    i = i + 1
-                Else
-                    j = i
-                    Do While j <= n
-                        c = Mid(s, j, 1)
-                        If InStr(" " & vbTab & vbCr & vbLf & "=<>(),*.?;[]'""#", c) > 0 Then Exit Do
-                        j = j + 1
-                    Loop
-                    If j = i Then Fail "unexpected character " & c
-                    tk = Mid(s, i, j - i)
-                    kd = "word"
-                    i = j
-                End If
-                If Not (kd = "op" And tk = ";") Then
-                    tks(Count) = tk
-                    kds(Count) = kd
-                    Count = Count + 1
-                End If
-            End If
-        Loop
-        Toks = tks
-        Kinds = kds
-        Pos = 0
-    End Sub
+' Kind of a declared column type: A counter, L whole number, D number, B yes/no, T date, S text.
+Function Zx_KindOfDecl(decl, flags)
+    Dim u
+    u = UCase(decl)
+    If InStr(flags, "A") > 0 Or InStr(u, "COUNTER") > 0 Then
+        Zx_KindOfDecl = "A"
+    ElseIf InStr(u, "BOOL") > 0 Or Left(u, 3) = "BIT" Or InStr(u, "YESNO") > 0 Then
+        Zx_KindOfDecl = "B"
+    ElseIf InStr(u, "DATE") > 0 Or InStr(u, "TIME") > 0 Then
+        Zx_KindOfDecl = "T"
+    ElseIf InStr(u, "INT") > 0 Then
+        Zx_KindOfDecl = "L"
+    ElseIf InStr(u, "DOUB") > 0 Or InStr(u, "REAL") > 0 Or InStr(u, "FLOA") > 0 Or InStr(u, "CURRENCY") > 0 Or InStr(u, "DECIMAL") > 0 Or InStr(u, "NUMERIC") > 0 Then
+        Zx_KindOfDecl = "D"
+    ElseIf u = "" Then
+        Zx_KindOfDecl = ""
+    Else
+        Zx_KindOfDecl = "S"
+    End If
+End Function
 
-    Public Function AtEnd()
-        AtEnd = (Pos >= Count)
-    End Function
+' ADO's type number for a declared column type (a computed column: from its first value).
+Function Zx_AdoTypeOf(decl, flags, sample)
+    Dim u
+    u = UCase(decl)
+    If u = "" Then
+        Select Case VarType(sample)
+            Case 2, 3, 17: Zx_AdoTypeOf = Zx_adInteger
+            Case 4, 5: Zx_AdoTypeOf = Zx_adDouble
+            Case 6: Zx_AdoTypeOf = Zx_adCurrency
+            Case 7: Zx_AdoTypeOf = Zx_adDate
+            Case 11: Zx_AdoTypeOf = Zx_adBoolean
+            Case Else: Zx_AdoTypeOf = Zx_adVarWChar
+        End Select
+    ElseIf InStr(flags, "A") > 0 Or InStr(u, "COUNTER") > 0 Or u = "INTEGER" Or u = "LONG" Or u = "INT" Then
+        Zx_AdoTypeOf = Zx_adInteger
+    ElseIf u = "SMALLINT" Then
+        Zx_AdoTypeOf = Zx_adSmallInt
+    ElseIf u = "TINYINT" Or u = "BYTE" Then
+        Zx_AdoTypeOf = Zx_adUnsignedTinyInt
+    ElseIf u = "BIGINT" Then
+        Zx_AdoTypeOf = 20
+    ElseIf u = "FLOAT" Or u = "SINGLE" Or u = "REAL" Then
+        Zx_AdoTypeOf = Zx_adSingle
+    ElseIf InStr(u, "DOUB") > 0 Then
+        Zx_AdoTypeOf = Zx_adDouble
+    ElseIf u = "CURRENCY" Or u = "MONEY" Then
+        Zx_AdoTypeOf = Zx_adCurrency
+    ElseIf InStr(u, "DECIMAL") > 0 Or InStr(u, "NUMERIC") > 0 Then
+        Zx_AdoTypeOf = 131
+    ElseIf InStr(u, "BOOL") > 0 Or Left(u, 3) = "BIT" Or InStr(u, "YESNO") > 0 Then
+        Zx_AdoTypeOf = Zx_adBoolean
+    ElseIf InStr(u, "DATE") > 0 Or InStr(u, "TIME") > 0 Then
+        Zx_AdoTypeOf = Zx_adDate
+    ElseIf InStr(u, "BLOB") > 0 Or InStr(u, "BINARY") > 0 Then
+        Zx_AdoTypeOf = 205
+    ElseIf InStr(u, "LONGTEXT") > 0 Or InStr(u, "MEMO") > 0 Or InStr(u, "CLOB") > 0 Then
+        Zx_AdoTypeOf = Zx_adLongVarWChar
+    ElseIf InStr(u, "INT") > 0 Then
+        Zx_AdoTypeOf = Zx_adInteger
+    Else
+        Zx_AdoTypeOf = Zx_adVarWChar
+    End If
+End Function
 
-    Public Function Peek()
-        If Pos < Count Then Peek = Toks(Pos) Else Peek = ""
-    End Function
+' The size in a declared type ("VARCHAR(40)" gives 40); Memo and unsized text 536870910 / 255.
+Function Zx_SizeOfDecl(decl)
+    Dim a, b
+    a = InStr(decl, "(")
+    b = InStr(decl, ")")
+    If a > 0 And b > a + 1 Then
+        Zx_SizeOfDecl = CLng(Mid(decl, a + 1, b - a - 1))
+    ElseIf InStr(UCase(decl), "LONGTEXT") > 0 Then
+        Zx_SizeOfDecl = 536870910
+    Else
+        Zx_SizeOfDecl = 255
+    End If
+End Function
 
-    Public Function PeekKind()
-        If Pos < Count Then PeekKind = Kinds(Pos) Else PeekKind = ""
-    End Function
+' "[name]" for SQL text (Access names hold no "]").
+Function Zx_Bracket(n)
+    Zx_Bracket = "[" & n & "]"
+End Function
 
-    Public Function IsWord(w)
-        IsWord = False
-        If Pos < Count Then
-            If Kinds(Pos) = "word" Then IsWord = (UCase(Toks(Pos)) = w)
-        End If
-    End Function
-
-    Public Function IsOp(o)
-        IsOp = False
-        If Pos < Count Then
-            If Kinds(Pos) = "op" Then IsOp = (Toks(Pos) = o)
-        End If
-    End Function
-
-    Public Sub NeedWord(w)
-        If Not IsWord(w) Then Fail "expected " & w & " at '" & Peek() & "'"
-        Pos = Pos + 1
-    End Sub
-
-    Public Sub NeedOp(o)
-        If Not IsOp(o) Then Fail "expected " & o & " at '" & Peek() & "'"
-        Pos = Pos + 1
-    End Sub
-
-    ' A table or column name, bare or bracketed; "t.c" gives c (the table is checked by the caller).
-    Public Function Name()
-        Dim k, first
-        k = PeekKind()
-        If k <> "name" And k <> "word" Then Fail "expected a name at '" & Peek() & "'"
-        If k = "word" And Zx_IsReserved(Peek()) Then Fail "expected a name at '" & Peek() & "'"
-        first = Toks(Pos)
-        Pos = Pos + 1
-        If IsOp(".") Then
-            Pos = Pos + 1
-            If IsOp("*") Then
-                Name = first & ".*"
-                Pos = Pos + 1
-                Exit Function
-            End If
-            k = PeekKind()
-            If k <> "name" And k <> "word" Then Fail "expected a name after '.'"
-            Name = Toks(Pos)
-            Pos = Pos + 1
-        Else
-            Name = first
-        End If
-    End Function
-
-    ' A literal or a ? parameter; returns Array(kind, value) with kind "v".
-    Public Function Value()
-        Dim k, t
-        k = PeekKind()
-        t = Peek()
-        If k = "num" Then
-            Value = Zx_Num(t)
-            If InStr(t, ".") = 0 And Abs(Value) <= 2147483647 Then Value = CLng(Value)
-        ElseIf k = "str" Then
-            Value = t
-        ElseIf k = "date" Then
-            If Not IsDate(t) Then Fail "bad date #" & t & "#"
-            Value = CDate(t)
-        ElseIf IsOp("?") Then
-            If ParamPos > UBound(Params) Then Zx_AdoError -2147217904, "No value given for one or more required parameters. (" & Text & ")"
-            Value = Params(ParamPos)
-            ParamPos = ParamPos + 1
-        ElseIf IsWord("TRUE") Then
-            Value = True
-        ElseIf IsWord("FALSE") Then
-            Value = False
-        ElseIf IsWord("NULL") Then
-            Value = Null
-        Else
-            Fail "expected a value at '" & t & "'"
-        End If
-        Pos = Pos + 1
-    End Function
-End Class
+' Runs a statement. A query fills rs (Zx_Recordset) and gives -1; otherwise the rows changed.
+Function Zx_RunSql(conn, sql, params, rs)
+    Zx_DbOpen
+    If Zx_IsQuery(CStr(sql)) Then
+        rs.Zx_Load conn, CStr(sql), params
+        Zx_RunSql = -1
+    Else
+        Zx_RunSql = Zx_DbExec(CStr(sql), params)
+    End If
+End Function
 
 Function Zx_IsTableOption(opts)
     Zx_IsTableOption = False
     If VarType(opts) <> 10 Then Zx_IsTableOption = ((opts And Zx_adCmdTable) = Zx_adCmdTable)
-End Function
-
-Function Zx_PrevAllowsSign(kds, n)
-    Zx_PrevAllowsSign = True
-    If n > 0 Then Zx_PrevAllowsSign = (kds(n - 1) = "op" Or kds(n - 1) = "word")
-End Function
-
-Function Zx_IsReserved(w)
-    Select Case UCase(w)
-        Case "SELECT", "FROM", "WHERE", "ORDER", "BY", "AND", "OR", "NOT", "LIKE", "IS", "NULL", "INSERT", "INTO", _
-             "VALUES", "UPDATE", "SET", "DELETE", "TOP", "ASC", "DESC", "TRUE", "FALSE", "GROUP", "HAVING", "JOIN", _
-             "INNER", "LEFT", "RIGHT", "ON", "AS", "DISTINCT", "UNION", "IN", "BETWEEN"
-            Zx_IsReserved = True
-        Case Else
-            Zx_IsReserved = False
-    End Select
-End Function
-
-' The table name of a FROM/INTO/UPDATE clause, checked against the stand-in tables.
-Function Zx_SqlTable(q)
-    Dim n
-    n = q.Name()
-    If InStr(n, ".*") > 0 Then q.Fail "bad table name"
-    Set Zx_SqlTable = Zx_GetTable(n)
-End Function
-
-Function Zx_ColOf(q, t, n)
-    Dim dot
-    Zx_ColOf = t.NeedCol(n)
-End Function
-
-' WHERE conditions as nested arrays: ("or", a, b) ("and", a, b) ("not", a) ("cmp", col, op, value)
-' ("like", col, regexp) ("null", col, negate).
-Function Zx_ParseOr(q, t)
-    Dim a
-    a = Zx_ParseAnd(q, t)
-    Do While q.IsWord("OR")
-        q.Pos = q.Pos + 1
-        a = Array("or", a, Zx_ParseAnd(q, t))
-    Loop
-    Zx_ParseOr = a
-End Function
-
-Function Zx_ParseAnd(q, t)
-    Dim a
-    a = Zx_ParseNot(q, t)
-    Do While q.IsWord("AND")
-        q.Pos = q.Pos + 1
-        a = Array("and", a, Zx_ParseNot(q, t))
-    Loop
-    Zx_ParseAnd = a
-End Function
-
-Function Zx_ParseNot(q, t)
-    Dim c, op, v, negate, re
-    If q.IsWord("NOT") Then
-        q.Pos = q.Pos + 1
-        Zx_ParseNot = Array("not", Zx_ParseNot(q, t))
-        Exit Function
-    End If
-    If q.IsOp("(") Then
-        q.Pos = q.Pos + 1
-        Zx_ParseNot = Zx_ParseOr(q, t)
-        q.NeedOp ")"
-        Exit Function
-    End If
-    c = Zx_ColOf(q, t, q.Name())
-    If q.IsWord("IS") Then
-        q.Pos = q.Pos + 1
-        negate = False
-        If q.IsWord("NOT") Then
-            negate = True
-            q.Pos = q.Pos + 1
-        End If
-        q.NeedWord "NULL"
-        Zx_ParseNot = Array("null", c, negate)
-        Exit Function
-    End If
-    negate = False
-    If q.IsWord("NOT") Then
-        negate = True
-        q.Pos = q.Pos + 1
-        If Not q.IsWord("LIKE") Then q.Fail "expected LIKE after NOT"
-    End If
-    If q.IsWord("LIKE") Then
-        q.Pos = q.Pos + 1
-        v = Zx_Deref(q.Value())
-        If IsNull(v) Then q.Fail "LIKE Null"
-        Set re = New RegExp
-        re.IgnoreCase = True
-        re.Global = False
-        re.Pattern = "^" & Zx_LikePattern(CStr(v)) & "$"
-        Zx_ParseNot = Array("like", c, re)
-        If negate Then Zx_ParseNot = Array("not", Zx_ParseNot)
-        Exit Function
-    End If
-    If q.PeekKind() <> "op" Then q.Fail "expected a comparison at '" & q.Peek() & "'"
-    op = q.Peek()
-    If op <> "=" And op <> "<>" And op <> "<" And op <> ">" And op <> "<=" And op <> ">=" Then q.Fail "unsupported operator " & op
-    q.Pos = q.Pos + 1
-    v = q.Value()
-    v = Zx_Coerce(v, t.Kind(c), t.Col(c))
-    Zx_ParseNot = Array("cmp", c, op, v)
-End Function
-
-' LIKE with % and _ (and Jet's * and ?) as a regular expression.
-Function Zx_LikePattern(p)
-    Dim i, c, r
-    r = ""
-    For i = 1 To Len(p)
-        c = Mid(p, i, 1)
-        Select Case c
-            Case "%", "*": r = r & "[\s\S]*"
-            Case "_", "?": r = r & "[\s\S]"
-            Case "\", ".", "+", "^", "$", "(", ")", "[", "]", "{", "}", "|": r = r & "\" & c
-            Case Else: r = r & c
-        End Select
-    Next
-    Zx_LikePattern = r
-End Function
-
-Function Zx_Compare(a, b, kind)
-    ' -1, 0, 1; text ignores case
-    If kind = "S" Then
-        Zx_Compare = StrComp(CStr(a), CStr(b), 1)
-    ElseIf kind = "B" Then
-        Zx_Compare = Sgn(CLng(CBool(b)) - CLng(CBool(a)))
-        Zx_Compare = -Zx_Compare
-    ElseIf kind = "T" Then
-        Zx_Compare = Sgn(CDbl(a) - CDbl(b))
-    Else
-        Zx_Compare = Sgn(CDbl(a) - CDbl(b))
-    End If
-End Function
-
-Function Zx_Match(cond, t, r)
-    Dim v, c
-    If Not IsArray(cond) Then Zx_Match = True: Exit Function
-    Select Case cond(0)
-        Case "or": Zx_Match = Zx_Match(cond(1), t, r) Or Zx_Match(cond(2), t, r)
-        Case "and"
-            Zx_Match = Zx_Match(cond(1), t, r)
-            If Zx_Match Then Zx_Match = Zx_Match(cond(2), t, r)
-        Case "not": Zx_Match = Not Zx_Match(cond(1), t, r)
-        Case "null"
-            Zx_Match = IsNull(r(cond(1)))
-            If cond(2) Then Zx_Match = Not Zx_Match
-        Case "like"
-            v = r(cond(1))
-            If IsNull(v) Then Zx_Match = False Else Zx_Match = cond(2).Test(CStr(v))
-        Case "cmp"
-            v = r(cond(1))
-            If IsNull(v) Or IsNull(cond(3)) Then Zx_Match = False: Exit Function
-            c = Zx_Compare(v, cond(3), t.Kind(cond(1)))
-            Select Case cond(2)
-                Case "=": Zx_Match = (c = 0)
-                Case "<>": Zx_Match = (c <> 0)
-                Case "<": Zx_Match = (c < 0)
-                Case ">": Zx_Match = (c > 0)
-                Case "<=": Zx_Match = (c <= 0)
-                Case ">=": Zx_Match = (c >= 0)
-            End Select
-    End Select
-End Function
-
-Function Zx_WhereOf(q, t)
-    Zx_WhereOf = Empty
-    If q.IsWord("WHERE") Then
-        q.Pos = q.Pos + 1
-        Zx_WhereOf = Zx_ParseOr(q, t)
-    End If
-End Function
-
-' Ids of the rows matching cond, in table order.
-Function Zx_MatchingIds(t, cond)
-    Dim ids
-    Dim id, n
-    ReDim ids(t.Rows.Count)
-    n = 0
-    For Each id In Zx_KeysOf(t.Rows)
-        If Zx_Match(cond, t, t.Row(id)) Then
-            ids(n) = id
-            n = n + 1
-        End If
-    Next
-    If n = 0 Then
-        Zx_MatchingIds = Array()
-    Else
-        ReDim Preserve ids(n - 1)
-        Zx_MatchingIds = ids
-    End If
-End Function
-
-' Stable merge sort of row ids by the ORDER BY keys (Array of Array(col, descending)).
-Function Zx_RowLess(t, a, b, keys)
-    Dim i, va, vb, c
-    Zx_RowLess = 0
-    For i = 0 To UBound(keys)
-        va = t.Cell(a, keys(i)(0))
-        vb = t.Cell(b, keys(i)(0))
-        If IsNull(va) And IsNull(vb) Then
-            c = 0
-        ElseIf IsNull(va) Then
-            c = -1
-        ElseIf IsNull(vb) Then
-            c = 1
-        Else
-            c = Zx_Compare(va, vb, t.Kind(keys(i)(0)))
-        End If
-        If keys(i)(1) Then c = -c
-        If c <> 0 Then Zx_RowLess = c: Exit Function
-    Next
-End Function
-
-Function Zx_SortIds(t, ids, keys)
-    Dim out
-    Dim n, mid, lft, rgt, i, j, k
-    n = UBound(ids) + 1
-    If n <= 1 Then Zx_SortIds = ids: Exit Function
-    mid = n \ 2
-    ReDim lft(mid - 1)
-    ReDim rgt(n - mid - 1)
-    For i = 0 To mid - 1
-        lft(i) = ids(i)
-    Next
-    For i = mid To n - 1
-        rgt(i - mid) = ids(i)
-    Next
-    lft = Zx_SortIds(t, lft, keys)
-    rgt = Zx_SortIds(t, rgt, keys)
-    ReDim out(n - 1)
-    i = 0
-    j = 0
-    For k = 0 To n - 1
-        If j > UBound(rgt) Then
-            out(k) = lft(i)
-            i = i + 1
-        ElseIf i > UBound(lft) Then
-            out(k) = rgt(j)
-            j = j + 1
-        ElseIf Zx_RowLess(t, rgt(j), lft(i), keys) < 0 Then
-            out(k) = rgt(j)
-            j = j + 1
-        Else
-            out(k) = lft(i)
-            i = i + 1
-        End If
-    Next
-    Zx_SortIds = out
-End Function
-
-' Runs a statement. For SELECT fills rs (Zx_Recordset) and returns -1; otherwise the number of
-' rows changed.
-Function Zx_RunSql(conn, sql, params, rs)
-    Dim nm, ks, vs
-    Dim q, t, cols, n, keys, ids, cond, i, c, top, vals, id, r, changed, names
-    Set q = New Zx_Sql
-    q.Params = params
-    q.ParamPos = 0
-    q.Tokenize CStr(sql)
-    If q.IsWord("SELECT") Then
-        q.Pos = q.Pos + 1
-        top = -1
-        If q.IsWord("TOP") Then
-            q.Pos = q.Pos + 1
-            If q.PeekKind() <> "num" Then q.Fail "TOP needs a number"
-            top = CLng(q.Peek())
-            q.Pos = q.Pos + 1
-        End If
-        If q.IsOp("*") Then
-            q.Pos = q.Pos + 1
-            names = Empty
-        Else
-            ReDim nm(q.Count)
-            n = 0
-            Do
-                nm(n) = q.Name()
-                n = n + 1
-                If Not q.IsOp(",") Then Exit Do
-                q.Pos = q.Pos + 1
-            Loop
-            ReDim Preserve nm(n - 1)
-            names = nm
-        End If
-        q.NeedWord "FROM"
-        Set t = Zx_SqlTable(q)
-        If IsEmpty(names) Then
-            ReDim cols(UBound(t.Cols))
-            For i = 0 To UBound(t.Cols)
-                cols(i) = i
-            Next
-        Else
-            ReDim cols(UBound(names))
-            For i = 0 To UBound(names)
-                If Right(names(i), 2) = ".*" Then q.Fail "table.* in a column list"
-                cols(i) = t.NeedCol(names(i))
-            Next
-        End If
-        cond = Zx_WhereOf(q, t)
-        keys = Empty
-        If q.IsWord("ORDER") Then
-            q.Pos = q.Pos + 1
-            q.NeedWord "BY"
-            ReDim ks(q.Count)
-            n = 0
-            Do
-                c = t.NeedCol(q.Name())
-                If q.IsWord("DESC") Then
-                    ks(n) = Array(c, True)
-                    q.Pos = q.Pos + 1
-                Else
-                    If q.IsWord("ASC") Then q.Pos = q.Pos + 1
-                    ks(n) = Array(c, False)
-                End If
-                n = n + 1
-                If Not q.IsOp(",") Then Exit Do
-                q.Pos = q.Pos + 1
-            Loop
-            ReDim Preserve ks(n - 1)
-            keys = ks
-        End If
-        If Not q.AtEnd() Then q.Fail "unexpected '" & q.Peek() & "'"
-        ids = Zx_MatchingIds(t, cond)
-        If IsArray(keys) Then ids = Zx_SortIds(t, ids, keys)
-        If top >= 0 And UBound(ids) + 1 > top Then
-            If top = 0 Then
-                ids = Array()
-            Else
-                ReDim Preserve ids(top - 1)
-            End If
-        End If
-        rs.Zx_Fill conn, t, cols, ids, sql
-        Zx_RunSql = -1
-    ElseIf q.IsWord("INSERT") Then
-        q.Pos = q.Pos + 1
-        q.NeedWord "INTO"
-        Set t = Zx_SqlTable(q)
-        If q.IsOp("(") Then
-            q.Pos = q.Pos + 1
-            ReDim nm(q.Count)
-            n = 0
-            Do
-                nm(n) = t.NeedCol(q.Name())
-                n = n + 1
-                If Not q.IsOp(",") Then Exit Do
-                q.Pos = q.Pos + 1
-            Loop
-            q.NeedOp ")"
-            ReDim Preserve nm(n - 1)
-            cols = nm
-        Else
-            ReDim cols(UBound(t.Cols))
-            For i = 0 To UBound(t.Cols)
-                cols(i) = i
-            Next
-        End If
-        q.NeedWord "VALUES"
-        q.NeedOp "("
-        ReDim vals(UBound(t.Cols))
-        For i = 0 To UBound(t.Cols)
-            vals(i) = Null
-        Next
-        For i = 0 To UBound(cols)
-            If i > 0 Then q.NeedOp ","
-            vals(cols(i)) = Zx_Deref(q.Value())
-        Next
-        q.NeedOp ")"
-        If Not q.AtEnd() Then q.Fail "unexpected '" & q.Peek() & "'"
-        t.Insert vals
-        Zx_RunSql = 1
-    ElseIf q.IsWord("UPDATE") Then
-        q.Pos = q.Pos + 1
-        Set t = Zx_SqlTable(q)
-        q.NeedWord "SET"
-        ReDim nm(q.Count)
-        ReDim vs(q.Count)
-        n = 0
-        Do
-            nm(n) = t.NeedCol(q.Name())
-            q.NeedOp "="
-            vs(n) = Zx_Coerce(q.Value(), t.Kind(nm(n)), t.Col(nm(n)))
-            n = n + 1
-            If Not q.IsOp(",") Then Exit Do
-            q.Pos = q.Pos + 1
-        Loop
-        cond = Zx_WhereOf(q, t)
-        If Not q.AtEnd() Then q.Fail "unexpected '" & q.Peek() & "'"
-        changed = 0
-        For Each id In Zx_MatchingIds(t, cond)
-            r = t.Row(id)
-            For i = 0 To n - 1
-                r(nm(i)) = vs(i)
-            Next
-            t.SetRow id, r
-            changed = changed + 1
-        Next
-        If changed > 0 Then Zx_DbDirty = True
-        Zx_RunSql = changed
-    ElseIf q.IsWord("DELETE") Then
-        q.Pos = q.Pos + 1
-        If q.IsOp("*") Then q.Pos = q.Pos + 1
-        q.NeedWord "FROM"
-        Set t = Zx_SqlTable(q)
-        cond = Zx_WhereOf(q, t)
-        If Not q.AtEnd() Then q.Fail "unexpected '" & q.Peek() & "'"
-        changed = 0
-        For Each id In Zx_MatchingIds(t, cond)
-            t.Rows.Remove id
-            changed = changed + 1
-        Next
-        If changed > 0 Then Zx_DbDirty = True
-        Zx_RunSql = changed
-    Else
-        q.Fail "only SELECT, INSERT, UPDATE and DELETE are understood"
-    End If
 End Function
 
 ' ---- objects ----
@@ -996,7 +296,6 @@ Class Zx_Connection
     Public State
     Public Errors
     Public Self
-    Private mSnapshot
     Private mDepth
 
     Private Sub Class_Initialize()
@@ -1020,11 +319,13 @@ Class Zx_Connection
     Public Sub Open(cs, user, pwd, opts)
         If VarType(cs) <> 10 Then mConnectionString = cs
         If mConnectionString = "" Then Zx_AdoError 3706, "Provider cannot be found. It may not be properly installed. (empty connection string)"
+        If State = Zx_adStateOpen Then Zx_AdoError 3705, "Operation is not allowed when the object is open."
+        Zx_DbOpen
         State = Zx_adStateOpen
-        Zx_DbLoad
     End Sub
 
     Public Sub Close()
+        If State <> Zx_adStateOpen Then Zx_AdoError 3704, "Operation is not allowed when the object is closed."
         If mDepth > 0 Then RollbackTrans
         State = Zx_adStateClosed
     End Sub
@@ -1037,31 +338,33 @@ Class Zx_Connection
         Dim rs, n
         Zx_NeedOpen
         Set rs = Zx_NewRecordset()
-        n = Zx_RunSql(Self, sql, Array(), rs)
+        If Zx_IsTableOption(opts) And InStr(Trim(sql), " ") = 0 Then
+            n = Zx_RunSql(Self, "SELECT * FROM " & Zx_Bracket(Replace(Replace(sql, "[", ""), "]", "")), Array(), rs)
+        Else
+            n = Zx_RunSql(Self, sql, Array(), rs)
+        End If
         If VarType(affected) <> 10 Then affected = n
         Set Execute = rs
     End Function
 
     Public Function BeginTrans()
         Zx_NeedOpen
-        If mDepth > 0 Then Zx_AdoError 3251, "test stand-in: nested transactions are not supported"
-        mSnapshot = Zx_TablesText(Zx_Db)
+        If mDepth > 0 Then Zx_AdoError 3251, "test engine: nested transactions are not supported"
+        Zx_DbCall "begin"
         mDepth = 1
         BeginTrans = 1
     End Function
 
     Public Sub CommitTrans()
         If mDepth = 0 Then Zx_AdoError 3251, "No transaction is active."
+        Zx_DbCall "commit"
         mDepth = 0
-        mSnapshot = Empty
     End Sub
 
     Public Sub RollbackTrans()
         If mDepth = 0 Then Zx_AdoError 3251, "No transaction is active."
-        Set Zx_Db = Zx_TablesFromText(mSnapshot)
-        Zx_DbDirty = True
+        Zx_DbCall "rollback"
         mDepth = 0
-        mSnapshot = Empty
     End Sub
 End Class
 
@@ -1112,13 +415,17 @@ Class Zx_Recordset
     Public State
     Public EditMode
     Private mPageSize
-    Private mTable
-    Private mCols
-    Private mIds
+    Private mData        ' (column, row) as the engine gives it; column 0 is the rowid when updatable
+    Private mOff         ' 1 when column 0 is the rowid
+    Private mNames
+    Private mKinds
+    Private mOrigins
+    Private mTable       ' the table rows are saved to ("" when read-only)
     Private mCount
     Private mPos
     Private mEdit
-    Private mNew
+    Private mDeleted
+    Private mParams
     Private mConn
 
     Private Sub Class_Initialize()
@@ -1132,8 +439,9 @@ Class Zx_Recordset
         EditMode = Zx_adEditNone
         mCount = 0
         mPos = 0
-        Set mTable = Nothing
+        mTable = ""
         Set Fields = ZxHost.NewList()
+        Set mDeleted = CreateObject("Scripting.Dictionary")
     End Sub
 
     Public Property Get ActiveConnection()
@@ -1175,32 +483,105 @@ Class Zx_Recordset
         Set Zx_Conn = c
         If IsObject(Source) Then
             Source.Zx_ExecuteInto Self
-        ElseIf Zx_IsTableOption(opts) And InStr(LTrim(Source), " ") = 0 Then
-            Zx_RunSql c, "SELECT * FROM [" & Replace(Replace(Source, "[", ""), "]", "") & "]", Array(), Self
+        ElseIf Zx_IsTableOption(opts) And InStr(Trim(Source), " ") = 0 Then
+            Zx_RunSql c, "SELECT * FROM " & Zx_Bracket(Replace(Replace(Source, "[", ""), "]", "")), Array(), Self
         Else
+            If Not Zx_IsQuery(CStr(Source)) Then Zx_AdoError 3704, "Operation is not allowed when the object is closed. (the statement gives no rows: " & Source & ")"
             Zx_RunSql c, Source, Array(), Self
         End If
     End Sub
 
-    ' Called by Zx_RunSql with the rows of a SELECT.
-    Public Sub Zx_Fill(conn, t, cols, ids, sql)
-        Dim i, f
-        Set mTable = t
-        mCols = cols
-        mIds = ids
-        mCount = UBound(ids) + 1
+    ' Runs the query; an updatable one also reads each row's rowid.
+    Public Sub Zx_Load(conn, sql, params)
+        Dim rest, tryRowid, data, num, text, u
+        tryRowid = False
+        If LockType <> Zx_adLockReadOnly Then
+            rest = LTrim(sql)
+            If UCase(Left(rest, 7)) = "SELECT " Then
+                rest = Mid(rest, 8)
+                u = UCase(LTrim(rest))
+                If Left(u, 9) <> "DISTINCT " And Left(u, 12) <> "DISTINCTROW " And Left(u, 4) <> "TOP " Then tryRowid = True
+            End If
+        End If
+        mOff = 0
+        If tryRowid Then
+            On Error Resume Next
+            data = ZxDb.Query("SELECT _rowid_ AS [Zx_RowId], " & rest, params)
+            num = Err.Number
+            On Error GoTo 0
+            If num = 0 Then mOff = 1
+        End If
+        If mOff = 0 Then data = Zx_DbQuery(sql, params)
+        Zx_Fill conn, data, sql, params
+    End Sub
+
+    Private Sub Zx_Fill(conn, data, sql, params)
+        Dim i, f, names, types, tables, origins, n, kind, sample, flags
+        names = ZxDb.Columns
+        types = ZxDb.Types
+        tables = ZxDb.Tables
+        origins = ZxDb.Origins
+        flags = ZxDb.Flags
+        n = UBound(names) - mOff
+        If IsArray(data) Then
+            mData = data
+            mCount = UBound(data, 2) + 1
+        Else
+            mData = Empty
+            mCount = 0
+        End If
+        ' Rows are saved to one table only: every field from it (computed ones stay read-only).
+        mTable = ""
+        If mOff = 1 Then
+            For i = 1 To UBound(names)
+                If tables(i) <> "" Then
+                    If mTable = "" Then mTable = tables(i)
+                    If LCase(tables(i)) <> LCase(mTable) Then mOff = -1
+                End If
+            Next
+            If mOff = -1 Or mTable = "" Then
+                mOff = 1
+                mTable = ""
+            End If
+        End If
         If mCount > 0 Then mPos = 1 Else mPos = 0
         If IsObject(conn) Then Set mConn = conn
         If IsEmpty(Source) Then Source = sql
+        mParams = params
+        Set mDeleted = CreateObject("Scripting.Dictionary")
         Set Fields = ZxHost.NewList()
-        For i = 0 To UBound(cols)
+        If n < 0 Then
+            mNames = Array()
+            mKinds = Array()
+            mOrigins = Array()
+        Else
+            ReDim mNames(n)
+            ReDim mKinds(n)
+            ReDim mOrigins(n)
+        End If
+        For i = 0 To n
             Set f = New Zx_Field
             f.Zx_IsValue = True
             Set f.Rs = Self
             f.Index = i
-            f.Name = t.Col(cols(i))
-            f.Type = Zx_AdoType(t.TypeWord(cols(i)))
-            f.DefinedSize = 255
+            f.Name = names(i + mOff)
+            sample = Empty
+            If mCount > 0 Then sample = mData(i + mOff, 0)
+            f.Type = Zx_AdoTypeOf(types(i + mOff), flags(i + mOff), sample)
+            kind = Zx_KindOfDecl(types(i + mOff), flags(i + mOff))
+            If kind = "" Then
+                Select Case f.Type
+                    Case Zx_adInteger: kind = "L"
+                    Case Zx_adDouble, Zx_adCurrency: kind = "D"
+                    Case Zx_adDate: kind = "T"
+                    Case Zx_adBoolean: kind = "B"
+                    Case Else: kind = "S"
+                End Select
+            End If
+            mKinds(i) = kind
+            mNames(i) = f.Name
+            mOrigins(i) = origins(i + mOff)
+            f.DefinedSize = Zx_SizeOfDecl(types(i + mOff))
             f.Attributes = 0
             f.Precision = 0
             f.NumericScale = 0
@@ -1214,7 +595,7 @@ Class Zx_Recordset
     Public Sub Close()
         If State <> Zx_adStateOpen Then Zx_AdoError 3704, "Operation is not allowed when the object is closed."
         State = Zx_adStateClosed
-        Set mTable = Nothing
+        mData = Empty
         mCount = 0
         mPos = 0
         EditMode = Zx_adEditNone
@@ -1228,11 +609,12 @@ Class Zx_Recordset
         NeedOpen
         If EditMode = Zx_adEditAdd Then Exit Sub
         If mPos < 1 Or mPos > mCount Then Zx_AdoError 3021, "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record."
-        If Not mTable.Rows.Exists(mIds(mPos - 1)) Then Zx_AdoError 3021, "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record."
+        If mDeleted.Exists(mPos) Then Zx_AdoError 3021, "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record."
     End Sub
 
     Private Sub NeedUpdatable()
         If LockType = Zx_adLockReadOnly Then Zx_AdoError 3251, "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype."
+        If mTable = "" Then Zx_AdoError 3251, "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype. (test engine: only a recordset of one table is updatable)"
     End Sub
 
     Public Default Property Get Item(k)
@@ -1250,7 +632,7 @@ Class Zx_Recordset
         If EditMode = Zx_adEditAdd Then
             Zx_GetStored = Null
         Else
-            Zx_GetStored = mTable.Cell(mIds(mPos - 1), mCols(i))
+            Zx_GetStored = mData(i + mOff, mPos - 1)
         End If
     End Function
 
@@ -1266,16 +648,15 @@ Class Zx_Recordset
     End Function
 
     Public Sub Zx_SetValue(i, v)
-        Dim c
         NeedRecord
         NeedUpdatable
-        c = mCols(i)
-        If mTable.Kind(c) = "A" And EditMode <> Zx_adEditAdd Then Zx_AdoError -2147217887, "Field '" & mTable.Col(c) & "' cannot be updated (AutoNumber)."
+        If mOrigins(i) = "" Then Zx_AdoError -2147217887, "Field '" & mNames(i) & "' cannot be updated (a computed column)."
+        If mKinds(i) = "A" Then Zx_AdoError -2147217887, "Field '" & mNames(i) & "' cannot be updated (AutoNumber)."
         If EditMode = Zx_adEditNone Then
             Set mEdit = CreateObject("Scripting.Dictionary")
             EditMode = Zx_adEditInProgress
         End If
-        mEdit(i) = Zx_Coerce(v, mTable.Kind(c), mTable.Col(c))
+        mEdit(i) = Zx_Coerce(v, mKinds(i), mNames(i))
     End Sub
 
     Public Property Get EOF()
@@ -1417,10 +798,11 @@ Class Zx_Recordset
 
     Private Sub SkipDeleted(dirn)
         Do While mPos >= 1 And mPos <= mCount
-            If mTable.Rows.Exists(mIds(mPos - 1)) Then Exit Do
+            If Not mDeleted.Exists(mPos) Then Exit Do
             mPos = mPos + dirn
         Loop
     End Sub
+
 
     Public Sub AddNew(flds, vals)
         Dim i
@@ -1440,8 +822,24 @@ Class Zx_Recordset
         End If
     End Sub
 
+    ' The stored values of row `id` read back into row r of mData (after a save).
+    Private Sub Reread(id, r)
+        Dim cols, i, row, n
+        cols = ""
+        For i = 0 To UBound(mNames)
+            If cols <> "" Then cols = cols & ", "
+            If mOrigins(i) = "" Then cols = cols & "Null" Else cols = cols & Zx_Bracket(mOrigins(i))
+        Next
+        row = Zx_DbQuery("SELECT _rowid_, " & cols & " FROM " & Zx_Bracket(mTable) & " WHERE _rowid_ = ?", Array(id))
+        If Not IsArray(row) Then Exit Sub
+        mData(0, r) = row(0, 0)
+        For i = 0 To UBound(mNames)
+            If mOrigins(i) <> "" Then mData(i + 1, r) = row(i + 1, 0)
+        Next
+    End Sub
+
     Public Sub Update(flds, vals)
-        Dim r, k, id, i
+        Dim k, i, sql, list, marks, values, n, id, nc
         NeedOpen
         If VarType(flds) <> 10 And Not IsEmpty(flds) Then
             If EditMode = Zx_adEditNone Then
@@ -1457,26 +855,44 @@ Class Zx_Recordset
             End If
         End If
         If EditMode = Zx_adEditNone Then Exit Sub
+        n = mEdit.Count
+        If n > 0 Then ReDim values(n - 1) Else values = Array()
+        list = ""
+        marks = ""
+        i = 0
+        For Each k In Zx_KeysOf(mEdit)
+            If list <> "" Then list = list & ", " : marks = marks & ", "
+            If EditMode = Zx_adEditAdd Then
+                list = list & Zx_Bracket(mOrigins(k))
+            Else
+                list = list & Zx_Bracket(mOrigins(k)) & " = ?"
+            End If
+            marks = marks & "?"
+            values(i) = mEdit(k)
+            i = i + 1
+        Next
         If EditMode = Zx_adEditAdd Then
-            ReDim r(UBound(mTable.Cols))
-            For i = 0 To UBound(r)
-                r(i) = Null
-            Next
-            For Each k In Zx_KeysOf(mEdit)
-                r(mCols(k)) = mEdit(k)
-            Next
-            id = mTable.Insert(r)
+            If n = 0 Then
+                sql = "INSERT INTO " & Zx_Bracket(mTable) & " DEFAULT VALUES"
+            Else
+                sql = "INSERT INTO " & Zx_Bracket(mTable) & " (" & list & ") VALUES (" & marks & ")"
+            End If
+            Zx_DbExec sql, values
+            id = ZxDb.LastId
+            nc = UBound(mNames) + 1
+            If mCount = 0 Then
+                ReDim mData(nc, 0)
+            Else
+                ReDim Preserve mData(nc, mCount)
+            End If
             mCount = mCount + 1
-            ReDim Preserve mIds(mCount - 1)
-            mIds(mCount - 1) = id
+            Reread id, mCount - 1
             mPos = mCount
-        Else
-            r = mTable.Row(mIds(mPos - 1))
-            For Each k In Zx_KeysOf(mEdit)
-                r(mCols(k)) = mEdit(k)
-            Next
-            mTable.SetRow mIds(mPos - 1), r
-            Zx_DbDirty = True
+        ElseIf n > 0 Then
+            ReDim Preserve values(n)
+            values(n) = mData(0, mPos - 1)
+            Zx_DbExec "UPDATE " & Zx_Bracket(mTable) & " SET " & list & " WHERE _rowid_ = ?", values
+            Reread mData(0, mPos - 1), mPos - 1
         End If
         EditMode = Zx_adEditNone
         Set mEdit = Nothing
@@ -1499,8 +915,8 @@ Class Zx_Recordset
             CancelUpdate
             Exit Sub
         End If
-        mTable.Rows.Remove mIds(mPos - 1)
-        Zx_DbDirty = True
+        Zx_DbExec "DELETE FROM " & Zx_Bracket(mTable) & " WHERE _rowid_ = ?", Array(mData(0, mPos - 1))
+        mDeleted(mPos) = True
         EditMode = Zx_adEditNone
     End Sub
 
@@ -1508,9 +924,8 @@ Class Zx_Recordset
         Dim src
         NeedOpen
         Leave
-        src = Source
         State = Zx_adStateClosed
-        Zx_RunSql mConn, src, Array(), Self
+        Zx_Load mConn, CStr(Source), mParams
     End Sub
 
     Public Function Supports(x)
@@ -1527,9 +942,9 @@ Class Zx_Recordset
             If CLng(n) >= 0 And CLng(n) < want Then want = CLng(n)
         End If
         If want <= 0 Then Zx_AdoError 3021, "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record."
-        ReDim rows(UBound(mCols), want - 1)
+        ReDim rows(UBound(mNames), want - 1)
         For j = 0 To want - 1
-            For i = 0 To UBound(mCols)
+            For i = 0 To UBound(mNames)
                 rows(i, j) = Zx_GetValue(i)
             Next
             MoveNext

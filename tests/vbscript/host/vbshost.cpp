@@ -24,6 +24,7 @@
 //                                    "end=zx_end" makes the name End (a keyword) call Zx_End;
 //                                    "form*" makes obj.Form(key) index the collection obj.Form;
 //                                    "activeconnection^" makes obj.ActiveConnection = o a Set
+// and a second named item, ZxDb: the SQL engine of the tests (SQLite, linked in), see class Database.
 // "check" compiles each script, in a fresh engine, without running it.
 // Each error is one line of the errors file:
 //   script index (0-based) TAB line (1-based) TAB column TAB hex code TAB text.
@@ -33,6 +34,9 @@
 #include <activscp.h>
 #include <oleauto.h>
 #include <dispex.h>
+
+#include "access_sql.h"
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -473,8 +477,596 @@ private:
     LONG refs_ = 1;
 };
 
+// ---- the SQL engine of the tests ----
+//
+// ZxDb, the database of one test site: an SQLite file opened by the first Open of the request
+// and closed when the host ends (an open transaction is then rolled back, as a page that ends
+// without CommitTrans loses its changes). Statements are Access SQL (see access_sql.h).
+//   ZxDb.Open path                   opens (or creates) the file; again with the same path: no-op
+//   ZxDb.Query(sql, params)          rows of a SELECT as a 2-D array (column, row) like ADO's
+//                                    GetRows, Empty when there is none; params: an array for the ?s
+//   ZxDb.Columns / Types / Tables / Origins / Flags   of the last Query: result names, declared
+//                                    types, source table and column (empty when computed), and
+//                                    "A" AutoNumber, "K" in the primary key, "R" required
+
+//   ZxDb.Exec(sql, params)           runs a statement, gives the rows it changed
+//   ZxDb.Begin / Commit / Rollback / InTransaction
+//   ZxDb.LastId / Changes            last inserted row id, rows changed by the last statement
+//   ZxDb.Ansi89 = True               LIKE patterns in the SQL text use * ? # (saved queries)
+//   ZxDb.Translate(sql)              the statement as SQLite runs it
+//   ZxDb.Close
+// A failure raises the error Jet would (number and text), so that pages see it in Err.
+
+sqlite3* g_db = nullptr;
+std::wstring g_dbPath;
+
+void closeDatabase() {
+    if (g_db) {
+        sqlite3_close_v2(g_db);
+        g_db = nullptr;
+        g_dbPath.clear();
+    }
+}
+
+
+BSTR bstrOf(const std::string& utf8) {
+    const std::wstring w = fromUtf8(utf8);
+    return SysAllocStringLen(w.data(), static_cast<UINT>(w.size()));
+}
+
+struct DbError {
+    long code;
+    std::string text;
+};
+
+const long kJetGeneric = static_cast<long>(0x80004005);
+const long kJetSyntax = static_cast<long>(0x80040E14);
+const long kJetMismatch = static_cast<long>(0x80040E07);
+const long kJetNoValue = static_cast<long>(0x80040E10);
+const long kJetNoTable = static_cast<long>(0x80040E37);
+
+std::string after(const std::string& s, const std::string& prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0 ? s.substr(prefix.size()) : std::string();
+}
+
+// The message Jet gives for what SQLite reports.
+DbError jetError(int rc, const std::string& msg, const std::string& sql) {
+    const int primary = rc & 0xFF;
+    if (primary == SQLITE_CONSTRAINT) {
+        if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE)
+            return {kJetGeneric, "The changes you requested to the table were not successful because they would create "
+                                 "duplicate values in the index, primary key, or relationship. Change the data in the field "
+                                 "or fields that contain duplicate data, remove the index, or redefine the index to permit "
+                                 "duplicate entries and try again. (" + msg + ")"};
+        if (rc == SQLITE_CONSTRAINT_NOTNULL) {
+            const std::string field = after(msg, "NOT NULL constraint failed: ");
+            return {kJetGeneric, "The field '" + field + "' cannot contain a Null value because the Required property for "
+                                 "this field is set to True. Enter a value in this field."};
+        }
+        if (rc == SQLITE_CONSTRAINT_CHECK) {
+            const std::string name = after(msg, "CHECK constraint failed: ");
+            const std::string size = after(name, "zx_size:");
+            if (!size.empty())
+                return {kJetGeneric, "The field is too small to accept the amount of data you attempted to add. Try "
+                                     "inserting or pasting less data. (field '" + size + "')"};
+            const std::string type = after(name, "zx_type:");
+            if (!type.empty())
+                return {kJetMismatch, "Data type mismatch in criteria expression. (field '" + type + "')"};
+        }
+        return {kJetGeneric, msg};
+    }
+    std::string missing = after(msg, "no such table: ");
+    if (!missing.empty())
+        return {kJetNoTable, "The Microsoft Jet database engine cannot find the input table or query '" + missing +
+                                 "'. Make sure it exists and that its name is spelled correctly."};
+    missing = after(msg, "no such column: ");
+    if (!missing.empty())
+        return {kJetNoValue, "No value given for one or more required parameters. (unknown name " + missing + " in: " + sql + ")"};
+    missing = after(msg, "no such function: ");
+    if (!missing.empty())
+        return {kJetSyntax, "Undefined function '" + missing + "' in expression. (" + sql + ")"};
+    missing = after(msg, "wrong number of arguments to function ");
+    if (!missing.empty())
+        return {kJetSyntax, "Wrong number of arguments used with function in query expression '" + missing + "'. (" + sql + ")"};
+    if (msg.find("Data type mismatch") == 0)
+        return {kJetMismatch, msg};
+    if (msg.find("syntax error") != std::string::npos || msg.find("incomplete input") != std::string::npos ||
+        msg.find("unrecognized token") != std::string::npos)
+        return {kJetSyntax, "Syntax error in SQL statement (" + msg + "): " + sql};
+    return {kJetSyntax, msg + " (in: " + sql + ")"};
+}
+
+double variantDate(int y, int mo, int d, int h, int mi, int s) {
+    SYSTEMTIME st{};
+    st.wYear = static_cast<WORD>(y);
+    st.wMonth = static_cast<WORD>(mo);
+    st.wDay = static_cast<WORD>(d);
+    st.wHour = static_cast<WORD>(h);
+    st.wMinute = static_cast<WORD>(mi);
+    st.wSecond = static_cast<WORD>(s);
+    double out = 0;
+    SystemTimeToVariantTime(&st, &out);
+    return out;
+}
+
+enum class ColKind { Any, Integer, Number, Boolean, Date, Text };
+
+ColKind kindOfDecl(const char* decl) {
+    if (!decl)
+        return ColKind::Any;
+    std::string u = decl;
+    for (auto& c : u)
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    if (u.find("BOOL") != std::string::npos || u.find("BIT") == 0 || u.find("YESNO") != std::string::npos)
+        return ColKind::Boolean;
+    if (u.find("DATE") != std::string::npos || u.find("TIME") != std::string::npos)
+        return ColKind::Date;
+    if (u.find("INT") != std::string::npos || u.find("COUNTER") != std::string::npos)
+        return ColKind::Integer;
+    if (u.find("DOUB") != std::string::npos || u.find("REAL") != std::string::npos || u.find("FLOA") != std::string::npos ||
+        u.find("CURRENCY") != std::string::npos || u.find("NUMERIC") != std::string::npos || u.find("DECIMAL") != std::string::npos)
+        return ColKind::Number;
+    if (u.find("CHAR") != std::string::npos || u.find("TEXT") != std::string::npos || u.find("CLOB") != std::string::npos)
+        return ColKind::Text;
+    return ColKind::Any;
+}
+
+void cellValue(sqlite3_stmt* st, int c, ColKind kind, VARIANT* out) {
+    VariantInit(out);
+    const int type = sqlite3_column_type(st, c);
+    if (type == SQLITE_NULL || type == SQLITE_BLOB) {
+        out->vt = VT_NULL;
+        return;
+    }
+    if (kind == ColKind::Boolean && type != SQLITE_TEXT) {
+        out->vt = VT_BOOL;
+        out->boolVal = sqlite3_column_double(st, c) != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+        return;
+    }
+    if (type == SQLITE_TEXT && (kind == ColKind::Date || kind == ColKind::Any)) {
+        const std::string t(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), static_cast<size_t>(sqlite3_column_bytes(st, c)));
+        int y, mo, d, h, mi, s;
+        if (zolvent::accesssql::parseDateText(t, y, mo, d, h, mi, s)) {
+            out->vt = VT_DATE;
+            out->date = variantDate(y, mo, d, h, mi, s);
+            return;
+        }
+    }
+    if (type == SQLITE_INTEGER && kind != ColKind::Number) {
+        const sqlite3_int64 v = sqlite3_column_int64(st, c);
+        if (v >= -2147483647LL - 1 && v <= 2147483647LL) {
+            out->vt = VT_I4;
+            out->lVal = static_cast<LONG>(v);
+        } else {
+            out->vt = VT_R8;
+            out->dblVal = static_cast<double>(v);
+        }
+        return;
+    }
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        out->vt = VT_R8;
+        out->dblVal = sqlite3_column_double(st, c);
+        return;
+    }
+    const void* w = sqlite3_column_text16(st, c);
+    out->vt = VT_BSTR;
+    out->bstrVal = SysAllocStringLen(static_cast<const OLECHAR*>(w), static_cast<UINT>(sqlite3_column_bytes16(st, c) / 2));
+}
+
+// A script value bound to a ?: dates in the stored form, Yes/No as -1/0.
+bool bindValue(sqlite3_stmt* st, int at, VARIANT* raw, std::string& error) {
+    VARIANT v;
+    VariantInit(&v);
+    VariantCopyInd(&v, raw);
+    if (v.vt == VT_DISPATCH && v.pdispVal) { // a Field or Parameter object: its value
+        VARIANT inner;
+        VariantInit(&inner);
+        DISPPARAMS none = {nullptr, nullptr, 0, 0};
+        HRESULT hr = invokeOn(v.pdispVal, DISPID_VALUE, DISPATCH_PROPERTYGET, &none, &inner, nullptr);
+        VariantClear(&v);
+        if (FAILED(hr)) {
+            error = "a parameter is an object without a value";
+            return false;
+        }
+        v = inner;
+    }
+    int rc = SQLITE_OK;
+    switch (v.vt) {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_ERROR:
+        rc = sqlite3_bind_null(st, at);
+        break;
+    case VT_BOOL:
+        rc = sqlite3_bind_int(st, at, v.boolVal ? -1 : 0);
+        break;
+    case VT_I1: case VT_I2: case VT_I4: case VT_INT: case VT_UI1: case VT_UI2: case VT_UI4: case VT_UINT: case VT_I8: case VT_UI8: {
+        VARIANT n;
+        VariantInit(&n);
+        VariantChangeType(&n, &v, 0, VT_I8);
+        rc = sqlite3_bind_int64(st, at, n.llVal);
+        break;
+    }
+    case VT_R4: case VT_R8: case VT_CY: case VT_DECIMAL: {
+        VARIANT n;
+        VariantInit(&n);
+        VariantChangeType(&n, &v, 0, VT_R8);
+        rc = sqlite3_bind_double(st, at, n.dblVal);
+        break;
+    }
+    case VT_DATE: {
+        SYSTEMTIME t{};
+        VariantTimeToSystemTime(v.date, &t);
+        const std::string text = zolvent::accesssql::dateText(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+        rc = sqlite3_bind_text(st, at, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        if (v.vt != VT_BSTR && FAILED(VariantChangeType(&v, &v, 0, VT_BSTR))) {
+            error = "a parameter's value cannot be given to SQL";
+            VariantClear(&v);
+            return false;
+        }
+        rc = sqlite3_bind_text16(st, at, v.bstrVal ? v.bstrVal : L"", static_cast<int>(SysStringLen(v.bstrVal) * 2), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+    VariantClear(&v);
+    if (rc != SQLITE_OK) {
+        error = sqlite3_errstr(rc);
+        return false;
+    }
+    return true;
+}
+
+// The elements of a script array (1-D), or of a single value.
+std::vector<VARIANT> arrayItems(VARIANT* raw) {
+    std::vector<VARIANT> out;
+    VARIANT v;
+    VariantInit(&v);
+    VariantCopyInd(&v, raw);
+    if (v.vt == VT_EMPTY || v.vt == VT_ERROR || v.vt == VT_NULL) {
+        VariantClear(&v);
+        return out;
+    }
+    if (!(v.vt & VT_ARRAY)) {
+        out.push_back(v);
+        return out;
+    }
+    SAFEARRAY* sa = v.parray;
+    LONG lo = 0, hi = -1;
+    if (sa && SafeArrayGetDim(sa) == 1) {
+        SafeArrayGetLBound(sa, 1, &lo);
+        SafeArrayGetUBound(sa, 1, &hi);
+    }
+    for (LONG i = lo; i <= hi; ++i) {
+        VARIANT item;
+        VariantInit(&item);
+        if ((v.vt & VT_TYPEMASK) == VT_VARIANT) {
+            VARIANT tmp;
+            VariantInit(&tmp);
+            SafeArrayGetElement(sa, &i, &tmp);
+            VariantCopyInd(&item, &tmp);
+            VariantClear(&tmp);
+        }
+        out.push_back(item);
+    }
+    VariantClear(&v);
+    return out;
+}
+
+SAFEARRAY* textArray(const std::vector<std::string>& items) {
+    SAFEARRAYBOUND b = {static_cast<ULONG>(items.size()), 0};
+    SAFEARRAY* sa = SafeArrayCreate(VT_VARIANT, 1, &b);
+    for (LONG i = 0; i < static_cast<LONG>(items.size()); ++i) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BSTR;
+        v.bstrVal = bstrOf(items[static_cast<size_t>(i)]);
+        SafeArrayPutElement(sa, &i, &v);
+        VariantClear(&v);
+    }
+    return sa;
+}
+
+class Database final : public IDispatch {
+public:
+    Database() {
+        names_ = {{L"open", 1}, {L"query", 2}, {L"exec", 3}, {L"begin", 4}, {L"commit", 5}, {L"rollback", 6},
+                  {L"lastid", 7}, {L"changes", 8}, {L"columns", 9}, {L"types", 10}, {L"tables", 11}, {L"origins", 12},
+                  {L"close", 13}, {L"intransaction", 14}, {L"ansi89", 15}, {L"translate", 16}, {L"flags", 17}};
+    }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        if (riid == IID_IUnknown || riid == IID_IDispatch) { *ppv = static_cast<IDispatch*>(this); AddRef(); return S_OK; }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        HRESULT hr = S_OK;
+        for (UINT i = 0; i < count; ++i) {
+            auto it = names_.find(lower(names[i]));
+            if (it == names_.end()) { ids[i] = DISPID_UNKNOWN; hr = DISP_E_UNKNOWNNAME; }
+            else ids[i] = it->second;
+        }
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p, VARIANT* result,
+                                     EXCEPINFO* ei, UINT*) override {
+        VARIANT dummy;
+        VariantInit(&dummy);
+        DbError failure{0, {}};
+        HRESULT hr = call(id, flags, p, result ? result : &dummy, failure);
+        VariantClear(&dummy);
+        if (failure.code != 0) {
+            std::wstring text = fromUtf8(failure.text);
+            g_notedNumber = failure.code;
+            g_notedText = text;
+            if (ei) {
+                ZeroMemory(ei, sizeof *ei);
+                ei->scode = failure.code;
+                ei->bstrDescription = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+                ei->bstrSource = SysAllocString(L"Microsoft JET Database Engine");
+            }
+            return DISP_E_EXCEPTION;
+        }
+        return hr;
+    }
+
+private:
+    bool need(DbError& failure) {
+        if (g_db)
+            return true;
+        failure = {static_cast<long>(0x800A0E78), "Operation is not allowed when the object is closed. (no database is open)"};
+        return false;
+    }
+
+    // Prepares the statement with its parameters bound; null on failure.
+    sqlite3_stmt* prepare(DISPPARAMS* p, DbError& failure, std::string& sql) {
+        if (!need(failure))
+            return nullptr;
+        sql = toUtf8(argText(p, 0).c_str());
+        std::string translated, why;
+        zolvent::accesssql::Options options;
+        options.ansi89Wildcards = ansi89_;
+        if (!zolvent::accesssql::translate(sql, translated, why, options)) {
+            failure = {why.find("No value given") == 0 ? kJetNoValue : kJetSyntax, why + " (in: " + sql + ")"};
+            return nullptr;
+        }
+        sqlite3_stmt* st = nullptr;
+        const int rc = sqlite3_prepare_v2(g_db, translated.c_str(), static_cast<int>(translated.size()), &st, nullptr);
+        if (rc != SQLITE_OK) {
+            failure = jetError(sqlite3_extended_errcode(g_db), sqlite3_errmsg(g_db), sql);
+            sqlite3_finalize(st);
+            return nullptr;
+        }
+        if (!st) {
+            failure = {kJetSyntax, "Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or 'UPDATE'. (empty)"};
+            return nullptr;
+        }
+        std::vector<VARIANT> params;
+        if (p && p->cArgs > 1)
+            params = arrayItems(&p->rgvarg[p->cArgs - 2]);
+        const int wanted = sqlite3_bind_parameter_count(st);
+        bool ok = true;
+        if (static_cast<int>(params.size()) < wanted) {
+            failure = {kJetNoValue, "No value given for one or more required parameters. (" + std::to_string(wanted) + " ? in: " + sql + ", " +
+                                        std::to_string(params.size()) + " given)"};
+            ok = false;
+        } else if (static_cast<int>(params.size()) > wanted) {
+            failure = {static_cast<long>(0x800A0BB9), "Too many parameters: " + std::to_string(params.size()) + " given for " + std::to_string(wanted) + " ? in: " + sql};
+            ok = false;
+        }
+        for (int i = 0; ok && i < wanted; ++i) {
+            std::string why2;
+            if (!bindValue(st, i + 1, &params[static_cast<size_t>(i)], why2)) {
+                failure = {kJetMismatch, "Data type mismatch in criteria expression. (parameter " + std::to_string(i + 1) + ": " + why2 + ")"};
+                ok = false;
+            }
+        }
+        for (auto& v : params)
+            VariantClear(&v);
+        if (!ok) {
+            sqlite3_finalize(st);
+            return nullptr;
+        }
+        return st;
+    }
+
+    bool simple(const char* sql, DbError& failure) {
+        if (!need(failure))
+            return false;
+        char* err = nullptr;
+        const int rc = sqlite3_exec(g_db, sql, nullptr, nullptr, &err);
+        if (rc != SQLITE_OK) {
+            failure = {kJetGeneric, std::string(err ? err : sqlite3_errstr(rc)) + " (" + sql + ")"};
+            sqlite3_free(err);
+            return false;
+        }
+        return true;
+    }
+
+    HRESULT call(DISPID id, WORD flags, DISPPARAMS* p, VARIANT* result, DbError& failure) {
+        switch (id) {
+        case 1: { // Open
+            const std::wstring path = argText(p, 0);
+            if (g_db && path == g_dbPath)
+                return S_OK;
+            closeDatabase();
+            const std::string utf8 = toUtf8(path.c_str());
+            if (sqlite3_open_v2(utf8.c_str(), &g_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+                failure = {kJetGeneric, "Could not find file '" + utf8 + "'. (" + (g_db ? sqlite3_errmsg(g_db) : "") + ")"};
+                closeDatabase();
+                return S_OK;
+            }
+            g_dbPath = path;
+            sqlite3_extended_result_codes(g_db, 1);
+            zolvent::accesssql::registerFunctions(g_db);
+            // File locks cost about ten times the work under Wine: one process holds the file.
+            // The journal stays on disk, so a process ended mid-transaction keeps only what was committed.
+            simple("PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=TRUNCATE; PRAGMA synchronous=OFF;", failure);
+            return S_OK;
+        }
+        case 2: { // Query
+            std::string sql;
+            sqlite3_stmt* st = prepare(p, failure, sql);
+            if (!st)
+                return S_OK;
+            const int n = sqlite3_column_count(st);
+            columns_.assign(static_cast<size_t>(n), {});
+            types_.assign(static_cast<size_t>(n), {});
+            tables_.assign(static_cast<size_t>(n), {});
+            origins_.assign(static_cast<size_t>(n), {});
+            flags_.assign(static_cast<size_t>(n), {});
+            std::vector<ColKind> kinds(static_cast<size_t>(n));
+            for (int c = 0; c < n; ++c) {
+                const char* name = sqlite3_column_name(st, c);
+                const char* decl = sqlite3_column_decltype(st, c);
+                const char* table = sqlite3_column_table_name(st, c);
+                const char* origin = sqlite3_column_origin_name(st, c);
+                columns_[static_cast<size_t>(c)] = name ? name : "";
+                types_[static_cast<size_t>(c)] = decl ? decl : "";
+                tables_[static_cast<size_t>(c)] = table ? table : "";
+                origins_[static_cast<size_t>(c)] = origin ? origin : "";
+                kinds[static_cast<size_t>(c)] = kindOfDecl(decl);
+                int notNull = 0, primary = 0, autoinc = 0;
+                if (table && origin &&
+                    sqlite3_table_column_metadata(g_db, sqlite3_column_database_name(st, c), table, origin, nullptr, nullptr,
+                                                  &notNull, &primary, &autoinc) == SQLITE_OK)
+                    flags_[static_cast<size_t>(c)] = std::string(autoinc ? "A" : "") + (primary ? "K" : "") + (notNull ? "R" : "");
+            }
+            std::vector<VARIANT> cells;
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                for (int c = 0; c < n; ++c) {
+                    cells.emplace_back();
+                    cellValue(st, c, kinds[static_cast<size_t>(c)], &cells.back());
+                }
+            }
+            if (rc != SQLITE_DONE) {
+                failure = jetError(sqlite3_extended_errcode(g_db), sqlite3_errmsg(g_db), sql);
+                for (auto& v : cells)
+                    VariantClear(&v);
+                sqlite3_finalize(st);
+                return S_OK;
+            }
+            sqlite3_finalize(st);
+            const LONG rows = n == 0 ? 0 : static_cast<LONG>(cells.size() / static_cast<size_t>(n));
+            if (rows == 0)
+                return S_OK; // Empty
+            // Bounds and indices both left to right: (column, row), as GetRows gives them.
+            SAFEARRAYBOUND b[2] = {{static_cast<ULONG>(n), 0}, {static_cast<ULONG>(rows), 0}};
+            SAFEARRAY* sa = SafeArrayCreate(VT_VARIANT, 2, b);
+            for (LONG r = 0; r < rows; ++r)
+                for (LONG c = 0; c < n; ++c) {
+                    LONG idx[2] = {c, r};
+                    VARIANT& v = cells[static_cast<size_t>(r) * static_cast<size_t>(n) + static_cast<size_t>(c)];
+                    SafeArrayPutElement(sa, idx, &v);
+                    VariantClear(&v);
+                }
+            result->vt = VT_ARRAY | VT_VARIANT;
+            result->parray = sa;
+            return S_OK;
+        }
+        case 3: { // Exec
+            std::string sql;
+            sqlite3_stmt* st = prepare(p, failure, sql);
+            if (!st)
+                return S_OK;
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            }
+            if (rc != SQLITE_DONE) {
+                failure = jetError(sqlite3_extended_errcode(g_db), sqlite3_errmsg(g_db), sql);
+                sqlite3_finalize(st);
+                return S_OK;
+            }
+            sqlite3_finalize(st);
+            result->vt = VT_I4;
+            result->lVal = sqlite3_changes(g_db);
+            return S_OK;
+        }
+        case 4:
+            if (need(failure) && !sqlite3_get_autocommit(g_db)) {
+                failure = {static_cast<long>(0x800A0CB3), "Nested transactions are not supported by the test engine."};
+                return S_OK;
+            }
+            simple("BEGIN", failure);
+            return S_OK;
+        case 5:
+        case 6:
+            if (need(failure) && sqlite3_get_autocommit(g_db)) {
+                failure = {static_cast<long>(0x800A0CB3), "No transaction is active."};
+                return S_OK;
+            }
+            simple(id == 5 ? "COMMIT" : "ROLLBACK", failure);
+            return S_OK;
+        case 7:
+            if (!need(failure))
+                return S_OK;
+            result->vt = VT_I4;
+            result->lVal = static_cast<LONG>(sqlite3_last_insert_rowid(g_db));
+            return S_OK;
+        case 8:
+            if (!need(failure))
+                return S_OK;
+            result->vt = VT_I4;
+            result->lVal = sqlite3_changes(g_db);
+            return S_OK;
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+        case 17: {
+            const std::vector<std::string>& items = id == 9 ? columns_ : id == 10 ? types_ : id == 11 ? tables_ : id == 12 ? origins_ : flags_;
+            result->vt = VT_ARRAY | VT_VARIANT;
+            result->parray = textArray(items);
+            return S_OK;
+        }
+        case 13:
+            closeDatabase();
+            return S_OK;
+        case 14:
+            result->vt = VT_BOOL;
+            result->boolVal = (g_db && !sqlite3_get_autocommit(g_db)) ? VARIANT_TRUE : VARIANT_FALSE;
+            return S_OK;
+        case 15:
+            if (flags & DISPATCH_PROPERTYPUT) {
+                ansi89_ = argLong(p, 0, 0) != 0;
+                return S_OK;
+            }
+            result->vt = VT_BOOL;
+            result->boolVal = ansi89_ ? VARIANT_TRUE : VARIANT_FALSE;
+            return S_OK;
+        case 16: {
+            const std::string sql = toUtf8(argText(p, 0).c_str());
+            std::string translated, why;
+            zolvent::accesssql::Options options;
+            options.ansi89Wildcards = ansi89_;
+            if (!zolvent::accesssql::translate(sql, translated, why, options)) {
+                failure = {kJetSyntax, why};
+                return S_OK;
+            }
+            result->vt = VT_BSTR;
+            result->bstrVal = bstrOf(translated);
+            return S_OK;
+        }
+        default:
+            return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+    std::map<std::wstring, DISPID> names_;
+    std::vector<std::string> columns_, types_, tables_, origins_, flags_;
+    bool ansi89_ = false;
+};
+
 void exitNow(int code) {
     flushOutputs();
+    closeDatabase();
     ExitProcess(static_cast<UINT>(code));
 }
 
@@ -584,7 +1176,7 @@ protected:
 
 class Site : public IActiveScriptSite {
 public:
-    explicit Site(IDispatch* host) : host_(host) {}
+    Site(IDispatch* host, IDispatch* db) : host_(host), db_(db) {}
     bool failed = false;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
         if (riid == IID_IUnknown || riid == IID_IActiveScriptSite) { *ppv = static_cast<IActiveScriptSite*>(this); AddRef(); return S_OK; }
@@ -597,8 +1189,9 @@ public:
     HRESULT STDMETHODCALLTYPE GetItemInfo(LPCOLESTR name, DWORD mask, IUnknown** unk, ITypeInfo** ti) override {
         if (ti) *ti = nullptr;
         if (unk) *unk = nullptr;
-        if (!host_ || lower(name) != L"zxhost") return TYPE_E_ELEMENTNOTFOUND;
-        if ((mask & SCRIPTINFO_IUNKNOWN) && unk) { host_->AddRef(); *unk = host_; }
+        IDispatch* item = lower(name) == L"zxhost" ? host_ : lower(name) == L"zxdb" ? db_ : nullptr;
+        if (!item) return TYPE_E_ELEMENTNOTFOUND;
+        if ((mask & SCRIPTINFO_IUNKNOWN) && unk) { item->AddRef(); *unk = item; }
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetDocVersionString(BSTR*) override { return E_NOTIMPL; }
@@ -643,6 +1236,7 @@ public:
 
 private:
     IDispatch* host_;
+    IDispatch* db_;
 };
 
 int run(bool execute, const std::wstring& scriptPath) {
@@ -665,11 +1259,13 @@ int run(bool execute, const std::wstring& scriptPath) {
         return 3;
     }
     Host* host = new Host();
-    Site site(host);
+    static Database database;
+    Site site(host, &database);
     parse->InitNew();
     engine->SetScriptSite(&site);
     if (execute) {
         engine->AddNamedItem(L"ZxHost", SCRIPTITEM_ISVISIBLE | SCRIPTITEM_GLOBALMEMBERS);
+        engine->AddNamedItem(L"ZxDb", SCRIPTITEM_ISVISIBLE);
         engine->SetScriptState(SCRIPTSTATE_STARTED);
     }
     EXCEPINFO ei;
