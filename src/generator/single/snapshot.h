@@ -9,6 +9,7 @@
 #include "core/ui.h"
 #include "repository/repository.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,7 @@ struct SingleSnapshot {
     QString suffisso;       // SuffissoInclude: six digits, hhmmss of the run's start
     QString dest;           // the destination folder, without a trailing separator
     QString pageName;       // the page's file name, ending in ".asp"
+    QDateTime creato;       // when the run started, written into the page's header
 
     QStringList selezionate; // names of the project's selected rows, one per row
     QString repositoryError; // why they could not be read; empty when they were
