@@ -88,6 +88,14 @@ erroreGriglia = ""
 '------------------------------------------------------------------------------
 strConn = CONN_STRING
 
+' Un include senza query (nessuna tabella scelta e nessuna query salvata) non ha nulla da mostrare
+If Not IsArray(qCampi) Then
+    Response.Write "<!DOCTYPE html>" & vbCrLf & "<html lang=""it""><head><meta charset=""utf-8""><title>FORM GENERICO</title></head><body>" & vbCrLf
+    Response.Write "<p style='color:#c62828;font-weight:bold'>Nessuna query disponibile: l'include della pagina non elenca tabelle ne' query.</p>" & vbCrLf
+    Response.Write "</body></html>" & vbCrLf
+    Response.End
+End If
+
 '------------------------------------------------------------------------------
 ' 4) Funzioni di utilita'
 '------------------------------------------------------------------------------

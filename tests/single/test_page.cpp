@@ -11,6 +11,9 @@
 #include "generator/single/auto_include.h"
 #include "generator/single/pagina_unica.h"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 
 using namespace zolvent;
@@ -437,6 +440,54 @@ TEST_F(PageRuns, OneTableRecordAccentsAndCheckBoxes) {
     EXPECT_FALSE(r.text().contains(u"id=\"boxEdit\""_qs));
 }
 
+namespace {
+
+bool saveBody(const QString& path, const AspResponse& r) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(r.body) == r.body.size();
+}
+
+} // namespace
+
+TEST_F(PageRuns, ClientScriptsInHeadlessChromium) {
+    if (!QFile::exists(u"/usr/bin/chromium"_qs) ||
+        !QFile::exists(QStringLiteral(PAGE_PLAYWRIGHT) + u"/package.json"_qs))
+        GTEST_SKIP()
+            << "chromium or playwright-core missing: run 'make deps' (deps/apt/tabletpl.txt, "
+               "deps/npm/tabletpl)";
+    makeSite();
+    const QString lunga = QString::number(queryIndex(u"Lunga"_qs));
+    const QString fatture = QString::number(queryIndex(u"Fatture per cliente"_qs));
+    const QString clienti = QString::number(queryIndex(u"Clienti"_qs));
+    QTemporaryDir pages;
+    const std::vector<std::pair<QString, AspForm>> rendered = {
+        {u"grid.html"_qs, {{u"qry"_qs, lunga}, {u"righe"_qs, u"20"_qs}, {u"pg"_qs, u"2"_qs}}},
+        {u"grid50.html"_qs,
+         {{u"qry"_qs, lunga}, {u"righe"_qs, u"20"_qs}, {u"gridperc"_qs, u"50"_qs}}},
+        {u"filtro.html"_qs,
+         {{u"qry"_qs, fatture},
+          {u"selNominativo"_qs, u"Rossi"_qs},
+          {u"righe"_qs, u"1"_qs},
+          {u"pg"_qs, u"2"_qs}}},
+        {u"edit.html"_qs,
+         {{u"qry"_qs, clienti},
+          {u"azione"_qs, u"edit"_qs},
+          {u"chiavi"_qs, u"3"_qs},
+          {u"gridperc"_qs, u"90"_qs},
+          {u"gridw"_qs, u"700"_qs}}}};
+    for (const auto& [file, form] : rendered) {
+        const AspResponse r = post(form);
+        ASSERT_TRUE(saveBody(pages.filePath(file), r)) << file.toStdString();
+    }
+    QProcess node;
+    node.setProcessChannelMode(QProcess::MergedChannels);
+    node.start(u"node"_qs, {QStringLiteral(PAGE_BROWSER_SCRIPT), QStringLiteral(PAGE_PLAYWRIGHT),
+                            pages.path(), u"righe"_qs, u"invio"_qs, u"larghezza"_qs,
+                            u"caricamento"_qs, u"query"_qs, u"modifica"_qs});
+    ASSERT_TRUE(node.waitForFinished(300000)) << "node did not finish";
+    EXPECT_EQ(node.exitCode(), 0) << node.readAll().toStdString();
+}
+
 TEST_F(PageRuns, CompilesUnderTheEngine) {
     makeSite();
     const CompileResult c = checkCompiles(home.filePath(u"sito"_qs));
@@ -522,4 +573,68 @@ TEST_F(NorthwindPage, TextKeysAndCompositeKeys) {
     r = nord.post(u"Nord.asp"_qs, {{u"qry"_qs, details}});
     EXPECT_TRUE(rowKeys(r.text()).isEmpty());
     EXPECT_EQ(counts(r.text()).value(0), 2155);
+}
+
+// Every Access fixture: a project on it with all its tables selected; the page and its include
+// compile, and the page answers on the fixture's rows for every query it offers, showing a
+// message (never the server's error) for a query it cannot run.
+TEST_F(PageRuns, EveryFixtureCompilesAndAnswers) {
+    const QString fixtures = QStringLiteral(ZOLVENT_FIXTURES_DIR);
+    if (!QFileInfo::exists(fixtures + u"/northwind.mdb"_qs))
+        GTEST_SKIP() << "the Access fixtures are missing (" << fixtures.toStdString() << ")";
+    QDirIterator it(fixtures, {u"*.mdb"_qs}, QDir::Files);
+    QStringList files;
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    ASSERT_GE(files.size(), 7);
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        repo::Progetto p;
+        p.Nomeprogetto = QFileInfo(file).baseName();
+        p.Database = QFileInfo(file).fileName();
+        p.DirDBLocale = fixtures;
+        p.Autore = u"Prova"_qs;
+        p.GridNRow = 10;
+        const int id = repo.addProgetto(p);
+        openProject(id);
+        SingleSnapshot s;
+        s.project = app->state.myStruct;
+        caricaDati(s, repo);
+        ASSERT_TRUE(s.sourceError.isEmpty()) << s.sourceError.toStdString();
+        for (const access::Table& t : s.source.tables)
+            addRow(t.name, true, id);
+        s = SingleSnapshot{};
+        s.project = app->state.myStruct;
+        s.suffisso = u"120000"_qs;
+        s.pageName = u"Pagina.asp"_qs;
+        s.creato = QDateTime(QDate(2026, 12, 13), QTime(12, 0));
+        caricaDati(s, repo);
+        const Testo include = CreaAutoInclude(s);
+        const Testo page = CreaPaginaUnica(s);
+        ASSERT_TRUE(include.completo && page.completo);
+        const QString folder = home.filePath(u"fix_"_qs + p.Nomeprogetto);
+        ASSERT_TRUE(QDir().mkpath(folder + u"/FilInc"_qs));
+        gen::FolderSink sink(folder);
+        sink.write(percorsoInclude(s), include.lines);
+        sink.write(s.pageName, page.lines);
+        const CompileResult c = checkCompiles(folder);
+        EXPECT_TRUE(c.ok()) << c.report().toStdString();
+        EXPECT_GE(c.filesChecked, 2);
+
+        AspSite asp(folder);
+        asp.loadAccess(file);
+        const AspResponse first = asp.get(u"Pagina.asp"_qs);
+        ASSERT_TRUE(first.ok()) << first.error.toStdString();
+        static const QRegularExpression option(u"<option value='(\\d+)'"_qs);
+        QStringList indexes;
+        auto m = option.globalMatch(first.text());
+        while (m.hasNext())
+            indexes << m.next().captured(1);
+        for (const QString& q : indexes) {
+            const AspResponse r = asp.post(u"Pagina.asp"_qs, {{u"qry"_qs, q}});
+            EXPECT_TRUE(r.ok()) << "query " << q.toStdString() << ": " << r.error.toStdString();
+            EXPECT_TRUE(r.text().contains(u"</html>"_qs)) << "query " << q.toStdString();
+        }
+    }
 }
