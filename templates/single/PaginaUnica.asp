@@ -276,7 +276,7 @@ Function DecChiave(ByVal k)
     re.Pattern = "^-?\d{1,10}$"
     If Not re.Test(k) Then Exit Function
     DecChiave = CDbl(k)
-    If DecChiave >= -2147483648# And DecChiave <= 2147483647# Then DecChiave = CLng(k)
+    If DecChiave >= -2147483648 And DecChiave <= 2147483647 Then DecChiave = CLng(k)
 End Function
 
 ' Codice della sessione per i moduli che cambiano dati (contro le richieste da altri siti)
@@ -336,7 +336,7 @@ nominativo = Trim(Request.Form("selNominativo"))
 nav = Request.Form("nav")
 pg = Trim(Request.Form("pg"))
 If pg = "" Or Not IsNumeric(pg) Then pg = 1
-If CDbl(pg) < 1 Or CDbl(pg) > 2147483647# Then pg = 1
+If CDbl(pg) < 1 Or CDbl(pg) > 2147483647 Then pg = 1
 pg = CLng(Int(CDbl(pg)))
 
 ' Righe per pagina e larghezza della griglia
@@ -581,7 +581,7 @@ Sub ParamEd(cmd, ByVal nome, ByVal tipo, ByVal dimens, ByVal raw, ByVal hdr)
                 If IsEmpty(v) Then
                     v = Null
                     If errEd = "" Then errEd = "Valore non valido nel campo " & hdr & ": " & raw
-                ElseIf v <> Int(v) Or v < -2147483648# Or v > 2147483647# Then
+                ElseIf v <> Int(v) Or v < -2147483648 Or v > 2147483647 Then
                     v = Null
                     If errEd = "" Then errEd = "Valore non valido nel campo " & hdr & ": " & raw
                 Else
@@ -800,6 +800,48 @@ If (azione = "edit" Or azione = "salva") And nTab > 0 And UBound(chiavi) + 1 = n
     End If
 End If
 
+' Ordina valoriFiltro(0 .. nValori - 1) come testo, senza distinguere maiuscole e minuscole.
+' Per fusione (n log n confronti): un campo con migliaia di valori diversi resta veloce.
+Sub OrdinaValoriFiltro()
+    Dim tmp, larg, inizio, meta, fine, i, j, k, sinistra
+    If nValori < 2 Then Exit Sub
+    tmp = valoriFiltro
+    larg = 1
+    Do While larg < nValori
+        inizio = 0
+        Do While inizio < nValori
+            meta = inizio + larg
+            If meta > nValori Then meta = nValori
+            fine = inizio + 2 * larg
+            If fine > nValori Then fine = nValori
+            i = inizio
+            j = meta
+            For k = inizio To fine - 1
+                sinistra = False
+                If i < meta Then
+                    If j >= fine Then
+                        sinistra = True
+                    ElseIf StrComp(valoriFiltro(i), valoriFiltro(j), vbTextCompare) <= 0 Then
+                        sinistra = True
+                    End If
+                End If
+                If sinistra Then
+                    tmp(k) = valoriFiltro(i)
+                    i = i + 1
+                Else
+                    tmp(k) = valoriFiltro(j)
+                    j = j + 1
+                End If
+            Next
+            inizio = fine
+        Loop
+        For k = 0 To nValori - 1
+            valoriFiltro(k) = tmp(k)
+        Next
+        larg = larg * 2
+    Loop
+End Sub
+
 '------------------------------------------------------------------------------
 ' 8) Valori distinti del campo filtro
 '------------------------------------------------------------------------------
@@ -812,6 +854,7 @@ If sqlLista <> "" Then
         erroreGriglia = "Errore nella lettura dei valori del filtro (riferimento " & RegistraErrore("valori del filtro", Err.Description & " [" & sqlLista & "]") & ")."
         Err.Clear
     Else
+        On Error GoTo 0
         Dim testoValoreFiltro
         Do While Not rsL.EOF
             If Not IsNull(rsL.Fields(0).Value) Then
@@ -829,14 +872,8 @@ If sqlLista <> "" Then
     End If
     On Error GoTo 0
     ' ordinati come testo, senza distinguere maiuscole e minuscole
-    Dim a1, a2, scambio
-    For a1 = 0 To nValori - 2
-        For a2 = a1 + 1 To nValori - 1
-            If StrComp(valoriFiltro(a1), valoriFiltro(a2), vbTextCompare) > 0 Then
-                scambio = valoriFiltro(a1)
-                valoriFiltro(a1) = valoriFiltro(a2)
-                valoriFiltro(a2) = scambio
-            End If
+    OrdinaValoriFiltro
+End If
         Next
     Next
 End If

@@ -45,7 +45,7 @@ QString h1(const QString& html) {
 }
 
 // "Record: <b>N</b> &mdash; Pagina <b>P</b> di <b>T</b>" as {N, P, T}.
-std::vector<int> counts(const QString& html) {
+QList<int> counts(const QString& html) {
     static const QRegularExpression re(
         u"Record: <b>(\\d+)</b> &mdash; Pagina <b>(\\d+)</b> di <b>(\\d+)</b>"_qs);
     const auto m = re.match(html);
@@ -223,8 +223,8 @@ TEST_F(PageRuns, QueryIndexAndRowsPerPage) {
     for (const auto& [righe, shown] : cases) {
         const AspResponse r = post({{u"qry"_qs, QString::number(lunga)}, {u"righe"_qs, righe}});
         EXPECT_EQ(gridRows(r.text()), shown) << righe.toStdString();
-        const std::vector<int> c = counts(r.text());
-        ASSERT_EQ(c.size(), 3u);
+        const QList<int> c = counts(r.text());
+        ASSERT_EQ(c.size(), 3);
         EXPECT_EQ(c[0], 600);
         EXPECT_EQ(c[2], (600 + shown - 1) / shown) << righe.toStdString();
     }
