@@ -874,9 +874,6 @@ If sqlLista <> "" Then
     ' ordinati come testo, senza distinguere maiuscole e minuscole
     OrdinaValoriFiltro
 End If
-        Next
-    Next
-End If
 
 '------------------------------------------------------------------------------
 ' 9) Recordset della griglia

@@ -95,7 +95,11 @@ QString token(const QString& html) {
     return re.match(html).captured(1);
 }
 
+// HTML text as the browser reads it: character references decoded.
 QString unescape(QString s) {
+    static const QRegularExpression numeric(u"&#(\\d+);"_qs);
+    for (auto m = numeric.match(s); m.hasMatch(); m = numeric.match(s, m.capturedStart() + 1))
+        s.replace(m.capturedStart(), m.capturedLength(), QChar(m.captured(1).toInt()));
     s.replace(u"&#39;"_qs, u"'"_qs).replace(u"&quot;"_qs, u"\""_qs).replace(u"&lt;"_qs, u"<"_qs);
     s.replace(u"&gt;"_qs, u">"_qs).replace(u"&amp;"_qs, u"&"_qs);
     return s;
@@ -404,7 +408,7 @@ TEST_F(PageRuns, OneTableRecordAccentsAndCheckBoxes) {
     const QString q = QString::number(queryIndex(u"Clienti"_qs));
     AspResponse r = post({{u"qry"_qs, q}});
     // Accented values shown as written.
-    EXPECT_TRUE(r.text().contains(u"Città Ελληνικά €"_qs));
+    EXPECT_TRUE(unescape(r.text()).contains(u"Città Ελληνικά €"_qs));
     r = post({{u"qry"_qs, q}, {u"azione"_qs, u"edit"_qs}, {u"chiavi"_qs, u"3"_qs}});
     ASSERT_TRUE(r.text().contains(u"<h2>Modifica record"_qs)) << r.text().toStdString();
     const QString tok = token(r.text());
@@ -420,7 +424,7 @@ TEST_F(PageRuns, OneTableRecordAccentsAndCheckBoxes) {
     EXPECT_EQ(cell(u"Clienti"_qs, u"IdCliente"_qs, 3, u"Nome"_qs).toString(),
               u"Luleå € Ελληνικά"_qs);
     EXPECT_EQ(cell(u"Clienti"_qs, u"IdCliente"_qs, 3, u"Attivo"_qs).toBool(), false);
-    EXPECT_TRUE(r.text().contains(u"value=\"Luleå € Ελληνικά\""_qs));
+    EXPECT_TRUE(unescape(r.text()).contains(u"value=\"Luleå € Ελληνικά\""_qs));
     r = post({{u"qry"_qs, q},
               {u"azione"_qs, u"salva"_qs},
               {u"chiavi"_qs, u"3"_qs},
@@ -531,7 +535,7 @@ TEST_F(NorthwindPage, TextKeysAndCompositeKeys) {
                                     QRegularExpression::escape(title) + u"<"_qs);
         return re.match(html).captured(1);
     };
-    const QString customers = indexOf(u"Customers"_qs);
+    const QString customers = indexOf(u"Customers (tabella singola)"_qs);
     ASSERT_FALSE(customers.isEmpty());
     AspResponse r = nord.post(u"Nord.asp"_qs, {{u"qry"_qs, customers}, {u"righe"_qs, u"100"_qs}});
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
@@ -568,7 +572,7 @@ TEST_F(NorthwindPage, TextKeysAndCompositeKeys) {
               u"Maria Anders"_qs);
 
     // Order Details: two key fields, so its rows do not open.
-    const QString details = indexOf(u"Order Details"_qs);
+    const QString details = indexOf(u"Order Details (tabella singola)"_qs);
     ASSERT_FALSE(details.isEmpty());
     r = nord.post(u"Nord.asp"_qs, {{u"qry"_qs, details}});
     EXPECT_TRUE(rowKeys(r.text()).isEmpty());
