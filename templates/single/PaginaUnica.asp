@@ -467,21 +467,71 @@ Function NomeSql(ByVal tabella, ByVal campo)
     NomeSql = "[" & Replace(tabella, "]", "]]") & "].[" & Replace(campo, "]", "]]") & "]"
 End Function
 
-sqlBase = "SELECT " & Join(voci, ", ")
+' Un campo "Tabella.Campo" di una tabella del catalogo tra parentesi quadre (nomi con spazi o
+' parole riservate); un'espressione resta com'e'
+Function VoceSql(ByVal voce)
+    Dim pp, tb, cp
+    voce = Trim(voce)
+    VoceSql = voce
+    pp = InStr(voce, ".")
+    If pp = 0 Or InStr(voce, "(") > 0 Then Exit Function
+    tb = Replace(Replace(Left(voce, pp - 1), "[", ""), "]", "")
+    cp = Replace(Replace(Mid(voce, pp + 1), "[", ""), "]", "")
+    If dElenco.Exists(tb) Then VoceSql = NomeSql(tb, cp)
+End Function
+
+' Un ORDER BY con i suoi campi tra parentesi quadre
+Function OrdineSql(ByVal ordine)
+    Dim parti, i, pz, verso
+    parti = Split(ordine, ",")
+    For i = 0 To UBound(parti)
+        pz = Trim(parti(i))
+        verso = ""
+        If UCase(Right(pz, 5)) = " DESC" Then
+            verso = " DESC"
+            pz = Trim(Left(pz, Len(pz) - 5))
+        ElseIf UCase(Right(pz, 4)) = " ASC" Then
+            verso = " ASC"
+            pz = Trim(Left(pz, Len(pz) - 4))
+        End If
+        parti(i) = VoceSql(pz) & verso
+    Next
+    OrdineSql = Join(parti, ", ")
+End Function
+
+' La clausola FROM: una tabella sola del catalogo tra parentesi quadre, un JOIN com'e'
+Function FromSql(ByVal da)
+    FromSql = da
+    If dElenco.Exists(Trim(da)) Then FromSql = "[" & Replace(Trim(da), "]", "]]") & "]"
+End Function
+
+Dim vociSql, gruppoSql, filtroSql, daSql
+vociSql = voci
+gruppoSql = ""
+For j = 0 To nCol - 1
+    vociSql(j) = VoceSql(voci(j))
+    If fTab(j) <> "" Then
+        If gruppoSql <> "" Then gruppoSql = gruppoSql & ", "
+        gruppoSql = gruppoSql & vociSql(j)
+    End If
+Next
+daSql = FromSql(qFrom(qry))
+sqlBase = "SELECT " & Join(vociSql, ", ")
 For t = 0 To nTab - 1
     sqlBase = sqlBase & ", " & NomeSql(tabsQ(t), PkTabella(tabsQ(t))) & " AS KeyA" & t
 Next
-sqlBase = sqlBase & " FROM " & qFrom(qry) & " "
+sqlBase = sqlBase & " FROM " & daSql & " "
 sqlGrp = ""
-If aggreg And sGroup <> "" Then sqlGrp = "GROUP BY " & sGroup & " "
+If aggreg And sGroup <> "" Then sqlGrp = "GROUP BY " & gruppoSql & " "
 sqlOrd = ""
-If qOrder(qry) <> "" Then sqlOrd = "ORDER BY " & qOrder(qry)
+If qOrder(qry) <> "" Then sqlOrd = "ORDER BY " & OrdineSql(qOrder(qry))
 sqlIniziale = sqlBase & sqlGrp & sqlOrd & ";"
 campoFiltro = qFiltro(qry)
 If campoFiltro <> "" Then
-    sqlRicerca = sqlBase & "WHERE " & campoFiltro & " = ? " & sqlGrp & sqlOrd & ";"
-    sqlLista = "SELECT DISTINCT " & campoFiltro & " AS Valore FROM " & qFrom(qry) & " WHERE " & campoFiltro & _
-               " IS NOT NULL ORDER BY " & campoFiltro & ";"
+    filtroSql = VoceSql(campoFiltro)
+    sqlRicerca = sqlBase & "WHERE " & filtroSql & " = ? " & sqlGrp & sqlOrd & ";"
+    sqlLista = "SELECT DISTINCT " & filtroSql & " AS Valore FROM " & daSql & " WHERE " & filtroSql & _
+               " IS NOT NULL ORDER BY " & filtroSql & ";"
 Else
     sqlRicerca = sqlIniziale
     sqlLista = ""

@@ -111,6 +111,7 @@ const checks = {
         }
         for (const [typed, sent] of [[' 25 ', '25'], ['500', '500'], ['1', '1'], ['12x', '12']]) {
             const { context, page, state } = await open(browser, 'grid.html');
+            const qry = await page.$eval('#selQry', (s) => s.value);
             await page.fill('#txtRighe', typed);
             await page.click('text=Righe da visualizzare');
             const nav = await waitForNavigation(state);
@@ -121,7 +122,7 @@ const checks = {
             expectEq(name, `righe for "${typed}"`, value(nav[0].body, 'righe'), sent);
             expectEq(name, 'pg', value(nav[0].body, 'pg'), '1');
             expectEq(name, 'nav', value(nav[0].body, 'nav'), '');
-            expectEq(name, 'qry kept', value(nav[0].body, 'qry'), await page.$eval('#selQry', (s) => s.value));
+            expectEq(name, 'qry kept', value(nav[0].body, 'qry'), qry);
             await context.close();
         }
     },
@@ -244,9 +245,9 @@ const checks = {
             expectEq(name, `focus after "${bad}"`, await page.evaluate(() => document.activeElement && document.activeElement.id), 'txtGridWidth');
             await context.close();
         }
-        // A decimal comma counts as a point.
+        // A decimal comma counts as a point (set by script: the box takes three characters).
         ({ context, page, state } = await open(browser, 'grid.html', 1280));
-        await page.fill('#txtGridWidth', '80,5');
+        await page.$eval('#txtGridWidth', (x) => { x.value = '80,5'; });
         await page.click('button.grid-refresh');
         await pause(100);
         expectEq(name, 'dialogs at 80,5', state.dialogs.join('|'), '');

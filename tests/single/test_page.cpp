@@ -70,6 +70,8 @@ QStringList rowKeys(const QString& html) {
     return out;
 }
 
+QString unescape(QString s);
+
 // The filter list's values after "-- Tutti --".
 QStringList filterValues(const QString& html) {
     const qsizetype a = html.indexOf(u"id='selNominativo'"_qs);
@@ -80,7 +82,7 @@ QStringList filterValues(const QString& html) {
     QStringList out;
     auto it = re.globalMatch(html.mid(a, b - a));
     while (it.hasNext())
-        out << it.next().captured(1);
+        out << unescape(it.next().captured(1));
     return out;
 }
 
@@ -253,19 +255,27 @@ TEST_F(PageRuns, PagerButtons) {
               {u"pg"_qs, u"20"_qs},
               {u"nav"_qs, u"next"_qs}});
     EXPECT_EQ(pagerButtons(r.text()).join(u' '), u"1 ... 13 14 15 16 17 18 19 [20]"_qs);
-    // Exactly one page of rows: the single button, current.
-    r = post({{u"qry"_qs, lunga}, {u"righe"_qs, u"600"_qs}});
+    // Exactly one page of rows (the one row of a numeric filter value, one row per page):
+    // the single button, current.
+    r = post({{u"qry"_qs, lunga}, {u"righe"_qs, u"1"_qs}, {u"selNominativo"_qs, u"5"_qs}});
+    EXPECT_EQ(counts(r.text()), (QList<int>{1, 1, 1}));
     EXPECT_EQ(pagerButtons(r.text()), QStringList{u"[1]"_qs});
 }
 
 TEST_F(PageRuns, FilterListAndApostrophe) {
     makeSite();
+    // Sorted as text without regard to case (the table's own query lists every customer).
+    const QString clienti = QString::number(queryIndex(u"Clienti"_qs));
+    AspResponse r = post({{u"qry"_qs, clienti}});
+    QStringList values = filterValues(r.text());
+    EXPECT_EQ(values, (QStringList{u"bianchi"_qs, u"Città Ελληνικά €"_qs, u"D'Amico"_qs, u"Rossi"_qs}))
+        << values.join(u" | "_qs).toStdString();
+    // A query's list holds the values its rows have: the join leaves out the customer without
+    // invoices.
     const QString q = QString::number(queryIndex(u"Fatture per cliente"_qs));
-    AspResponse r = post({{u"qry"_qs, q}});
-    const QStringList values = filterValues(r.text());
-    // Sorted as text without regard to case.
-    EXPECT_EQ(values, (QStringList{u""_qs, u"bianchi"_qs, u"Città Ελληνικά €"_qs, u"D&#39;Amico"_qs,
-                                   u"Rossi"_qs}))
+    r = post({{u"qry"_qs, q}});
+    values = filterValues(r.text());
+    EXPECT_EQ(values, (QStringList{u"Città Ελληνικά €"_qs, u"D'Amico"_qs, u"Rossi"_qs}))
         << values.join(u" | "_qs).toStdString();
     // The value with an apostrophe reaches the database as a parameter and matches its rows.
     r = post({{u"qry"_qs, q}, {u"selNominativo"_qs, u"D'Amico"_qs}});
@@ -303,7 +313,8 @@ TEST_F(PageRuns, ReadOnlyRules) {
     const QString vendite = QString::number(queryIndex(u"Vendite"_qs));
     r = post({{u"qry"_qs, vendite}});
     EXPECT_TRUE(rowKeys(r.text()).isEmpty());
-    EXPECT_EQ(counts(r.text()).value(0), 4); // Rossi twice on different dates, D'Amico, Città
+    EXPECT_EQ(counts(r.text()).value(0), 4) // Rossi twice on different dates, D'Amico, Città
+        << r.text().toStdString();
     r = post({{u"qry"_qs, vendite}, {u"azione"_qs, u"edit"_qs}, {u"chiavi"_qs, u"1"_qs}});
     EXPECT_FALSE(r.text().contains(u"id=\"boxEdit\""_qs));
 
