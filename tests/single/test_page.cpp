@@ -268,7 +268,8 @@ TEST_F(PageRuns, FilterListAndApostrophe) {
     const QString clienti = QString::number(queryIndex(u"Clienti"_qs));
     AspResponse r = post({{u"qry"_qs, clienti}});
     QStringList values = filterValues(r.text());
-    EXPECT_EQ(values, (QStringList{u"bianchi"_qs, u"Città Ελληνικά €"_qs, u"D'Amico"_qs, u"Rossi"_qs}))
+    EXPECT_EQ(values,
+              (QStringList{u"bianchi"_qs, u"Città Ελληνικά €"_qs, u"D'Amico"_qs, u"Rossi"_qs}))
         << values.join(u" | "_qs).toStdString();
     // A query's list holds the values its rows have: the join leaves out the customer without
     // invoices.

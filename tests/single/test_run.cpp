@@ -69,7 +69,8 @@ TEST_F(RunTest, WritesTheIncludeRecordsThePageAndCopiesThePictures) {
     ASSERT_GE(page.size(), 2);
     EXPECT_EQ(page[1], u"<!--#include file=\"FilInc/AutoInclude090507.inc\"-->"_qs);
     EXPECT_TRUE(page.contains(u"' Pagina:              Vendite.asp"_qs));
-    EXPECT_TRUE(ui.opened.isEmpty());
+    // The page now exists: it is opened on the local web server (no editor asked for).
+    EXPECT_EQ(ui.opened, QStringList{u"http://localhost/sito/Vendite.asp"_qs});
     for (const char16_t* p : core::kPictures)
         EXPECT_TRUE(QFileInfo::exists(dest() + u"/Picture/"_qs + QString::fromUtf16(p)));
     EXPECT_TRUE(QFileInfo::exists(dest() + u"/Rettangolo.jpg"_qs));
