@@ -583,6 +583,15 @@ TEST_F(NorthwindPage, TextKeysAndCompositeKeys) {
                   .toString(),
               u"Maria Anders"_qs);
 
+    // Orders: every row, opened by its number; filtered on its customer (a text key).
+    const QString orders = indexOf(u"Orders (tabella singola)"_qs);
+    ASSERT_FALSE(orders.isEmpty());
+    r = nord.post(u"Nord.asp"_qs, {{u"qry"_qs, orders}});
+    EXPECT_EQ(counts(r.text()).value(0), 830);
+    EXPECT_EQ(rowKeys(r.text()).size(), 20);
+    r = nord.post(u"Nord.asp"_qs, {{u"qry"_qs, orders}, {u"selNominativo"_qs, u"ALFKI"_qs}});
+    EXPECT_EQ(counts(r.text()).value(0), 6);
+
     // Order Details: two key fields, so its rows do not open.
     const QString details = indexOf(u"Order Details (tabella singola)"_qs);
     ASSERT_FALSE(details.isEmpty());
@@ -604,12 +613,17 @@ TEST_F(PageRuns, EveryFixtureCompilesAndAnswers) {
         files << it.next();
     files.sort();
     ASSERT_GE(files.size(), 7);
+    // The program's own sample database too.
+    if (QFileInfo::exists(QStringLiteral(ZOLVENT_SAMPLE_MDB)))
+        files << QStringLiteral(ZOLVENT_SAMPLE_MDB);
+    else
+        ADD_FAILURE() << "the sample database is missing: " << ZOLVENT_SAMPLE_MDB;
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
         repo::Progetto p;
         p.Nomeprogetto = QFileInfo(file).baseName();
         p.Database = QFileInfo(file).fileName();
-        p.DirDBLocale = fixtures;
+        p.DirDBLocale = QFileInfo(file).absolutePath();
         p.Autore = u"Prova"_qs;
         p.GridNRow = 10;
         const int id = repo.addProgetto(p);
