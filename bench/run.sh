@@ -5,7 +5,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-cmake --build "$build" -j2 --target bench_site bench_windows writer_bench schema_bench zolvent zolvent-mklarge >/dev/null || exit 1
+cmake --build "$build" -j2 --target bench_site bench_windows writer_bench schema_bench zolvent zolvent-mklarge bench_page >/dev/null || exit 1
 mkdir -p bench/results
 status=0
 run() {
@@ -18,4 +18,5 @@ run writer "$build/bench/writer_bench"
 run schema "$build/bench/schema_bench"
 run site bench/site/run.sh "$build"
 run windows "$build/bench/windows/bench_windows"
+run page bench/page/run.sh "$build"
 exit $status

@@ -277,9 +277,8 @@ TEST_F(IncludeTest, FixturesGiveACatalogueOfTheirUserTables) {
                            u"' tabella Orders"_qs}));
     EXPECT_TRUE(
         t.lines.contains(u"DefTabella \"Customers\", \"CustomerID\", \"Custom.\", defTmp"_qs));
-    // A two-field key: the include keeps its first field.
-    EXPECT_TRUE(
-        t.lines.contains(u"DefTabella \"Order Details\", \"OrderID\", \"Order .\", defTmp"_qs));
+    // A two-field key: no key (one of its fields would match many rows), the rows read-only.
+    EXPECT_TRUE(t.lines.contains(u"DefTabella \"Order Details\", \"\", \"Order .\", defTmp"_qs));
     EXPECT_FALSE(startingWith(t.lines, u"Const NUM_QUERY = "_qs).isEmpty());
 }
 

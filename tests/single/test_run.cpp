@@ -64,11 +64,13 @@ TEST_F(RunTest, WritesTheIncludeRecordsThePageAndCopiesThePictures) {
     ASSERT_EQ(ui.questions.size(), 1u);
     EXPECT_EQ(ui.questions[0].text, u"Vuoi generare i file per il SERVER ARUBA?"_qs);
     EXPECT_TRUE(core::readTextLines(include).contains(u"Const AMBIENTE    = \"LOCALE\""_qs));
-    // The page writer is not part of this build: the run says so and opens no page.
-    ASSERT_FALSE(ui.texts(core::Icon::Information).isEmpty());
-    EXPECT_TRUE(ui.texts(core::Icon::Information).front().contains(u"CreaPaginaUnica"_qs));
-    EXPECT_FALSE(QFileInfo::exists(dest() + u"/Vendite.asp"_qs));
-    EXPECT_TRUE(ui.opened.isEmpty());
+    // The page names its include and carries the project's rows per page.
+    const QStringList page = core::readTextLines(dest() + u"/Vendite.asp"_qs);
+    ASSERT_GE(page.size(), 2);
+    EXPECT_EQ(page[1], u"<!--#include file=\"FilInc/AutoInclude090507.inc\"-->"_qs);
+    EXPECT_TRUE(page.contains(u"' Pagina:              Vendite.asp"_qs));
+    // The page now exists: it is opened on the local web server (no editor asked for).
+    EXPECT_EQ(ui.opened, QStringList{u"http://localhost/sito/Vendite.asp"_qs});
     for (const char16_t* p : core::kPictures)
         EXPECT_TRUE(QFileInfo::exists(dest() + u"/Picture/"_qs + QString::fromUtf16(p)));
     EXPECT_TRUE(QFileInfo::exists(dest() + u"/Rettangolo.jpg"_qs));

@@ -64,9 +64,12 @@ QString voceCampo(const access::Field& f) {
 }
 
 QString chiaveTabella(const access::Table& t) {
+    // The query page finds a row to save by one key field: a key of several fields would
+    // make one of them match many rows, so such a table is shown as a table without a key
+    // (its rows read-only).
     for (const access::Index& i : t.indexes)
         if (i.primary)
-            return i.fields.isEmpty() ? QString() : i.fields.front();
+            return i.fields.size() == 1 ? i.fields.front() : QString();
     return {};
 }
 

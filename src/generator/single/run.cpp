@@ -47,7 +47,7 @@ QString withoutTrailingSeparator(QString dir) {
 
 const std::vector<SingleWriterEntry>& singleWriters() {
     static const std::vector<SingleWriterEntry> writers = {
-        {&pathPagina, u"CreaPaginaUnica", CreaPaginaUnica},
+        {&pathPagina, u"CreaPaginaUnica", &CreaPaginaUnica},
         {&percorsoInclude, u"CreaAutoInclude", &CreaAutoInclude},
     };
     return writers;
@@ -163,6 +163,7 @@ SingleRunResult PaginaUnica(core::Application& app, repo::Repository& repo, core
     s.project = app.state.myStruct;
     s.aruba = aruba;
     s.suffisso = options.now.toString(QStringLiteral("HHmmss"));
+    s.creato = QDateTime(options.today, options.now);
     s.dest = dest;
     s.pageName = name;
     caricaDati(s, repo);
@@ -172,17 +173,6 @@ SingleRunResult PaginaUnica(core::Application& app, repo::Repository& repo, core
     for (const SingleWriterEntry& w : singleWriters()) {
         const QString path = w.path(s);
         const QString label = QString::fromUtf16(w.label);
-        if (!w.writer) {
-            ui.message(
-                QStringLiteral("La pagina ") + path +
-                    QStringLiteral(" non è stata scritta: il generatore della pagina unica (") +
-                    label +
-                    QStringLiteral(") non fa parte di questa versione del programma. Sono stati "
-                                   "scritti l'include ") +
-                    percorsoInclude(s) + QStringLiteral(" e le immagini."),
-                core::Icon::Information, QStringLiteral("Pagina unica"));
-            continue;
-        }
         Testo t = w.writer(s);
         for (const Problema& p : t.problemi)
             ui.message(p.testo, p.icona, p.titolo);

@@ -4,12 +4,14 @@
 // a destination folder with the pictures the page needs, and recorded in the repository's
 // menu table for the menu of single pages.
 
+#include "pagina_unica.h"
 #include "snapshot.h"
 
 #include "core/application.h"
 #include "core/ui.h"
 #include "repository/repository.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -22,16 +24,12 @@ namespace zolvent::single {
 using SingleWriter = Testo (*)(const SingleSnapshot&);
 
 // One entry of the run's writer table: where the file goes (below the destination), the
-// label its failures carry, and the writer. An entry without a writer is the place kept for
-// a writer that is not part of this build: the run says that it left the file out.
+// label its failures carry, and the writer.
 struct SingleWriterEntry {
     QString (*path)(const SingleSnapshot&);
     const char16_t* label;
     SingleWriter writer;
 };
-
-// The query page's writer, when this build has one; the run calls it first.
-inline constexpr SingleWriter CreaPaginaUnica = nullptr;
 
 // The writers in the order the run calls them: the page, then its include.
 const std::vector<SingleWriterEntry>& singleWriters();
@@ -42,6 +40,7 @@ struct SingleRunOptions {
     std::optional<bool> aruba;       // the hosted server's connection; asked when not given
     std::optional<QString> pageName; // the page's name; asked when not given
     QTime now = QTime::currentTime();
+    QDate today = QDate::currentDate(); // the creation date written into the page
 };
 
 struct SingleRunResult {

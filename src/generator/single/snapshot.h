@@ -10,6 +10,7 @@
 #include "generator/common/site_snapshot.h"
 #include "repository/repository.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +39,7 @@ struct SingleSnapshot {
     QString suffisso;       // SuffissoInclude: six digits, hhmmss of the run's start
     QString dest;           // the destination folder, without a trailing separator
     QString pageName;       // the page's file name, ending in ".asp"
+    QDateTime creato;       // when the run started, written into the page's header
 
     // Names of the project's selected rows, one per row (a name selected twice comes twice).
     gen::Section<QStringList> selezionate;

@@ -1,0 +1,670 @@
+// The single query page under the VBScript runner, on a real SQL engine: query choice, rows per
+// page, pager, filter list, read-only rules, saving a record of several tables in one
+// transaction, invalid values, accented text, text keys, the form token.
+
+#include "single_fixture.h"
+
+#include "asp_runner.h"
+
+#include "core/text_file.h"
+#include "generator/common/sink.h"
+#include "generator/single/auto_include.h"
+#include "generator/single/pagina_unica.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+using namespace zolvent;
+using namespace zolvent::single;
+using namespace zolvent::single::testing;
+using namespace zolvent::asptest;
+
+namespace {
+
+QStringList pagerButtons(const QString& html) {
+    // The first pager only (the second repeats it).
+    const qsizetype start = html.indexOf(u"<div class=\"pager\">"_qs);
+    const qsizetype end = html.indexOf(u"<span>Righe per pagina:"_qs, start);
+    static const QRegularExpression button(
+        u"<button type='button'( class='cur')? onclick='goPage\\(\\d+\\)'>([^<]*)</button>"_qs);
+    QStringList out;
+    auto it = button.globalMatch(html.mid(start, end - start));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out << (m.captured(1).isEmpty() ? m.captured(2) : u"["_qs + m.captured(2) + u"]"_qs);
+    }
+    return out;
+}
+
+QString h1(const QString& html) {
+    const qsizetype a = html.indexOf(u"<h1>"_qs);
+    const qsizetype b = html.indexOf(u"</h1>"_qs, a);
+    return html.mid(a + 4, b - a - 4);
+}
+
+// "Record: <b>N</b> &mdash; Pagina <b>P</b> di <b>T</b>" as {N, P, T}.
+QList<int> counts(const QString& html) {
+    static const QRegularExpression re(
+        u"Record: <b>(\\d+)</b> &mdash; Pagina <b>(\\d+)</b> di <b>(\\d+)</b>"_qs);
+    const auto m = re.match(html);
+    if (!m.hasMatch())
+        return {};
+    return {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()};
+}
+
+int gridRows(const QString& html) {
+    const qsizetype a = html.indexOf(u"<table class=\"grid\">"_qs);
+    const qsizetype b = html.indexOf(u"</table>"_qs, a);
+    return int(html.mid(a, b - a).count(u"<tr"_qs)) - 1;
+}
+
+// The keys of the grid rows' double click, in order.
+QStringList rowKeys(const QString& html) {
+    static const QRegularExpression re(u"ondblclick=\"apriRecord\\('([^']*)'\\);\""_qs);
+    QStringList out;
+    auto it = re.globalMatch(html);
+    while (it.hasNext())
+        out << it.next().captured(1);
+    return out;
+}
+
+QString unescape(QString s);
+
+// The filter list's values after "-- Tutti --".
+QStringList filterValues(const QString& html) {
+    const qsizetype a = html.indexOf(u"id='selNominativo'"_qs);
+    if (a < 0)
+        return {};
+    const qsizetype b = html.indexOf(u"</select>"_qs, a);
+    static const QRegularExpression re(u"<option value=\"([^\"]*)\"( selected)?>"_qs);
+    QStringList out;
+    auto it = re.globalMatch(html.mid(a, b - a));
+    while (it.hasNext())
+        out << unescape(it.next().captured(1));
+    return out;
+}
+
+// The value of the edit form's input "c<j>".
+QString editValue(const QString& html, int j) {
+    const QRegularExpression re(u"name='c%1' value=\"([^\"]*)\""_qs.arg(j));
+    return re.match(html).captured(1);
+}
+
+QString token(const QString& html) {
+    static const QRegularExpression re(u"name=\"token\" value=\"([^\"]*)\""_qs);
+    return re.match(html).captured(1);
+}
+
+// HTML text as the browser reads it: character references decoded.
+QString unescape(QString s) {
+    static const QRegularExpression numeric(u"&#(\\d+);"_qs);
+    for (auto m = numeric.match(s); m.hasMatch(); m = numeric.match(s, m.capturedStart() + 1))
+        s.replace(m.capturedStart(), m.capturedLength(), QChar(m.captured(1).toInt()));
+    s.replace(u"&#39;"_qs, u"'"_qs).replace(u"&quot;"_qs, u"\""_qs).replace(u"&lt;"_qs, u"<"_qs);
+    s.replace(u"&gt;"_qs, u">"_qs).replace(u"&amp;"_qs, u"&"_qs);
+    return s;
+}
+
+} // namespace
+
+class PageRuns : public SingleFixture {
+protected:
+    // The include and the page written for the usual selection, with `extra` lines added at
+    // the include's end; the runner on it with the tables' rows.
+    void makeSite(const QStringList& extra = {}) {
+        writeSource();
+        selectUsual();
+        SingleSnapshot s;
+        s.project = app->state.myStruct;
+        s.suffisso = u"101112"_qs;
+        s.pageName = u"Pagina.asp"_qs;
+        s.creato = QDateTime(QDate(2026, 12, 13), QTime(10, 11, 12));
+        caricaDati(s, repo);
+        Testo include = CreaAutoInclude(s);
+        ASSERT_TRUE(include.completo);
+        if (!extra.isEmpty()) {
+            include.lines << u"<%"_qs << extra << u"%>"_qs;
+        }
+        const Testo page = CreaPaginaUnica(s);
+        ASSERT_TRUE(page.completo);
+        const QString folder = home.filePath(u"sito"_qs);
+        ASSERT_TRUE(QDir().mkpath(folder + u"/FilInc"_qs));
+        gen::FolderSink sink(folder);
+        sink.write(percorsoInclude(s), include.lines);
+        sink.write(s.pageName, page.lines);
+        site = std::make_unique<AspSite>(folder);
+        fillTables();
+    }
+
+    void fillTables() {
+        site->setTable(u"Clienti"_qs,
+                       {{u"IdCliente"_qs, u"Long"_qs, true},
+                        {u"Nome"_qs, u"Text"_qs, false, true, 50},
+                        {u"Attivo"_qs, u"Boolean"_qs},
+                        {u"Provincia"_qs, u"Integer"_qs}},
+                       {{1, u"Rossi"_qs, true, 10},
+                        {2, u"D'Amico"_qs, false, 20},
+                        {3, u"Città Ελληνικά €"_qs, true, 30},
+                        {4, u"bianchi"_qs, QVariant(), QVariant()}});
+        site->setTable(u"Fatture"_qs,
+                       {{u"IdFattura"_qs, u"Long"_qs, true},
+                        {u"IdCliente"_qs, u"Long"_qs},
+                        {u"Data"_qs, u"Date"_qs, false, true},
+                        {u"Importo"_qs, u"Currency"_qs},
+                        {u"Note"_qs, u"Memo"_qs},
+                        {u"Sconto"_qs, u"Double"_qs}},
+                       {{100, 1, QDateTime(QDate(2026, 1, 5), QTime()), 120.5, u"prima"_qs, 0.0},
+                        {101, 1, QDateTime(QDate(2026, 2, 6), QTime()), 80.0, QVariant(), 0.1},
+                        {102, 2, QDateTime(QDate(2026, 3, 7), QTime()), 99.99, u"Luleå"_qs, 0.0},
+                        {103, 3, QDateTime(QDate(2026, 4, 8), QTime()), 10.0, QVariant(), 0.0}});
+        std::vector<AspColumn> lunga;
+        for (int i = 1; i <= 13; ++i)
+            lunga.push_back({QStringLiteral("C%1").arg(i, 2, 10, QChar(u'0')), u"Long"_qs, i == 1});
+        std::vector<std::vector<QVariant>> rows;
+        for (int r = 1; r <= 600; ++r) {
+            std::vector<QVariant> row;
+            for (int i = 1; i <= 13; ++i)
+                row.push_back(i == 1 ? r : r * i);
+            rows.push_back(row);
+        }
+        site->setTable(u"Lunga"_qs, lunga, rows);
+        site->setTable(u"Senza chiave"_qs, {{u"Valore"_qs, u"Double"_qs}}, {{1.5}, {2.5}});
+    }
+
+    // The query index of a title in the include ("5 - Fatture per cliente ..."), from the page.
+    int queryIndex(const QString& startOfTitle) {
+        const AspResponse r = site->get(u"Pagina.asp"_qs);
+        static const QRegularExpression re(
+            u"<option value='(\\d+)'( selected)?>([^<]*)</option>"_qs);
+        auto it = re.globalMatch(r.text());
+        while (it.hasNext()) {
+            const auto m = it.next();
+            if (unescape(m.captured(3)).section(u" - "_qs, 1).startsWith(startOfTitle))
+                return m.captured(1).toInt();
+        }
+        ADD_FAILURE() << "no query " << startOfTitle.toStdString() << " in\n"
+                      << r.text().toStdString();
+        return 0;
+    }
+
+    AspResponse post(const AspForm& form) {
+        AspResponse r = site->post(u"Pagina.asp"_qs, form);
+        EXPECT_TRUE(r.ok()) << r.error.toStdString() << "\n" << r.text().toStdString();
+        return r;
+    }
+
+    QVariant cell(const QString& table, const QString& keyField, const QVariant& key,
+                  const QString& field) {
+        const auto rows = site->query(u"SELECT ["_qs + field + u"] FROM ["_qs + table +
+                                          u"] WHERE ["_qs + keyField + u"] = ?"_qs,
+                                      {key});
+        return rows.empty() ? QVariant(u"(nessuna riga)"_qs) : rows[0][0];
+    }
+
+    std::unique_ptr<AspSite> site;
+};
+
+TEST_F(PageRuns, QueryIndexAndRowsPerPage) {
+    makeSite();
+    const AspResponse first = site->get(u"Pagina.asp"_qs);
+    ASSERT_TRUE(first.ok()) << first.error.toStdString() << first.text().toStdString();
+    const QString title1 = h1(first.text());
+    ASSERT_FALSE(title1.isEmpty());
+    const int lunga = queryIndex(u"Lunga"_qs);
+    // A query index that is not a number, 0 or above the count gives query 1.
+    for (const char16_t* bad : {u"abc", u"0", u"999", u"-3", u"1.5"}) {
+        site->newSession();
+        const AspResponse r = post({{u"qry"_qs, QString::fromUtf16(bad)}});
+        EXPECT_EQ(h1(r.text()), title1) << QString::fromUtf16(bad).toStdString();
+    }
+    // The last query chosen is kept for the session.
+    post({{u"qry"_qs, QString::number(lunga)}});
+    EXPECT_TRUE(h1(site->get(u"Pagina.asp"_qs).text()).contains(u"Lunga"_qs));
+
+    // Rows per page: 0 -> 1, 600 -> 500, blank or text -> the project's 20.
+    const std::vector<std::pair<QString, int>> cases = {
+        {u"0"_qs, 1}, {u"600"_qs, 500}, {u""_qs, 20}, {u"dieci"_qs, 20}, {u"7"_qs, 7}};
+    for (const auto& [righe, shown] : cases) {
+        const AspResponse r = post({{u"qry"_qs, QString::number(lunga)}, {u"righe"_qs, righe}});
+        EXPECT_EQ(gridRows(r.text()), shown) << righe.toStdString();
+        const QList<int> c = counts(r.text());
+        ASSERT_EQ(c.size(), 3);
+        EXPECT_EQ(c[0], 600);
+        EXPECT_EQ(c[2], (600 + shown - 1) / shown) << righe.toStdString();
+    }
+}
+
+TEST_F(PageRuns, PagerButtons) {
+    makeSite();
+    const QString lunga = QString::number(queryIndex(u"Lunga"_qs));
+    // 30 pages of 20 rows; page 15 shows "1 ...", 12 to 19 and "... 30".
+    AspResponse r = post({{u"qry"_qs, lunga}, {u"righe"_qs, u"20"_qs}, {u"pg"_qs, u"15"_qs}});
+    EXPECT_EQ(pagerButtons(r.text()),
+              (QStringList{u"1 ..."_qs, u"12"_qs, u"13"_qs, u"14"_qs, u"[15]"_qs, u"16"_qs,
+                           u"17"_qs, u"18"_qs, u"19"_qs, u"... 30"_qs}));
+    EXPECT_EQ(rowKeys(r.text()).value(0), u"281"_qs);
+    // 20 pages of 30 rows: 1 to 8 on page 1, 7 to 14 on page 10, 13 to 20 on page 20.
+    r = post({{u"qry"_qs, lunga}, {u"righe"_qs, u"30"_qs}, {u"pg"_qs, u"1"_qs}});
+    EXPECT_EQ(pagerButtons(r.text()).join(u' '), u"[1] 2 3 4 5 6 7 8 ... 20"_qs);
+    r = post({{u"qry"_qs, lunga}, {u"righe"_qs, u"30"_qs}, {u"pg"_qs, u"10"_qs}});
+    EXPECT_EQ(pagerButtons(r.text()).join(u' '), u"1 ... 7 8 9 [10] 11 12 13 14 ... 20"_qs);
+    r = post({{u"qry"_qs, lunga},
+              {u"righe"_qs, u"30"_qs},
+              {u"pg"_qs, u"20"_qs},
+              {u"nav"_qs, u"next"_qs}});
+    EXPECT_EQ(pagerButtons(r.text()).join(u' '), u"1 ... 13 14 15 16 17 18 19 [20]"_qs);
+    // Exactly one page of rows (the one row of a numeric filter value, one row per page):
+    // the single button, current.
+    r = post({{u"qry"_qs, lunga}, {u"righe"_qs, u"1"_qs}, {u"selNominativo"_qs, u"5"_qs}});
+    EXPECT_EQ(counts(r.text()), (QList<int>{1, 1, 1}));
+    EXPECT_EQ(pagerButtons(r.text()), QStringList{u"[1]"_qs});
+}
+
+TEST_F(PageRuns, FilterListAndApostrophe) {
+    makeSite();
+    // Sorted as text without regard to case (the table's own query lists every customer).
+    const QString clienti = QString::number(queryIndex(u"Clienti"_qs));
+    AspResponse r = post({{u"qry"_qs, clienti}});
+    QStringList values = filterValues(r.text());
+    EXPECT_EQ(values,
+              (QStringList{u"bianchi"_qs, u"Città Ελληνικά €"_qs, u"D'Amico"_qs, u"Rossi"_qs}))
+        << values.join(u" | "_qs).toStdString();
+    // A query's list holds the values its rows have: the join leaves out the customer without
+    // invoices.
+    const QString q = QString::number(queryIndex(u"Fatture per cliente"_qs));
+    r = post({{u"qry"_qs, q}});
+    values = filterValues(r.text());
+    EXPECT_EQ(values, (QStringList{u"Città Ελληνικά €"_qs, u"D'Amico"_qs, u"Rossi"_qs}))
+        << values.join(u" | "_qs).toStdString();
+    // The value with an apostrophe reaches the database as a parameter and matches its rows.
+    r = post({{u"qry"_qs, q}, {u"selNominativo"_qs, u"D'Amico"_qs}});
+    EXPECT_EQ(counts(r.text()).value(0), 1);
+    EXPECT_TRUE(r.text().contains(u"99,99"_qs));
+    // Accented text as a filter.
+    r = post({{u"qry"_qs, q}, {u"selNominativo"_qs, u"Città Ελληνικά €"_qs}});
+    EXPECT_EQ(counts(r.text()).value(0), 1);
+    // A value that matches nothing: no rows.
+    r = post({{u"qry"_qs, q}, {u"selNominativo"_qs, u"x' OR '1'='1"_qs}});
+    EXPECT_EQ(counts(r.text()).value(0), 0);
+    EXPECT_TRUE(r.text().contains(u"Nessun record trovato."_qs));
+}
+
+TEST_F(PageRuns, ReadOnlyRules) {
+    makeSite();
+    // Two tables without qModif: rows open, shown read-only.
+    const QString due = QString::number(queryIndex(u"Fatture per cliente"_qs));
+    AspResponse r = post({{u"qry"_qs, due}});
+    const QStringList keys = rowKeys(r.text());
+    ASSERT_FALSE(keys.isEmpty());
+    r = post({{u"qry"_qs, due}, {u"azione"_qs, u"edit"_qs}, {u"chiavi"_qs, keys[0]}});
+    EXPECT_TRUE(r.text().contains(u"<h2>Visualizza record"_qs)) << r.text().toStdString();
+    EXPECT_FALSE(r.text().contains(u"Salva modifiche"_qs));
+    // A save posted anyway changes nothing.
+    const QVariant before = cell(u"Clienti"_qs, u"IdCliente"_qs, 1, u"Nome"_qs);
+    post({{u"qry"_qs, due},
+          {u"azione"_qs, u"salva"_qs},
+          {u"chiavi"_qs, keys[0]},
+          {u"token"_qs, token(r.text())},
+          {u"c0"_qs, u"Cambiato"_qs}});
+    EXPECT_EQ(cell(u"Clienti"_qs, u"IdCliente"_qs, 1, u"Nome"_qs), before);
+
+    // An aggregate: grouped, no row opening.
+    const QString vendite = QString::number(queryIndex(u"Vendite"_qs));
+    r = post({{u"qry"_qs, vendite}});
+    EXPECT_TRUE(rowKeys(r.text()).isEmpty());
+    EXPECT_EQ(counts(r.text()).value(0), 4) // Rossi twice on different dates, D'Amico, Città
+        << r.text().toStdString();
+    r = post({{u"qry"_qs, vendite}, {u"azione"_qs, u"edit"_qs}, {u"chiavi"_qs, u"1"_qs}});
+    EXPECT_FALSE(r.text().contains(u"id=\"boxEdit\""_qs));
+
+    // A table without a key: no row opening.
+    r = post({{u"qry"_qs, QString::number(queryIndex(u"Senza chiave"_qs))}});
+    EXPECT_EQ(counts(r.text()).value(0), 2);
+    EXPECT_TRUE(rowKeys(r.text()).isEmpty());
+}
+
+TEST_F(PageRuns, SaveOfTwoTablesIsOneTransaction) {
+    // The include lets the two-table query be edited.
+    makeSite();
+    const int q = queryIndex(u"Fatture per cliente"_qs);
+    site.reset();
+    home.filePath(u"sito"_qs);
+    // Rewrite with qModif for that query only.
+    {
+        const QString path = home.filePath(u"sito/FilInc/AutoInclude101112.inc"_qs);
+        QStringList lines = core::readTextLines(path);
+        lines << u"<%"_qs << u"Dim qModif(%1)"_qs.arg(q + 5) << u"qModif(%1) = True"_qs.arg(q)
+              << u"%>"_qs;
+        gen::FolderSink(home.filePath(u"sito"_qs)).write(u"FilInc/AutoInclude101112.inc"_qs, lines);
+        site = std::make_unique<AspSite>(home.filePath(u"sito"_qs));
+        fillTables();
+    }
+    const QString qs = QString::number(q);
+    AspResponse r = post({{u"qry"_qs, qs}, {u"selNominativo"_qs, u"D'Amico"_qs}});
+    const QStringList keys = rowKeys(r.text());
+    ASSERT_EQ(keys, QStringList{u"2,102"_qs});
+    r = post({{u"qry"_qs, qs}, {u"azione"_qs, u"edit"_qs}, {u"chiavi"_qs, keys[0]}});
+    ASSERT_TRUE(r.text().contains(u"<h2>Modifica record"_qs)) << r.text().toStdString();
+    EXPECT_EQ(unescape(editValue(r.text(), 0)), u"D'Amico"_qs);
+    EXPECT_EQ(editValue(r.text(), 1), u"07/03/2026"_qs);
+    const QString tok = token(r.text());
+    ASSERT_FALSE(tok.isEmpty());
+
+    // Both tables change, in one save.
+    r = post({{u"qry"_qs, qs},
+              {u"azione"_qs, u"salva"_qs},
+              {u"chiavi"_qs, keys[0]},
+              {u"token"_qs, tok},
+              {u"c0"_qs, u"D'Amico Sàrl"_qs},
+              {u"c1"_qs, u"08/04/2026"_qs},
+              {u"c2"_qs, u"123,45"_qs}});
+    EXPECT_TRUE(r.text().contains(u"Modifiche salvate."_qs)) << r.text().toStdString();
+    EXPECT_EQ(cell(u"Clienti"_qs, u"IdCliente"_qs, 2, u"Nome"_qs).toString(), u"D'Amico Sàrl"_qs);
+    EXPECT_EQ(cell(u"Fatture"_qs, u"IdFattura"_qs, 102, u"Data"_qs).toDateTime().date(),
+              QDate(2026, 4, 8));
+    EXPECT_DOUBLE_EQ(cell(u"Fatture"_qs, u"IdFattura"_qs, 102, u"Importo"_qs).toDouble(), 123.45);
+    // The other rows are untouched.
+    EXPECT_EQ(cell(u"Clienti"_qs, u"IdCliente"_qs, 1, u"Nome"_qs).toString(), u"Rossi"_qs);
+    EXPECT_DOUBLE_EQ(cell(u"Fatture"_qs, u"IdFattura"_qs, 100, u"Importo"_qs).toDouble(), 120.5);
+
+    // The second UPDATE fails (a required date left empty): the first table is unchanged too,
+    // and the typed values stay in the form.
+    r = post({{u"qry"_qs, qs},
+              {u"azione"_qs, u"salva"_qs},
+              {u"chiavi"_qs, keys[0]},
+              {u"token"_qs, tok},
+              {u"c0"_qs, u"Mai salvato"_qs},
+              {u"c1"_qs, u""_qs},
+              {u"c2"_qs, u"1"_qs}});
+    EXPECT_TRUE(r.text().contains(u"Errore in salvataggio: "_qs)) << r.text().toStdString();
+    EXPECT_EQ(cell(u"Clienti"_qs, u"IdCliente"_qs, 2, u"Nome"_qs).toString(), u"D'Amico Sàrl"_qs);
+    EXPECT_DOUBLE_EQ(cell(u"Fatture"_qs, u"IdFattura"_qs, 102, u"Importo"_qs).toDouble(), 123.45);
+    EXPECT_EQ(editValue(r.text(), 0), u"Mai salvato"_qs);
+
+    // An invalid date or number saves nothing and names the column.
+    r = post({{u"qry"_qs, qs},
+              {u"azione"_qs, u"salva"_qs},
+              {u"chiavi"_qs, keys[0]},
+              {u"token"_qs, tok},
+              {u"c0"_qs, u"Neanche questo"_qs},
+              {u"c1"_qs, u"31/02/2026"_qs},
+              {u"c2"_qs, u"1"_qs}});
+    EXPECT_TRUE(r.text().contains(u"Data non valida nel campo Data: 31/02/2026"_qs))
+        << r.text().toStdString();
+    r = post({{u"qry"_qs, qs},
+              {u"azione"_qs, u"salva"_qs},
+              {u"chiavi"_qs, keys[0]},
+              {u"token"_qs, tok},
+              {u"c0"_qs, u"Neanche questo"_qs},
+              {u"c1"_qs, u"01/02/2026"_qs},
+              {u"c2"_qs, u"cento"_qs}});
+    EXPECT_TRUE(r.text().contains(u"Valore non valido nel campo Importo: cento"_qs))
+        << r.text().toStdString();
+    EXPECT_EQ(cell(u"Clienti"_qs, u"IdCliente"_qs, 2, u"Nome"_qs).toString(), u"D'Amico Sàrl"_qs);
+
+    // Without the session's form token nothing is saved.
+    r = post({{u"qry"_qs, qs},
+              {u"azione"_qs, u"salva"_qs},
+              {u"chiavi"_qs, keys[0]},
+              {u"c0"_qs, u"Da un altro sito"_qs},
+              {u"c1"_qs, u"01/02/2026"_qs},
+              {u"c2"_qs, u"1"_qs}});
+    EXPECT_TRUE(r.text().contains(u"nessuna modifica eseguita"_qs));
+    EXPECT_EQ(cell(u"Clienti"_qs, u"IdCliente"_qs, 2, u"Nome"_qs).toString(), u"D'Amico Sàrl"_qs);
+}
+
+TEST_F(PageRuns, OneTableRecordAccentsAndCheckBoxes) {
+    makeSite();
+    const QString q = QString::number(queryIndex(u"Clienti"_qs));
+    AspResponse r = post({{u"qry"_qs, q}});
+    // Accented values shown as written.
+    EXPECT_TRUE(unescape(r.text()).contains(u"Città Ελληνικά €"_qs));
+    r = post({{u"qry"_qs, q}, {u"azione"_qs, u"edit"_qs}, {u"chiavi"_qs, u"3"_qs}});
+    ASSERT_TRUE(r.text().contains(u"<h2>Modifica record"_qs)) << r.text().toStdString();
+    const QString tok = token(r.text());
+    // The check box posts "0" then "1" when ticked: the last value counts.
+    r = post({{u"qry"_qs, q},
+              {u"azione"_qs, u"salva"_qs},
+              {u"chiavi"_qs, u"3"_qs},
+              {u"token"_qs, tok},
+              {u"c1"_qs, u"Luleå € Ελληνικά"_qs},
+              {u"c2"_qs, u"0"_qs},
+              {u"c3"_qs, u"31"_qs}});
+    EXPECT_TRUE(r.text().contains(u"Modifiche salvate."_qs)) << r.text().toStdString();
+    EXPECT_EQ(cell(u"Clienti"_qs, u"IdCliente"_qs, 3, u"Nome"_qs).toString(),
+              u"Luleå € Ελληνικά"_qs);
+    EXPECT_EQ(cell(u"Clienti"_qs, u"IdCliente"_qs, 3, u"Attivo"_qs).toBool(), false);
+    EXPECT_TRUE(unescape(r.text()).contains(u"value=\"Luleå € Ελληνικά\""_qs));
+    r = post({{u"qry"_qs, q},
+              {u"azione"_qs, u"salva"_qs},
+              {u"chiavi"_qs, u"3"_qs},
+              {u"token"_qs, tok},
+              {u"c1"_qs, u"Luleå"_qs},
+              {u"c2"_qs, u"0"_qs},
+              {u"c2"_qs, u"1"_qs},
+              {u"c3"_qs, u"31"_qs}});
+    EXPECT_EQ(cell(u"Clienti"_qs, u"IdCliente"_qs, 3, u"Attivo"_qs).toBool(), true);
+    // A record that is gone: a message, back to the grid.
+    site->query(u"DELETE FROM Clienti WHERE IdCliente = 4"_qs);
+    r = post({{u"qry"_qs, q}, {u"azione"_qs, u"edit"_qs}, {u"chiavi"_qs, u"4"_qs}});
+    EXPECT_TRUE(r.text().contains(u"Record non trovato."_qs));
+    EXPECT_FALSE(r.text().contains(u"id=\"boxEdit\""_qs));
+    // Keys that are not keys leave edit mode without a message.
+    r = post({{u"qry"_qs, q}, {u"azione"_qs, u"edit"_qs}, {u"chiavi"_qs, u"1 OR 1=1"_qs}});
+    EXPECT_FALSE(r.text().contains(u"id=\"boxEdit\""_qs));
+}
+
+namespace {
+
+bool saveBody(const QString& path, const AspResponse& r) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(r.body) == r.body.size();
+}
+
+} // namespace
+
+TEST_F(PageRuns, ClientScriptsInHeadlessChromium) {
+    if (!QFile::exists(u"/usr/bin/chromium"_qs) ||
+        !QFile::exists(QStringLiteral(PAGE_PLAYWRIGHT) + u"/package.json"_qs))
+        GTEST_SKIP()
+            << "chromium or playwright-core missing: run 'make deps' (deps/apt/tabletpl.txt, "
+               "deps/npm/tabletpl)";
+    makeSite();
+    const QString lunga = QString::number(queryIndex(u"Lunga"_qs));
+    const QString fatture = QString::number(queryIndex(u"Fatture per cliente"_qs));
+    const QString clienti = QString::number(queryIndex(u"Clienti"_qs));
+    QTemporaryDir pages;
+    const std::vector<std::pair<QString, AspForm>> rendered = {
+        {u"grid.html"_qs, {{u"qry"_qs, lunga}, {u"righe"_qs, u"20"_qs}, {u"pg"_qs, u"2"_qs}}},
+        {u"grid50.html"_qs,
+         {{u"qry"_qs, lunga}, {u"righe"_qs, u"20"_qs}, {u"gridperc"_qs, u"50"_qs}}},
+        {u"filtro.html"_qs,
+         {{u"qry"_qs, fatture},
+          {u"selNominativo"_qs, u"Rossi"_qs},
+          {u"righe"_qs, u"1"_qs},
+          {u"pg"_qs, u"2"_qs}}},
+        {u"edit.html"_qs,
+         {{u"qry"_qs, clienti},
+          {u"azione"_qs, u"edit"_qs},
+          {u"chiavi"_qs, u"3"_qs},
+          {u"gridperc"_qs, u"90"_qs},
+          {u"gridw"_qs, u"700"_qs}}}};
+    for (const auto& [file, form] : rendered) {
+        const AspResponse r = post(form);
+        ASSERT_TRUE(saveBody(pages.filePath(file), r)) << file.toStdString();
+    }
+    QProcess node;
+    node.setProcessChannelMode(QProcess::MergedChannels);
+    node.start(u"node"_qs, {QStringLiteral(PAGE_BROWSER_SCRIPT), QStringLiteral(PAGE_PLAYWRIGHT),
+                            pages.path(), u"righe"_qs, u"invio"_qs, u"larghezza"_qs,
+                            u"caricamento"_qs, u"query"_qs, u"modifica"_qs});
+    ASSERT_TRUE(node.waitForFinished(300000)) << "node did not finish";
+    EXPECT_EQ(node.exitCode(), 0) << node.readAll().toStdString();
+}
+
+TEST_F(PageRuns, CompilesUnderTheEngine) {
+    makeSite();
+    const CompileResult c = checkCompiles(home.filePath(u"sito"_qs));
+    EXPECT_TRUE(c.ok()) << c.report().toStdString();
+}
+
+// On Northwind's rows: a text key opens and saves exactly its row; a table keyed on two
+// fields is shown read-only (one of its key fields would match many rows).
+class NorthwindPage : public PageRuns {};
+
+TEST_F(NorthwindPage, TextKeysAndCompositeKeys) {
+    const QString fixtures = QStringLiteral(ZOLVENT_FIXTURES_DIR);
+    if (!QFileInfo::exists(fixtures + u"/northwind.mdb"_qs))
+        GTEST_SKIP() << "the Access fixtures are missing (" << fixtures.toStdString() << ")";
+    repo::Progetto p = *repo.progetto(projectId);
+    p.Database = u"northwind.mdb"_qs;
+    p.DirDBLocale = fixtures;
+    repo.updateProgetto(p);
+    openProject(projectId);
+    for (const char16_t* n : {u"Customers", u"Orders", u"Order Details"})
+        addRow(QString::fromUtf16(n), true);
+    SingleSnapshot s;
+    s.project = app->state.myStruct;
+    s.suffisso = u"090000"_qs;
+    s.pageName = u"Nord.asp"_qs;
+    s.creato = QDateTime(QDate(2026, 12, 13), QTime(9, 0));
+    caricaDati(s, repo);
+    ASSERT_TRUE(s.sourceError.isEmpty()) << s.sourceError.toStdString();
+    const QString folder = home.filePath(u"nord"_qs);
+    ASSERT_TRUE(QDir().mkpath(folder + u"/FilInc"_qs));
+    gen::FolderSink sink(folder);
+    sink.write(percorsoInclude(s), CreaAutoInclude(s).lines);
+    sink.write(s.pageName, CreaPaginaUnica(s).lines);
+    AspSite nord(folder);
+    nord.loadAccess(fixtures + u"/northwind.mdb"_qs,
+                    {u"Customers"_qs, u"Orders"_qs, u"Order Details"_qs});
+
+    auto indexOf = [&](const QString& title) {
+        const QString html = nord.get(u"Nord.asp"_qs).text();
+        const QRegularExpression re(u"<option value='(\\d+)'( selected)?>\\d+ - "_qs +
+                                    QRegularExpression::escape(title) + u"<"_qs);
+        return re.match(html).captured(1);
+    };
+    const QString customers = indexOf(u"Customers (tabella singola)"_qs);
+    ASSERT_FALSE(customers.isEmpty());
+    AspResponse r = nord.post(u"Nord.asp"_qs, {{u"qry"_qs, customers}, {u"righe"_qs, u"100"_qs}});
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    const QStringList keys = rowKeys(r.text());
+    ASSERT_EQ(keys.size(), 91);
+    // ALFKI, written as text so that a comma or an apostrophe in a key cannot split it.
+    EXPECT_EQ(keys[0], u"t0041004C0046004B0049"_qs);
+    r = nord.post(u"Nord.asp"_qs,
+                  {{u"qry"_qs, customers}, {u"azione"_qs, u"edit"_qs}, {u"chiavi"_qs, keys[1]}});
+    ASSERT_TRUE(r.text().contains(u"<h2>Modifica record"_qs)) << r.text().toStdString();
+    EXPECT_TRUE(r.text().contains(u"value=\"ANATR\" readonly"_qs));
+    const QString tok = token(r.text());
+    AspForm form = {{u"qry"_qs, customers},
+                    {u"azione"_qs, u"salva"_qs},
+                    {u"chiavi"_qs, keys[1]},
+                    {u"token"_qs, tok}};
+    static const QRegularExpression input(u"name='(c\\d+)' value=\"([^\"]*)\""_qs);
+    auto it = input.globalMatch(r.text());
+    while (it.hasNext()) {
+        const auto m = it.next();
+        form.push_back({m.captured(1), unescape(m.captured(2))});
+    }
+    for (auto& [k, v] : form)
+        if (v == u"Ana Trujillo"_qs)
+            v = u"Ana Trujillo Müller"_qs;
+    r = nord.post(u"Nord.asp"_qs, form);
+    EXPECT_TRUE(r.text().contains(u"Modifiche salvate."_qs)) << r.text().toStdString();
+    const auto changed = nord.query(u"SELECT CustomerID FROM Customers WHERE ContactName = ?"_qs,
+                                    {u"Ana Trujillo Müller"_qs});
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0][0].toString(), u"ANATR"_qs);
+    EXPECT_EQ(nord.query(u"SELECT ContactName FROM Customers WHERE CustomerID = 'ALFKI'"_qs)[0][0]
+                  .toString(),
+              u"Maria Anders"_qs);
+
+    // Orders: every row, opened by its number; filtered on its customer (a text key).
+    const QString orders = indexOf(u"Orders (tabella singola)"_qs);
+    ASSERT_FALSE(orders.isEmpty());
+    r = nord.post(u"Nord.asp"_qs, {{u"qry"_qs, orders}});
+    EXPECT_EQ(counts(r.text()).value(0), 830);
+    EXPECT_EQ(rowKeys(r.text()).size(), 20);
+    r = nord.post(u"Nord.asp"_qs, {{u"qry"_qs, orders}, {u"selNominativo"_qs, u"ALFKI"_qs}});
+    EXPECT_EQ(counts(r.text()).value(0), 6);
+
+    // Order Details: two key fields, so its rows do not open.
+    const QString details = indexOf(u"Order Details (tabella singola)"_qs);
+    ASSERT_FALSE(details.isEmpty());
+    r = nord.post(u"Nord.asp"_qs, {{u"qry"_qs, details}});
+    EXPECT_TRUE(rowKeys(r.text()).isEmpty());
+    EXPECT_EQ(counts(r.text()).value(0), 2155);
+}
+
+// Every Access fixture: a project on it with all its tables selected; the page and its include
+// compile, and the page answers on the fixture's rows for every query it offers, showing a
+// message (never the server's error) for a query it cannot run.
+TEST_F(PageRuns, EveryFixtureCompilesAndAnswers) {
+    const QString fixtures = QStringLiteral(ZOLVENT_FIXTURES_DIR);
+    if (!QFileInfo::exists(fixtures + u"/northwind.mdb"_qs))
+        GTEST_SKIP() << "the Access fixtures are missing (" << fixtures.toStdString() << ")";
+    QDirIterator it(fixtures, {u"*.mdb"_qs}, QDir::Files);
+    QStringList files;
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    ASSERT_GE(files.size(), 7);
+    // The program's own sample database too.
+    if (QFileInfo::exists(QStringLiteral(ZOLVENT_SAMPLE_MDB)))
+        files << QStringLiteral(ZOLVENT_SAMPLE_MDB);
+    else
+        ADD_FAILURE() << "the sample database is missing: " << ZOLVENT_SAMPLE_MDB;
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        repo::Progetto p;
+        p.Nomeprogetto = QFileInfo(file).baseName();
+        p.Database = QFileInfo(file).fileName();
+        p.DirDBLocale = QFileInfo(file).absolutePath();
+        p.Autore = u"Prova"_qs;
+        p.GridNRow = 10;
+        const int id = repo.addProgetto(p);
+        openProject(id);
+        SingleSnapshot s;
+        s.project = app->state.myStruct;
+        caricaDati(s, repo);
+        ASSERT_TRUE(s.sourceError.isEmpty()) << s.sourceError.toStdString();
+        for (const access::Table& t : s.source.tables)
+            addRow(t.name, true, id);
+        s = SingleSnapshot{};
+        s.project = app->state.myStruct;
+        s.suffisso = u"120000"_qs;
+        s.pageName = u"Pagina.asp"_qs;
+        s.creato = QDateTime(QDate(2026, 12, 13), QTime(12, 0));
+        caricaDati(s, repo);
+        const Testo include = CreaAutoInclude(s);
+        const Testo page = CreaPaginaUnica(s);
+        ASSERT_TRUE(include.completo && page.completo);
+        const QString folder = home.filePath(u"fix_"_qs + p.Nomeprogetto);
+        ASSERT_TRUE(QDir().mkpath(folder + u"/FilInc"_qs));
+        gen::FolderSink sink(folder);
+        sink.write(percorsoInclude(s), include.lines);
+        sink.write(s.pageName, page.lines);
+        const CompileResult c = checkCompiles(folder);
+        EXPECT_TRUE(c.ok()) << c.report().toStdString();
+        EXPECT_GE(c.filesChecked, 2);
+
+        AspSite asp(folder);
+        asp.loadAccess(file);
+        const AspResponse first = asp.get(u"Pagina.asp"_qs);
+        ASSERT_TRUE(first.ok()) << first.error.toStdString();
+        static const QRegularExpression option(u"<option value='(\\d+)'"_qs);
+        QStringList indexes;
+        auto m = option.globalMatch(first.text());
+        while (m.hasNext())
+            indexes << m.next().captured(1);
+        for (const QString& q : indexes) {
+            const AspResponse r = asp.post(u"Pagina.asp"_qs, {{u"qry"_qs, q}});
+            EXPECT_TRUE(r.ok()) << "query " << q.toStdString() << ": " << r.error.toStdString();
+            EXPECT_TRUE(r.text().contains(u"</html>"_qs)) << "query " << q.toStdString();
+        }
+    }
+}
