@@ -156,8 +156,8 @@ CommandLine parse(QStringList in) {
 
 // Runs one command: the program folder's settings, the repository when the command needs
 // it, the lock, the command itself.
-static int runCommand(const Command& command, const CommandLine& cl, const QString& home,
-                      CliUi& ui, QTextStream& out) {
+static int runCommand(const Command& command, const CommandLine& cl, const QString& home, CliUi& ui,
+                      QTextStream& out) {
     const QDateTime avvio = QDateTime::currentDateTime();
     core::Application app(home);
     repo::Repository repo;

@@ -1,8 +1,8 @@
 #pragma once
 
 // Where generated files go. A generation run hands whole files to one sink: text as lines
-// (written in UTF-8, without a byte-order mark, with CR LF after every line) and copied files as bytes. The
-// folder sink writes under a destination folder; the memory sink keeps them for tests.
+// (written in UTF-8, without a byte-order mark, with CR LF after every line) and copied files as
+// bytes. The folder sink writes under a destination folder; the memory sink keeps them for tests.
 
 #include <QByteArray>
 #include <QDateTime>

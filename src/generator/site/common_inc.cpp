@@ -10,7 +10,6 @@
 #include "core/text_file.h"
 #include "generator/common/escape.h"
 
-
 namespace zolvent::site {
 
 QString encryptForSite(const QString& text, const QString& key) {

@@ -75,7 +75,8 @@ QString siteFieldName(const repo::Campo& c) {
 // (a table's fields, or a saved query's result columns). A "*" whose source is not in the
 // project is left out, so that no field named "*" reaches the pages.
 std::vector<repo::Campo> expandStars(const std::vector<repo::Campo>& fields,
-                                     const std::map<QString, std::vector<repo::Campo>>& all, int depth) {
+                                     const std::map<QString, std::vector<repo::Campo>>& all,
+                                     int depth) {
     std::vector<repo::Campo> out;
     QSet<QString> names;
     auto add = [&](const repo::Campo& c) {
@@ -87,7 +88,8 @@ std::vector<repo::Campo> expandStars(const std::vector<repo::Campo>& fields,
     };
     for (const repo::Campo& c : fields) {
         const QString name = c.Campo.trimmed();
-        if (!c.TabQuery_As.trimmed().isEmpty() || (name != u"*" && !name.endsWith(QStringLiteral(".*")))) {
+        if (!c.TabQuery_As.trimmed().isEmpty() ||
+            (name != u"*" && !name.endsWith(QStringLiteral(".*")))) {
             add(c);
             continue;
         }

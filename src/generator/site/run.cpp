@@ -242,8 +242,10 @@ RunResult MnuNuovoGenera(const core::ProgramFolder& folder, const Site& site, co
     for (const QString& table : site.selected.get()) {
         ui.processEvents();
         if (const QString problem = fileNameProblem(table); !problem.isEmpty()) {
-            failures.add(kTableWriters.front().label,
-                         problem + QStringLiteral(": pagine della tabella non create, tabella esclusa dal menu"));
+            failures.add(
+                kTableWriters.front().label,
+                problem +
+                    QStringLiteral(": pagine della tabella non create, tabella esclusa dal menu"));
             continue;
         }
         bool written = true;

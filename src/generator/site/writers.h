@@ -14,12 +14,12 @@ QStringList CreaConfig(const Site& site, QStringList& problems);      // Include
 QStringList CreaCOMMON(const Site& site, QStringList& problems);      // Include/Common.inc
 QStringList CreaChiaveSito(const Site& site, QStringList& problems);  // App_Data/Chiave.txt
 QStringList CreaTableTemplate(const Site& site,
-                              QStringList& problems);             // Include/Table_template.inc
-QStringList CreaDefault(const Site& site, QStringList& problems); // Default.asp, Index.asp
-QStringList CreaLogin(const Site& site, QStringList& problems);   // Login.asp
-QStringList CreaLogout(const Site& site, QStringList& problems);  // Logout.asp
-QStringList CreaMenu(const Site& site, QStringList& problems);    // Menu.asp
-QStringList RegistraMy(const Site& site, QStringList& problems);  // Registra.asp
+                              QStringList& problems);               // Include/Table_template.inc
+QStringList CreaDefault(const Site& site, QStringList& problems);   // Default.asp, Index.asp
+QStringList CreaLogin(const Site& site, QStringList& problems);     // Login.asp
+QStringList CreaLogout(const Site& site, QStringList& problems);    // Logout.asp
+QStringList CreaMenu(const Site& site, QStringList& problems);      // Menu.asp
+QStringList RegistraMy(const Site& site, QStringList& problems);    // Registra.asp
 QStringList CreaWebConfig(const Site& site, QStringList& problems); // web.config
 // The two pages of one selected table or query: <Table>.asp and <Table>Cnf.asp.
 QStringList CreaTabella(const Site& site, const QString& nomeTabella);
