@@ -245,20 +245,28 @@ bool StructureLog::accettaCatalogo(const access::Catalogue& cat, const QString& 
         Icon::Exclamation, QStringLiteral("Database danneggiato"), false);
 }
 
-bool StructureLog::scriviArchivio(const QString& percorso, bool apriNotepad) {
-    const QString completo = QFileInfo(percorso).absoluteFilePath();
+std::optional<access::Catalogue> StructureLog::leggiCatalogo(const QString& percorso) {
     access::Catalogue cat;
     {
         core::BusyGuard busy(ui_);
         try {
-            cat = lettore_(completo);
+            cat = lettore_(percorso);
         } catch (const std::exception& e) {
             erroreLettura(e);
-            return false;
+            return std::nullopt;
         }
     }
-    if (!accettaCatalogo(cat, completo))
+    if (!accettaCatalogo(cat, percorso))
+        return std::nullopt;
+    return cat;
+}
+
+bool StructureLog::scriviArchivio(const QString& percorso, bool apriNotepad) {
+    const QString completo = QFileInfo(percorso).absoluteFilePath();
+    const std::optional<access::Catalogue> letto = leggiCatalogo(completo);
+    if (!letto)
         return false;
+    const access::Catalogue& cat = *letto;
     {
         core::BusyGuard busy(ui_);
         try {
@@ -341,18 +349,10 @@ bool StructureLog::ScriviTabelleCampiQuery(const QString& percorso, bool apriNot
         return false;
     }
     const QString completo = QFileInfo(percorso).absoluteFilePath();
-    access::Catalogue cat;
-    {
-        core::BusyGuard busy(ui_);
-        try {
-            cat = lettore_(completo);
-        } catch (const std::exception& e) {
-            erroreLettura(e);
-            return false;
-        }
-    }
-    if (!accettaCatalogo(cat, completo))
+    const std::optional<access::Catalogue> letto = leggiCatalogo(completo);
+    if (!letto)
         return false;
+    const access::Catalogue& cat = *letto;
     {
         core::BusyGuard busy(ui_);
         try {

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <functional>
 
 namespace zolvent::schema {
@@ -66,6 +68,9 @@ private:
     // A catalogue read from a file with damaged system parts: says what was left out and,
     // when the catalogue is smaller than the project's, asks before it replaces it.
     bool accettaCatalogo(const access::Catalogue& cat, const QString& percorso);
+    // Reads `percorso` (an absolute path) and accepts what was read: the catalogue, or nothing
+    // when the read failed or the user kept the project's catalogue (both already said).
+    std::optional<access::Catalogue> leggiCatalogo(const QString& percorso);
     void salvaCatalogo(const access::Catalogue& cat);
 
     core::Application& app_;
