@@ -82,9 +82,9 @@ int main(int argc, char** argv) {
     s.suffisso = QStringLiteral("120000");
     s.pageName = QStringLiteral("Pagina.asp");
     s.creato = QDateTime(QDate(2026, 12, 13), QTime(12, 0));
-    s.selezionate = {QStringLiteral("Movimenti")};
+    s.selezionate = gen::Section<QStringList>(QStringList{QStringLiteral("Movimenti")});
     s.sourcePath = source;
-    s.source = c;
+    s.source = gen::Section<access::Catalogue>(c);
     const QString folder = home.filePath(QStringLiteral("sito"));
     QDir().mkpath(folder + QStringLiteral("/FilInc"));
     gen::FolderSink sink(folder);

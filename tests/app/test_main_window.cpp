@@ -6,9 +6,11 @@
 #include "app/main_window.h"
 #include "core/text_file.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 
 using namespace zolvent;
 using app::MainWindow;
@@ -280,7 +282,7 @@ TEST_F(MainWindowTest, GenerateAsksArubaFirstAndReportsFailuresInOneDialog) {
     auto w = open(id);
     ui.messages.clear();
     ui.answers = {true};
-    w->action("mnuNuovoGenera")->trigger();
+    child<QAction>(*w, "mnuNuovoGenera")->trigger();
     ASSERT_EQ(ui.questions.size(), 1u);
     EXPECT_EQ(ui.questions[0].text, QStringLiteral("Vuoi generare i file per il SERVER ARUBA?"));
     EXPECT_TRUE(app->state.FlagAruba);
@@ -295,7 +297,7 @@ TEST_F(MainWindowTest, GenerateAsksArubaFirstAndReportsFailuresInOneDialog) {
         QDir().mkpath(app->state.myStruct.DirDestinazioneAsp + QString::fromLatin1(f));
     ui.messages.clear();
     ui.answers = {false};
-    w->action("mnuNuovoGenera")->trigger();
+    child<QAction>(*w, "mnuNuovoGenera")->trigger();
     ASSERT_EQ(ui.messages.size(), 1u) << ui.texts().join(u'|').toStdString();
     EXPECT_EQ(ui.messages[0].icon, core::Icon::Critical);
     EXPECT_TRUE(ui.messages[0].text.startsWith(

@@ -531,7 +531,7 @@ TEST_F(NorthwindPage, TextKeysAndCompositeKeys) {
     s.pageName = u"Nord.asp"_qs;
     s.creato = QDateTime(QDate(2026, 12, 13), QTime(9, 0));
     caricaDati(s, repo);
-    ASSERT_TRUE(s.sourceError.isEmpty()) << s.sourceError.toStdString();
+    ASSERT_TRUE(s.source.ok()) << s.source.error().toStdString();
     const QString folder = home.filePath(u"nord"_qs);
     ASSERT_TRUE(QDir().mkpath(folder + u"/FilInc"_qs));
     gen::FolderSink sink(folder);
@@ -631,8 +631,8 @@ TEST_F(PageRuns, EveryFixtureCompilesAndAnswers) {
         SingleSnapshot s;
         s.project = app->state.myStruct;
         caricaDati(s, repo);
-        ASSERT_TRUE(s.sourceError.isEmpty()) << s.sourceError.toStdString();
-        for (const access::Table& t : s.source.tables)
+        ASSERT_TRUE(s.source.ok()) << s.source.error().toStdString();
+        for (const access::Table& t : s.source.get().tables)
             addRow(t.name, true, id);
         s = SingleSnapshot{};
         s.project = app->state.myStruct;

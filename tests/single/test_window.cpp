@@ -46,7 +46,7 @@ TEST_F(SingleEntries, SinglePageThenLocalHostThenMenuAndReport) {
     // "Progetto Unica ASP con Include": the name, the hosted-server question (No).
     ui.inputs = {QStringLiteral("Pagina")};
     ui.answers = {false};
-    w->action("mnuPaginaUnica")->trigger();
+    child<QAction>(*w, "mnuPaginaUnica")->trigger();
     EXPECT_EQ(core::readTextLines(path(QStringLiteral("LOG/PaginaUnica.ini"))),
               QStringList{QStringLiteral("Pagina.asp")});
     EXPECT_EQ(QDir(dest + QStringLiteral("/FilInc")).entryList(QDir::Files).size(), 1);
@@ -55,24 +55,24 @@ TEST_F(SingleEntries, SinglePageThenLocalHostThenMenuAndReport) {
 
     // "LocalHost ..." opens the single page while its mark exists.
     ui.opened.clear();
-    w->button("Command3")->click();
+    child<QPushButton>(*w, "Command3")->click();
     EXPECT_EQ(ui.opened, QStringList{QStringLiteral("http://localhost/Vendite/Pagina.asp")});
 
     // "Crea Menu Utilizzando le pagine singol".
     ui.opened.clear();
     ui.inputs = {QStringLiteral("MenuPagine")};
-    w->action("mnuMenuPagine")->trigger();
+    child<QAction>(*w, "mnuMenuPagine")->trigger();
     EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/MenuPagine.asp")));
     EXPECT_EQ(ui.opened, QStringList{QStringLiteral("http://localhost/Vendite/MenuPagine.asp")});
 
     // The hidden entries are wired.
-    EXPECT_FALSE(w->action("mnuScritturaCampi")->isVisible());
-    w->action("mnuScritturaCampi")->trigger();
+    EXPECT_FALSE(child<QAction>(*w, "mnuScritturaCampi")->isVisible());
+    child<QAction>(*w, "mnuScritturaCampi")->trigger();
     EXPECT_TRUE(core::readTextLines(path(QStringLiteral("Log/MyInclude.txt")))
                     .contains(QStringLiteral("' tabella Clienti")));
-    EXPECT_FALSE(w->action("mnuSelezionaDatabase")->isVisible());
+    EXPECT_FALSE(child<QAction>(*w, "mnuSelezionaDatabase")->isVisible());
     ui.files = {path(QStringLiteral("src/Vendite.mdb"))};
-    w->action("mnuSelezionaDatabase")->trigger();
+    child<QAction>(*w, "mnuSelezionaDatabase")->trigger();
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("LOG/Vendite.mdbConLen.txt"))));
     for (const auto& m : ui.messages)
         EXPECT_NE(m.icon, core::Icon::Critical) << m.text.toStdString();

@@ -308,6 +308,13 @@ std::vector<HostError> readHostErrors(const QString& path) {
 
 // ---- values and table files shared with the emulation (see asp_objects.vbs, ado.vbs) ----
 
+QString esc(const QString& s) {
+    QString r = s;
+    r.replace(u'%', QStringLiteral("%25")).replace(u'\t', QStringLiteral("%09"));
+    r.replace(u'\r', QStringLiteral("%0D")).replace(u'\n', QStringLiteral("%0A"));
+    return r;
+}
+
 QString unesc(const QString& s) {
     QString r = s;
     r.replace(QStringLiteral("%09"), QStringLiteral("\t"))
