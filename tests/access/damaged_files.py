@@ -226,7 +226,7 @@ def check(zolvent, fixtures):
             shutil.copyfile(os.path.join(fixtures, name), source)
             p = run("project", "add", "--name", "P", "--source", source, "--dest", os.path.join(work, "site"))
             project = int(p.stdout.strip())
-            if run("import", "P").returncode != 0:
+            if run("--yes", "import", "P").returncode != 0:
                 failures.append("%s: the undamaged file does not import" % name)
                 continue
             repository = os.path.join(home, "Database", "Zolvent.MDB")
@@ -245,10 +245,11 @@ def check(zolvent, fixtures):
                     text = subprocess.run([zolvent, "inspect", path], capture_output=True, timeout=HANG_SECONDS)
                     if "Parti di sistema danneggiate, ignorate" not in text.stdout.decode("utf-8", "replace"):
                         failures.append("%s %s: inspect's text does not report the skipped parts" % (name, label))
-                # import, without --yes: a question is answered No
+                # import, answering Yes to every question: a damaged file must be refused by the
+                # reading itself, and a complete read must give the same catalogue
                 before = catalogue_rows(repository, project)
                 run("project", "set", "P", "--source", path)
-                p = run("import", "P")
+                p = run("--yes", "import", "P")
                 after = catalogue_rows(repository, project)
                 if p.returncode == 1:
                     if after != before:

@@ -293,13 +293,16 @@ TEST_F(MainWindowTest, GenerateAsksArubaFirstAndReportsFailuresInOneDialog) {
     EXPECT_TRUE(config.readAll().contains("Server.MapPath"));
 
     // Two files that cannot be replaced: one dialog names both, no success message.
-    for (const char* f : {"/Menu.asp/x", "/Sito_T0.asp/x"})
-        QDir().mkpath(app->state.myStruct.DirDestinazioneAsp + QString::fromLatin1(f));
+    for (const char* f : {"/Menu.asp", "/Sito_T0.asp"}) {
+        const QString file = app->state.myStruct.DirDestinazioneAsp + QString::fromLatin1(f);
+        QFile::remove(file);
+        ASSERT_TRUE(QDir().mkpath(file + QStringLiteral("/x")));
+    }
     ui.messages.clear();
     ui.answers = {false};
     child<QAction>(*w, "mnuNuovoGenera")->trigger();
     ASSERT_EQ(ui.messages.size(), 1u) << ui.texts().join(u'|').toStdString();
-    EXPECT_EQ(ui.messages[0].icon, core::Icon::Critical);
+    EXPECT_EQ(ui.messages[0].icon, core::Icon::Critical) << ui.messages[0].text.toStdString();
     EXPECT_TRUE(ui.messages[0].text.startsWith(
         QStringLiteral("Creazione Progetto non completata: 2 passi non riusciti.")));
     EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral("Procedura CreaMenu - ")));

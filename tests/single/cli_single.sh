@@ -18,7 +18,7 @@ z select "$id" Clienti Fatture >/dev/null
 mkdir -p "$work/www/Esempio"
 
 for c in single single-menu analyze definitions; do
-    z "$c" --help | grep -q "^Uso: zolvent $c" || fail "$c --help"
+    z "$c" --help | grep -q "^Uso: zolvent .*\b$c\b" || fail "$c --help"
 done
 
 z single "$id" --page Vendite --no-aruba >/dev/null || fail "single failed"

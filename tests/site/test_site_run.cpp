@@ -156,11 +156,12 @@ TEST_F(SiteRun, WritesTheSiteFilesThenThePagesOfEachTable) {
     const RunResult r = MnuNuovoGenera(app->folder, site(), ui, sink);
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(sink.order, (QStringList{u"js/VerificaSfondo.js"_qs, u"Include/CNF_Template.inc"_qs, u"Include/Config.inc"_qs,
-                                       u"Include/Common.inc"_qs, u"Include/Table_template.inc"_qs, u"Default.asp"_qs,
+                                       u"Include/Common.inc"_qs, u"App_Data/Chiave.txt"_qs,
+                                       u"Include/Table_template.inc"_qs, u"Default.asp"_qs,
                                        u"Index.asp"_qs, u"Login.asp"_qs, u"Logout.asp"_qs, u"Menu.asp"_qs,
-                                       u"Registra.asp"_qs, u"Clienti.asp"_qs, u"ClientiCnf.asp"_qs, u"Ordini.asp"_qs,
+                                       u"Registra.asp"_qs, u"web.config"_qs, u"Clienti.asp"_qs, u"ClientiCnf.asp"_qs, u"Ordini.asp"_qs,
                                        u"OrdiniCnf.asp"_qs}));
-    EXPECT_EQ(sink.folders, (std::set<QString>{u"Include"_qs, u"Js"_qs, u"Picture"_qs, u"Log"_qs}));
+    EXPECT_EQ(sink.folders, (std::set<QString>{u"App_Data"_qs, u"Include"_qs, u"Js"_qs, u"Picture"_qs, u"Log"_qs}));
 }
 
 TEST_F(SiteRun, ArubaAnswerChoosesTheDatabaseVariant) {

@@ -14,13 +14,13 @@
 ' La pagina dichiara UTF-8: il testo scritto dal server e i campi ricevuti usano la stessa codifica
 Response.CodePage = 65001
 Response.Charset = "utf-8"
-Dim msgErrore, utente, password
+Dim msgErrore, utente, password, attesa
 msgErrore = ""
 utente = ""
 password = ""
 
 ' Se già loggato, vai al menu
-If Session("LoggedIn") = "1" Then
+If UtenteAutenticato() Then
     Response.Redirect "Menu.asp"
     Response.End
 End If
@@ -28,15 +28,24 @@ End If
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
     utente = Trim(Request.Form("utente") & "")
     password = Trim(Request.Form("password") & "")
-    If utente = "" Or password = "" Then
+    If TokenMancante() Then
+        msgErrore = MSG_TOKEN
+    ElseIf utente = "" Or password = "" Then
         msgErrore = "Inserire utente e password."
-    ElseIf ValidateUser(utente, password) Then
-        Session("LoggedIn") = "1"
-        Session("Utente") = utente
-        Response.Redirect "Menu.asp"
-        Response.End
     Else
-        msgErrore = "Utente o password non validi."
+        ' Dopo 5 password errate di fila il nome attende: la password non viene nemmeno verificata
+        attesa = AttesaAccesso(utente)
+        If attesa > 0 Then
+            msgErrore = "Troppi tentativi non riusciti per questo nome: riprovare fra " & attesa & " secondi."
+        ElseIf ValidateUser(utente, password) Then
+            Call AzzeraTentativi(utente)
+            Call AvviaSessioneUtente(utente)
+            Response.Redirect "Menu.asp"
+            Response.End
+        Else
+            Call RegistraTentativoErrato(utente)
+            msgErrore = "Utente o password non validi."
+        End If
     End If
 End If
 %>
@@ -117,6 +126,7 @@ End If
         <div class="errore"><%= HtmlEncode(msgErrore) %></div>
 <% End If %>
         <form method="post" action="Login.asp" autocomplete="off">
+            <%= CampoToken() %>
             <div class="form-group">
                 <label for="utente">Utente</label>
                 <input type="text" id="utente" name="utente" value="<%= HtmlEncode(utente) %>" maxlength="50" required autofocus>

@@ -16,12 +16,13 @@ Response.CodePage = 65001
 Response.Charset = "utf-8"
 Call CheckLogin()
 
-Dim msg, msgTipo, nuovoUtente, nuovaPwd, confermaPwd, azione
+Dim msg, msgTipo, nuovoUtente, nuovaPwd, confermaPwd, azione, attualePwd, esito, attesa
 msg = ""
 msgTipo = ""
 nuovoUtente = ""
 nuovaPwd = ""
 confermaPwd = ""
+attualePwd = ""
 azione = ""
 
 If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
@@ -29,16 +30,35 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
     nuovoUtente = Trim(Request.Form("nuovoUtente") & "")
     nuovaPwd = Trim(Request.Form("nuovaPwd") & "")
     confermaPwd = Trim(Request.Form("confermaPwd") & "")
-    If nuovaPwd = "" Then
+    attualePwd = Trim(Request.Form("attualePwd") & "")
+    If TokenMancante() Then
+        msg = MSG_TOKEN
+        msgTipo = "err"
+    ElseIf nuovaPwd = "" Then
         msg = "La password non può essere vuota."
         msgTipo = "err"
     ElseIf nuovaPwd <> confermaPwd Then
         msg = "Le due password non coincidono."
         msgTipo = "err"
     ElseIf azione = "cambia" Then
-        Call UpdatePassword(Session("Utente"), nuovaPwd)
-        msg = "Password aggiornata correttamente per l'utente """ & Session("Utente") & """."
-        msgTipo = "ok"
+        ' Solo la password dell'utente della sessione, e solo conoscendo quella attuale
+        attesa = AttesaAccesso(Session("Utente"))
+        If attesa > 0 Then
+            msg = "Troppi tentativi non riusciti: riprovare fra " & attesa & " secondi."
+            msgTipo = "err"
+        Else
+            esito = CambiaPassword(Session("Utente"), attualePwd, nuovaPwd)
+            If esito = UTENTE_SALVATO Then
+                msg = "Password aggiornata correttamente per l'utente """ & Session("Utente") & """."
+                msgTipo = "ok"
+            ElseIf esito = UTENTE_NON_TROVATO Then
+                msg = "La password attuale non è corretta."
+                msgTipo = "err"
+            Else
+                msg = "Password non salvata: errore nella scrittura dell'elenco utenti."
+                msgTipo = "err"
+            End If
+        End If
     ElseIf azione = "nuovo" And nuovoUtente = "" Then
         msg = "Inserire il nome della nuova utenza."
         msgTipo = "err"
@@ -46,9 +66,18 @@ If Request.ServerVariables("REQUEST_METHOD") = "POST" Then
         msg = "Il nome della nuova utenza non può contenere i caratteri "":"" e ""|""."
         msgTipo = "err"
     ElseIf azione = "nuovo" Then
-        Call UpdatePassword(nuovoUtente, nuovaPwd)
-        msg = "Nuova utenza """ & nuovoUtente & """ registrata correttamente."
-        msgTipo = "ok"
+        ' Un nome esistente (maiuscole indifferenti) non viene mai sovrascritto
+        esito = ScriviUtente(nuovoUtente, nuovaPwd, True, False)
+        If esito = UTENTE_SALVATO Then
+            msg = "Nuova utenza """ & nuovoUtente & """ registrata correttamente."
+            msgTipo = "ok"
+        ElseIf esito = UTENTE_GIA_ESISTENTE Then
+            msg = "L'utenza """ & nuovoUtente & """ esiste già: scegliere un altro nome."
+            msgTipo = "err"
+        Else
+            msg = "Utenza non registrata: errore nella scrittura dell'elenco utenti."
+            msgTipo = "err"
+        End If
     End If
 End If
 %>
@@ -130,6 +159,11 @@ End If
         <!-- Form cambio password utente corrente -->
         <form method="post" action="Registra.asp">
             <input type="hidden" name="azione" value="cambia">
+            <%= CampoToken() %>
+            <div class="form-group">
+                <label for="attualePwd">Password attuale</label>
+                <input type="password" id="attualePwd" name="attualePwd" maxlength="50" required>
+            </div>
             <div class="form-group">
                 <label for="nuovaPwd1">Nuova Password (utente corrente)</label>
                 <input type="password" id="nuovaPwd1" name="nuovaPwd" maxlength="50" required>
@@ -146,6 +180,7 @@ End If
         <!-- Form nuova utenza -->
         <form method="post" action="Registra.asp">
             <input type="hidden" name="azione" value="nuovo">
+            <%= CampoToken() %>
             <div class="form-group">
                 <label for="nuovoUtente">Nuovo Utente</label>
                 <input type="text" id="nuovoUtente" name="nuovoUtente" maxlength="50" value="<%= HtmlEncode(nuovoUtente) %>">
