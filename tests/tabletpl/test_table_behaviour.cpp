@@ -1031,7 +1031,9 @@ QString northwindSite() {
         runZolvent({u"--home"_qs, home, u"--quiet"_qs, u"generate"_qs, id, u"--no-aruba"_qs});
         QFile entra(dest + u"/Entra.asp"_qs);
         if (entra.open(QIODevice::WriteOnly))
-            entra.write("<%\r\nSession(\"LoggedIn\") = \"1\"\r\nSession(\"Utente\") = \"admin\"\r\n%>\r\nok\r\n");
+            entra.write("<!--#include file=\"include/Config.inc\"-->\r\n<!--#include "
+                        "file=\"include/Common.inc\"-->\r\n"
+                        "<%\r\nCall AvviaSessioneUtente(\"admin\")\r\n%>\r\nok\r\n");
         return dest;
     }();
     return folder;
@@ -1200,7 +1202,8 @@ TEST_F(NorthwindPages, RefusedSavesAreReportedAndWriteNothing) {
     for (const Case& c : {Case{u"duplicate key", u"ALFKI", u"Doppia"}, Case{u"text longer than the field", u"ABCDEFG", u"Lunga"},
                           Case{u"required value (the key) missing", u"", u"Senza chiave"}}) {
         SCOPED_TRACE(QString::fromUtf16(c.what).toStdString());
-        const AspResponse form = post(u"Customers.asp"_qs, {{u"azione"_qs, u"new"_qs}, {u"nav"_qs, {}}, {u"isNew"_qs, u"0"_qs}});
+        // "Nuovo" pressed on the page as the browser shows it (the form carries its token).
+        const AspResponse form = post(u"Customers.asp"_qs, pressed(get(u"Customers.asp"_qs), u"new"_qs));
         const AspResponse r = post(u"Customers.asp"_qs, pressed(form, u"salva"_qs,
                                                                {{u"CustomerID"_qs, QString::fromUtf16(c.id)},
                                                                 {u"CompanyName"_qs, QString::fromUtf16(c.company)},

@@ -324,7 +324,7 @@ TEST(RebuildFromSource, KeysIndexesAutoNumbersAndRelationshipsOfTheSourceDatabas
         z({"init"});
         z({"project", "add", "--name", "Prova", "--source", source, "--dest",
            home.filePath("sito")});
-        z({"import", "Prova"});
+        z({"--yes", "import", "Prova"});
         z({"select", "Prova", "--all"});
         z({"rebuild", "Prova"});
         const QString rebuilt = home.filePath("Database/LOG/" + name);

@@ -1,4 +1,6 @@
-<%
+<%@ Language="VBScript" CodePage=65001 %><%
+Response.CodePage = 65001
+Response.CharSet = "utf-8"
 ' A record saved through an updatable recordset, as the table pages do: the field named
 ' by "campo" gets "valore"; "nuovo=1" adds a record. Writes the error of Update, if any.
 Dim conn, rs

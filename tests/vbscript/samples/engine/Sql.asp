@@ -1,4 +1,6 @@
-<%
+<%@ Language="VBScript" CodePage=65001 %><%
+Response.CodePage = 65001
+Response.CharSet = "utf-8"
 ' Runs the posted statements (sql1, sql2...) with their parameters ("1.2" for the second ? of
 ' sql1, as "n:5", "s:text", "d:1996-07-04", "b:1", "null") and writes, per statement, its rows
 ' ("TypeName:value|..." lines) or "ERR number description". ansi89=1: saved queries' LIKE;

@@ -1,4 +1,6 @@
-<%
+<%@ Language="VBScript" CodePage=65001 %><%
+Response.CodePage = 65001
+Response.CharSet = "utf-8"
 ' One transaction on Righe, ended as "fine" says: commit, rollback, Response.End halfway, an
 ' unhandled error halfway. One row is written before the transaction begins.
 Dim conn, x
