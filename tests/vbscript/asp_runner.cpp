@@ -1136,7 +1136,8 @@ void AspSite::keepCookies(const QStringList& setCookies) const {
     saveCookies(jar);
 }
 
-AspResponse AspSite::request(const QString& method, const QString& page, const QString& query, const AspForm& form) {
+AspResponse AspSite::request(const QString& method, const QString& page, const QString& query,
+                             const AspForm& form) {
     AspResponse r;
     PageSource src;
     try {
@@ -1180,7 +1181,8 @@ AspResponse AspSite::request(const QString& method, const QString& page, const Q
     }
     for (const auto& [k, v] : form)
         line(QStringLiteral("Zx_Req.AddForm %1, %2")
-                 .arg(vbLiteral(formBytes(k, requestCodePage_)), vbLiteral(formBytes(v, requestCodePage_))));
+                 .arg(vbLiteral(formBytes(k, requestCodePage_)),
+                      vbLiteral(formBytes(v, requestCodePage_))));
     QStringList cookieHeader;
     for (const auto& [k, v] : cookies()) {
         line(QStringLiteral("Zx_Req.AddCookie %1, %2").arg(vbLiteral(k), vbLiteral(v)));
@@ -1227,9 +1229,17 @@ AspResponse AspSite::request(const QString& method, const QString& page, const Q
     QFile::remove(stateDir() + QStringLiteral("/meta.txt"));
 
     QString diagnostics;
-    const int rc = Wine::instance().runHost(
-        {QStringLiteral("run"), winPath(scriptPath), winPath(bodyPath), winPath(errorsPath)},
-        &diagnostics);
+    int rc = 0;
+    // The host answers 0, 2 (script errors) or 3 and always leaves its body file; Wine's own
+    // exit code 1 with neither a body nor an error file means the host never started (seen
+    // under heavy load): nothing of the page ran, so the request is sent again, twice at most.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        rc = Wine::instance().runHost(
+            {QStringLiteral("run"), winPath(scriptPath), winPath(bodyPath), winPath(errorsPath)},
+            &diagnostics);
+        if (rc != 1 || QFileInfo::exists(bodyPath) || QFileInfo::exists(errorsPath))
+            break;
+    }
     QFile body(bodyPath);
     if (body.open(QIODevice::ReadOnly))
         r.body = body.readAll();
@@ -1260,7 +1270,8 @@ AspResponse AspSite::request(const QString& method, const QString& page, const Q
             else if (tag == QStringLiteral("HEADER"))
                 r.headers[unesc(p.value(1))] = unesc(p.value(2));
             else if (tag == QStringLiteral("COOKIE"))
-                r.headers[QStringLiteral("Set-Cookie")] += unesc(p.value(1)) + u'=' + unesc(p.value(2)) + u';';
+                r.headers[QStringLiteral("Set-Cookie")] +=
+                    unesc(p.value(1)) + u'=' + unesc(p.value(2)) + u';';
             if (tag == QStringLiteral("COOKIE"))
                 setCookies << unesc(p.value(1)) + u'=' + unesc(p.value(2));
             else if (tag == QStringLiteral("HEADER") &&
