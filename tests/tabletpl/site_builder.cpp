@@ -16,13 +16,14 @@ struct FieldDef {
     bool key;
 };
 
-void addTable(site::testing::ProjectHome& home, const QString& name, std::initializer_list<FieldDef> fields) {
-    std::vector<site::testing::FieldSpec> specs;
+void addTable(site::testing::ProjectHome& home, const QString& name,
+              std::initializer_list<FieldDef> fields) {
+    std::vector<site::testing::FieldSpec> fieldDefs;
     for (const FieldDef& f : fields) {
         const QString type = QString::fromUtf16(f.type);
-        specs.emplace_back(QString::fromUtf16(f.name), type, type == u"Testo" ? 50 : 4, f.key);
+        fieldDefs.emplace_back(QString::fromUtf16(f.name), type, type == u"Testo" ? 50 : 4, f.key);
     }
-    home.addTable(name, true, specs);
+    home.addTable(name, true, fieldDefs);
 }
 
 } // namespace
@@ -35,22 +36,34 @@ QString buildSampleSite(const QString& folder) {
         p.GridNRow = 10;
     });
     addTable(home, u"Clienti"_qs,
-             {{u"ID", u"Long", true}, {u"Nome", u"Testo", false}, {u"Attivo", u"Boolean", false},
-              {u"Eta", u"Long", false}, {u"Note", u"Memo", false}});
+             {{u"ID", u"Long", true},
+              {u"Nome", u"Testo", false},
+              {u"Attivo", u"Boolean", false},
+              {u"Eta", u"Long", false},
+              {u"Note", u"Memo", false}});
     addTable(home, u"Codici"_qs,
-             {{u"Codice", u"Testo", true}, {u"Descrizione", u"Testo", false}, {u"Immagine", u"LongBinary", false}});
+             {{u"Codice", u"Testo", true},
+              {u"Descrizione", u"Testo", false},
+              {u"Immagine", u"LongBinary", false}});
     addTable(home, u"Appunti"_qs, {{u"Testo", u"Testo", false}, {u"Valore", u"Long", false}});
     addTable(home, u"Numeri"_qs, {{u"ID", u"Long", true}, {u"Valore", u"Long", false}});
     addTable(home, u"L'ordine & co"_qs,
-             {{u"Cod", u"Long", true}, {u"Prezzo (euro)", u"Long", false}, {u"Nome \"breve\"", u"Testo", false},
+             {{u"Cod", u"Long", true},
+              {u"Prezzo (euro)", u"Long", false},
+              {u"Nome \"breve\"", u"Testo", false},
               {u"a<b>", u"Testo", false}});
 
     addTable(home, u"Order Details"_qs,
-             {{u"OrderID", u"Long", true}, {u"ProductID", u"Long", true}, {u"UnitPrice", u"Currency", false},
+             {{u"OrderID", u"Long", true},
+              {u"ProductID", u"Long", true},
+              {u"UnitPrice", u"Currency", false},
               {u"Quantity", u"Integer", false}});
     addTable(home, u"Ordini"_qs,
-             {{u"OrderID", u"Long", true}, {u"EmployeeID", u"Long", false}, {u"OrderDate", u"Date/Time", false},
-              {u"Freight", u"Currency", false}, {u"Città", u"Testo", false}});
+             {{u"OrderID", u"Long", true},
+              {u"EmployeeID", u"Long", false},
+              {u"OrderDate", u"Date/Time", false},
+              {u"Freight", u"Currency", false},
+              {u"Città", u"Testo", false}});
 
     site::Site s = home.site();
     s.today = QDate(2026, 12, 13);

@@ -847,16 +847,16 @@ void AspSite::setTable(const QString& name, const std::vector<AspColumn>& column
                        const std::vector<std::vector<QVariant>>& rows) {
     if (columns.empty())
         throw AspRunnerError(QStringLiteral("table %1: no columns").arg(name).toStdString());
-    std::vector<ColumnSpec> specs;
+    std::vector<ColumnSpec> columnDefs;
     QStringList keys;
     for (const AspColumn& c : columns) {
-        specs.push_back({c.name, c.type, c.key, c.required, c.size});
+        columnDefs.push_back({c.name, c.type, c.key, c.required, c.size});
         if (c.key)
             keys << c.name;
     }
     Db db(databasePath());
-    createTable(db, name, specs, keys);
-    insertRows(db, name, specs, rows);
+    createTable(db, name, columnDefs, keys);
+    insertRows(db, name, columnDefs, rows);
 }
 
 QStringList AspSite::loadAccess(const QString& accessFile, const QStringList& tables) {
@@ -876,7 +876,7 @@ QStringList AspSite::loadAccess(const QString& accessFile, const QStringList& ta
         if (!tables.isEmpty() && !tables.contains(t.name, Qt::CaseInsensitive))
             continue;
         const QStringList key = t.primaryKey();
-        std::vector<ColumnSpec> specs;
+        std::vector<ColumnSpec> columnDefs;
         for (const access::Field& f : t.fields) {
             ColumnSpec c{f.name, typeWordOf(f), key.contains(f.name, Qt::CaseInsensitive), false,
                          f.type == access::dbText ? f.size : 0};
@@ -887,9 +887,9 @@ QStringList AspSite::loadAccess(const QString& accessFile, const QStringList& ta
                 c.typeWord = QStringLiteral("Text");
                 c.size = 38;
             }
-            specs.push_back(c);
+            columnDefs.push_back(c);
         }
-        createTable(db, t.name, specs, key);
+        createTable(db, t.name, columnDefs, key);
         for (const access::Index& i : t.indexes)
             if (i.unique && !i.primary && !i.fields.isEmpty()) {
                 QStringList f;
@@ -909,7 +909,7 @@ QStringList AspSite::loadAccess(const QString& accessFile, const QStringList& ta
                                          .arg(t.name, accessFile, QString::fromUtf8(e.what()))
                                          .toStdString());
             }
-            insertRows(db, t.name, specs, page.rows, first);
+            insertRows(db, t.name, columnDefs, page.rows, first);
             first += static_cast<qint64>(page.rows.size());
             if (page.atEnd || page.rows.empty())
                 break;
