@@ -14,15 +14,6 @@ const QString kUsage = QStringLiteral("analyze FILE [--project PROGETTO]");
 
 int runAnalyze(CommandContext& ctx) {
     Args args(ctx.args);
-    if (args.flag(QStringLiteral("help"))) {
-        ctx.out << "Uso: zolvent " << kUsage << "\n\n"
-                << "Documenta il database Access FILE in LOG/<file>.txt, LOG/<file>SenzaLen.txt e\n"
-                << "LOG/<file>ConLen.txt, scrive le chiavi primarie in LOG/PrimaryKey.txt e le "
-                   "segna nei campi\n"
-                << "del progetto indicato (nessuno senza --project). Esce con 1 quando un passo "
-                   "non riesce.\n";
-        return 0;
-    }
     const std::optional<QString> project = args.option(QStringLiteral("project"));
     const QStringList pos = args.positional();
     if (pos.size() != 1)
@@ -41,10 +32,13 @@ int runAnalyze(CommandContext& ctx) {
     return r.failures == 0 ? 0 : 1;
 }
 
-const CommandRegistrar
-    reg({QStringLiteral("analyze"), kUsage,
-         QStringLiteral("documenta i campi e le chiavi di un database Access nei log"), true,
-         runAnalyze});
+const CommandRegistrar reg(
+    {QStringLiteral("analyze"), kUsage,
+     QStringLiteral("documenta i campi e le chiavi di un database Access nei log"), true,
+     runAnalyze,
+     QStringLiteral("Documenta il database Access FILE in LOG/<file>.txt, LOG/<file>SenzaLen.txt "
+                    "e\nLOG/<file>ConLen.txt, scrive le chiavi primarie in LOG/PrimaryKey.txt e "
+                    "le segna nei campi\ndel progetto indicato (nessuno senza --project).")});
 
 } // namespace
 } // namespace zolvent::cli

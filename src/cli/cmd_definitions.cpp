@@ -12,15 +12,6 @@ const QString kUsage = QStringLiteral("definitions PROGETTO");
 
 int runDefinitions(CommandContext& ctx) {
     Args args(ctx.args);
-    if (args.flag(QStringLiteral("help"))) {
-        ctx.out
-            << "Uso: zolvent " << kUsage << "\n\n"
-            << "Scrive in Log/MyInclude.txt le definizioni VBScript (DefTabella, qTitolo, qCampi, "
-               "...) delle\n"
-            << "tabelle e delle query selezionate del progetto, lette dal suo database sorgente.\n"
-            << "Esce con 1 quando il rapporto non e' stato scritto.\n";
-        return 0;
-    }
     const QStringList pos = args.positional();
     if (pos.size() != 1)
         throw UsageError(QStringLiteral("definitions vuole un progetto"));
@@ -34,7 +25,10 @@ int runDefinitions(CommandContext& ctx) {
 const CommandRegistrar
     reg({QStringLiteral("definitions"), kUsage,
          QStringLiteral("scrive le definizioni dei campi di tabelle e query in Log/MyInclude.txt"),
-         true, runDefinitions});
+         true, runDefinitions,
+         QStringLiteral("Scrive in Log/MyInclude.txt le definizioni VBScript (DefTabella, qTitolo, "
+                        "qCampi, ...) delle\ntabelle e delle query selezionate del progetto, lette "
+                        "dal suo database sorgente.")});
 
 } // namespace
 } // namespace zolvent::cli

@@ -21,17 +21,8 @@ int runGenerate(CommandContext& ctx) {
         throw UsageError(QStringLiteral("generate vuole un progetto"));
     if (aruba && local)
         throw UsageError(QStringLiteral("--aruba e --no-aruba si escludono"));
-    const repo::Progetto p = showProject(ctx, pos[0]);
-
-    // The state of a main window opened on the project.
+    const repo::Progetto p = openProjectForSite(ctx, pos[0]);
     core::AppState& s = ctx.app.state;
-    s.IdProgettoCorrente = p.ID;
-    s.DatabaseCorrente = p.Database;
-    s.AutoreCorrente = p.Autore;
-    if (p.DirDestinazioneAsp.trimmed().isEmpty())
-        throw UsageError(
-            QStringLiteral("il progetto %1 non ha la cartella di destinazione (project set --dest)")
-                .arg(p.Nomeprogetto));
 
     if (ctx.repo.tabelleSelezionate(p.ID).isEmpty())
         throw core::Error(

@@ -14,35 +14,8 @@ const QString kSingleUsage =
     QStringLiteral("single PROGETTO --page NOME [--aruba | --no-aruba] [--editor]");
 const QString kMenuUsage = QStringLiteral("single-menu PROGETTO --name NOME");
 
-// The state of a main window opened on the project.
-repo::Progetto openProject(CommandContext& ctx, const QString& idOrName) {
-    const repo::Progetto p = showProject(ctx, idOrName);
-    core::AppState& s = ctx.app.state;
-    s.IdProgettoCorrente = p.ID;
-    s.DatabaseCorrente = p.Database;
-    s.AutoreCorrente = p.Autore;
-    if (p.DirDestinazioneAsp.trimmed().isEmpty())
-        throw UsageError(
-            QStringLiteral("il progetto %1 non ha la cartella di destinazione (project set --dest)")
-                .arg(p.Nomeprogetto));
-    return p;
-}
-
 int runSingle(CommandContext& ctx) {
     Args args(ctx.args);
-    if (args.flag(QStringLiteral("help"))) {
-        ctx.out << "Uso: zolvent " << kSingleUsage << "\n\n"
-                << "Scrive nella cartella di destinazione del progetto la pagina unica NOME "
-                   "(\".asp\" si aggiunge\n"
-                << "quando il nome non lo contiene) con il suo include FilInc/AutoInclude<ora>.inc "
-                   "e le immagini;\n"
-                << "registra la pagina per il menu delle pagine singole e in LOG/PaginaUnica.ini.\n"
-                << "  --aruba / --no-aruba  connessione del server ospitante o locale (senza: la "
-                   "domanda)\n"
-                << "  --editor              apre l'include e la pagina nell'editor\n"
-                << "Esce con 1 quando un passo non riesce.\n";
-        return 0;
-    }
     const std::optional<QString> page = args.option(QStringLiteral("page"));
     const bool aruba = args.flag(QStringLiteral("aruba"));
     const bool local = args.flag(QStringLiteral("no-aruba"));
@@ -54,7 +27,7 @@ int runSingle(CommandContext& ctx) {
         throw UsageError(QStringLiteral("manca il nome della pagina (--page NOME)"));
     if (aruba && local)
         throw UsageError(QStringLiteral("--aruba e --no-aruba si escludono"));
-    const repo::Progetto p = openProject(ctx, pos[0]);
+    const repo::Progetto p = openProjectForSite(ctx, pos[0]);
 
     single::SingleRunOptions options;
     options.dest = p.DirDestinazioneAsp;
@@ -72,22 +45,13 @@ int runSingle(CommandContext& ctx) {
 
 int runSingleMenu(CommandContext& ctx) {
     Args args(ctx.args);
-    if (args.flag(QStringLiteral("help"))) {
-        ctx.out << "Uso: zolvent " << kMenuUsage << "\n\n"
-                << "Scrive nella cartella di destinazione del progetto il menu NOME (\".asp\" si "
-                   "aggiunge quando\n"
-                << "il nome non lo contiene) con un pulsante per ogni pagina singola generata per "
-                   "il progetto.\n"
-                << "Esce con 1 quando il menu non e' stato scritto.\n";
-        return 0;
-    }
     const std::optional<QString> name = args.option(QStringLiteral("name"));
     const QStringList pos = args.positional();
     if (pos.size() != 1)
         throw UsageError(QStringLiteral("single-menu vuole un progetto"));
     if (!name || name->trimmed().isEmpty())
         throw UsageError(QStringLiteral("manca il nome del menu (--name NOME)"));
-    const repo::Progetto p = openProject(ctx, pos[0]);
+    const repo::Progetto p = openProjectForSite(ctx, pos[0]);
     const single::MenuRunResult r =
         single::MenuPagineSingole(ctx.app, ctx.repo, ctx.ui, p.DirDestinazioneAsp, *name);
     if (!r.written)
@@ -96,12 +60,22 @@ int runSingleMenu(CommandContext& ctx) {
     return 0;
 }
 
-const CommandRegistrar regSingle({QStringLiteral("single"), kSingleUsage,
-                                  QStringLiteral("genera la pagina ASP unica con il suo include"),
-                                  true, runSingle});
+const CommandRegistrar regSingle(
+    {QStringLiteral("single"), kSingleUsage,
+     QStringLiteral("genera la pagina ASP unica con il suo include"), true, runSingle,
+     QStringLiteral(
+         "Scrive nella cartella di destinazione del progetto la pagina unica NOME (\".asp\" si "
+         "aggiunge\nquando il nome non lo contiene) con il suo include "
+         "FilInc/AutoInclude<ora>.inc e le immagini;\nregistra la pagina per il menu delle pagine "
+         "singole e in LOG/PaginaUnica.ini.\n"
+         "  --aruba / --no-aruba  connessione del server ospitante o locale (senza: la domanda)\n"
+         "  --editor              apre l'include e la pagina nell'editor")});
 const CommandRegistrar regSingleMenu(
     {QStringLiteral("single-menu"), kMenuUsage,
-     QStringLiteral("genera il menu delle pagine singole del progetto"), true, runSingleMenu});
+     QStringLiteral("genera il menu delle pagine singole del progetto"), true, runSingleMenu,
+     QStringLiteral("Scrive nella cartella di destinazione del progetto il menu NOME (\".asp\" "
+                    "si aggiunge quando\nil nome non lo contiene) con un pulsante per ogni pagina "
+                    "singola generata per il progetto.")});
 
 } // namespace
 } // namespace zolvent::cli

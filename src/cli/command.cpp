@@ -92,4 +92,17 @@ repo::Progetto showProject(CommandContext& ctx, const QString& idOrName) {
     return p;
 }
 
+repo::Progetto openProjectForSite(CommandContext& ctx, const QString& idOrName) {
+    const repo::Progetto p = showProject(ctx, idOrName);
+    core::AppState& s = ctx.app.state;
+    s.IdProgettoCorrente = p.ID;
+    s.DatabaseCorrente = p.Database;
+    s.AutoreCorrente = p.Autore;
+    if (p.DirDestinazioneAsp.trimmed().isEmpty())
+        throw UsageError(
+            QStringLiteral("il progetto %1 non ha la cartella di destinazione (project set --dest)")
+                .arg(p.Nomeprogetto));
+    return p;
+}
+
 } // namespace zolvent::cli

@@ -83,4 +83,8 @@ repo::Progetto findProject(repo::Repository& repo, const QString& idOrName);
 // Finds a project and makes it the shown one (MyStruct), as the project window does.
 repo::Progetto showProject(CommandContext& ctx, const QString& idOrName);
 
+// Shows a project as a main window opened on it does (current project, database, author);
+// raises UsageError when it has no destination folder for a site.
+repo::Progetto openProjectForSite(CommandContext& ctx, const QString& idOrName);
+
 } // namespace zolvent::cli
