@@ -141,10 +141,6 @@ public:
         out_.clear();
     }
 
-    void string(const QString& s) {
-        const ushort* p = s.utf16();
-        units(s.size(), [p](qsizetype i) { return char32_t(p[i]); });
-    }
     // A text of the wire form: `n` UTF-16 units, little-endian, from `bytes`.
     void string(const unsigned char* bytes, std::size_t n) {
         units(qsizetype(n),
@@ -236,15 +232,6 @@ public:
         out_ += "\": ";
     }
     void item() { separate(); }
-
-    void strings(const QStringList& list) {
-        openArray();
-        for (const QString& s : list) {
-            item();
-            string(s);
-        }
-        closeArray();
-    }
 
 private:
     void open(char c) {
@@ -582,113 +569,8 @@ void wireToJsonText(const QByteArray& bytes, const QString& origin, const ByteSi
 }
 
 void writeJsonText(const Catalogue& c, const ByteSink& sink) {
-    JsonText j(sink);
-    j.openObject();
-    j.key("queries");
-    j.openArray();
-    for (const Query& q : c.queries) {
-        j.item();
-        j.openObject();
-        j.key("columns");
-        j.openArray();
-        for (const QueryColumn& col : q.columns) {
-            j.item();
-            j.openObject();
-            j.key("name");
-            j.string(col.name);
-            j.key("size");
-            j.number(col.size);
-            j.key("sourceTable");
-            j.string(col.sourceTable);
-            j.key("type");
-            j.number(col.type);
-            j.closeObject();
-        }
-        j.closeArray();
-        j.key("name");
-        j.string(q.name);
-        j.key("sql");
-        j.string(q.sql);
-        j.key("type");
-        j.number(q.type);
-        j.closeObject();
-    }
-    j.closeArray();
-    j.key("relationships");
-    j.openArray();
-    for (const Relationship& r : c.relationships) {
-        j.item();
-        j.openObject();
-        j.key("attributes");
-        j.number(r.attributes);
-        j.key("fields");
-        j.strings(r.fields);
-        j.key("name");
-        j.string(r.name);
-        j.key("referencedFields");
-        j.strings(r.referencedFields);
-        j.key("referencedTable");
-        j.string(r.referencedTable);
-        j.key("table");
-        j.string(r.table);
-        j.closeObject();
-    }
-    j.closeArray();
-    if (!c.skipped.isEmpty()) {
-        j.key("skipped");
-        j.strings(c.skipped);
-    }
-    j.key("tables");
-    j.openArray();
-    for (const Table& t : c.tables) {
-        j.item();
-        j.openObject();
-        j.key("attributes");
-        j.number(t.attributes);
-        j.key("fields");
-        j.openArray();
-        for (const Field& f : t.fields) {
-            j.item();
-            j.openObject();
-            if (f.autoNumber) {
-                j.key("autoNumber");
-                j.boolean(true);
-            }
-            j.key("name");
-            j.string(f.name);
-            j.key("size");
-            j.number(f.size);
-            j.key("type");
-            j.number(f.type);
-            j.closeObject();
-        }
-        j.closeArray();
-        j.key("indexes");
-        j.openArray();
-        for (const Index& i : t.indexes) {
-            j.item();
-            j.openObject();
-            j.key("fields");
-            j.strings(i.fields);
-            j.key("name");
-            j.string(i.name);
-            j.key("primary");
-            j.boolean(i.primary);
-            j.key("unique");
-            j.boolean(i.unique);
-            j.closeObject();
-        }
-        j.closeArray();
-        j.key("name");
-        j.string(t.name);
-        j.key("primaryKey");
-        j.strings(t.primaryKey());
-        j.closeObject();
-    }
-    j.closeArray();
-    j.closeObject();
-    j.newline();
-    j.flush();
+    // One text writer: the catalogue goes through its binary form.
+    wireToJsonText(toWire(c), QStringLiteral("catalogo"), sink);
 }
 
 QByteArray toJsonText(const Catalogue& c) {
