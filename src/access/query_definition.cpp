@@ -65,41 +65,41 @@ QueryDefinition QueryDefinition::fromRows(const std::vector<QueryRow>& rows) {
     for (const QueryRow& r : rows) {
         const int flag = r.flag.value_or(0);
         switch (r.attribute) {
-        case 1:
+        case kQueryType:
             d.kind = flag;
             d.into = r.name1;
             d.text = r.expression;
             break;
-        case 2:
+        case kQueryParameter:
             d.parameters.push_back({r.name1, flag});
             break;
-        case 3:
+        case kQueryFlags:
             d.options = flag;
             d.top = r.name1;
             break;
-        case 4:
+        case kQueryRemoteDb:
             d.externalDatabase = r.name1;
             d.externalConnect = r.name2;
             break;
-        case 5:
+        case kQueryTable:
             d.tables.push_back({r.name1, r.name2, r.expression});
             break;
-        case 6:
+        case kQueryColumn:
             d.columns.push_back({r.expression, r.name1, r.name2, flag});
             break;
-        case 7:
+        case kQueryJoin:
             d.joins.push_back({r.name1, r.name2, r.expression, flag});
             break;
-        case 8:
+        case kQueryWhere:
             d.where = r.expression;
             break;
-        case 9:
+        case kQueryGroupBy:
             d.groupBy.push_back({r.expression, r.name1, r.name2, flag});
             break;
-        case 10:
+        case kQueryHaving:
             d.having = r.expression;
             break;
-        case 11:
+        case kQueryOrderBy:
             d.orderBy.push_back({r.expression, r.name1.startsWith(u'D', Qt::CaseInsensitive)});
             break;
         default:

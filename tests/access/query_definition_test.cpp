@@ -11,8 +11,8 @@ namespace {
 
 QueryRow row(int attribute, std::optional<int> flag, const char* name1 = "", const char* name2 = "",
              const char* expression = "") {
-    return {attribute, flag, QString::fromUtf8(name1), QString::fromUtf8(name2),
-            QString::fromUtf8(expression)};
+    return {attribute, QString::fromUtf8(name1), QString::fromUtf8(name2),
+            QString::fromUtf8(expression), flag};
 }
 
 QString sql(const std::vector<QueryRow>& rows) {
