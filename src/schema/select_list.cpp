@@ -31,6 +31,30 @@ qsizetype findTopLevel(const QString& text, QStringView word, qsizetype from = 0
     return found;
 }
 
+// The argument of the call around a column ("count(ordini.id)" gives "ordini.id"): the text
+// after the first "(", without any ")"; parentheses inside [names] and quotes are kept.
+QString withoutCall(const QString& piece) {
+    QString out;
+    qsizetype open = -1;
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+        const qsizetype end = access::quotedPartEnd(piece, i);
+        if (end < 0) {
+            out += piece.mid(i);
+            break;
+        }
+        if (end > i) {
+            out += piece.mid(i, end - i + 1);
+            i = end;
+        } else if (piece[i] == u'(' && open < 0) {
+            open = out.size();
+            out += piece[i];
+        } else if (piece[i] != u')') {
+            out += piece[i];
+        }
+    }
+    return open >= 0 ? out.mid(open + 1) : out;
+}
+
 QString unbracket(QString s) {
     s.remove(u'[').remove(u']');
     return s.trimmed();
@@ -104,10 +128,7 @@ std::vector<ColonnaSelect> colonneSelect(const QString& sql) {
             c.alias = unbracket(piece.mid(as + 4));
             piece = piece.left(as).trimmed();
         }
-        piece.remove(u')');
-        const qsizetype open = piece.indexOf(u'(');
-        if (open >= 0)
-            piece = piece.mid(open + 1);
+        piece = withoutCall(piece);
         // The table part ends at the first dot outside brackets.
         const qsizetype dot = findTopLevel(piece, u".");
         if (dot >= 0) {

@@ -40,7 +40,8 @@ FolderSink::Listing& FolderSink::listing(const QString& dir, bool refreshIfChang
     Listing l;
     l.modified = modifiedTime(dir);
     const QStringList entries =
-        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDir::Name); // the order core::matchEntry picks in
     for (const QString& e : entries) {
         l.exact.insert(e);
         if (!l.folded.contains(e.toLower()))
