@@ -21,18 +21,17 @@ bool isWordChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_';
 }
 
-// The message of a fault in text about to be stored.
+// The message of a fault in text about to be stored (an unclosed string or date otherwise).
 QString faultText(SqlFault fault) {
-    switch (fault) {
-    case SqlFault::UnclosedBracket:
-        return QStringLiteral("parentesi quadra non chiusa");
-    case SqlFault::ExtraParenthesis:
-        return QStringLiteral("parentesi chiusa di troppo");
-    case SqlFault::UnclosedParenthesis:
-        return QStringLiteral("parentesi non chiusa");
-    default:
-        return QStringLiteral("stringa non chiusa");
-    }
+    static const std::pair<SqlFault, const char*> kTexts[] = {
+        {SqlFault::UnclosedBracket, "parentesi quadra non chiusa"},
+        {SqlFault::ExtraParenthesis, "parentesi chiusa di troppo"},
+        {SqlFault::UnclosedParenthesis, "parentesi non chiusa"},
+    };
+    for (const auto& [f, text] : kTexts)
+        if (f == fault)
+            return QString::fromUtf8(text);
+    return QStringLiteral("stringa non chiusa");
 }
 
 // Positions in `sql` outside strings, brackets and parentheses ("top level"), with a callback

@@ -216,8 +216,9 @@ QString columnList(const QueryDefinition& d, const std::vector<QueryDefinition::
     return items.join(QStringLiteral(", "));
 }
 
-QString selectWords(const QueryDefinition& d) {
-    QString s = QStringLiteral("SELECT ");
+// DISTINCT, DISTINCTROW and TOP, each followed by a blank; empty without any.
+QString predicateWords(const QueryDefinition& d) {
+    QString s;
     if (d.options & 8)
         s += QStringLiteral("DISTINCTROW ");
     else if (d.options & 2)
@@ -229,6 +230,10 @@ QString selectWords(const QueryDefinition& d) {
         s += u' ';
     }
     return s;
+}
+
+QString selectWords(const QueryDefinition& d) {
+    return QStringLiteral("SELECT ") + predicateWords(d);
 }
 
 void addTail(const QueryDefinition& d, QStringList& lines, bool crosstab) {
@@ -316,7 +321,7 @@ QString QueryDefinition::sql() const {
         break;
     }
     case dbQDelete: {
-        lines << QStringLiteral("DELETE ") + columnList(*this, columns);
+        lines << QStringLiteral("DELETE ") + predicateWords(*this) + columnList(*this, columns);
         if (hasFrom)
             lines << QStringLiteral("FROM ") + fromList(*this);
         addTail(*this, lines, false);

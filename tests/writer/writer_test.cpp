@@ -494,6 +494,8 @@ TEST_F(QueryStorageTest, SelectFamilyTextsComeBackFromTheirRows) {
          "Fatture\r\nWHERE (((Fatture.Data)>=[Data iniziale]));\r\n"},
         {dbQMakeTable, "SELECT Clienti.Nome INTO [Copia clienti]\r\nFROM Clienti;\r\n"},
         {dbQDelete, "DELETE *\r\nFROM Fatture\r\nWHERE (((Fatture.Data)<#1/1/2020#));\r\n"},
+        {dbQDelete, "DELETE DISTINCTROW Fatture.*\r\nFROM Clienti INNER JOIN Fatture ON Clienti.IdCliente = "
+                    "Fatture.IdCliente\r\nWHERE (((Clienti.Nome)=\"x\"));\r\n"},
         {dbQUpdate, "UPDATE Clienti INNER JOIN Fatture ON Clienti.IdCliente = "
                     "Fatture.IdCliente\r\nSET Clienti.Nome = \"x, y\", Clienti.[Città] = [Nuova "
                     "città]\r\nWHERE (((Fatture.Data) Is Null));\r\n"},
