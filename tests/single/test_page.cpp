@@ -4,6 +4,7 @@
 
 #include "single_fixture.h"
 
+#include "../support/process_run.h"
 #include "asp_runner.h"
 
 #include "core/text_file.h"
@@ -13,7 +14,6 @@
 
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 
 using namespace zolvent;
@@ -495,13 +495,12 @@ TEST_F(PageRuns, ClientScriptsInHeadlessChromium) {
         const AspResponse r = post(form);
         ASSERT_TRUE(saveBody(pages.filePath(file), r)) << file.toStdString();
     }
-    QProcess node;
-    node.setProcessChannelMode(QProcess::MergedChannels);
-    node.start(u"node"_qs, {QStringLiteral(PAGE_BROWSER_SCRIPT), QStringLiteral(PAGE_PLAYWRIGHT),
-                            pages.path(), u"righe"_qs, u"invio"_qs, u"larghezza"_qs,
-                            u"caricamento"_qs, u"query"_qs, u"modifica"_qs});
-    ASSERT_TRUE(node.waitForFinished(300000)) << "node did not finish";
-    EXPECT_EQ(node.exitCode(), 0) << node.readAll().toStdString();
+    const zolvent::tests::ProcessRun node = zolvent::tests::runProcess(
+        u"node"_qs,
+        {QStringLiteral(PAGE_BROWSER_SCRIPT), QStringLiteral(PAGE_PLAYWRIGHT), pages.path(),
+         u"righe"_qs, u"invio"_qs, u"larghezza"_qs, u"caricamento"_qs, u"query"_qs, u"modifica"_qs},
+        {.timeoutMs = 300000, .mergeChannels = true});
+    EXPECT_EQ(node.exitCode, 0) << node.report();
 }
 
 TEST_F(PageRuns, CompilesUnderTheEngine) {

@@ -213,10 +213,11 @@ HRESULT invokeRaw(IDispatch* d, DISPID id, WORD flags, DISPPARAMS* dp, VARIANT* 
     return d->Invoke(id, IID_NULL, 0, flags, dp, result, ei, nullptr);
 }
 
-// IDispatch with a fixed table of names; subclasses implement call().
-class DispatchBase : public IDispatch {
+// The IUnknown part of an IDispatch object that counts its references and deletes itself at
+// the last Release; no type information.
+class CountedDispatch : public IDispatch {
 public:
-    virtual ~DispatchBase() = default;
+    virtual ~CountedDispatch() = default;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
         if (riid == IID_IUnknown || riid == IID_IDispatch) { *ppv = static_cast<IDispatch*>(this); AddRef(); return S_OK; }
         *ppv = nullptr;
@@ -230,6 +231,14 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+
+private:
+    LONG refs_ = 1;
+};
+
+// IDispatch with a fixed table of names; subclasses implement call().
+class DispatchBase : public CountedDispatch {
+public:
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         HRESULT hr = S_OK;
         for (UINT i = 0; i < count; ++i) {
@@ -251,9 +260,6 @@ public:
 protected:
     virtual HRESULT call(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result) = 0;
     std::map<std::wstring, DISPID> names_;
-
-private:
-    LONG refs_ = 1;
 };
 
 class ValueEnum final : public IEnumVARIANT {
@@ -383,7 +389,7 @@ private:
 // Forwards every call to a script object, adding "missing" arguments up to the arity given for
 // a method, so that script classes can stand in for COM objects with optional parameters
 // (ADO's rs.Open sql, conn / rs.Open sql, conn, 1, 3).
-class Proxy final : public IDispatch {
+class Proxy final : public CountedDispatch {
 public:
     Proxy(IDispatch* inner, const std::wstring& layout) : inner_(inner) {
         inner_->AddRef();
@@ -410,20 +416,7 @@ public:
             at = end + 1;
         }
     }
-    ~Proxy() { inner_->Release(); }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (riid == IID_IUnknown || riid == IID_IDispatch) { *ppv = static_cast<IDispatch*>(this); AddRef(); return S_OK; }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG r = InterlockedDecrement(&refs_);
-        if (r == 0) delete this;
-        return r;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    ~Proxy() override { inner_->Release(); }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         HRESULT hr = S_OK;
         for (UINT i = 0; i < count; ++i) {
@@ -474,7 +467,6 @@ private:
     std::map<std::wstring, DISPID> alias_;
     std::set<DISPID> collections_;
     std::set<DISPID> byRef_;
-    LONG refs_ = 1;
 };
 
 // ---- the SQL engine of the tests ----
