@@ -213,13 +213,13 @@ HRESULT invokeRaw(IDispatch* d, DISPID id, WORD flags, DISPPARAMS* dp, VARIANT* 
     return d->Invoke(id, IID_NULL, 0, flags, dp, result, ei, nullptr);
 }
 
-// The IUnknown part of an IDispatch object that counts its references and deletes itself at
-// the last Release; no type information.
-class CountedDispatch : public IDispatch {
+// The IUnknown part of a COM object of one interface `I` (identified by `iid`): it counts its
+// references and deletes itself at the last Release.
+template <class I, const IID& iid> class Counted : public I {
 public:
-    virtual ~CountedDispatch() = default;
+    virtual ~Counted() = default;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (riid == IID_IUnknown || riid == IID_IDispatch) { *ppv = static_cast<IDispatch*>(this); AddRef(); return S_OK; }
+        if (riid == IID_IUnknown || riid == iid) { *ppv = static_cast<I*>(this); this->AddRef(); return S_OK; }
         *ppv = nullptr;
         return E_NOINTERFACE;
     }
@@ -229,11 +229,16 @@ public:
         if (r == 0) delete this;
         return r;
     }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
 
 private:
     LONG refs_ = 1;
+};
+
+// An IDispatch object without type information.
+class CountedDispatch : public Counted<IDispatch, IID_IDispatch> {
+public:
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
 };
 
 // IDispatch with a fixed table of names; subclasses implement call().
@@ -262,7 +267,7 @@ protected:
     std::map<std::wstring, DISPID> names_;
 };
 
-class ValueEnum final : public IEnumVARIANT {
+class ValueEnum final : public Counted<IEnumVARIANT, IID_IEnumVARIANT> {
 public:
     explicit ValueEnum(const std::vector<VARIANT>& items) {
         for (const auto& v : items) {
@@ -272,18 +277,7 @@ public:
             items_.push_back(c);
         }
     }
-    ~ValueEnum() { for (auto& v : items_) VariantClear(&v); }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (riid == IID_IUnknown || riid == IID_IEnumVARIANT) { *ppv = static_cast<IEnumVARIANT*>(this); AddRef(); return S_OK; }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG r = InterlockedDecrement(&refs_);
-        if (r == 0) delete this;
-        return r;
-    }
+    ~ValueEnum() override { for (auto& v : items_) VariantClear(&v); }
     HRESULT STDMETHODCALLTYPE Next(ULONG n, VARIANT* out, ULONG* fetched) override {
         ULONG got = 0;
         while (got < n && pos_ < items_.size()) {
@@ -311,7 +305,6 @@ public:
 private:
     std::vector<VARIANT> items_;
     size_t pos_ = 0;
-    LONG refs_ = 1;
 };
 
 // Ordered collection of values with optional case-insensitive keys (ADO Fields and the like).
