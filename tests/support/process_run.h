@@ -19,7 +19,7 @@ struct ProcessOptions {
     // Standard error into standard output, in the order written (then `err` stays empty).
     bool mergeChannels = false;
     // Added to the test's own environment.
-    QProcessEnvironment extraEnvironment;
+    QProcessEnvironment extraEnvironment = {};
 };
 
 struct ProcessRun {
