@@ -129,95 +129,47 @@ std::uint8_t letterWeight(char16_t c) {
     return 0;
 }
 
+// A character and the byte it stands for in a sort key.
+struct Weight {
+    char16_t c;
+    std::uint8_t weight;
+};
+
+// The byte of `c` in `table`; 0 when the table has no row for it.
+template <std::size_t N> std::uint8_t weightIn(const Weight (&table)[N], char16_t c) {
+    for (const Weight& w : table)
+        if (w.c == c)
+            return w.weight;
+    return 0;
+}
+
+// The combining marks of accented letters.
+constexpr Weight kAccentCodes[] = {
+    {0x0301, 0x0E}, // acute
+    {0x0300, 0x0F}, // grave
+    {0x0302, 0x12}, // circumflex
+    {0x0308, 0x13}, // diaeresis
+    {0x0303, 0x19}, // tilde
+    {0x030A, 0x1A}, // ring
+    {0x0327, 0x1C}, // cedilla
+};
+
 std::uint8_t accentCode(char16_t mark) {
-    switch (mark) {
-    case 0x0301:
-        return 0x0E; // acute
-    case 0x0300:
-        return 0x0F; // grave
-    case 0x0302:
-        return 0x12; // circumflex
-    case 0x0308:
-        return 0x13; // diaeresis
-    case 0x0303:
-        return 0x19; // tilde
-    case 0x030A:
-        return 0x1A; // ring
-    case 0x0327:
-        return 0x1C; // cedilla
-    default:
-        return 0;
-    }
+    return weightIn(kAccentCodes, mark);
 }
 
 // Characters with a weight of their own among the letters (punctuation that sorts first).
+constexpr Weight kSymbolWeights[] = {
+    {u' ', 0x07},  {u'!', 0x08}, {u'"', 0x09}, {u'#', 0x0A}, {u'$', 0x0B}, {u'%', 0x0C},
+    {u'&', 0x12},  {u'(', 0x13}, {u')', 0x14}, {u'*', 0x15}, {u',', 0x1A}, {u'.', 0x1C},
+    {u'/', 0x1E},  {u':', 0x1F}, {u';', 0x20}, {u'?', 0x21}, {u'@', 0x22}, {u'[', 0x23},
+    {u'\\', 0x24}, {u']', 0x25}, {u'^', 0x26}, {u'_', 0x27}, {u'`', 0x28}, {u'{', 0x29},
+    {u'|', 0x2A},  {u'}', 0x2B}, {u'~', 0x2C}, {u'+', 0x2D}, {u'<', 0x2E}, {u'=', 0x2F},
+    {u'>', 0x30},
+};
+
 std::uint8_t symbolWeight(char16_t c) {
-    switch (c) {
-    case u' ':
-        return 0x07;
-    case u'!':
-        return 0x08;
-    case u'"':
-        return 0x09;
-    case u'#':
-        return 0x0A;
-    case u'$':
-        return 0x0B;
-    case u'%':
-        return 0x0C;
-    case u'&':
-        return 0x12;
-    case u'(':
-        return 0x13;
-    case u')':
-        return 0x14;
-    case u'*':
-        return 0x15;
-    case u',':
-        return 0x1A;
-    case u'.':
-        return 0x1C;
-    case u'/':
-        return 0x1E;
-    case u':':
-        return 0x1F;
-    case u';':
-        return 0x20;
-    case u'?':
-        return 0x21;
-    case u'@':
-        return 0x22;
-    case u'[':
-        return 0x23;
-    case u'\\':
-        return 0x24;
-    case u']':
-        return 0x25;
-    case u'^':
-        return 0x26;
-    case u'_':
-        return 0x27;
-    case u'`':
-        return 0x28;
-    case u'{':
-        return 0x29;
-    case u'|':
-        return 0x2A;
-    case u'}':
-        return 0x2B;
-    case u'~':
-        return 0x2C;
-    case u'+':
-        return 0x2D;
-    case u'<':
-        return 0x2E;
-    case u'=':
-        return 0x2F;
-    case u'>':
-        return 0x30;
-    default:
-        return 0;
-    }
+    return weightIn(kSymbolWeights, c);
 }
 
 } // namespace

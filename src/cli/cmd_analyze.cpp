@@ -15,18 +15,16 @@ const QString kUsage = QStringLiteral("analyze FILE [--project PROGETTO]");
 int runAnalyze(CommandContext& ctx) {
     Args args(ctx.args);
     const std::optional<QString> project = args.option(QStringLiteral("project"));
-    const QStringList pos = args.positional();
-    if (pos.size() != 1)
-        throw UsageError(QStringLiteral("analyze vuole un file"));
-    if (!QFileInfo(pos[0]).isFile())
-        throw UsageError(QStringLiteral("il file %1 non esiste").arg(pos[0]));
+    const QString file = args.onlyPositional(QStringLiteral("analyze vuole un file"));
+    if (!QFileInfo(file).isFile())
+        throw UsageError(QStringLiteral("il file %1 non esiste").arg(file));
     int id = 0;
     if (project) {
         id = showProject(ctx, *project).ID;
         ctx.app.state.IdProgettoCorrente = id;
     }
     const single::AnalisiResult r = single::mnuSeleziona_Click(
-        ctx.app, ctx.repo, ctx.ui, QFileInfo(pos[0]).absoluteFilePath(), id);
+        ctx.app, ctx.repo, ctx.ui, QFileInfo(file).absoluteFilePath(), id);
     for (const QString& f : r.written)
         ctx.out << f << "\n";
     return r.failures == 0 ? 0 : 1;

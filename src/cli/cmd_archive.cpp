@@ -13,10 +13,8 @@ int runArchive(CommandContext& ctx) {
     Args args(ctx.args);
     const bool withQueries = args.flag(QStringLiteral("with-queries"));
     const bool show = args.flag(QStringLiteral("show"));
-    const QStringList pos = args.positional();
-    if (pos.size() != 1)
-        throw UsageError(QStringLiteral("archive vuole un progetto"));
-    const repo::Progetto p = showProject(ctx, pos[0]);
+    const QString project = args.onlyPositional(QStringLiteral("archive vuole un progetto"));
+    const repo::Progetto p = showProject(ctx, project);
     if (p.DirDBLocale.isEmpty())
         throw UsageError(
             QStringLiteral("il progetto %1 non indica il database sorgente (project set --source)")

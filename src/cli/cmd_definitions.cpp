@@ -12,10 +12,8 @@ const QString kUsage = QStringLiteral("definitions PROGETTO");
 
 int runDefinitions(CommandContext& ctx) {
     Args args(ctx.args);
-    const QStringList pos = args.positional();
-    if (pos.size() != 1)
-        throw UsageError(QStringLiteral("definitions vuole un progetto"));
-    showProject(ctx, pos[0]);
+    const QString project = args.onlyPositional(QStringLiteral("definitions vuole un progetto"));
+    showProject(ctx, project);
     if (!single::GeneraDefinizioni(ctx.app, ctx.repo, ctx.ui, ctx.app.state.myStruct))
         return 1;
     ctx.out << ctx.app.folder.path(u"Log/MyInclude.txt") << "\n";

@@ -13,15 +13,11 @@ namespace {
 
 int runGenerate(CommandContext& ctx) {
     Args args(ctx.args);
-    const bool aruba = args.flag(QStringLiteral("aruba"));
-    const bool local = args.flag(QStringLiteral("no-aruba"));
+    const std::optional<bool> aruba =
+        args.either(QStringLiteral("aruba"), QStringLiteral("no-aruba"));
     const bool open = args.flag(QStringLiteral("open"));
-    const QStringList pos = args.positional();
-    if (pos.size() != 1)
-        throw UsageError(QStringLiteral("generate vuole un progetto"));
-    if (aruba && local)
-        throw UsageError(QStringLiteral("--aruba e --no-aruba si escludono"));
-    const repo::Progetto p = openProjectForSite(ctx, pos[0]);
+    const QString project = args.onlyPositional(QStringLiteral("generate vuole un progetto"));
+    const repo::Progetto p = openProjectForSite(ctx, project);
     core::AppState& s = ctx.app.state;
 
     if (ctx.repo.tabelleSelezionate(p.ID).isEmpty())
@@ -39,12 +35,12 @@ int runGenerate(CommandContext& ctx) {
         options = site::recordedOptions(core::readTextLines(log), options);
     if (open)
         options.check7 = 1;
-    if (aruba || local)
-        options.check11 = aruba ? 1 : 0;
+    if (aruba)
+        options.check11 = *aruba ? 1 : 0;
 
     gen::Site site = gen::loadSite(ctx.repo, s.myStruct, ctx.app.settings, options);
     if (site.selected.ok() && !site.selected.get().isEmpty()) {
-        site.options.aruba = aruba || local ? aruba : site::askAruba(ctx.ui);
+        site.options.aruba = aruba ? *aruba : site::askAruba(ctx.ui);
         s.FlagAruba = site.options.aruba;
     }
     const site::RunResult r = site::MnuNuovoGenera(ctx.app.folder, site, ctx.ui);

@@ -12,10 +12,8 @@ namespace {
 
 int runImport(CommandContext& ctx) {
     Args args(ctx.args);
-    const QStringList pos = args.positional();
-    if (pos.size() != 1)
-        throw UsageError(QStringLiteral("import vuole un progetto"));
-    const repo::Progetto p = showProject(ctx, pos[0]);
+    const QString project = args.onlyPositional(QStringLiteral("import vuole un progetto"));
+    const repo::Progetto p = showProject(ctx, project);
     if (p.DirDBLocale.isEmpty())
         throw UsageError(
             QStringLiteral("il progetto %1 non indica il database sorgente (project set --source)")

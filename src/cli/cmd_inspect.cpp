@@ -90,24 +90,22 @@ void printText(QTextStream& out, const access::Catalogue& c) {
 int runInspect(CommandContext& ctx) {
     Args args(ctx.args);
     const bool json = args.flag(QStringLiteral("json"));
-    const QStringList pos = args.positional();
-    if (pos.size() != 1)
-        throw UsageError(QStringLiteral("inspect vuole un file Access"));
+    const QString file = args.onlyPositional(QStringLiteral("inspect vuole un file Access"));
     const access::ReadLimits limits = schema::limitiLettura(ctx.app.settings);
     if (json) {
         // Straight from the helper's binary form to the text, a piece at a time: the text of a
         // large database runs to megabytes.
-        const QByteArray wire = access::readCatalogueWire(pos[0], limits);
+        const QByteArray wire = access::readCatalogueWire(file, limits);
         ctx.out.flush();
         QIODevice* device = ctx.out.device();
-        access::wireToJsonText(wire, pos[0], [&](const char* data, std::size_t size) {
+        access::wireToJsonText(wire, file, [&](const char* data, std::size_t size) {
             if (device)
                 device->write(data, qint64(size));
             else
                 ctx.out << QString::fromUtf8(data, qsizetype(size));
         });
     } else {
-        printText(ctx.out, access::readCatalogue(pos[0], limits));
+        printText(ctx.out, access::readCatalogue(file, limits));
     }
     return 0;
 }

@@ -11,10 +11,8 @@ namespace {
 
 int runProcess(CommandContext& ctx) {
     Args args(ctx.args);
-    const QStringList pos = args.positional();
-    if (pos.size() != 1)
-        throw UsageError(QStringLiteral("process vuole un progetto"));
-    const repo::Progetto p = showProject(ctx, pos[0]);
+    const QString project = args.onlyPositional(QStringLiteral("process vuole un progetto"));
+    const repo::Progetto p = showProject(ctx, project);
     ctx.app.state.IdProgettoCorrente = p.ID;
     schema::StructureLog log(ctx.app, ctx.repo, ctx.ui);
     schema::ElaboraHooks hooks;

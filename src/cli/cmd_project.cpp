@@ -122,10 +122,9 @@ int runProject(CommandContext& ctx) {
         return 0;
     }
     if (sub == u"show") {
-        const QStringList pos = args.positional();
-        if (pos.size() != 1)
-            throw UsageError(QStringLiteral("project show vuole un progetto"));
-        const repo::Progetto p = findProject(ctx.repo, pos[0]);
+        const QString project =
+            args.onlyPositional(QStringLiteral("project show vuole un progetto"));
+        const repo::Progetto p = findProject(ctx.repo, project);
         if (json)
             ctx.out << QJsonDocument(toJson(p)).toJson(QJsonDocument::Indented);
         else
@@ -162,10 +161,9 @@ int runProject(CommandContext& ctx) {
         return kSuccess;
     }
     if (sub == u"delete") {
-        const QStringList pos = args.positional();
-        if (pos.size() != 1)
-            throw UsageError(QStringLiteral("project delete vuole un progetto"));
-        const repo::Progetto p = findProject(ctx.repo, pos[0]);
+        const QString project =
+            args.onlyPositional(QStringLiteral("project delete vuole un progetto"));
+        const repo::Progetto p = findProject(ctx.repo, project);
         // The project window's question, with its default button (No).
         if (!ctx.ui.ask(QStringLiteral("Vuoi cancellare il presente Progetto \r\n") +
                             p.Nomeprogetto,

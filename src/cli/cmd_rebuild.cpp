@@ -10,10 +10,8 @@ namespace {
 
 int runRebuild(CommandContext& ctx) {
     Args args(ctx.args);
-    const QStringList pos = args.positional();
-    if (pos.size() != 1)
-        throw UsageError(QStringLiteral("rebuild vuole un progetto"));
-    const repo::Progetto p = findProject(ctx.repo, pos[0]);
+    const QString project = args.onlyPositional(QStringLiteral("rebuild vuole un progetto"));
+    const repo::Progetto p = findProject(ctx.repo, project);
     return schema::creaNewMdbVuoto(ctx.app, ctx.repo, ctx.ui, p.ID, p.Database) ? 0 : 1;
 }
 

@@ -17,24 +17,19 @@ const QString kMenuUsage = QStringLiteral("single-menu PROGETTO --name NOME");
 int runSingle(CommandContext& ctx) {
     Args args(ctx.args);
     const std::optional<QString> page = args.option(QStringLiteral("page"));
-    const bool aruba = args.flag(QStringLiteral("aruba"));
-    const bool local = args.flag(QStringLiteral("no-aruba"));
+    const std::optional<bool> aruba =
+        args.either(QStringLiteral("aruba"), QStringLiteral("no-aruba"));
     const bool editor = args.flag(QStringLiteral("editor"));
-    const QStringList pos = args.positional();
-    if (pos.size() != 1)
-        throw UsageError(QStringLiteral("single vuole un progetto"));
+    const QString project = args.onlyPositional(QStringLiteral("single vuole un progetto"));
     if (!page || page->trimmed().isEmpty())
         throw UsageError(QStringLiteral("manca il nome della pagina (--page NOME)"));
-    if (aruba && local)
-        throw UsageError(QStringLiteral("--aruba e --no-aruba si escludono"));
-    const repo::Progetto p = openProjectForSite(ctx, pos[0]);
+    const repo::Progetto p = openProjectForSite(ctx, project);
 
     single::SingleRunOptions options;
     options.dest = p.DirDestinazioneAsp;
     options.editor = editor;
     options.pageName = *page;
-    if (aruba || local)
-        options.aruba = aruba;
+    options.aruba = aruba;
     const single::SingleRunResult r = single::PaginaUnica(ctx.app, ctx.repo, ctx.ui, options);
     if (!r.started)
         return 1;
@@ -46,12 +41,10 @@ int runSingle(CommandContext& ctx) {
 int runSingleMenu(CommandContext& ctx) {
     Args args(ctx.args);
     const std::optional<QString> name = args.option(QStringLiteral("name"));
-    const QStringList pos = args.positional();
-    if (pos.size() != 1)
-        throw UsageError(QStringLiteral("single-menu vuole un progetto"));
+    const QString project = args.onlyPositional(QStringLiteral("single-menu vuole un progetto"));
     if (!name || name->trimmed().isEmpty())
         throw UsageError(QStringLiteral("manca il nome del menu (--name NOME)"));
-    const repo::Progetto p = openProjectForSite(ctx, pos[0]);
+    const repo::Progetto p = openProjectForSite(ctx, project);
     const single::MenuRunResult r =
         single::MenuPagineSingole(ctx.app, ctx.repo, ctx.ui, p.DirDestinazioneAsp, *name);
     if (!r.written)

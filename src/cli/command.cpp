@@ -71,6 +71,23 @@ QStringList Args::positional() const {
     return args_;
 }
 
+QString Args::onlyPositional(const QString& missing) const {
+    const QStringList pos = positional();
+    if (pos.size() != 1)
+        throw UsageError(missing);
+    return pos[0];
+}
+
+std::optional<bool> Args::either(const QString& yes, const QString& no) {
+    const bool y = flag(yes);
+    const bool n = flag(no);
+    if (y && n)
+        throw UsageError(QStringLiteral("--%1 e --%2 si escludono").arg(yes, no));
+    if (y || n)
+        return y;
+    return std::nullopt;
+}
+
 repo::Progetto findProject(repo::Repository& repo, const QString& idOrName) {
     bool isId = false;
     const int id = idOrName.toInt(&isId);

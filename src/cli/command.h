@@ -68,6 +68,11 @@ public:
     bool flag(const QString& name);
     // The remaining positional arguments; raises UsageError on an unknown option.
     QStringList positional() const;
+    // The one positional argument; raises UsageError(`missing`) unless there is exactly one.
+    QString onlyPositional(const QString& missing) const;
+    // Removes --`yes` and --`no`: true, false, or nullopt when neither is there; raises
+    // UsageError when both are.
+    std::optional<bool> either(const QString& yes, const QString& no);
     QStringList& raw() { return args_; }
 
 private:

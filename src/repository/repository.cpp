@@ -113,6 +113,31 @@ QVariant nullable(const QString& s) {
     return s.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
 }
 
+// The values of a project's columns after ID, in the order the statements below name them.
+QVariantList progettoValues(const Progetto& p) {
+    return {nullable(p.Nomeprogetto),
+            nullable(p.Database),
+            nullable(p.DirDBLocale),
+            nullable(p.ServerMaphPath),
+            nullable(p.DirDestinazioneAsp),
+            nullable(p.Autore),
+            p.GridNRow,
+            p.GridLarg};
+}
+
+// The values of a field's columns after ID and IdTabella, in the order the statements below
+// name them.
+QVariantList campoValues(const Campo& c) {
+    return {c.IdProgetto > 0 ? QVariant(c.IdProgetto) : QVariant(QMetaType(QMetaType::Int)),
+            nullable(c.Campo),
+            nullable(c.Tipo),
+            c.Size,
+            c.Index,
+            c.Seleziona,
+            nullable(c.TabQuery_As),
+            nullable(c.TabellaQuery)};
+}
+
 Progetto readProgetto(const QSqlQuery& q) {
     Progetto p;
     p.ID = q.value(QStringLiteral("ID")).toInt();
@@ -283,9 +308,7 @@ int Repository::addProgetto(const Progetto& p) {
         exec(QStringLiteral("INSERT INTO Progetti (Nomeprogetto, Database, DirDBLocale, "
                             "ServerMaphPath, DirDestinazioneAsp, Autore, GridNRow, GridLarg) "
                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-             {nullable(p.Nomeprogetto), nullable(p.Database), nullable(p.DirDBLocale),
-              nullable(p.ServerMaphPath), nullable(p.DirDestinazioneAsp), nullable(p.Autore),
-              p.GridNRow, p.GridLarg});
+             progettoValues(p));
     return q.lastInsertId().toInt();
 }
 
@@ -294,9 +317,7 @@ void Repository::updateProgetto(const Progetto& p) {
         exec(QStringLiteral("UPDATE Progetti SET Nomeprogetto = ?, Database = ?, DirDBLocale = ?, "
                             "ServerMaphPath = ?, DirDestinazioneAsp = ?, Autore = ?, "
                             "GridNRow = ?, GridLarg = ? WHERE ID = ?"),
-             {nullable(p.Nomeprogetto), nullable(p.Database), nullable(p.DirDBLocale),
-              nullable(p.ServerMaphPath), nullable(p.DirDestinazioneAsp), nullable(p.Autore),
-              p.GridNRow, p.GridLarg, p.ID});
+             progettoValues(p) << p.ID);
     if (q.numRowsAffected() == 0)
         throw RepositoryError(QStringLiteral("Progetto %1 non trovato").arg(p.ID));
 }
@@ -409,10 +430,7 @@ int Repository::addCampo(const Campo& c) {
     QSqlQuery q = exec(
         QStringLiteral("INSERT INTO Campi (IdTabella, IdProgetto, Campo, Tipo, Size, \"Index\", "
                        "Seleziona, TabQuery_As, TabellaQuery) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {c.IdTabella,
-         c.IdProgetto > 0 ? QVariant(c.IdProgetto) : QVariant(QMetaType(QMetaType::Int)),
-         nullable(c.Campo), nullable(c.Tipo), c.Size, c.Index, c.Seleziona, nullable(c.TabQuery_As),
-         nullable(c.TabellaQuery)});
+        QVariantList{c.IdTabella} + campoValues(c));
     return q.lastInsertId().toInt();
 }
 
@@ -420,9 +438,7 @@ void Repository::updateCampo(const Campo& c) {
     exec(QStringLiteral(
              "UPDATE Campi SET IdProgetto = ?, Campo = ?, Tipo = ?, Size = ?, \"Index\" = ?, "
              "Seleziona = ?, TabQuery_As = ?, TabellaQuery = ? WHERE ID = ?"),
-         {c.IdProgetto > 0 ? QVariant(c.IdProgetto) : QVariant(QMetaType(QMetaType::Int)),
-          nullable(c.Campo), nullable(c.Tipo), c.Size, c.Index, c.Seleziona,
-          nullable(c.TabQuery_As), nullable(c.TabellaQuery), c.ID});
+         campoValues(c) << c.ID);
 }
 
 // --- menu

@@ -1,40 +1,31 @@
 // zolvent inspect FILE [--json], run as a real process.
 
+#include "../support/process_run.h"
 #include "fixtures.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 using zolvent::access::test::fixture;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using zolvent::tests::ProcessRun;
 
-CliRun inspect(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(ZOLVENT_CLI_PATH), QStringList{QStringLiteral("inspect")} + args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "zolvent inspect did not finish normally: "
-                      << args.join(u' ').toStdString();
-        p.kill();
-        p.waitForFinished();
-        return {-1, p.readAllStandardOutput(), p.readAllStandardError()};
-    }
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+ProcessRun inspect(const QStringList& args) {
+    const ProcessRun r = zolvent::tests::runProcess(
+        QStringLiteral(ZOLVENT_CLI_PATH), QStringList{QStringLiteral("inspect")} + args);
+    if (!r.finished())
+        ADD_FAILURE() << r.report();
+    return r;
 }
 
 } // namespace
 
 TEST(AccessInspect, JsonListsEveryTableAndQuery) {
     REQUIRE_FIXTURE("northwind.mdb");
-    const CliRun r = inspect({fixture(QStringLiteral("northwind.mdb")), QStringLiteral("--json")});
+    const ProcessRun r = inspect({fixture(QStringLiteral("northwind.mdb")), QStringLiteral("--json")});
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
     const QJsonObject o = QJsonDocument::fromJson(r.out).object();
     const QJsonArray tables = o.value(u"tables").toArray();
@@ -61,16 +52,16 @@ TEST(AccessInspect, JsonListsEveryTableAndQuery) {
 
 TEST(AccessInspect, TextAndErrors) {
     REQUIRE_FIXTURE("querytest-v2000.mdb");
-    const CliRun text = inspect({fixture(QStringLiteral("querytest-v2000.mdb"))});
+    const ProcessRun text = inspect({fixture(QStringLiteral("querytest-v2000.mdb"))});
     ASSERT_EQ(text.exitCode, 0);
     EXPECT_TRUE(text.out.contains("Table1"));
     EXPECT_TRUE(text.out.contains("INNER JOIN"));
 
     REQUIRE_FIXTURE("bad/hang-1.mdb");
-    const CliRun bad = inspect({fixture(QStringLiteral("bad/hang-1.mdb"))});
+    const ProcessRun bad = inspect({fixture(QStringLiteral("bad/hang-1.mdb"))});
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_TRUE(bad.err.contains("hang-1.mdb"));
 
-    const CliRun usage = inspect({});
+    const ProcessRun usage = inspect({});
     EXPECT_EQ(usage.exitCode, 2);
 }

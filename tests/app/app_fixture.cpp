@@ -1,5 +1,8 @@
 #include "app_fixture.h"
 
+#include "app/main_window.h"
+#include "app/project_window.h"
+#include "core/app_state.h"
 #include "core/program_folder.h"
 #include "core/text_file.h"
 
@@ -61,4 +64,21 @@ void AppFixture::writeFile(const QString& relative, const QStringList& lines) {
 // Matched without regard to case, as the program does ("Log" is the folder LOG).
 QString AppFixture::path(const QString& relative) const {
     return core::joinPath(dir.path(), relative);
+}
+
+std::unique_ptr<app::MainWindow> AppFixture::openMainWindow(int id) {
+    const auto p = repo.progetto(id);
+    core::SettaVariabili(app->state.myStruct, p->ID, p->Nomeprogetto, p->Database, p->DirDBLocale,
+                         p->DirDestinazioneAsp, p->ServerMaphPath, p->Autore, p->GridNRow);
+    app->state.IdProgettoCorrente = id;
+    auto w = std::make_unique<app::MainWindow>(*app, repo, ui);
+    w->showSteps();
+    return w;
+}
+
+std::unique_ptr<app::ProjectWindow> AppFixture::openProjectWindow() {
+    auto w = std::make_unique<app::ProjectWindow>(*app, repo, ui);
+    w->setMainWindowOpener(
+        [this](app::Context& ctx, QWidget*) { opened.push_back(ctx.app.state.IdProgettoCorrente); });
+    return w;
 }

@@ -11,6 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
+
+namespace zolvent::app {
+class MainWindow;
+class ProjectWindow;
+} // namespace zolvent::app
 
 // A control of a window by its name, as the user sees it; fails the test when missing.
 template <class T> T* child(const QObject& window, const char* name) {
@@ -31,9 +37,15 @@ protected:
     // A file under the program folder with the given lines (CR LF).
     void writeFile(const QString& relative, const QStringList& lines);
     QString path(const QString& relative) const;
+    // The main window on project `id`, as the project window opens it.
+    std::unique_ptr<zolvent::app::MainWindow> openMainWindow(int id);
+    // A project window whose main window is not built: the project it was asked for is added
+    // to `opened`.
+    std::unique_ptr<zolvent::app::ProjectWindow> openProjectWindow();
 
     QTemporaryDir dir;
     std::unique_ptr<zolvent::core::Application> app;
     zolvent::repo::Repository repo;
     zolvent::core::RecordingUi ui;
+    std::vector<int> opened;
 };

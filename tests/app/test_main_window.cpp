@@ -17,23 +17,12 @@ using app::MainWindow;
 
 class MainWindowTest : public AppFixture {
 protected:
-    // The window on a project, as the project window opens it.
-    std::unique_ptr<MainWindow> open(int id) {
-        const auto p = repo.progetto(id);
-        core::SettaVariabili(app->state.myStruct, p->ID, p->Nomeprogetto, p->Database,
-                             p->DirDBLocale, p->DirDestinazioneAsp, p->ServerMaphPath, p->Autore,
-                             p->GridNRow);
-        app->state.IdProgettoCorrente = id;
-        auto w = std::make_unique<MainWindow>(*app, repo, ui);
-        w->showSteps();
-        return w;
-    }
     QString logo(int id) const { return QStringLiteral("LOG/LogoZolvent(%1).txt").arg(id); }
 };
 
 TEST_F(MainWindowTest, LoadsCatalogueCaptionsAndLabels) {
     const int id = addProject(QStringLiteral("Clienti"), 3);
-    auto w = open(id);
+    auto w = openMainWindow(id);
     EXPECT_EQ(w->tabs()->tabText(0),
               QStringLiteral("APPLICAZIONE -> Clienti IdProgetto %1").arg(id));
     EXPECT_EQ(w->tables().rowCount(), 3);
@@ -65,7 +54,7 @@ TEST_F(MainWindowTest, LoadsCatalogueCaptionsAndLabels) {
 
 TEST_F(MainWindowTest, ProjectWithoutTablesLeavesBothListsEmpty) {
     const int id = addProject(QStringLiteral("Vuoto"));
-    auto w = open(id);
+    auto w = openMainWindow(id);
     EXPECT_EQ(w->tables().rowCount(), 0);
     EXPECT_EQ(w->fields().rowCount(), 0);
     EXPECT_TRUE(w->queryText()->isHidden());
@@ -116,7 +105,7 @@ TEST_F(MainWindowTest, SettingsLogRestoreRules) {
     for (const Case& c : cases) {
         const int id = addProject(QString::fromLatin1(c.what).left(10));
         writeFile(logo(id), c.lines);
-        auto w = open(id);
+        auto w = openMainWindow(id);
         for (int n : c.checked)
             EXPECT_TRUE(w->check(n)->isChecked()) << c.what << ": Check" << n;
         for (int n : c.unchecked)
@@ -131,7 +120,7 @@ TEST_F(MainWindowTest, SettingsLogRestoreRules) {
 TEST_F(MainWindowTest, Command5TogglesCaptionAndSelectsOnlyThisProject) {
     const int id = addProject(QStringLiteral("Uno"), 3);
     const int other = addProject(QStringLiteral("Due"), 2);
-    auto w = open(id);
+    auto w = openMainWindow(id);
     QPushButton* command5 = child<QPushButton>(*w, "Command5");
     EXPECT_EQ(command5->text(), QStringLiteral("Seleziona tutte le tabelle"));
 
@@ -152,7 +141,7 @@ TEST_F(MainWindowTest, Command5TogglesCaptionAndSelectsOnlyThisProject) {
 
 TEST_F(MainWindowTest, StampaCheckIsSavedToTheRepository) {
     const int id = addProject(QStringLiteral("Uno"), 2);
-    auto w = open(id);
+    auto w = openMainWindow(id);
     const QModelIndex stampa = w->tables().index(1, app::TabelleModel::Stampa);
     ASSERT_TRUE(w->tables().setData(stampa, Qt::Checked, Qt::CheckStateRole));
     EXPECT_EQ(repo.tabelleSelezionate(id), QStringList{QStringLiteral("Uno_T1")});
@@ -182,7 +171,7 @@ TEST_F(MainWindowTest, LocalHostPrefersTheSinglePage) {
          {QStringLiteral("http://localhost/Sito/Index.asp")}},
         {"nothing to open", {}, nullptr, {}},
     };
-    auto w = open(id);
+    auto w = openMainWindow(id);
     for (const Case& c : cases) {
         QDir(dest).removeRecursively();
         QDir().mkpath(dest);
@@ -202,7 +191,7 @@ TEST_F(MainWindowTest, LocalHostPrefersTheSinglePage) {
 
 TEST_F(MainWindowTest, DataTabDoesNotStaySelectedAfterAPick) {
     const int id = addProject(QStringLiteral("Uno"), 2);
-    auto w = open(id);
+    auto w = openMainWindow(id);
     w->tabs()->setCurrentIndex(1);
     EXPECT_EQ(w->tabs()->currentIndex(), 0);
     EXPECT_EQ(w->tabs()->toolTip(), QStringLiteral("Query NON visualizzata per default "));
@@ -216,7 +205,7 @@ TEST_F(MainWindowTest, QueryRowShowsItsSql) {
     q.Query = true;
     q.MyQuery = QStringLiteral("SELECT * FROM Uno_T0;");
     repo.addTabella(q);
-    auto w = open(id);
+    auto w = openMainWindow(id);
     EXPECT_TRUE(w->queryText()->isHidden());
     w->setCurrentTableRow(1);
     w->pickTable();
@@ -227,18 +216,18 @@ TEST_F(MainWindowTest, QueryRowShowsItsSql) {
 TEST_F(MainWindowTest, SiteCopyOfTheDatabaseIsMadeOnce) {
     const int id = addProject(QStringLiteral("Copia"), 1);
     writeFile(QStringLiteral("src/Copia.mdb"), {QStringLiteral("prima")});
-    auto w = open(id);
+    auto w = openMainWindow(id);
     const QString copy = dir.path() + QStringLiteral("/wwwroot/Mdb-Database/Copia.mdb");
     EXPECT_EQ(w->text(4)->text(), copy);
     EXPECT_EQ(core::readTextLines(copy), QStringList{QStringLiteral("prima")});
     writeFile(QStringLiteral("src/Copia.mdb"), {QStringLiteral("dopo")});
-    auto w2 = open(id);
+    auto w2 = openMainWindow(id);
     EXPECT_EQ(core::readTextLines(copy), QStringList{QStringLiteral("prima")});
 }
 
 TEST_F(MainWindowTest, TablesAreFetchedAPageAtATime) {
     const int id = addProject(QStringLiteral("Grande"), 600);
-    auto w = open(id);
+    auto w = openMainWindow(id);
     EXPECT_EQ(w->tables().total(), 600);
     EXPECT_EQ(w->tables().rowCount(), app::TabelleModel::kPage);
     EXPECT_EQ(child<QLabel>(*w, "lblStatus")->text(), QStringLiteral("Tabelle Record: (1\\600)"));
@@ -250,7 +239,7 @@ TEST_F(MainWindowTest, TablesAreFetchedAPageAtATime) {
 
 TEST_F(MainWindowTest, SelfBackupSwitchWritesAndRemovesTheMarker) {
     const int id = addProject(QStringLiteral("Uno"), 1);
-    auto w = open(id);
+    auto w = openMainWindow(id);
     const QString marker = path(QStringLiteral("ScriviFaiBackup.TXT"));
     EXPECT_TRUE(child<QLabel>(*w, "Label3")->isHidden());
     w->commands().pictureDoubleClicked();
@@ -271,7 +260,7 @@ TEST_F(MainWindowTest, SelfBackupSwitchWritesAndRemovesTheMarker) {
     // With the marker present, showing the window checks the box; the notice follows the
     // copy made during this run.
     writeFile(QStringLiteral("ScriviFaiBackup.TXT"), {QString()});
-    auto w2 = open(id);
+    auto w2 = openMainWindow(id);
     EXPECT_TRUE(w2->check(8)->isChecked());
     EXPECT_FALSE(child<QLabel>(*w2, "Label3")->isHidden());
 }
@@ -279,7 +268,7 @@ TEST_F(MainWindowTest, SelfBackupSwitchWritesAndRemovesTheMarker) {
 TEST_F(MainWindowTest, GenerateAsksArubaFirstAndReportsFailuresInOneDialog) {
     const int id = addProject(QStringLiteral("Sito"), 2);
     repo.setSelezionaTutte(id, true);
-    auto w = open(id);
+    auto w = openMainWindow(id);
     ui.messages.clear();
     ui.answers = {true};
     child<QAction>(*w, "mnuNuovoGenera")->trigger();

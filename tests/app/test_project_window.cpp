@@ -24,26 +24,16 @@ const QString kVuoto = QStringLiteral("Progetto è vuoto, menu: REcord -> Genera
 
 class ProjectWindowTest : public AppFixture {
 protected:
-    // A window whose main window only records that it was asked for.
-    std::unique_ptr<ProjectWindow> open() {
-        auto w = std::make_unique<ProjectWindow>(*app, repo, ui);
-        w->setMainWindowOpener([this](app::Context& ctx, QWidget*) {
-            opened.push_back(ctx.app.state.IdProgettoCorrente);
-        });
-        return w;
-    }
     static void click(ProjectWindow& w, const char* name) {
         w.findChild<QPushButton*>(QString::fromLatin1(name))->click();
     }
     static void trigger(ProjectWindow& w, const char* name) {
         w.findChild<QAction*>(QString::fromLatin1(name))->trigger();
     }
-
-    std::vector<int> opened;
 };
 
 TEST_F(ProjectWindowTest, EmptyProgettiShowsEmptyStatusClearsProjectAndRefusesOpening) {
-    auto w = open();
+    auto w = openProjectWindow();
     EXPECT_EQ(w->status(), kEmpty);
     app->state.myStruct.ID = 7;
     app->state.myStruct.Nomeprogetto = QStringLiteral("vecchio");
@@ -68,7 +58,7 @@ TEST_F(ProjectWindowTest, NavigationWrapsAtBothEnds) {
     addProject(QStringLiteral("Primo"), 1);
     addProject(QStringLiteral("Secondo"), 1);
     addProject(QStringLiteral("Terzo"), 1);
-    auto w = open();
+    auto w = openProjectWindow();
     EXPECT_EQ(w->status(), QStringLiteral("F1 Help   *  Record: 1\\3"));
     EXPECT_EQ(w->fieldText(2), QStringLiteral("Primo"));
 
@@ -96,7 +86,7 @@ TEST_F(ProjectWindowTest, NavigationWrapsAtBothEnds) {
 
 TEST_F(ProjectWindowTest, ProjectWithoutTablesIsRefusedUnlessCreatedHere) {
     const int id = addProject(QStringLiteral("Vuoto"));
-    auto w = open();
+    auto w = openProjectWindow();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Nuovo Progetto"));
     trigger(*w, "mnuSeleziona");
     EXPECT_TRUE(opened.empty());
@@ -129,7 +119,7 @@ TEST_F(ProjectWindowTest, FileApertoReopensTheLastProject) {
     const int second = addProject(QStringLiteral("Secondo"), 1);
     addProject(QStringLiteral("Terzo"), 1);
     writeFile(QStringLiteral("Log/FileAperto.txt"), {QStringLiteral(" %1 ").arg(second)});
-    auto w = open();
+    auto w = openProjectWindow();
     EXPECT_EQ(w->fieldText(1), QString::number(second));
     EXPECT_EQ(w->status(), QStringLiteral("F1 Help   *  Record: 2\\3"));
 
@@ -138,18 +128,18 @@ TEST_F(ProjectWindowTest, FileApertoReopensTheLastProject) {
     w->show();
     trigger(*w, "mnuSeleziona");
     EXPECT_EQ(opened, std::vector<int>{second});
-    auto w2 = open();
+    auto w2 = openProjectWindow();
     EXPECT_EQ(w2->fieldText(2), QStringLiteral("Secondo"));
 
     // A line naming no project leaves the window on the first row.
     writeFile(QStringLiteral("Log/FileAperto.txt"), {QStringLiteral(" 999 ")});
-    auto w3 = open();
+    auto w3 = openProjectWindow();
     EXPECT_EQ(w3->fieldText(2), QStringLiteral("Primo"));
 }
 
 TEST_F(ProjectWindowTest, DatabaseButtonFillsFieldsOnlyForAChosenExistingFile) {
     addProject(QStringLiteral("Primo"), 1);
-    auto w = open();
+    auto w = openProjectWindow();
     QStringList before;
     for (int i = 1; i <= 8; ++i)
         before << w->fieldText(i);
@@ -181,7 +171,7 @@ TEST_F(ProjectWindowTest, DatabaseButtonFillsFieldsOnlyForAChosenExistingFile) {
 
 TEST_F(ProjectWindowTest, FailedSaveKeepsWhatWasTypedAndNavigationSavesANewRow) {
     addProject(QStringLiteral("Primo"), 1);
-    auto w = open();
+    auto w = openProjectWindow();
     trigger(*w, "mnuNew");
     w->text(2)->setText(QStringLiteral("Scritto a mano"));
     w->text(8)->setText(QStringLiteral("venti"));
@@ -207,7 +197,7 @@ TEST_F(ProjectWindowTest, FailedSaveKeepsWhatWasTypedAndNavigationSavesANewRow) 
 TEST_F(ProjectWindowTest, CancellaAsksWithNoAsDefaultAndDeletesOnYes) {
     addProject(QStringLiteral("Primo"), 1);
     const int second = addProject(QStringLiteral("Secondo"), 2);
-    auto w = open();
+    auto w = openProjectWindow();
     click(*w, "cmdNext");
     trigger(*w, "MnuCancella"); // unanswered: the default button, No
     ASSERT_EQ(ui.questions.size(), 1u);
@@ -227,7 +217,7 @@ TEST_F(ProjectWindowTest, CancellaAsksWithNoAsDefaultAndDeletesOnYes) {
 
 TEST_F(ProjectWindowTest, LeavingDestinationOffersToCreateTheFolder) {
     addProject(QStringLiteral("Primo"), 1);
-    auto w = open();
+    auto w = openProjectWindow();
     const QString dest = dir.path() + QStringLiteral("/wwwroot/Nuovo/Sito");
     w->text(6)->setText(dest);
     ui.answers.push_back(true);
@@ -251,7 +241,7 @@ TEST_F(ProjectWindowTest, StartUpReportsAMissingRepositoryOnceAndStillOpensTheWi
     EXPECT_EQ(ui.messages[0].title, QStringLiteral("Errore"));
     EXPECT_FALSE(app->state.FlagBackupFatto); // no marker: no backup
 
-    auto w = open(); // the window reports its own failure and shows no project
+    auto w = openProjectWindow(); // the window reports its own failure and shows no project
     EXPECT_EQ(w->status(), kEmpty);
 }
 

@@ -2,6 +2,7 @@
 // surprise, edits that are never lost without a question, the keyboard reaching every
 // command, Qt's own dialogs in Italian, small screens, two programs on one repository.
 
+#include "../support/process_run.h"
 #include "app_fixture.h"
 
 #include "app/main_window.h"
@@ -68,34 +69,14 @@ void showActive(QWidget& w) {
 
 } // namespace
 
-class WindowHabitsTest : public AppFixture {
-protected:
-    std::unique_ptr<ProjectWindow> openProject() {
-        auto w = std::make_unique<ProjectWindow>(*app, repo, ui);
-        w->setMainWindowOpener([this](app::Context& ctx, QWidget*) {
-            opened.push_back(ctx.app.state.IdProgettoCorrente);
-        });
-        return w;
-    }
-    std::unique_ptr<MainWindow> openMain(int id) {
-        const auto p = repo.progetto(id);
-        core::SettaVariabili(app->state.myStruct, p->ID, p->Nomeprogetto, p->Database,
-                             p->DirDBLocale, p->DirDestinazioneAsp, p->ServerMaphPath, p->Autore,
-                             p->GridNRow);
-        app->state.IdProgettoCorrente = id;
-        auto w = std::make_unique<MainWindow>(*app, repo, ui);
-        w->showSteps();
-        return w;
-    }
-    std::vector<int> opened;
-};
+class WindowHabitsTest : public AppFixture {};
 
 // --- Enter
 
 TEST_F(WindowHabitsTest, EnterInTheMainWindowClicksNoHiddenButton) {
     const int id = addProject(QStringLiteral("Invio"), 3);
     repo.setSelezionaPerNome(id, QStringLiteral("Invio_T1"), true);
-    auto w = openMain(id);
+    auto w = openMainWindow(id);
     showActive(*w);
     ui.folders.push_back(dir.path()); // what "Scegli" would take, were it clicked
     const QString caption = w->command5()->text();
@@ -115,7 +96,7 @@ TEST_F(WindowHabitsTest, EnterInTheMainWindowClicksNoHiddenButton) {
 
 TEST_F(WindowHabitsTest, EnterInTheProjectWindowOpensNoFileDialog) {
     addProject(QStringLiteral("Invio"), 1);
-    auto w = openProject();
+    auto w = openProjectWindow();
     showActive(*w);
     ui.files.push_back(dir.path() + QStringLiteral("/altro.mdb"));
     const QString dest = w->fieldText(6);
@@ -156,7 +137,7 @@ TEST_F(WindowHabitsTest, ClosingWithAnEditAsksToSave) {
         saved.Autore = QStringLiteral("Mario");
         repo.updateProgetto(saved);
         ui.questions.clear();
-        auto w = openProject();
+        auto w = openProjectWindow();
         showActive(*w);
         w->text(7)->setText(QStringLiteral("Nuovo autore"));
         ui.choices.push_back(c.answer);
@@ -179,7 +160,7 @@ TEST_F(WindowHabitsTest, ClosingWithAnEditAsksToSave) {
 
 TEST_F(WindowHabitsTest, AnUnsavedNewRowIsNotLostOnClosingOrMoving) {
     addProject(QStringLiteral("Primo"), 1);
-    auto w = openProject();
+    auto w = openProjectWindow();
     showActive(*w);
     child<QAction>(*w, "mnuNew")->trigger();
     w->text(2)->setText(QStringLiteral("Secondo"));
@@ -206,7 +187,7 @@ TEST_F(WindowHabitsTest, AnUnsavedNewRowIsNotLostOnClosingOrMoving) {
 
 TEST_F(WindowHabitsTest, NothingEditedClosesWithoutAQuestion) {
     addProject(QStringLiteral("Fermo"), 1);
-    auto w = openProject();
+    auto w = openProjectWindow();
     showActive(*w);
     w->close();
     EXPECT_FALSE(w->isVisible());
@@ -217,7 +198,7 @@ TEST_F(WindowHabitsTest, NothingEditedClosesWithoutAQuestion) {
 
 TEST_F(WindowHabitsTest, MenusHaveMnemonicsAndAltAndF10OpenThem) {
     const int id = addProject(QStringLiteral("Tasti"), 1);
-    auto p = openProject();
+    auto p = openProjectWindow();
     expectMnemonics(p->findChild<QMenuBar*>());
     showActive(*p);
     QTest::keyClick(p.get(), Qt::Key_R, Qt::AltModifier);
@@ -231,13 +212,13 @@ TEST_F(WindowHabitsTest, MenusHaveMnemonicsAndAltAndF10OpenThem) {
     popup->close();
     p->hide();
 
-    auto m = openMain(id);
+    auto m = openMainWindow(id);
     expectMnemonics(m->findChild<QMenuBar*>());
 }
 
 TEST_F(WindowHabitsTest, TabWalksTheProjectFormAndReachesSelezionaProgettoCorrente) {
     const int id = addProject(QStringLiteral("Tab"), 1);
-    auto w = openProject();
+    auto w = openProjectWindow();
     showActive(*w);
     w->text(2)->setFocus();
     QStringList walked;
@@ -256,7 +237,7 @@ TEST_F(WindowHabitsTest, TabWalksTheProjectFormAndReachesSelezionaProgettoCorren
 
 TEST_F(WindowHabitsTest, TabLeavesTheGridAndCtrlEndReachesTheLastRowNotYetFetched) {
     const int id = addProject(QStringLiteral("Lunga"), 600);
-    auto w = openMain(id);
+    auto w = openMainWindow(id);
     showActive(*w);
     w->grid(1)->setFocus();
     ASSERT_LT(w->tables().rowCount(), 600);
@@ -270,7 +251,7 @@ TEST_F(WindowHabitsTest, TabLeavesTheGridAndCtrlEndReachesTheLastRowNotYetFetche
 
 TEST_F(WindowHabitsTest, FieldListFollowsTheRowMovedWithTheArrows) {
     const int id = addProject(QStringLiteral("Frecce"), 3);
-    auto w = openMain(id);
+    auto w = openMainWindow(id);
     showActive(*w);
     w->grid(1)->setFocus();
     QLabel* elenco = child<QLabel>(*w, "Elenco");
@@ -291,7 +272,7 @@ TEST_F(WindowHabitsTest, FieldListFollowsTheRowMovedWithTheArrows) {
 
 TEST_F(WindowHabitsTest, StampaStaysVisibleOnSmallScreensAndLongNamesHaveTooltips) {
     const int id = addProject(QStringLiteral("NomeDiProgettoMoltoLungoPerUnoSchermoPiccolo"), 3);
-    auto w = openMain(id);
+    auto w = openMainWindow(id);
     w->show();
     for (const QSize size : {QSize(1024, 768), w->minimumSizeHint()}) {
         w->resize(size);
@@ -317,7 +298,7 @@ TEST_F(WindowHabitsTest, StampaStaysVisibleOnSmallScreensAndLongNamesHaveTooltip
 
 TEST_F(WindowHabitsTest, ProgressBarShowsOnlyWhileWorkRuns) {
     const int id = addProject(QStringLiteral("Barra"), 1);
-    auto w = openMain(id);
+    auto w = openMainWindow(id);
     w->show();
     EXPECT_FALSE(w->progressBar()->isVisible());
     app::BarProgressUi bar(ui, w->progressBar());
@@ -330,7 +311,7 @@ TEST_F(WindowHabitsTest, ProgressBarShowsOnlyWhileWorkRuns) {
 
 TEST_F(WindowHabitsTest, EmptyProjectCaptionGoesOnceTheProjectHasTables) {
     const int id = addProject(QStringLiteral("Vuoto"), 0);
-    auto w = openProject();
+    auto w = openProjectWindow();
     w->show();
     child<QAction>(*w, "mnuSeleziona")->trigger();
     EXPECT_EQ(w->windowTitle(),
@@ -351,7 +332,7 @@ TEST_F(WindowHabitsTest, SaveMeetsARowChangedByAnotherProgram) {
     const int id = addProject(QStringLiteral("Conteso"), 1);
     for (const bool overwrite : {false, true}) {
         SCOPED_TRACE(overwrite ? "overwrite" : "keep theirs");
-        auto w = openProject();
+        auto w = openProjectWindow();
         w->show();
         // The other program (its own connection to the file) saves first.
         {
@@ -386,14 +367,12 @@ TEST_F(WindowHabitsTest, SaveMeetsARowChangedByProjectSetOnTheCommandLine) {
     if (!QFileInfo(zolvent).isExecutable())
         GTEST_SKIP() << "zolvent not built";
     const int id = addProject(QStringLiteral("Riga"), 1);
-    auto w = openProject();
+    auto w = openProjectWindow();
     w->show();
-    QProcess set;
-    set.start(zolvent, {QStringLiteral("--home"), dir.path(), QStringLiteral("project"),
-                        QStringLiteral("set"), QString::number(id), QStringLiteral("--author"),
-                        QStringLiteral("Da terminale")});
-    ASSERT_TRUE(set.waitForFinished(30000));
-    ASSERT_EQ(set.exitCode(), 0) << set.readAllStandardError().constData();
+    const tests::ProcessRun set = tests::runProcess(
+        zolvent, {QStringLiteral("--home"), dir.path(), QStringLiteral("project"), QStringLiteral("set"),
+                  QString::number(id), QStringLiteral("--author"), QStringLiteral("Da terminale")});
+    ASSERT_EQ(set.exitCode, 0) << set.report();
     w->text(2)->setText(QStringLiteral("Riga rinominata"));
     ui.answers.push_back(false);
     child<QAction>(*w, "mnuSalva")->trigger();

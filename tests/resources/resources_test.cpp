@@ -1,6 +1,7 @@
 // The program folder that the build leaves beside the executable: its pictures and
 // documents are real files of their kind, and `zolvent init` copies them all.
 
+#include "../support/process_run.h"
 #include "core/program_folder.h"
 #include "core/resources.h"
 
@@ -14,7 +15,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -312,15 +312,10 @@ TEST(ProgramFolderDocuments, DocxFilesAreValidWordPackagesWithTheirTitle) {
 // zolvent init copies them into a new program folder
 // ---------------------------------------------------------------------------------------
 
-int runInit(const QString& home, QString* output = nullptr) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(ZOLVENT_EXE), {QStringLiteral("--home"), home, QStringLiteral("init")});
-    if (!p.waitForFinished(60000))
-        return -1;
-    if (output)
-        *output = QString::fromLocal8Bit(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+zolvent::tests::ProcessRun runInit(const QString& home) {
+    return zolvent::tests::runProcess(QStringLiteral(ZOLVENT_EXE),
+                                      {QStringLiteral("--home"), home, QStringLiteral("init")},
+                                      {.mergeChannels = true});
 }
 
 QStringList logFolders(const QString& root) {
@@ -348,14 +343,15 @@ TEST(InitCopiesResources, NewProgramFolderGetsEveryPictureAndDocumentInOneLogFol
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString home = tmp.filePath(QStringLiteral("Programma"));
-    QString out;
-    ASSERT_EQ(runInit(home, &out), 0) << out.toStdString();
-    EXPECT_FALSE(out.contains(QStringLiteral("Mancano"))) << out.toStdString();
+    const zolvent::tests::ProcessRun first = runInit(home);
+    ASSERT_EQ(first.exitCode, 0) << first.report();
+    EXPECT_FALSE(first.text().contains(QStringLiteral("Mancano"))) << first.report();
     expectAllResourcesCopied(ProgramFolder(home));
     EXPECT_EQ(logFolders(home), QStringList{QStringLiteral("LOG")});
 
     // A second run keeps what is there and adds no folder.
-    ASSERT_EQ(runInit(home, &out), 0) << out.toStdString();
+    const zolvent::tests::ProcessRun second = runInit(home);
+    ASSERT_EQ(second.exitCode, 0) << second.report();
     expectAllResourcesCopied(ProgramFolder(home));
     EXPECT_EQ(logFolders(home), QStringList{QStringLiteral("LOG")});
 }
@@ -366,8 +362,8 @@ TEST(InitCopiesResources, ExistingLogFolderOfAnotherCaseIsReused) {
         QTemporaryDir tmp;
         ASSERT_TRUE(tmp.isValid());
         ASSERT_TRUE(QDir(tmp.path()).mkdir(spelling));
-        QString out;
-        ASSERT_EQ(runInit(tmp.path(), &out), 0) << out.toStdString();
+        const zolvent::tests::ProcessRun init = runInit(tmp.path());
+        ASSERT_EQ(init.exitCode, 0) << init.report();
         EXPECT_EQ(logFolders(tmp.path()), QStringList{spelling});
         expectAllResourcesCopied(ProgramFolder(tmp.path()));
         for (const char16_t* d : kDocuments)

@@ -11,65 +11,15 @@
 // recorded and answered with an empty page. Prints one line per failure; exit code 1 when any
 // failed.
 'use strict';
-const path = require('path');
-const fs = require('fs');
+const { BASE, fail, expectEq, expectTrue, pause, navigations, waitForNavigation, openPage, dialogText, runChecks } =
+    require('../support/browser_checks.cjs');
 
-const [playwrightDir, pagesDir, ...wanted] = process.argv.slice(2);
-const { chromium } = require(playwrightDir);
-
-const BASE = 'http://sito.test/';
 const PAGE = BASE + 'Pagina.asp';
-const failures = [];
-function fail(check, text) { failures.push(`${check}: ${text}`); }
-function expectEq(check, what, actual, expected) {
-    if (actual !== expected) fail(check, `${what}: got ${JSON.stringify(actual)}, expected ${JSON.stringify(expected)}`);
-}
-function expectTrue(check, what, cond, detail) {
-    if (!cond) fail(check, `${what}${detail === undefined ? '' : ': ' + detail}`);
-}
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Opens `file` as the page, with a window `width` pixels wide, recording script errors, dialogs
 // and every other request.
-async function open(browser, file, width = 1280) {
-    const context = await browser.newContext({ viewport: { width, height: 800 } });
-    const page = await context.newPage();
-    const html = fs.readFileSync(path.join(pagesDir, file));
-    const state = { errors: [], requests: [], dialogs: [] };
-    let served = false;
-    await page.route('**/*', async (route) => {
-        const req = route.request();
-        const url = req.url();
-        if (!served && url === PAGE) {
-            served = true;
-            return route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: html });
-        }
-        state.requests.push({ url, method: req.method(), body: req.postData() || '' });
-        if (req.resourceType() === 'image') return route.fulfill({ status: 404, body: '' });
-        return route.fulfill({ status: 200, contentType: 'text/html', body: '<html><body>altra pagina</body></html>' });
-    });
-    page.on('pageerror', (e) => state.errors.push(String(e)));
-    page.on('console', (m) => {
-        if (m.type() === 'error' && !/Failed to load resource/.test(m.text())) state.errors.push(m.text());
-    });
-    page.on('dialog', async (d) => {
-        state.dialogs.push(d.message());
-        await d.accept();
-    });
-    await page.goto(PAGE);
-    await page.waitForLoadState('load');
-    return { context, page, state };
-}
-
-// The navigations (documents) requested after the page loaded, images left out.
-function navigations(state) {
-    return state.requests.filter((r) => !/\.(jpg|png|ico)$/i.test(new URL(r.url).pathname));
-}
-
-async function waitForNavigation(state, count = 1) {
-    for (let i = 0; i < 50 && navigations(state).length < count; i++) await pause(50);
-    return navigations(state);
-}
+const open = (browser, file, width = 1280) =>
+    openPage(browser, file, 'Pagina.asp', { viewport: { width, height: 800 } });
 
 // The posted fields: every value of `name`, in order.
 function values(body, name) {
@@ -104,7 +54,7 @@ const checks = {
             await page.fill('#txtRighe', bad);
             await page.click('text=Righe da visualizzare');
             await pause(200);
-            expectEq(name, `alert for "${bad}"`, state.dialogs.join('|'), 'Inserire un numero di righe compreso tra 1 e 500.');
+            expectEq(name, `alert for "${bad}"`, dialogText(state), 'Inserire un numero di righe compreso tra 1 e 500.');
             expectEq(name, `focus after "${bad}"`, await page.evaluate(() => document.activeElement && document.activeElement.id), 'txtRighe');
             expectEq(name, `requests after "${bad}"`, navigations(state).length, 0);
             await context.close();
@@ -115,7 +65,7 @@ const checks = {
             await page.fill('#txtRighe', typed);
             await page.click('text=Righe da visualizzare');
             const nav = await waitForNavigation(state);
-            expectEq(name, `dialogs for "${typed}"`, state.dialogs.join('|'), '');
+            expectEq(name, `dialogs for "${typed}"`, dialogText(state), '');
             if (nav.length !== 1) { fail(name, `"${typed}" made ${nav.length} requests`); await context.close(); continue; }
             expectEq(name, 'method', nav[0].method, 'POST');
             expectEq(name, 'target', nav[0].url, PAGE);
@@ -144,7 +94,7 @@ const checks = {
         await page.fill('#txtRighe', '999');
         await page.press('#txtRighe', 'Enter');
         await pause(300);
-        expectEq(name, 'Enter with 999', state.dialogs.join('|'), 'Inserire un numero di righe compreso tra 1 e 500.');
+        expectEq(name, 'Enter with 999', dialogText(state), 'Inserire un numero di righe compreso tra 1 e 500.');
         expectEq(name, 'requests after Enter with 999', navigations(state).length, 0);
         await context.close();
         ({ context, page, state } = await open(browser, 'grid.html'));
@@ -152,7 +102,7 @@ const checks = {
         await page.press('#txtGridWidth', 'Enter');
         await pause(300);
         expectEq(name, 'requests after Enter in the width box', navigations(state).length, 0);
-        expectEq(name, 'dialogs after Enter in the width box', state.dialogs.join('|'), '');
+        expectEq(name, 'dialogs after Enter in the width box', dialogText(state), '');
         await context.close();
         ({ context, page, state } = await open(browser, 'edit.html'));
         await page.press('#c1', 'Enter');
@@ -169,7 +119,7 @@ const checks = {
         await page.fill('#txtGridWidth', '90');
         await page.click('button.grid-refresh');
         await pause(100);
-        expectEq(name, 'dialogs at 90 %', state.dialogs.join('|'), '');
+        expectEq(name, 'dialogs at 90 %', dialogText(state), '');
         const at90 = await page.evaluate(() => {
             const cs = getComputedStyle(document.body);
             const avail = document.body.clientWidth - parseFloat(cs.paddingLeft) - parseFloat(cs.paddingRight) - 40;
@@ -208,7 +158,7 @@ const checks = {
         await page.fill('#txtGridWidth', '50');
         await page.click('button.grid-refresh');
         await pause(100);
-        const m = /^La griglia non puo' essere ridotta al 50%: larghezza minima (\d+) px\.$/.exec(state.dialogs.join('|'));
+        const m = /^La griglia non puo' essere ridotta al 50%: larghezza minima (\d+) px\.$/.exec(dialogText(state));
         if (!m) fail(name, `alert at 50 %: ${JSON.stringify(state.dialogs)}`);
         else expectTrue(name, 'minimum width in the alert', Math.abs(Number(m[1]) - minimum) <= 2, `${m[1]} px, the columns need ${minimum} px`);
         const after = await page.evaluate(() => ({
@@ -241,7 +191,7 @@ const checks = {
             await page.fill('#txtGridWidth', bad);
             await page.click('button.grid-refresh');
             await pause(100);
-            expectEq(name, `alert for "${bad}"`, state.dialogs.join('|'), 'Inserire una percentuale compresa tra 10 e 100.');
+            expectEq(name, `alert for "${bad}"`, dialogText(state), 'Inserire una percentuale compresa tra 10 e 100.');
             expectEq(name, `focus after "${bad}"`, await page.evaluate(() => document.activeElement && document.activeElement.id), 'txtGridWidth');
             await context.close();
         }
@@ -250,7 +200,7 @@ const checks = {
         await page.$eval('#txtGridWidth', (x) => { x.value = '80,5'; });
         await page.click('button.grid-refresh');
         await pause(100);
-        expectEq(name, 'dialogs at 80,5', state.dialogs.join('|'), '');
+        expectEq(name, 'dialogs at 80,5', dialogText(state), '');
         expectEq(name, 'gridperc at 80,5', await page.$eval('#gridperc', (x) => x.value), '80.5');
         await context.close();
     },
@@ -261,7 +211,7 @@ const checks = {
         let { context, page, state } = await open(browser, 'grid50.html', 700);
         await pause(100);
         expectEq(name, 'script errors', state.errors.join(' | '), '');
-        expectEq(name, 'dialogs on load (narrow)', state.dialogs.join('|'), '');
+        expectEq(name, 'dialogs on load (narrow)', dialogText(state), '');
         expectEq(name, 'width box on load (narrow)', await page.$eval('#txtGridWidth', (x) => x.value), '100');
         expectEq(name, 'gridperc on load (narrow)', await page.$eval('#gridperc', (x) => x.value), '100');
         const narrow = await page.evaluate(() => ({
@@ -272,7 +222,7 @@ const checks = {
         await context.close();
         ({ context, page, state } = await open(browser, 'grid50.html', 1600));
         await pause(100);
-        expectEq(name, 'dialogs on load (wide)', state.dialogs.join('|'), '');
+        expectEq(name, 'dialogs on load (wide)', dialogText(state), '');
         const wide = await page.evaluate(() => {
             const cs = getComputedStyle(document.body);
             const avail = document.body.clientWidth - parseFloat(cs.paddingLeft) - parseFloat(cs.paddingRight) - 40;
@@ -379,20 +329,4 @@ const checks = {
     },
 };
 
-(async () => {
-    const browser = await chromium.launch({
-        executablePath: process.env.ZOLVENT_CHROMIUM || '/usr/bin/chromium',
-        args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-               '--disable-component-update', '--disable-sync'],
-    });
-    try {
-        for (const name of wanted) {
-            if (!checks[name]) { fail(name, 'unknown check'); continue; }
-            try { await checks[name](browser, name); } catch (e) { fail(name, String(e && e.stack || e)); }
-        }
-    } finally {
-        await browser.close();
-    }
-    for (const f of failures) console.log(f);
-    process.exit(failures.length ? 1 : 0);
-})();
+runChecks(checks);

@@ -4,6 +4,7 @@
 
 #include "single_fixture.h"
 
+#include "../support/process_run.h"
 #include "asp_runner.h"
 
 #include "core/text_file.h"
@@ -13,7 +14,6 @@
 
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 
 using namespace zolvent;
@@ -351,15 +351,19 @@ TEST_F(PageRuns, SaveOfTwoTablesIsOneTransaction) {
     EXPECT_EQ(editValue(r.text(), 1), u"07/03/2026"_qs);
     const QString tok = token(r.text());
     ASSERT_FALSE(tok.isEmpty());
+    // Saves the opened record with the three columns typed.
+    const auto save = [&](const QString& c0, const QString& c1, const QString& c2) {
+        return post({{u"qry"_qs, qs},
+                     {u"azione"_qs, u"salva"_qs},
+                     {u"chiavi"_qs, keys[0]},
+                     {u"token"_qs, tok},
+                     {u"c0"_qs, c0},
+                     {u"c1"_qs, c1},
+                     {u"c2"_qs, c2}});
+    };
 
     // Both tables change, in one save.
-    r = post({{u"qry"_qs, qs},
-              {u"azione"_qs, u"salva"_qs},
-              {u"chiavi"_qs, keys[0]},
-              {u"token"_qs, tok},
-              {u"c0"_qs, u"D'Amico Sàrl"_qs},
-              {u"c1"_qs, u"08/04/2026"_qs},
-              {u"c2"_qs, u"123,45"_qs}});
+    r = save(u"D'Amico Sàrl"_qs, u"08/04/2026"_qs, u"123,45"_qs);
     EXPECT_TRUE(r.text().contains(u"Modifiche salvate."_qs)) << r.text().toStdString();
     EXPECT_EQ(cell(u"Clienti"_qs, u"IdCliente"_qs, 2, u"Nome"_qs).toString(), u"D'Amico Sàrl"_qs);
     EXPECT_EQ(cell(u"Fatture"_qs, u"IdFattura"_qs, 102, u"Data"_qs).toDateTime().date(),
@@ -371,26 +375,14 @@ TEST_F(PageRuns, SaveOfTwoTablesIsOneTransaction) {
 
     // The second UPDATE fails (a required date left empty): the first table is unchanged too,
     // and the typed values stay in the form.
-    r = post({{u"qry"_qs, qs},
-              {u"azione"_qs, u"salva"_qs},
-              {u"chiavi"_qs, keys[0]},
-              {u"token"_qs, tok},
-              {u"c0"_qs, u"Mai salvato"_qs},
-              {u"c1"_qs, u""_qs},
-              {u"c2"_qs, u"1"_qs}});
+    r = save(u"Mai salvato"_qs, u""_qs, u"1"_qs);
     EXPECT_TRUE(r.text().contains(u"Errore in salvataggio: "_qs)) << r.text().toStdString();
     EXPECT_EQ(cell(u"Clienti"_qs, u"IdCliente"_qs, 2, u"Nome"_qs).toString(), u"D'Amico Sàrl"_qs);
     EXPECT_DOUBLE_EQ(cell(u"Fatture"_qs, u"IdFattura"_qs, 102, u"Importo"_qs).toDouble(), 123.45);
     EXPECT_EQ(editValue(r.text(), 0), u"Mai salvato"_qs);
 
     // An invalid date or number saves nothing and names the column.
-    r = post({{u"qry"_qs, qs},
-              {u"azione"_qs, u"salva"_qs},
-              {u"chiavi"_qs, keys[0]},
-              {u"token"_qs, tok},
-              {u"c0"_qs, u"Neanche questo"_qs},
-              {u"c1"_qs, u"31/02/2026"_qs},
-              {u"c2"_qs, u"1"_qs}});
+    r = save(u"Neanche questo"_qs, u"31/02/2026"_qs, u"1"_qs);
     EXPECT_TRUE(r.text().contains(u"Data non valida nel campo Data: 31/02/2026"_qs))
         << r.text().toStdString();
     r = post({{u"qry"_qs, qs},
@@ -495,13 +487,12 @@ TEST_F(PageRuns, ClientScriptsInHeadlessChromium) {
         const AspResponse r = post(form);
         ASSERT_TRUE(saveBody(pages.filePath(file), r)) << file.toStdString();
     }
-    QProcess node;
-    node.setProcessChannelMode(QProcess::MergedChannels);
-    node.start(u"node"_qs, {QStringLiteral(PAGE_BROWSER_SCRIPT), QStringLiteral(PAGE_PLAYWRIGHT),
-                            pages.path(), u"righe"_qs, u"invio"_qs, u"larghezza"_qs,
-                            u"caricamento"_qs, u"query"_qs, u"modifica"_qs});
-    ASSERT_TRUE(node.waitForFinished(300000)) << "node did not finish";
-    EXPECT_EQ(node.exitCode(), 0) << node.readAll().toStdString();
+    const zolvent::tests::ProcessRun node = zolvent::tests::runProcess(
+        u"node"_qs,
+        {QStringLiteral(PAGE_BROWSER_SCRIPT), QStringLiteral(PAGE_PLAYWRIGHT), pages.path(),
+         u"righe"_qs, u"invio"_qs, u"larghezza"_qs, u"caricamento"_qs, u"query"_qs, u"modifica"_qs},
+        {.timeoutMs = 300000, .mergeChannels = true});
+    EXPECT_EQ(node.exitCode, 0) << node.report();
 }
 
 TEST_F(PageRuns, CompilesUnderTheEngine) {

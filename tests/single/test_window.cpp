@@ -13,19 +13,8 @@
 
 using namespace zolvent;
 
-class SingleEntries : public AppFixture {
-protected:
-    std::unique_ptr<app::MainWindow> open(int id) {
-        const auto p = repo.progetto(id);
-        core::SettaVariabili(app->state.myStruct, p->ID, p->Nomeprogetto, p->Database,
-                             p->DirDBLocale, p->DirDestinazioneAsp, p->ServerMaphPath, p->Autore,
-                             p->GridNRow);
-        app->state.IdProgettoCorrente = id;
-        auto w = std::make_unique<app::MainWindow>(*app, repo, ui);
-        w->showSteps();
-        return w;
-    }
-};
+class SingleEntries : public AppFixture {};
+
 
 TEST_F(SingleEntries, SinglePageThenLocalHostThenMenuAndReport) {
     const int id = addProject(QStringLiteral("Vendite"));
@@ -37,7 +26,7 @@ TEST_F(SingleEntries, SinglePageThenLocalHostThenMenuAndReport) {
     t.NomeTabella = QStringLiteral("Clienti");
     t.Seleziona = true;
     repo.addTabella(t);
-    auto w = open(id);
+    auto w = openMainWindow(id);
     const QString dest = dir.path() + QStringLiteral("/wwwroot/Vendite");
     QDir().mkpath(dest);
     for (const char16_t* picture : core::kPictures)

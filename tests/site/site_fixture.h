@@ -137,6 +137,20 @@ inline QString dashRule() {
     return u'\'' + QString(79, u'-') + u' ';
 }
 
+// The header block at the head of a generated file: between two rules the program line of
+// Esempio.mdb with its author, the creation line, the file's name and its description.
+inline QStringList headerBlock(const QString& file, const QStringList& description,
+                               const QString& author = QStringLiteral("Mario Rossi"),
+                               const QString& created = QStringLiteral("' Data creazione: 07/11/2026 ")) {
+    QStringList out{eqRule(), QStringLiteral("' Programma creato con IA - Esempio.mdb - Autore:  ") + author,
+                    created, QStringLiteral("' File: ") + file + u' '};
+    for (qsizetype i = 0; i < description.size(); ++i)
+        out << (i == 0 ? QStringLiteral("' Descrizione: ") : QStringLiteral("'              ")) +
+                   description[i] + u' ';
+    out << eqRule();
+    return out;
+}
+
 // The lines of `lines` from the first equal to `from` up to and including the first equal
 // to `to` after it (empty when `from` is absent).
 inline QStringList section(const QStringList& lines, const QString& from, const QString& to) {

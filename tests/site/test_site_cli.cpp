@@ -1,9 +1,9 @@
 // The select and generate commands, run as the real executable on a seeded repository.
 
+#include "../support/process_run.h"
 #include "site_fixture.h"
 
 #include <QFileInfo>
-#include <QProcess>
 
 using namespace zolvent::site::testing;
 
@@ -17,17 +17,12 @@ protected:
     };
     Result zolvent(const QStringList& args) {
         repo.close(); // the command opens the repository itself
-        QProcess p;
-        p.start(QStringLiteral(ZOLVENT_BIN), QStringList{u"--home"_qs, home.path()} + args);
-        const bool finished = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit;
-        if (!finished) {
-            ADD_FAILURE() << "zolvent did not finish normally: " << args.join(u' ').toStdString();
-            p.kill();
-            p.waitForFinished();
-        }
+        const zolvent::tests::ProcessRun p = zolvent::tests::runProcess(
+            QStringLiteral(ZOLVENT_BIN), QStringList{u"--home"_qs, home.path()} + args);
+        if (!p.finished())
+            ADD_FAILURE() << p.report();
         repo.open(home.filePath(u"Database/Zolvent.MDB"_qs));
-        return {finished ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
-                QString::fromLocal8Bit(p.readAllStandardError())};
+        return {p.exitCode, p.text(), p.errText()};
     }
 };
 

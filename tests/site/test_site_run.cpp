@@ -1,6 +1,7 @@
 // The generation run over real folders: selection check, question, settings log, folder
 // tree, manual, pictures, writers and table pages, messages.
 
+#include "../support/process_run.h"
 #include "site_fixture.h"
 
 #include "generator/site/run.h"
@@ -12,7 +13,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QMap>
 
 #include <set>
@@ -124,10 +124,9 @@ TEST_F(SiteRun, WholeRunWritesTheTreeAndTablesInNameOrder) {
     EXPECT_FALSE(app->folder.exists(u"LOG/PaginaUnica.ini"));
 
     // web.config is well-formed XML for an independent parser and denies what must never be served.
-    QProcess xmllint;
-    xmllint.start(QStringLiteral(ZOLVENT_XMLLINT), {u"--noout"_qs, destFile(u"web.config"_qs)});
-    ASSERT_TRUE(xmllint.waitForFinished(30000));
-    EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
+    const zolvent::tests::ProcessRun xmllint = zolvent::tests::runProcess(
+        QStringLiteral(ZOLVENT_XMLLINT), {u"--noout"_qs, destFile(u"web.config"_qs)});
+    EXPECT_EQ(xmllint.exitCode, 0) << xmllint.report();
     const QByteArray webConfig = read(destFile(u"web.config"_qs));
     for (const char* denied :
          {"<add segment=\"Include\" />", "<add segment=\"Log\" />", "<add segment=\"App_Data\" />",

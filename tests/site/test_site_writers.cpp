@@ -46,12 +46,9 @@ TEST_F(SiteWriters, HomePagesAreTheElevenLinesBothTimes) {
 
 TEST_F(SiteWriters, TablePageAndItsConfigurationPage) {
     const Site s = site();
-    const QStringList header = {eqRule(), u"' Programma creato con IA - Esempio.mdb - Autore:  Mario Rossi"_qs,
-                                u"' Data creazione: 07/11/2026 "_qs};
     QStringList page = {u"<%@ Language=\"VBScript\" CodePage=65001 %> "_qs, u"<% "_qs};
-    page << header << u"' File: Clienti.asp "_qs
-         << u"' Descrizione: Gestione completa (CRUD + navigazione + ricerca + griglia) tabella CLIENTI. "_qs
-         << eqRule() << u"%> "_qs << u"<!--#include file=\"include/Config.inc\"--> "_qs
+    page << headerBlock(u"Clienti.asp"_qs, {u"Gestione completa (CRUD + navigazione + ricerca + griglia) tabella CLIENTI."_qs})
+         << u"%> "_qs << u"<!--#include file=\"include/Config.inc\"--> "_qs
          << u"<!--#include file=\"include/Common.inc\"--> "_qs << u"<% "_qs
          << u"' Testo della pagina, valori scritti e campi ricevuti: tutti in UTF-8"_qs << u"Response.CodePage = 65001 "_qs
          << u"Response.CharSet = \"utf-8\" "_qs << u"Call CheckLogin() "_qs
@@ -76,17 +73,15 @@ TEST_F(SiteWriters, TablePageNamesKeepTheirBlanksAndQuotesAreEscaped) {
 
 TEST_F(SiteWriters, ConfigHeaderCarriesTodayAndCommonHeaderTheFixedDate) {
     const QStringList c = config();
-    EXPECT_EQ(c.mid(0, 8), (QStringList{u"<% "_qs, eqRule(),
-                                        u"' Programma creato con IA - Esempio.mdb - Autore:  Mario Rossi"_qs,
-                                        u"' Data creazione:  05/03/2026"_qs, u"' File: Config.inc "_qs,
-                                        u"' Descrizione: Configurazione centralizzata di tabelle, campi e Primary Key. "_qs,
-                                        u"'              Tutte le pagine utilizzano SOLO questi array, mai nomi hard-coded. "_qs,
-                                        eqRule()}));
+    EXPECT_EQ(c.mid(0, 8), QStringList{u"<% "_qs} +
+                               headerBlock(u"Config.inc"_qs,
+                                           {u"Configurazione centralizzata di tabelle, campi e Primary Key."_qs,
+                                            u"Tutte le pagine utilizzano SOLO questi array, mai nomi hard-coded."_qs},
+                                           u"Mario Rossi"_qs, u"' Data creazione:  05/03/2026"_qs));
     EXPECT_EQ(text(u"Include/Common.inc"_qs).mid(0, 8),
-              (QStringList{u"<% "_qs, eqRule(), u"' Programma creato con IA - Esempio.mdb - Autore:  Mario Rossi"_qs,
-                           u"' Data creazione: 07/11/2026 "_qs, u"' File: Common.inc "_qs,
-                           u"' Descrizione: Funzioni comuni: connessione DB, cifratura, gestione sessioni, "_qs,
-                           u"'              salvataggio/caricamento campi selezionati, utilità varie. "_qs, eqRule()}));
+              QStringList{u"<% "_qs} +
+                  headerBlock(u"Common.inc"_qs, {u"Funzioni comuni: connessione DB, cifratura, gestione sessioni,"_qs,
+                                                 u"salvataggio/caricamento campi selezionati, utilità varie."_qs}));
 }
 
 TEST_F(SiteWriters, ConfigDatabaseLocationHasExactlyOneVariant) {

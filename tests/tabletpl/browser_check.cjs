@@ -8,59 +8,11 @@
 // The pages are served as http://sito.test/<Page>.asp; every other request is recorded and
 // answered with an empty page. Prints one line per failure; exit code 1 when any failed.
 'use strict';
-const path = require('path');
-const fs = require('fs');
+const { BASE, fail, expectEq, navigations, waitForNavigation, openPage, runChecks } =
+    require('../support/browser_checks.cjs');
 
-const [playwrightDir, pagesDir, ...wanted] = process.argv.slice(2);
-const { chromium } = require(playwrightDir);
-
-const BASE = 'http://sito.test/';
-const failures = [];
-function fail(check, text) { failures.push(`${check}: ${text}`); }
-function expectEq(check, what, actual, expected) {
-    if (actual !== expected) fail(check, `${what}: got ${JSON.stringify(actual)}, expected ${JSON.stringify(expected)}`);
-}
-
-// Opens `file` as `pageName`, recording script errors and every other request.
-async function open(browser, file, pageName) {
-    const context = await browser.newContext();
-    const page = await context.newPage();
-    const html = fs.readFileSync(path.join(pagesDir, file));
-    const state = { errors: [], requests: [], dialogs: [] };
-    let served = false;
-    await page.route('**/*', async (route) => {
-        const req = route.request();
-        const url = req.url();
-        if (!served && url === BASE + pageName) {
-            served = true;
-            return route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: html });
-        }
-        state.requests.push({ url, method: req.method(), body: req.postData() || '' });
-        if (req.resourceType() === 'image') return route.fulfill({ status: 404, body: '' });
-        return route.fulfill({ status: 200, contentType: 'text/html', body: '<html><body>altra pagina</body></html>' });
-    });
-    page.on('pageerror', (e) => state.errors.push(String(e)));
-    page.on('console', (m) => {
-        if (m.type() === 'error' && !/Failed to load resource/.test(m.text())) state.errors.push(m.text());
-    });
-    page.on('dialog', async (d) => {
-        state.dialogs.push({ type: d.type(), message: d.message() });
-        await d.accept();
-    });
-    await page.goto(BASE + pageName);
-    await page.waitForLoadState('load');
-    return { context, page, state };
-}
-
-// The navigations (documents) requested after the page loaded, images left out.
-function navigations(state) {
-    return state.requests.filter((r) => !/\.(jpg|png|ico)$/i.test(new URL(r.url).pathname));
-}
-
-async function waitForNavigation(state, count = 1) {
-    for (let i = 0; i < 50 && navigations(state).length < count; i++) await new Promise((r) => setTimeout(r, 50));
-    return navigations(state);
-}
+// Opens `file` as `pageName`, recording script errors, dialogs and every other request.
+const open = (browser, file, pageName) => openPage(browser, file, pageName);
 
 function formFields(body) {
     const out = [];
@@ -244,20 +196,4 @@ const checks = {
     },
 };
 
-(async () => {
-    const browser = await chromium.launch({
-        executablePath: process.env.TABLETPL_CHROMIUM || '/usr/bin/chromium',
-        args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-               '--disable-component-update', '--disable-sync'],
-    });
-    try {
-        for (const name of wanted) {
-            if (!checks[name]) { fail(name, 'unknown check'); continue; }
-            try { await checks[name](browser, name); } catch (e) { fail(name, String(e && e.stack || e)); }
-        }
-    } finally {
-        await browser.close();
-    }
-    for (const f of failures) console.log(f);
-    process.exit(failures.length ? 1 : 0);
-})();
+runChecks(checks);

@@ -2,11 +2,11 @@
 // VBScript runner over stand-in tables: what a visitor sees and what the tables and the
 // session hold afterwards.
 
+#include "../support/process_run.h"
 #include "asp_runner.h"
 #include "site_builder.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -23,6 +23,8 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 using namespace zolvent;
 using namespace zolvent::asptest;
+using zolvent::tests::ProcessRun;
+using zolvent::tests::runProcess;
 
 namespace {
 
@@ -690,16 +692,11 @@ TEST(TemplatesSite, EveryPageCompilesAndEveryScriptParses) {
 namespace {
 
 // Runs browser_check.cjs over pages saved in `dir`; the output lists the failures.
-std::pair<int, QString> runBrowserChecks(const QString& dir, const QStringList& checks, const QString& key) {
-    QProcess node;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+ProcessRun runBrowserChecks(const QString& dir, const QStringList& checks, const QString& key) {
+    QProcessEnvironment env;
     env.insert(u"TABLETPL_KEY"_qs, key);
-    node.setProcessEnvironment(env);
-    node.setProcessChannelMode(QProcess::MergedChannels);
-    node.start(u"node"_qs, QStringList{QStringLiteral(TABLETPL_BROWSER_SCRIPT), QStringLiteral(TABLETPL_PLAYWRIGHT), dir} + checks);
-    if (!node.waitForFinished(300000))
-        return {-1, u"node did not finish: "_qs + QString::fromUtf8(node.readAll())};
-    return {node.exitCode(), QString::fromUtf8(node.readAll())};
+    return runProcess(u"node"_qs, QStringList{QStringLiteral(TABLETPL_BROWSER_SCRIPT), QStringLiteral(TABLETPL_PLAYWRIGHT), dir} + checks,
+                      {.timeoutMs = 300000, .mergeChannels = true, .extraEnvironment = env});
 }
 
 bool saveBody(const QString& path, const AspResponse& r) {
@@ -742,8 +739,8 @@ TEST_F(TableTemplatePage, ClientScriptsInHeadlessChromium) {
     } else {
         ADD_FAILURE() << "the table page did not render its records; only the configuration page is checked";
     }
-    const auto [code, output] = runBrowserChecks(pages.path(), checks, key);
-    EXPECT_EQ(code, 0) << output.toStdString();
+    const ProcessRun node = runBrowserChecks(pages.path(), checks, key);
+    EXPECT_EQ(node.exitCode, 0) << node.report();
 }
 
 TEST_F(TableTemplatePage, AFailedSaveIsReportedAndKeepsWhatWasTyped) {
@@ -1006,13 +1003,9 @@ namespace {
 QString northwindFile() { return QStringLiteral(ZOLVENT_FIXTURES_DIR) + u"/northwind.mdb"_qs; }
 
 QString runZolvent(const QStringList& args) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(ZOLVENT_EXE), args);
-    p.waitForFinished(300000);
-    const QString out = QString::fromLocal8Bit(p.readAll());
-    EXPECT_EQ(p.exitCode(), 0) << "zolvent " << args.join(u' ').toStdString() << "\n" << out.toStdString();
-    return out;
+    const ProcessRun r = runProcess(QStringLiteral(ZOLVENT_EXE), args, {.timeoutMs = 300000, .mergeChannels = true});
+    EXPECT_EQ(r.exitCode, 0) << r.report();
+    return r.text();
 }
 
 // Generated once; empty when the fixture is missing.

@@ -5,6 +5,8 @@
 #include "generator/site/table_template.h"
 #include "site_builder.h"
 
+#include "../site/site_fixture.h"
+
 #include <QFile>
 
 #include <QTemporaryDir>
@@ -12,8 +14,12 @@
 #include <gtest/gtest.h>
 
 using namespace zolvent;
+using zolvent::site::testing::headerBlock;
 
 namespace {
+
+const QString kNeedsNomeTabella =
+    QStringLiteral("Richiede che la variabile nomeTabella sia impostata prima dell'include.");
 
 gen::Site sampleState() {
     gen::Site s;
@@ -40,16 +46,11 @@ QString joined(const QStringList& lines) { return lines.join(u'\n'); }
 
 TEST(TableTemplateText, StartsWithTheHeaderBlockAndCarriesTheRunValues) {
     const QStringList lines = tableTemplateLines(sampleState(), QDate(2026, 12, 13));
-    const QString rule = u"'"_qs + QString(79, u'=') + u" "_qs;
-    ASSERT_GE(lines.size(), 9);
-    EXPECT_EQ(lines[0], u"<% "_qs);
-    EXPECT_EQ(lines[1], rule);
-    EXPECT_EQ(lines[2], u"' Programma creato con IA - Esempio.mdb - Autore:  Mario <Rossi>"_qs);
-    EXPECT_EQ(lines[3], u"' Data creazione: 07/11/2026 "_qs);
-    EXPECT_EQ(lines[4], u"' File: Table_Template.inc "_qs);
-    EXPECT_EQ(lines[5], u"' Descrizione: Template comune per le pagine di gestione tabella (XXX.asp). "_qs);
-    EXPECT_EQ(lines[6], u"'              Richiede che la variabile nomeTabella sia impostata prima dell'include. "_qs);
-    EXPECT_EQ(lines[7], rule);
+    EXPECT_EQ(lines.mid(0, 8),
+              QStringList{u"<% "_qs} + headerBlock(u"Table_Template.inc"_qs,
+                                                  {u"Template comune per le pagine di gestione tabella (XXX.asp)."_qs,
+                                                   kNeedsNomeTabella},
+                                                  u"Mario <Rossi>"_qs));
     EXPECT_TRUE(lines.contains(u"pageSize = 37"_qs));
     EXPECT_TRUE(lines.contains(u"<div class=\"footer\">Procedura creata il 13/12/2026&copy; by Mario &lt;Rossi&gt;</div>"_qs));
 }
@@ -161,15 +162,12 @@ TEST(TableTemplateText, NoRequestValueIsPastedIntoSql) {
 
 TEST(CnfTemplateText, HeaderAndNamesThePageRelyOn) {
     const QStringList lines = cnfTemplateLines(sampleState());
-    const QString rule = u"'"_qs + QString(79, u'=') + u" "_qs;
-    ASSERT_GE(lines.size(), 9);
-    EXPECT_EQ(lines[0], u"<% "_qs);
-    EXPECT_EQ(lines[1], rule);
-    EXPECT_EQ(lines[3], u"' Data creazione: 07/11/2026 "_qs);
-    EXPECT_EQ(lines[4], u"' File: CNF_Template.inc "_qs);
-    EXPECT_EQ(lines[5], u"' Descrizione: Template comune per le pagine di configurazione campi (XXXCNF.asp). "_qs);
-    EXPECT_EQ(lines[6], u"'              Richiede che la variabile nomeTabella sia impostata prima dell'include. "_qs);
-    EXPECT_EQ(lines[7], rule);
+    EXPECT_EQ(lines.mid(0, 8),
+              QStringList{u"<% "_qs} +
+                  headerBlock(u"CNF_Template.inc"_qs,
+                              {u"Template comune per le pagine di configurazione campi (XXXCNF.asp)."_qs,
+                               kNeedsNomeTabella},
+                              u"Mario <Rossi>"_qs));
     const QString t = joined(lines);
     const QStringList expected = {
         u"\"Tabella non configurata: \""_qs, u"Request.Form(\"azioneCNF\")"_qs, u"azioneCNF = \"salva\""_qs,

@@ -1,11 +1,11 @@
 // Every fixture database, taken through the whole job by the real executable (init, project,
 // import, select, generate), gives a site whose every page compiles under the engine and
 // whose scripts pass node --check.
+#include "../support/process_run.h"
 #include "asp_runner.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,19 +17,11 @@ namespace {
 // Runs zolvent with the given arguments; returns stdout+stderr, fails the test on an exit code
 // other than the expected one.
 QString runZolvent(const QStringList& args, int expectedExit = 0) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(ZOLVENT_EXE), args);
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        ADD_FAILURE() << "zolvent did not finish: " << args.join(u' ').toStdString();
-        return QString::fromLocal8Bit(p.readAll());
-    }
-    const QString out = QString::fromLocal8Bit(p.readAll());
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), expectedExit) << "zolvent " << args.join(u' ').toStdString() << "\n" << out.toStdString();
-    return out;
+    const zolvent::tests::ProcessRun r = zolvent::tests::runProcess(
+        QStringLiteral(ZOLVENT_EXE), args, {.timeoutMs = 120000, .mergeChannels = true});
+    EXPECT_TRUE(r.finished()) << r.report();
+    EXPECT_EQ(r.exitCode, expectedExit) << r.report();
+    return r.text();
 }
 
 } // namespace

@@ -4,9 +4,9 @@ include_guard(GLOBAL)
 # include this file, before or after tests/vbscript is added:
 #   include(${CMAKE_SOURCE_DIR}/tests/vbscript/zolvent_vbscript.cmake)
 #
-# zolvent_add_vbscript_test(<name> <sources>...)
+# zolvent_add_vbscript_test(<name> <sources>... [LABELS <label>...])
 #   Builds a GoogleTest executable linked with zolvent_asp_runner (asp_runner.h), registers its
-#   cases with the ctest LABEL "vbscript" and passes ZOLVENT_FIXTURES_DIR. A case that cannot
+#   cases with the ctest LABEL "vbscript" (and the LABELS given) and passes ZOLVENT_FIXTURES_DIR. A case that cannot
 #   find Wine fails with the package to install; GTEST_SKIP() cases show as skipped.
 
 set(ZOLVENT_VBS_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -68,11 +68,15 @@ target_compile_definitions(zolvent_asp_runner PRIVATE
   ZOLVENT_VBS_WINEPREFIX="${CMAKE_BINARY_DIR}/wineprefix-vbscript")
 
 function(zolvent_add_vbscript_test name)
-  add_executable(${name} ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "LABELS")
+  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE zolvent_asp_runner GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ZOLVENT_FIXTURES_DIR="${ZOLVENT_FIXTURES_DIR}")
   gtest_discover_tests(${name}
     PROPERTIES LABELS vbscript TIMEOUT 600 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
     DISCOVERY_TIMEOUT 60)
+  if(ARG_LABELS)
+    zolvent_test_labels(${name} vbscript ${ARG_LABELS})
+  endif()
 endfunction()
 

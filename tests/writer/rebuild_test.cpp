@@ -1,5 +1,6 @@
 // The database rebuild: a project's selected tables and queries become an empty Access file.
 
+#include "../support/process_run.h"
 #include "access/reader.h"
 #include "libmdb_read.h"
 #include "schema/rebuild.h"
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -221,24 +221,10 @@ TEST_F(RebuildTest, KeyFieldsOfTheCatalogueBecomeThePrimaryKey) {
 
 // ---- A rebuild from the command line on Access fixtures, read back by four readers.
 
-struct ProgramRun {
-    int exitCode = -1;
-    QByteArray out, err;
-};
+using zolvent::tests::ProcessRun;
 
-ProgramRun runProgram(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    ProgramRun r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+ProcessRun runProgram(const QString& program, const QStringList& args) {
+    return zolvent::tests::runProcess(program, args, {.timeoutMs = 120000});
 }
 
 // Per user table: the AutoNumber fields, and every index as "P|U|name|field+field" (P, U: 1 or 0).
@@ -251,38 +237,35 @@ QString indexFact(const access::Index& i) {
         .arg(i.name, i.fields.join(u'+'));
 }
 
+// The facts of one table as a reader gives it (ours and libmdb's have the same members).
+template <class Table> void addKeyFacts(KeyFacts& out, const Table& t) {
+    auto& [autos, indexes] = out[t.name];
+    for (const access::Field& f : t.fields)
+        if (f.autoNumber)
+            autos << f.name;
+    for (const access::Index& i : t.indexes)
+        indexes.insert(indexFact(i));
+}
+
 KeyFacts factsOfOurReader(const access::Catalogue& c) {
     KeyFacts out;
-    for (const access::Table& t : c.tables) {
-        if (t.isSystem() || t.isLinked())
-            continue;
-        auto& [autos, indexes] = out[t.name];
-        for (const access::Field& f : t.fields)
-            if (f.autoNumber)
-                autos << f.name;
-        for (const access::Index& i : t.indexes)
-            indexes.insert(indexFact(i));
-    }
+    for (const access::Table& t : c.tables)
+        if (!t.isSystem() && !t.isLinked())
+            addKeyFacts(out, t);
     return out;
 }
 
 KeyFacts factsOfLibmdb(const QString& file) {
     KeyFacts out;
-    for (const auto& t : readWithLibmdb(file, false).tables) {
-        auto& [autos, indexes] = out[t.name];
-        for (const access::Field& f : t.fields)
-            if (f.autoNumber)
-                autos << f.name;
-        for (const access::Index& i : t.indexes)
-            indexes.insert(indexFact(i));
-    }
+    for (const auto& t : readWithLibmdb(file, false).tables)
+        addKeyFacts(out, t);
     return out;
 }
 
 // mdb-schema's PostgreSQL form: its index, primary key and SERIAL (AutoNumber) lines.
 QStringList keyLinesOfMdbSchema(const QString& file) {
-    const ProgramRun r = runProgram("mdb-schema", {file, "postgres"});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const ProcessRun r = runProgram("mdb-schema", {file, "postgres"});
+    EXPECT_EQ(r.exitCode, 0) << r.report();
     QStringList lines;
     static const QRegularExpression keyLine("INDEX|PRIMARY KEY|SERIAL");
     for (const QString& l : QString::fromUtf8(r.out).split(u'\n'))
@@ -294,8 +277,8 @@ QStringList keyLinesOfMdbSchema(const QString& file) {
 
 // mdb-reader's AutoNumber columns per table, as "table.column".
 QStringList autoNumbersOfMdbReader(const QString& file) {
-    const ProgramRun r = runProgram("node", {ZOLVENT_MDB_DUMP, file});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const ProcessRun r = runProgram("node", {ZOLVENT_MDB_DUMP, file});
+    EXPECT_EQ(r.exitCode, 0) << r.report();
     QStringList out;
     for (const QJsonValue& t : QJsonDocument::fromJson(r.out).object()["tables"].toArray())
         for (const QJsonValue& c : t.toObject()["columns"].toArray())
@@ -317,9 +300,8 @@ TEST(RebuildFromSource, KeysIndexesAutoNumbersAndRelationshipsOfTheSourceDatabas
         const QString source = fixtures.filePath(name);
         QTemporaryDir home;
         auto z = [&](const QStringList& args) {
-            const ProgramRun r = runProgram(ZOLVENT_CLI, QStringList{"--home", home.path()} + args);
-            EXPECT_EQ(r.exitCode, 0) << args.join(' ').toStdString() << "\n"
-                                     << r.out.toStdString() << r.err.toStdString();
+            const ProcessRun r = runProgram(ZOLVENT_CLI, QStringList{"--home", home.path()} + args);
+            EXPECT_EQ(r.exitCode, 0) << r.report();
         };
         z({"init"});
         z({"project", "add", "--name", "Prova", "--source", source, "--dest",

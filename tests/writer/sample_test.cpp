@@ -1,6 +1,7 @@
 // The bundled sample: built by zolvent-mksample from resources/sample, it reads back with every
 // table, key, row and query of its description.
 
+#include "../support/process_run.h"
 #include "access/jet4_queries.h"
 #include "libmdb_read.h"
 #include "sample.h"
@@ -11,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -19,16 +19,11 @@ using namespace zolvent;
 
 namespace {
 
-QByteArray runTool(const QStringList& args, int* exitCode) {
-    QProcess p;
-    p.start(ZOLVENT_MKSAMPLE, args);
-    const bool finished = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit;
-    if (!finished) {
-        p.kill();
-        p.waitForFinished();
-    }
-    *exitCode = finished ? p.exitCode() : -1;
-    return p.readAllStandardError();
+using zolvent::tests::ProcessRun;
+using zolvent::tests::runProcess;
+
+ProcessRun runTool(const QStringList& args) {
+    return runProcess(ZOLVENT_MKSAMPLE, args);
 }
 
 TEST(Sample, BuildsAndReadsBackAsDescribed) {
@@ -36,9 +31,8 @@ TEST(Sample, BuildsAndReadsBackAsDescribed) {
     EXPECT_EQ(s.database, "Esempio.mdb");
     QTemporaryDir dir;
     const QString file = dir.filePath("Esempio.mdb");
-    int code = -1;
-    const QByteArray err = runTool({ZOLVENT_SAMPLE_DIR, file}, &code);
-    ASSERT_EQ(code, 0) << err.toStdString();
+    const ProcessRun made = runTool({ZOLVENT_SAMPLE_DIR, file});
+    ASSERT_EQ(made.exitCode, 0) << made.report();
 
     const auto db = access::testing::readWithLibmdb(file);
     ASSERT_EQ(db.tables.size(), s.catalogue.tables.size());
@@ -60,17 +54,16 @@ TEST(Sample, BuildsAndReadsBackAsDescribed) {
 
     // Same bytes on every build.
     const QString again = dir.filePath("Ancora.mdb");
-    ASSERT_EQ((runTool({ZOLVENT_SAMPLE_DIR, again}, &code), code), 0);
+    const ProcessRun remade = runTool({ZOLVENT_SAMPLE_DIR, again});
+    ASSERT_EQ(remade.exitCode, 0) << remade.report();
     QFile a(file), b(again);
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     EXPECT_EQ(a.readAll(), b.readAll());
 
     if (!QStandardPaths::findExecutable("node").isEmpty()) {
-        QProcess p;
-        p.start("node", {ZOLVENT_MDB_DUMP, file});
-        ASSERT_TRUE(p.waitForFinished(60000)) << "node did not finish";
-        ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
-        const QJsonArray tables = QJsonDocument::fromJson(p.readAllStandardOutput()).object()["tables"].toArray();
+        const ProcessRun p = runProcess("node", {ZOLVENT_MDB_DUMP, file});
+        ASSERT_TRUE(p.finished()) << p.report();
+        const QJsonArray tables = QJsonDocument::fromJson(p.out).object()["tables"].toArray();
         ASSERT_EQ(tables.size(), static_cast<int>(s.catalogue.tables.size()));
         for (int i = 0; i < tables.size(); ++i)
             EXPECT_EQ(tables[i].toObject()["rows"].toArray().size(), static_cast<int>(s.rows[static_cast<std::size_t>(i)].rows.size()));

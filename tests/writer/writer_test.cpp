@@ -5,6 +5,7 @@
 #include "access/jet4_values.h"
 #include "access/reader.h"
 #include "access/writer.h"
+#include "../support/process_run.h"
 #include "libmdb_read.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -29,27 +29,8 @@ using zolvent::access::testing::readWithLibmdb;
 
 namespace {
 
-struct ProcessResult {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ProcessResult run(const QString& program, const QStringList& args, int timeoutMs = 60000) {
-    QProcess p;
-    p.start(program, args);
-    ProcessResult r;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = "timed out";
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
+using zolvent::tests::ProcessRun;
+using zolvent::tests::runProcess;
 
 bool haveMdbReader() {
     return !QStandardPaths::findExecutable("node").isEmpty() &&
@@ -58,8 +39,8 @@ bool haveMdbReader() {
 
 // The user tables of a file as mdb-reader sees them.
 QJsonArray readWithMdbReader(const QString& path) {
-    const ProcessResult r = run("node", {ZOLVENT_MDB_DUMP, path});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const ProcessRun r = runProcess("node", {ZOLVENT_MDB_DUMP, path});
+    EXPECT_EQ(r.exitCode, 0) << r.report();
     return QJsonDocument::fromJson(r.out).object().value("tables").toArray();
 }
 
@@ -154,15 +135,15 @@ TEST_F(WriterTest, AllTypesReadBackThroughLibmdbAndMdbtoolsCommands) {
         EXPECT_EQ(got[10], src[10].isNull() ? "<null>" : QString::fromLatin1(src[10].toByteArray().toHex())) << r;
     }
 
-    const ProcessResult tables = run("mdb-tables", {"-1", file});
-    EXPECT_EQ(tables.exitCode, 0);
+    const ProcessRun tables = runProcess("mdb-tables", {"-1", file});
+    EXPECT_EQ(tables.exitCode, 0) << tables.report();
     EXPECT_EQ(tables.out.trimmed(), "Tutti i tipi");
-    const ProcessResult schema = run("mdb-schema", {file});
-    EXPECT_EQ(schema.exitCode, 0);
+    const ProcessRun schema = runProcess("mdb-schema", {file});
+    EXPECT_EQ(schema.exitCode, 0) << schema.report();
     EXPECT_TRUE(schema.out.contains("[Testo]\t\t\tText (80)")) << schema.out.toStdString();
     EXPECT_TRUE(schema.out.contains("[Decimale]\t\t\tNumeric (18, 0)"));
-    const ProcessResult csv = run("mdb-export", {file, "Tutti i tipi"});
-    EXPECT_EQ(csv.exitCode, 0);
+    const ProcessRun csv = runProcess("mdb-export", {file, "Tutti i tipi"});
+    EXPECT_EQ(csv.exitCode, 0) << csv.report();
     EXPECT_EQ(csv.out.count('\n'), 61);
 }
 
@@ -518,8 +499,8 @@ TEST_F(QueryStorageTest, SelectFamilyTextsComeBackFromTheirRows) {
         EXPECT_EQ(storedSql(file, static_cast<int>(i)).toStdString(), cases[i].sql.toStdString()) << i;
     const auto db = readWithLibmdb(file, false);
     EXPECT_EQ(db.queries.size(), static_cast<int>(cases.size()));
-    const ProcessResult q = run("mdb-queries", {"-1", file});
-    EXPECT_EQ(q.exitCode, 0);
+    const ProcessRun q = runProcess("mdb-queries", {"-1", file});
+    EXPECT_EQ(q.exitCode, 0) << q.report();
     EXPECT_TRUE(q.out.contains("Query 11")) << q.out.toStdString();
 }
 
@@ -789,8 +770,8 @@ TEST_F(WriterTest, DatesFromYear100To9999WithTimesReadBackEverywhere) {
     const auto db = readWithLibmdb(file);
     ASSERT_EQ(db.tables.size(), 1u);
     ASSERT_EQ(db.tables[0].rows.size(), cases.size());
-    const ProcessResult csv = run("mdb-export", {"-T", "%Y-%m-%d %H:%M:%S", file, "Date"});
-    ASSERT_EQ(csv.exitCode, 0);
+    const ProcessRun csv = runProcess("mdb-export", {"-T", "%Y-%m-%d %H:%M:%S", file, "Date"});
+    ASSERT_EQ(csv.exitCode, 0) << csv.report();
     const QStringList csvLines = QString::fromUtf8(csv.out).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(csvLines.size(), static_cast<qsizetype>(cases.size()) + 1);
     const RowPage ours = readRows(file, "Date", 0, 100);

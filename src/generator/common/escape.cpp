@@ -1,5 +1,8 @@
 #include "escape.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace zolvent::gen {
 
 QString vbString(const QString& s) {
@@ -36,83 +39,49 @@ QString vbComment(const QString& s) {
 }
 
 namespace {
-// & < > always; the quotes too inside attribute values.
-QString htmlEscape(const QString& s, bool quotes) {
+
+struct Replacement {
+    char16_t from;
+    const char16_t* to;
+};
+
+// `s` with every character that has a row in `table` replaced by the row's text.
+template <std::size_t N> QString replaceEach(const QString& s, const Replacement (&table)[N]) {
     QString out;
     out.reserve(s.size());
     for (QChar c : s) {
-        switch (c.unicode()) {
-        case u'&':
-            out += QStringLiteral("&amp;");
-            break;
-        case u'<':
-            out += QStringLiteral("&lt;");
-            break;
-        case u'>':
-            out += QStringLiteral("&gt;");
-            break;
-        case u'"':
-            out += quotes ? QStringLiteral("&quot;") : QStringLiteral("\"");
-            break;
-        case u'\'':
-            out += quotes ? QStringLiteral("&#39;") : QStringLiteral("'");
-            break;
-        default:
+        const auto row = std::find_if(std::begin(table), std::end(table),
+                                      [c](const Replacement& r) { return r.from == c.unicode(); });
+        if (row == std::end(table))
             out += c;
-        }
+        else
+            out += QStringView(row->to);
     }
     return out;
 }
+
+constexpr Replacement kHtmlText[] = {{u'&', u"&amp;"}, {u'<', u"&lt;"}, {u'>', u"&gt;"}};
+
+constexpr Replacement kHtmlAttr[] = {
+    {u'&', u"&amp;"}, {u'<', u"&lt;"}, {u'>', u"&gt;"}, {u'"', u"&quot;"}, {u'\'', u"&#39;"}};
+
+constexpr Replacement kJsString[] = {
+    {u'\\', u"\\\\"},        {u'\'', u"\\'"},        {u'"', u"\\\""},  {u'\n', u"\\n"},
+    {u'\r', u"\\r"},         {u'<', u"\\x3C"},       {u'>', u"\\x3E"}, {u'&', u"\\x26"},
+    {u'\u2028', u"\\u2028"}, {u'\u2029', u"\\u2029"}};
+
 } // namespace
 
 QString htmlText(const QString& s) {
-    return htmlEscape(s, false);
+    return replaceEach(s, kHtmlText);
 }
 
 QString htmlAttr(const QString& s) {
-    return htmlEscape(s, true);
+    return replaceEach(s, kHtmlAttr);
 }
 
 QString jsString(const QString& s) {
-    QString out;
-    out.reserve(s.size());
-    for (QChar c : s) {
-        switch (c.unicode()) {
-        case u'\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case u'\'':
-            out += QStringLiteral("\\'");
-            break;
-        case u'"':
-            out += QStringLiteral("\\\"");
-            break;
-        case u'\n':
-            out += QStringLiteral("\\n");
-            break;
-        case u'\r':
-            out += QStringLiteral("\\r");
-            break;
-        case u'<':
-            out += QStringLiteral("\\x3C");
-            break;
-        case u'>':
-            out += QStringLiteral("\\x3E");
-            break;
-        case u'&':
-            out += QStringLiteral("\\x26");
-            break;
-        case 0x2028:
-            out += QStringLiteral("\\u2028");
-            break;
-        case 0x2029:
-            out += QStringLiteral("\\u2029");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return replaceEach(s, kJsString);
 }
 
 QString sqlIdent(const QString& s) {

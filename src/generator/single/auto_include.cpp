@@ -59,6 +59,18 @@ QString percorsoLocale(const core::MyStruct& p) {
 
 } // namespace
 
+QStringList queryListHead(const QString& count) {
+    return {
+        kRule,
+        QStringLiteral("' 3) LE ") + count + QStringLiteral(" QUERY (indici da 1 a NUM_QUERY)"),
+        QStringLiteral("'    qCampi  = campi della SELECT come \"Tabella.Campo\" separati da ;"),
+        QStringLiteral("'    qFrom   = clausola FROM (tabella singola o JOIN)"),
+        QStringLiteral("'    qOrder  = campo di ordinamento"),
+        QStringLiteral("'    qFiltro = campo (\"Tabella.Campo\") che alimenta la lista di ricerca"),
+        kRule,
+        QStringLiteral("Const NUM_QUERY = ") + count};
+}
+
 QString voceCampo(const access::Field& f) {
     return f.name + u'|' + TipoBreve(f.type) + u'|' + QString::number(f.size);
 }
@@ -202,15 +214,7 @@ bool ScriviCampi(const SingleSnapshot& s, QStringList& out, std::vector<Problema
     if (n == 0)
         return true;
     const QString num = QString::number(n);
-    out << kRule;
-    out << QStringLiteral("' 3) LE ") + num + QStringLiteral(" QUERY (indici da 1 a NUM_QUERY)");
-    out << QStringLiteral("'    qCampi  = campi della SELECT come \"Tabella.Campo\" separati da ;");
-    out << QStringLiteral("'    qFrom   = clausola FROM (tabella singola o JOIN)");
-    out << QStringLiteral("'    qOrder  = campo di ordinamento");
-    out << QStringLiteral(
-        "'    qFiltro = campo (\"Tabella.Campo\") che alimenta la lista di ricerca");
-    out << kRule;
-    out << QStringLiteral("Const NUM_QUERY = ") + num;
+    out << queryListHead(num);
     out << QStringLiteral("Dim qTitolo(%1), qCampi(%1), qFrom(%1), qOrder(%1), qFiltro(%1), qcTmp")
                .arg(num);
     out << QString();

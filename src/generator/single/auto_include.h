@@ -35,6 +35,9 @@ QStringList righeTabella(const access::Table& t);
 // Items as `variable` lines, three per line: variable = "a;b;c", variable = variable & ";d;e;f".
 // No items give variable = "".
 QStringList righeVoci(const QString& variable, const QStringList& items, int perLine);
+// The head of the query list for `count` queries: between two rules its title and the legend
+// of its arrays, then the NUM_QUERY constant (the Dim line that follows differs).
+QStringList queryListHead(const QString& count);
 // The field entry of the catalogue: name|letter|size.
 QString voceCampo(const access::Field& f);
 // The table's primary key field: the first field of its first primary index; empty when none.

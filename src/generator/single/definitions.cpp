@@ -47,7 +47,6 @@ QStringList testoDefinizioni(const QStringList& selezionate, const access::Catal
         if (!findByName(source.tables, name.trimmed()) &&
             findByName(source.queries, name.trimmed()))
             ++q;
-    const QString rule = u'\'' + QString(78, u'-');
     const QString num = QString::number(q);
     QStringList out;
     int k = 0;
@@ -61,17 +60,7 @@ QStringList testoDefinizioni(const QStringList& selezionate, const access::Catal
         if (!query)
             continue;
         if (k == 0) {
-            out << rule;
-            out << QStringLiteral("' 3) LE ") + num +
-                       QStringLiteral(" QUERY (indici da 1 a NUM_QUERY)");
-            out << QStringLiteral(
-                "'    qCampi  = campi della SELECT come \"Tabella.Campo\" separati da ;");
-            out << QStringLiteral("'    qFrom   = clausola FROM (tabella singola o JOIN)");
-            out << QStringLiteral("'    qOrder  = campo di ordinamento");
-            out << QStringLiteral(
-                "'    qFiltro = campo (\"Tabella.Campo\") che alimenta la lista di ricerca");
-            out << rule;
-            out << QStringLiteral("Const NUM_QUERY = ") + num;
+            out << queryListHead(num);
             out << QStringLiteral("Dim qTitolo(%1), qCampi(%1), qFrom(%1), qOrder(%1), "
                                   "qFiltro(%1), qModif(%1), qcTmp")
                        .arg(num);

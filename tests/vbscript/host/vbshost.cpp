@@ -213,12 +213,13 @@ HRESULT invokeRaw(IDispatch* d, DISPID id, WORD flags, DISPPARAMS* dp, VARIANT* 
     return d->Invoke(id, IID_NULL, 0, flags, dp, result, ei, nullptr);
 }
 
-// IDispatch with a fixed table of names; subclasses implement call().
-class DispatchBase : public IDispatch {
+// The IUnknown part of a COM object of one interface `I` (identified by `iid`): it counts its
+// references and deletes itself at the last Release.
+template <class I, const IID& iid> class Counted : public I {
 public:
-    virtual ~DispatchBase() = default;
+    virtual ~Counted() = default;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (riid == IID_IUnknown || riid == IID_IDispatch) { *ppv = static_cast<IDispatch*>(this); AddRef(); return S_OK; }
+        if (riid == IID_IUnknown || riid == iid) { *ppv = static_cast<I*>(this); this->AddRef(); return S_OK; }
         *ppv = nullptr;
         return E_NOINTERFACE;
     }
@@ -228,8 +229,21 @@ public:
         if (r == 0) delete this;
         return r;
     }
+
+private:
+    LONG refs_ = 1;
+};
+
+// An IDispatch object without type information.
+class CountedDispatch : public Counted<IDispatch, IID_IDispatch> {
+public:
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+};
+
+// IDispatch with a fixed table of names; subclasses implement call().
+class DispatchBase : public CountedDispatch {
+public:
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         HRESULT hr = S_OK;
         for (UINT i = 0; i < count; ++i) {
@@ -251,12 +265,9 @@ public:
 protected:
     virtual HRESULT call(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result) = 0;
     std::map<std::wstring, DISPID> names_;
-
-private:
-    LONG refs_ = 1;
 };
 
-class ValueEnum final : public IEnumVARIANT {
+class ValueEnum final : public Counted<IEnumVARIANT, IID_IEnumVARIANT> {
 public:
     explicit ValueEnum(const std::vector<VARIANT>& items) {
         for (const auto& v : items) {
@@ -266,18 +277,7 @@ public:
             items_.push_back(c);
         }
     }
-    ~ValueEnum() { for (auto& v : items_) VariantClear(&v); }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (riid == IID_IUnknown || riid == IID_IEnumVARIANT) { *ppv = static_cast<IEnumVARIANT*>(this); AddRef(); return S_OK; }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG r = InterlockedDecrement(&refs_);
-        if (r == 0) delete this;
-        return r;
-    }
+    ~ValueEnum() override { for (auto& v : items_) VariantClear(&v); }
     HRESULT STDMETHODCALLTYPE Next(ULONG n, VARIANT* out, ULONG* fetched) override {
         ULONG got = 0;
         while (got < n && pos_ < items_.size()) {
@@ -305,7 +305,6 @@ public:
 private:
     std::vector<VARIANT> items_;
     size_t pos_ = 0;
-    LONG refs_ = 1;
 };
 
 // Ordered collection of values with optional case-insensitive keys (ADO Fields and the like).
@@ -383,7 +382,7 @@ private:
 // Forwards every call to a script object, adding "missing" arguments up to the arity given for
 // a method, so that script classes can stand in for COM objects with optional parameters
 // (ADO's rs.Open sql, conn / rs.Open sql, conn, 1, 3).
-class Proxy final : public IDispatch {
+class Proxy final : public CountedDispatch {
 public:
     Proxy(IDispatch* inner, const std::wstring& layout) : inner_(inner) {
         inner_->AddRef();
@@ -410,20 +409,7 @@ public:
             at = end + 1;
         }
     }
-    ~Proxy() { inner_->Release(); }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (riid == IID_IUnknown || riid == IID_IDispatch) { *ppv = static_cast<IDispatch*>(this); AddRef(); return S_OK; }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG r = InterlockedDecrement(&refs_);
-        if (r == 0) delete this;
-        return r;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    ~Proxy() override { inner_->Release(); }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         HRESULT hr = S_OK;
         for (UINT i = 0; i < count; ++i) {
@@ -474,7 +460,6 @@ private:
     std::map<std::wstring, DISPID> alias_;
     std::set<DISPID> collections_;
     std::set<DISPID> byRef_;
-    LONG refs_ = 1;
 };
 
 // ---- the SQL engine of the tests ----
