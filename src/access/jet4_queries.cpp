@@ -1,5 +1,7 @@
 #include "access/jet4_queries.h"
 
+#include "access/sql_text.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -19,40 +21,26 @@ bool isWordChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_';
 }
 
+// The message of a fault in text about to be stored (an unclosed string or date otherwise).
+QString faultText(SqlFault fault) {
+    static const std::pair<SqlFault, const char*> kTexts[] = {
+        {SqlFault::UnclosedBracket, "parentesi quadra non chiusa"},
+        {SqlFault::ExtraParenthesis, "parentesi chiusa di troppo"},
+        {SqlFault::UnclosedParenthesis, "parentesi non chiusa"},
+    };
+    for (const auto& [f, text] : kTexts)
+        if (f == fault)
+            return QString::fromUtf8(text);
+    return QStringLiteral("stringa non chiusa");
+}
+
 // Positions in `sql` outside strings, brackets and parentheses ("top level"), with a callback
-// deciding what to do at each one.
+// deciding what to do at each one; text that is not whole fails.
 template <typename F> void scanTopLevel(const QString& sql, F&& atTop) {
-    int depth = 0;
-    for (int i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (c == u'"' || c == u'\'') {
-            const int end = sql.indexOf(c, i + 1);
-            if (end < 0)
-                fail(QStringLiteral("stringa non chiusa"));
-            i = end;
-            continue;
-        }
-        if (c == u'[') {
-            const int end = sql.indexOf(u']', i + 1);
-            if (end < 0)
-                fail(QStringLiteral("parentesi quadra non chiusa"));
-            i = end;
-            continue;
-        }
-        if (c == u'(') {
-            ++depth;
-            continue;
-        }
-        if (c == u')') {
-            if (--depth < 0)
-                fail(QStringLiteral("parentesi chiusa di troppo"));
-            continue;
-        }
-        if (depth == 0 && !atTop(i))
-            return;
-    }
-    if (depth != 0)
-        fail(QStringLiteral("parentesi non chiusa"));
+    const SqlScan scan = forEachTopLevel(sql, {.strict = true},
+                                         [&](qsizetype i) { return atTop(static_cast<int>(i)); });
+    if (!scan.ok())
+        fail(faultText(scan.fault));
 }
 
 // Whether the keyword (words separated by single blanks) starts at `i` as whole words.
@@ -78,17 +66,12 @@ int keywordAt(const QString& sql, int i, const QString& keyword) {
     return p - i;
 }
 
-QStringList splitTopLevel(const QString& text, QChar separator) {
-    QStringList parts;
-    int start = 0;
-    scanTopLevel(text, [&](int i) {
-        if (text[i] == separator) {
-            parts << text.mid(start, i - start).trimmed();
-            start = i + 1;
-        }
-        return true;
-    });
-    parts << text.mid(start).trimmed();
+// `text` split at its top-level separators, each part trimmed; text that is not whole fails.
+QStringList splitTrimmed(const QString& text, QChar separator) {
+    scanTopLevel(text, [](int) { return true; });
+    QStringList parts = access::splitTopLevel(text, separator);
+    for (QString& p : parts)
+        p = p.trimmed();
     return parts;
 }
 
@@ -122,16 +105,6 @@ QString parameterName(const QString& declared) {
     return out;
 }
 
-bool plainName(const QString& name) {
-    static const QRegularExpression re(
-        QStringLiteral("^[A-Za-z_\\x{00C0}-\\x{024F}][\\w\\x{00C0}-\\x{024F}]*$"));
-    return re.match(name).hasMatch();
-}
-
-QString bracketed(const QString& name) {
-    return plainName(name) ? name : QStringLiteral("[%1]").arg(name);
-}
-
 // Splits "expr AS alias" at the last top-level AS.
 std::pair<QString, QString> splitAlias(const QString& item) {
     int at = -1, len = 0;
@@ -163,13 +136,6 @@ constexpr ParamType kParamTypes[] = {
     {"Guid", 15},      {"Value", 0},
 };
 
-QString paramWord(int dao) {
-    for (const ParamType& p : kParamTypes)
-        if (p.dao == dao)
-            return QString::fromLatin1(p.word);
-    return QStringLiteral("Value");
-}
-
 // "(a) AND (b) AND (c)" as its parts without their parentheses; any other condition whole.
 QStringList splitParenthesisedAnd(const QString& condition) {
     QStringList parts;
@@ -198,11 +164,10 @@ QStringList splitParenthesisedAnd(const QString& condition) {
             }
             return {condition};
         }
-        if (c == u'"' || c == u'\'' || c == u'[') {
-            const int end = static_cast<int>(condition.indexOf(c == u'[' ? QChar(u']') : c, i + 1));
+        if (const qsizetype end = quotedPartEnd(condition, i); end != i) {
             if (end < 0)
                 return {condition};
-            i = end + 1;
+            i = static_cast<int>(end) + 1;
             continue;
         }
         if (c == u'(')
@@ -325,12 +290,10 @@ struct FromParser {
             int depth = 0;
             while (pos < text.size()) {
                 const QChar c = text[pos];
-                if (c == u'"' || c == u'\'' || c == u'[') {
-                    const int end =
-                        static_cast<int>(text.indexOf(c == u'[' ? QChar(u']') : c, pos + 1));
+                if (const qsizetype end = quotedPartEnd(text, pos); end != pos) {
                     if (end < 0)
-                        fail(QStringLiteral("stringa non chiusa"));
-                    pos = end + 1;
+                        fail(faultText(unclosedFault(c)));
+                    pos = static_cast<int>(end) + 1;
                     continue;
                 }
                 if (c == u'(')
@@ -362,7 +325,7 @@ struct FromParser {
         }
     }
     void parse() {
-        for (const QString& item : splitTopLevel(text, u',')) {
+        for (const QString& item : splitTrimmed(text, u',')) {
             FromParser sub{item};
             sub.joinExpr();
             sub.skipBlanks();
@@ -443,7 +406,7 @@ Clauses splitClauses(QString sql) {
 void parameterRows(const QString& parameters, std::vector<QueryRow>& rows) {
     if (parameters.isEmpty())
         return;
-    for (const QString& p : splitTopLevel(parameters, u',')) {
+    for (const QString& p : splitTrimmed(parameters, u',')) {
         const int blank =
             static_cast<int>(p.lastIndexOf(QRegularExpression(QStringLiteral("\\s"))));
         if (blank < 0)
@@ -500,7 +463,7 @@ void columnRows(const QString& list, int flag, std::vector<QueryRow>& rows,
                 const QStringList& targets = {}) {
     if (list == u"*")
         return;
-    const QStringList items = splitTopLevel(list, u',');
+    const QStringList items = splitTrimmed(list, u',');
     if (!targets.isEmpty() && targets.size() != items.size())
         fail(QStringLiteral("%1 campi di destinazione per %2 valori")
                  .arg(targets.size())
@@ -528,7 +491,7 @@ void fromRows(const QString& fromText, std::vector<QueryRow>& rows, std::vector<
 void orderRows(const QString& orderBy, std::vector<QueryRow>& rows) {
     if (orderBy.isEmpty())
         return;
-    for (QString o : splitTopLevel(orderBy, u',')) {
+    for (QString o : splitTrimmed(orderBy, u',')) {
         if (o.isEmpty())
             fail(QStringLiteral("ORDER BY con un elemento vuoto"));
         QString dir;
@@ -553,7 +516,7 @@ void clauseRows(const Clauses& c, const std::vector<Join>& joins, std::vector<Qu
     if (!c.where.isEmpty())
         rows.push_back({kQueryWhere, {}, {}, c.where, {}});
     if (!c.groupBy.isEmpty())
-        for (const QString& g : splitTopLevel(c.groupBy, u','))
+        for (const QString& g : splitTrimmed(c.groupBy, u','))
             rows.push_back({kQueryGroupBy, {}, {}, g, groupFlag});
     if (!c.having.isEmpty())
         rows.push_back({kQueryHaving, {}, {}, c.having, {}});
@@ -615,7 +578,7 @@ void statementRows(const QString& sql, int type, std::vector<QueryRow>& rows) {
         parameterRows(c.parameters, rows);
         rows.push_back({kQueryFlags, {}, {}, {}, 0});
         fromRows(c.update, rows, joins);
-        for (const QString& item : splitTopLevel(c.set, u',')) {
+        for (const QString& item : splitTrimmed(c.set, u',')) {
             int eq = -1;
             scanTopLevel(item, [&](int i) {
                 if (item[i] == u'=') {
@@ -641,7 +604,7 @@ void statementRows(const QString& sql, int type, std::vector<QueryRow>& rows) {
             if (!target.endsWith(u')'))
                 fail(QStringLiteral("INSERT INTO: elenco dei campi non chiuso"));
             for (const QString& t :
-                 splitTopLevel(target.mid(open + 1, target.size() - open - 2), u','))
+                 splitTrimmed(target.mid(open + 1, target.size() - open - 2), u','))
                 targets << unbracket(t);
             target = target.left(open).trimmed();
         }
@@ -768,226 +731,6 @@ std::vector<QueryRow> queryRows(const Query& query) {
         statementRows(sql, query.type, rows);
     }
     return rows;
-}
-
-QString sqlFromRows(const std::vector<QueryRow>& rows) {
-    int kind = kStoredSelect;
-    QString target;
-    for (const QueryRow& r : rows)
-        if (r.attribute == kQueryType) {
-            kind = r.flag.toInt();
-            target = r.name1;
-        }
-    auto all = [&](int attribute) {
-        std::vector<const QueryRow*> out;
-        for (const QueryRow& r : rows)
-            if (r.attribute == attribute)
-                out.push_back(&r);
-        return out;
-    };
-    if (kind == kStoredPassThrough || kind == kStoredDataDefinition) {
-        for (const QueryRow& r : rows)
-            if (r.attribute == kQueryType)
-                return r.expression.endsWith(u'\n') ? r.expression
-                                                    : r.expression + QStringLiteral("\r\n");
-        return {};
-    }
-    QStringList lines;
-    if (kind == kStoredUnion) {
-        QStringList parts;
-        int flags = 0;
-        for (const QueryRow* r : all(kQueryFlags))
-            flags = r->flag.toInt();
-        for (const QueryRow* r : all(kQueryTable)) {
-            QString part = r->expression;
-            while (!part.isEmpty() && part.back().isSpace())
-                part.chop(1);
-            parts << part;
-        }
-        lines << parts.join(flags & 2 ? QStringLiteral("\r\nUNION ")
-                                      : QStringLiteral("\r\nUNION ALL "));
-        QStringList order;
-        for (const QueryRow* r : all(kQueryOrderBy))
-            order << (r->name1 == u"D" ? r->expression + QStringLiteral(" DESC") : r->expression);
-        if (!order.isEmpty())
-            lines << QStringLiteral("ORDER BY ") + order.join(QStringLiteral(", "));
-        return lines.join(QStringLiteral("\r\n")) + QStringLiteral(";\r\n");
-    }
-    QStringList params;
-    for (const QueryRow* r : all(kQueryParameter))
-        params << r->name1 + u' ' + paramWord(r->flag.toInt());
-    if (!params.isEmpty())
-        lines << QStringLiteral("PARAMETERS %1;").arg(params.join(QStringLiteral(", ")));
-    int flags = 0;
-    QString top;
-    for (const QueryRow* r : all(kQueryFlags)) {
-        flags = r->flag.toInt();
-        top = r->name1;
-    }
-    QString predicates;
-    if (flags & kSelectDistinct)
-        predicates += QStringLiteral("DISTINCT ");
-    if (flags & kSelectDistinctRow)
-        predicates += QStringLiteral("DISTINCTROW ");
-    if (flags & kSelectTop)
-        predicates += QStringLiteral("TOP %1 ").arg(top) +
-                      ((flags & kSelectPercent) ? QStringLiteral("PERCENT ") : QString());
-    auto columnsWithFlag = [&](std::optional<int> flag) {
-        QStringList columns;
-        if ((flags & kSelectStar) && !flag)
-            columns << QStringLiteral("*");
-        for (const QueryRow* r : all(kQueryColumn))
-            if (!flag || r->flag.toInt() == *flag)
-                columns << (r->name1.isEmpty()
-                                ? r->expression
-                                : r->expression + QStringLiteral(" AS ") + bracketed(r->name1));
-        return columns.join(QStringLiteral(", "));
-    };
-
-    // FROM: tables outside any join first, then the joins in order, each wrapping what is built.
-    auto tableText = [](const QueryRow* t) {
-        return t->name2.isEmpty()
-                   ? bracketed(t->name1)
-                   : bracketed(t->name1) + QStringLiteral(" AS ") + bracketed(t->name2);
-    };
-    const auto tables = all(kQueryTable);
-    auto keyOf = [](const QueryRow* t) { return t->name2.isEmpty() ? t->name1 : t->name2; };
-    auto findTable = [&](const QString& key) -> const QueryRow* {
-        for (const QueryRow* t : tables)
-            if (keyOf(t).compare(key, Qt::CaseInsensitive) == 0)
-                return t;
-        return nullptr;
-    };
-    // Rows joining the same two tables are one join whose conditions are AND-ed, last row first.
-    struct JoinText {
-        QString left, right, kindWord;
-        QStringList conditions;
-    };
-    std::vector<JoinText> joins;
-    for (const QueryRow* j : all(kQueryJoin)) {
-        const QString kindWord = j->flag.toInt() == 2   ? QStringLiteral("LEFT JOIN")
-                                 : j->flag.toInt() == 3 ? QStringLiteral("RIGHT JOIN")
-                                                        : QStringLiteral("INNER JOIN");
-        auto same = std::find_if(joins.begin(), joins.end(), [&](const JoinText& t) {
-            return t.left.compare(j->name1, Qt::CaseInsensitive) == 0 &&
-                   t.right.compare(j->name2, Qt::CaseInsensitive) == 0 && t.kindWord == kindWord;
-        });
-        if (same != joins.end())
-            same->conditions.prepend(j->expression);
-        else
-            joins.push_back({j->name1, j->name2, kindWord, {j->expression}});
-    }
-    // Join expressions grow as joins name tables already joined.
-    QStringList groups;
-    std::vector<QStringList> members;
-    auto groupOf = [&](const QString& key) {
-        for (std::size_t i = 0; i < members.size(); ++i)
-            if (members[i].contains(key, Qt::CaseInsensitive))
-                return static_cast<int>(i);
-        return -1;
-    };
-    for (const JoinText& j : joins) {
-        const QueryRow* left = findTable(j.left);
-        const QueryRow* right = findTable(j.right);
-        const QString condition = j.conditions.size() == 1
-                                      ? j.conditions.front()
-                                      : u'(' + j.conditions.join(QStringLiteral(") AND (")) + u')';
-        const int gl = groupOf(j.left), gr = groupOf(j.right);
-        const QString leftText =
-            gl >= 0 ? u'(' + groups[gl] + u')' : (left ? tableText(left) : bracketed(j.left));
-        const QString rightText =
-            gr >= 0 ? u'(' + groups[gr] + u')' : (right ? tableText(right) : bracketed(j.right));
-        const QString text =
-            leftText + u' ' + j.kindWord + u' ' + rightText + QStringLiteral(" ON ") + condition;
-        if (gl >= 0 && gr >= 0 && gl != gr) {
-            groups[gl] = text;
-            members[static_cast<std::size_t>(gl)] << members[static_cast<std::size_t>(gr)];
-            groups.removeAt(gr);
-            members.erase(members.begin() + gr);
-        } else if (gl >= 0) {
-            groups[gl] = text;
-            members[static_cast<std::size_t>(gl)] << j.right;
-        } else if (gr >= 0) {
-            groups[gr] = text;
-            members[static_cast<std::size_t>(gr)] << j.left;
-        } else {
-            groups << text;
-            members.push_back({j.left, j.right});
-        }
-    }
-    QStringList fromItems;
-    for (const QueryRow* t : tables) {
-        bool joined = false;
-        for (const QStringList& m : members)
-            joined = joined || m.contains(keyOf(t), Qt::CaseInsensitive);
-        if (!joined)
-            fromItems << tableText(t);
-    }
-    fromItems << groups;
-    const QString from = fromItems.join(QStringLiteral(", "));
-
-    QStringList group;
-    for (const QueryRow* r : all(kQueryGroupBy))
-        if (kind != kStoredCrosstab || r->flag.toInt() != 1)
-            group << r->expression;
-    QStringList order;
-    for (const QueryRow* r : all(kQueryOrderBy))
-        order << (r->name1 == u"D" ? r->expression + QStringLiteral(" DESC") : r->expression);
-    auto clauses = [&] {
-        for (const QueryRow* r : all(kQueryWhere))
-            lines << QStringLiteral("WHERE ") + r->expression;
-        if (!group.isEmpty())
-            lines << QStringLiteral("GROUP BY ") + group.join(QStringLiteral(", "));
-        for (const QueryRow* r : all(kQueryHaving))
-            lines << QStringLiteral("HAVING ") + r->expression;
-        if (!order.isEmpty())
-            lines << QStringLiteral("ORDER BY ") + order.join(QStringLiteral(", "));
-    };
-
-    switch (kind) {
-    case kStoredUpdate: {
-        QStringList sets;
-        for (const QueryRow* r : all(kQueryColumn))
-            sets << r->name2 + QStringLiteral(" = ") + r->expression;
-        lines << QStringLiteral("UPDATE ") + from;
-        lines << QStringLiteral("SET ") + sets.join(QStringLiteral(", "));
-        clauses();
-        break;
-    }
-    case kStoredDelete:
-        lines << QStringLiteral("DELETE ") + predicates + columnsWithFlag(std::nullopt);
-        lines << QStringLiteral("FROM ") + from;
-        clauses();
-        break;
-    case kStoredAppend: {
-        QStringList targets;
-        for (const QueryRow* r : all(kQueryColumn))
-            if (!r->name2.isEmpty())
-                targets << r->name2;
-        lines << QStringLiteral("INSERT INTO ") + bracketed(target) +
-                     (targets.isEmpty()
-                          ? QString()
-                          : QStringLiteral(" (%1)").arg(targets.join(QStringLiteral(", "))));
-        lines << QStringLiteral("SELECT ") + predicates + columnsWithFlag(std::nullopt);
-        lines << QStringLiteral("FROM ") + from;
-        clauses();
-        break;
-    }
-    case kStoredCrosstab:
-        lines << QStringLiteral("TRANSFORM ") + columnsWithFlag(0);
-        lines << QStringLiteral("SELECT ") + predicates + columnsWithFlag(2);
-        lines << QStringLiteral("FROM ") + from;
-        clauses();
-        lines << QStringLiteral("PIVOT ") + columnsWithFlag(1);
-        break;
-    default:
-        lines << QStringLiteral("SELECT ") + predicates + columnsWithFlag(std::nullopt) +
-                     (kind == kStoredMakeTable ? QStringLiteral(" INTO ") + bracketed(target)
-                                               : QString());
-        lines << QStringLiteral("FROM ") + from;
-        clauses();
-    }
-    return lines.join(QStringLiteral("\r\n")) + QStringLiteral(";\r\n");
 }
 
 } // namespace zolvent::access::jet4

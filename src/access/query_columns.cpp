@@ -1,6 +1,7 @@
 #include "access/query_columns.h"
 
 #include "access/engine.h"
+#include "access/sql_text.h"
 
 #include <QHash>
 
@@ -40,25 +41,12 @@ std::optional<QString> namePart(const QString& s) {
     return s;
 }
 
+// Expressions as Jet stores them: #dates# are literals like strings.
+constexpr SqlScanOptions kExpression{.dates = true};
+
 // Splits "a.b" at dots outside brackets.
 QStringList splitDots(const QString& s) {
-    QStringList parts;
-    QString cur;
-    bool inBracket = false;
-    for (QChar c : s) {
-        if (c == u'[')
-            inBracket = true;
-        else if (c == u']')
-            inBracket = false;
-        if (c == u'.' && !inBracket) {
-            parts << cur;
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    parts << cur;
-    return parts;
+    return access::splitTopLevel(s, u'.', kExpression);
 }
 
 // A field reference: table (may be empty) and field ("*" for all fields).
@@ -88,58 +76,10 @@ std::optional<Reference> reference(const QString& expression) {
 
 QString stripParens(QString e) {
     e = e.trimmed();
-    while (e.size() >= 2 && e.front() == u'(' && e.back() == u')') {
-        int depth = 0;
-        bool wraps = true;
-        for (qsizetype i = 0; i < e.size(); ++i) {
-            if (e[i] == u'(')
-                ++depth;
-            else if (e[i] == u')')
-                --depth;
-            if (depth == 0 && i < e.size() - 1) {
-                wraps = false;
-                break;
-            }
-        }
-        if (!wraps)
-            break;
+    while (e.size() >= 2 && e.front() == u'(' && e.back() == u')' &&
+           balancedSql(QStringView(e).mid(1, e.size() - 2), kExpression))
         e = e.mid(1, e.size() - 2).trimmed();
-    }
     return e;
-}
-
-// Top-level characters of an expression (outside quotes, brackets, #dates# and parentheses).
-template <typename F> void forTopLevel(const QString& e, F&& f) {
-    int depth = 0;
-    QChar quote;
-    bool bracket = false;
-    for (qsizetype i = 0; i < e.size(); ++i) {
-        const QChar c = e[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (bracket) {
-            if (c == u']')
-                bracket = false;
-            continue;
-        }
-        if (c == u'"' || c == u'\'' || c == u'#') {
-            quote = c;
-            continue;
-        }
-        if (c == u'[') {
-            bracket = true;
-            continue;
-        }
-        if (c == u'(')
-            ++depth;
-        else if (c == u')')
-            --depth;
-        else if (depth == 0)
-            f(i, c);
-    }
 }
 
 // The argument list of a call "Name(args)" covering the whole expression.
@@ -150,23 +90,13 @@ std::optional<std::pair<QString, QStringList>> call(const QString& e) {
     const QString name = e.left(open).trimmed();
     if (!namePart(name))
         return std::nullopt;
-    int depth = 0;
-    for (qsizetype i = open; i < e.size(); ++i) {
-        if (e[i] == u'(')
-            ++depth;
-        else if (e[i] == u')' && --depth == 0 && i != e.size() - 1)
-            return std::nullopt;
-    }
+    // The parenthesis after the name must be the one closing the expression.
     const QString inner = e.mid(open + 1, e.size() - open - 2);
-    QStringList args;
-    qsizetype start = 0;
-    forTopLevel(inner, [&](qsizetype i, QChar c) {
-        if (c == u',') {
-            args << inner.mid(start, i - start).trimmed();
-            start = i + 1;
-        }
-    });
-    args << inner.mid(start).trimmed();
+    if (!balancedSql(inner, kExpression))
+        return std::nullopt;
+    QStringList args = access::splitTopLevel(inner, u',', kExpression);
+    for (QString& a : args)
+        a = a.trimmed();
     return std::make_pair(name, args);
 }
 
@@ -206,18 +136,20 @@ ExpressionType typeOf(const QString& expression, const FieldLookup& lookup) {
     // give booleans, arithmetic the widest of its operands.
     std::vector<qsizetype> cuts;
     bool concat = false, arithmetic = false, division = false, comparison = false;
-    forTopLevel(e, [&](qsizetype i, QChar c) {
+    forEachTopLevel(e, kExpression, [&](qsizetype i) {
+        const QChar c = e[i];
         if (c == u'&') {
             concat = true;
         } else if (c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'\\' || c == u'^') {
             if (i == 0)
-                return;
+                return true;
             arithmetic = true;
             division = division || c == u'/' || c == u'^';
             cuts.push_back(i);
         } else if (c == u'=' || c == u'<' || c == u'>') {
             comparison = true;
         }
+        return true;
     });
     if (comparison)
         return ofType(dbBoolean);
@@ -298,24 +230,19 @@ ExpressionType typeOf(const QString& expression, const FieldLookup& lookup) {
 // The position of a word (" FROM ", " UNION ") at the top level of a text, case aside.
 qsizetype topLevelWord(const QString& text, const QString& word, qsizetype from = 0) {
     qsizetype found = -1;
-    forTopLevel(text, [&](qsizetype i, QChar) {
-        if (found < 0 && i >= from &&
-            text.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0)
+    forEachTopLevel(text, kExpression, [&](qsizetype i) {
+        if (i >= from &&
+            QStringView(text).mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0)
             found = i;
+        return found < 0;
     });
     return found;
 }
 
-QStringList splitTopLevel(const QString& text, QChar separator) {
-    QStringList parts;
-    qsizetype start = 0;
-    forTopLevel(text, [&](qsizetype i, QChar c) {
-        if (c == separator) {
-            parts << text.mid(start, i - start).trimmed();
-            start = i + 1;
-        }
-    });
-    parts << text.mid(start).trimmed();
+QStringList splitTrimmed(const QString& text, QChar separator) {
+    QStringList parts = access::splitTopLevel(text, separator, kExpression);
+    for (QString& p : parts)
+        p = p.trimmed();
     return parts;
 }
 
@@ -332,7 +259,7 @@ std::pair<QString, QString> splitAlias(const QString& item, bool bareAlias) {
     if (as >= 0)
         return {item.left(as).trimmed(), unbracket(item.mid(as + 4))};
     if (bareAlias) {
-        const QStringList words = splitTopLevel(item, u' ');
+        const QStringList words = splitTrimmed(item, u' ');
         if (words.size() == 2)
             return {words[0], unbracket(words[1])};
     }
@@ -364,12 +291,12 @@ std::optional<QueryDefinition> parseSimpleSelect(QString sql) {
         }
         if (topLevelWord(tables, QStringLiteral(" JOIN ")) >= 0)
             return std::nullopt;
-        for (const QString& t : splitTopLevel(tables, u',')) {
+        for (const QString& t : splitTrimmed(tables, u',')) {
             const auto [name, alias] = splitAlias(t, true);
             d.tables.push_back({unbracket(name), alias, QString()});
         }
     }
-    for (const QString& item : splitTopLevel(list, u',')) {
+    for (const QString& item : splitTrimmed(list, u',')) {
         const auto [expression, alias] = splitAlias(item, false);
         if (expression == u"*")
             d.options |= 1;

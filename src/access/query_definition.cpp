@@ -65,41 +65,41 @@ QueryDefinition QueryDefinition::fromRows(const std::vector<QueryRow>& rows) {
     for (const QueryRow& r : rows) {
         const int flag = r.flag.value_or(0);
         switch (r.attribute) {
-        case 1:
+        case kQueryType:
             d.kind = flag;
             d.into = r.name1;
             d.text = r.expression;
             break;
-        case 2:
+        case kQueryParameter:
             d.parameters.push_back({r.name1, flag});
             break;
-        case 3:
+        case kQueryFlags:
             d.options = flag;
             d.top = r.name1;
             break;
-        case 4:
+        case kQueryRemoteDb:
             d.externalDatabase = r.name1;
             d.externalConnect = r.name2;
             break;
-        case 5:
+        case kQueryTable:
             d.tables.push_back({r.name1, r.name2, r.expression});
             break;
-        case 6:
+        case kQueryColumn:
             d.columns.push_back({r.expression, r.name1, r.name2, flag});
             break;
-        case 7:
+        case kQueryJoin:
             d.joins.push_back({r.name1, r.name2, r.expression, flag});
             break;
-        case 8:
+        case kQueryWhere:
             d.where = r.expression;
             break;
-        case 9:
+        case kQueryGroupBy:
             d.groupBy.push_back({r.expression, r.name1, r.name2, flag});
             break;
-        case 10:
+        case kQueryHaving:
             d.having = r.expression;
             break;
-        case 11:
+        case kQueryOrderBy:
             d.orderBy.push_back({r.expression, r.name1.startsWith(u'D', Qt::CaseInsensitive)});
             break;
         default:
@@ -216,8 +216,9 @@ QString columnList(const QueryDefinition& d, const std::vector<QueryDefinition::
     return items.join(QStringLiteral(", "));
 }
 
-QString selectWords(const QueryDefinition& d) {
-    QString s = QStringLiteral("SELECT ");
+// DISTINCT, DISTINCTROW and TOP, each followed by a blank; empty without any.
+QString predicateWords(const QueryDefinition& d) {
+    QString s;
     if (d.options & 8)
         s += QStringLiteral("DISTINCTROW ");
     else if (d.options & 2)
@@ -229,6 +230,10 @@ QString selectWords(const QueryDefinition& d) {
         s += u' ';
     }
     return s;
+}
+
+QString selectWords(const QueryDefinition& d) {
+    return QStringLiteral("SELECT ") + predicateWords(d);
 }
 
 void addTail(const QueryDefinition& d, QStringList& lines, bool crosstab) {
@@ -316,7 +321,7 @@ QString QueryDefinition::sql() const {
         break;
     }
     case dbQDelete: {
-        lines << QStringLiteral("DELETE ") + columnList(*this, columns);
+        lines << QStringLiteral("DELETE ") + predicateWords(*this) + columnList(*this, columns);
         if (hasFrom)
             lines << QStringLiteral("FROM ") + fromList(*this);
         addTail(*this, lines, false);

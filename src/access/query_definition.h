@@ -29,12 +29,53 @@
 
 namespace zolvent::access {
 
+// One row of MSysQueries; a null Name1, Name2 or Expression is an empty string.
 struct QueryRow {
     int attribute = 0;
-    std::optional<int> flag;
     QString name1;
     QString name2;
     QString expression;
+    std::optional<int> flag;
+};
+
+// Attribute codes of MSysQueries rows.
+enum QueryAttribute {
+    kQueryStart = 0,
+    kQueryType = 1,
+    kQueryParameter = 2,
+    kQueryFlags = 3,
+    kQueryRemoteDb = 4,
+    kQueryTable = 5,
+    kQueryColumn = 6,
+    kQueryJoin = 7,
+    kQueryWhere = 8,
+    kQueryGroupBy = 9,
+    kQueryHaving = 10,
+    kQueryOrderBy = 11,
+    kQueryEnd = 255,
+};
+
+// Query kinds in the Flag of the attribute-1 row.
+enum StoredQueryKind {
+    kStoredSelect = 1,
+    kStoredMakeTable = 2,
+    kStoredAppend = 3,
+    kStoredUpdate = 4,
+    kStoredDelete = 5,
+    kStoredCrosstab = 6,
+    kStoredDataDefinition = 7,
+    kStoredPassThrough = 8,
+    kStoredUnion = 9,
+};
+
+// Bits of the Flag of the attribute-3 row.
+enum SelectFlags {
+    kSelectStar = 0x01,
+    kSelectDistinct = 0x02,
+    kSelectOwnerAccess = 0x04,
+    kSelectDistinctRow = 0x08,
+    kSelectTop = 0x10,
+    kSelectPercent = 0x20,
 };
 
 // The rows of one query, grouped by what they describe, in stored order.

@@ -1,4 +1,4 @@
-# The Jet 4 writer: Qt Core only.
+# The Jet 4 writer: Qt Core only (no libmdb).
 add_library(zolvent_access_writer STATIC
   ${CMAKE_CURRENT_LIST_DIR}/jet4_pages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jet4_values.cpp
@@ -6,4 +6,4 @@ add_library(zolvent_access_writer STATIC
   ${CMAKE_CURRENT_LIST_DIR}/jet4_queries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/writer.cpp
 )
-target_link_libraries(zolvent_access_writer PUBLIC zolvent_core Qt6::Core)
+target_link_libraries(zolvent_access_writer PUBLIC zolvent_access_sql zolvent_core Qt6::Core)

@@ -495,11 +495,12 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
             if (names.contains(q.name.toLower()))
                 throw std::invalid_argument("nome già usato da una tabella o da un'altra query");
             names.insert(q.name.toLower());
-            for (const jet4::QueryRow& r : jet4::queryRows(q))
+            for (const QueryRow& r : jet4::queryRows(q))
                 queryRowsAll.push_back(
                     {QVariant(static_cast<qint64>(static_cast<std::int32_t>(queryId))), r.attribute,
                      QVariant(), nullIfEmpty(r.name1), nullIfEmpty(r.name2),
-                     nullIfEmpty(r.expression), r.flag, QVariant()});
+                     nullIfEmpty(r.expression), r.flag ? QVariant(*r.flag) : QVariant(),
+                     QVariant()});
         } catch (const std::invalid_argument& e) {
             throw WriterError(
                 QStringLiteral("Query \"%1\": %2").arg(q.name, QString::fromUtf8(e.what())));

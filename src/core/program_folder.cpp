@@ -6,11 +6,6 @@
 
 namespace zolvent::core {
 
-namespace {
-
-// Finds an entry of `dir` whose name equals `name` without regard to case.
-// An exact match wins over a case-insensitive one, so two entries differing only in case
-// (possible on Linux) resolve predictably.
 QString matchEntry(const QString& dir, const QString& name) {
     if (QFileInfo::exists(dir + u'/' + name))
         return name;
@@ -23,9 +18,7 @@ QString matchEntry(const QString& dir, const QString& name) {
     return {};
 }
 
-} // namespace
-
-QString resolvePath(const QString& base, QStringView relative) {
+QString resolvePath(const QString& base, QStringView relative, const EntryMatcher& match) {
     QString rel = relative.toString();
     rel.replace(u'\\', u'/');
     QString current;
@@ -40,8 +33,7 @@ QString resolvePath(const QString& base, QStringView relative) {
         if (part == u".")
             continue;
         if (exists && part != u"..") {
-            const QString found =
-                matchEntry(current.isEmpty() ? QStringLiteral(".") : current, part);
+            const QString found = match(current.isEmpty() ? QStringLiteral(".") : current, part);
             if (found.isEmpty())
                 exists = false;
             else

@@ -1,5 +1,7 @@
 #include "select_list.h"
 
+#include "access/sql_text.h"
+
 #include <QRegularExpression>
 
 namespace zolvent::schema {
@@ -16,56 +18,41 @@ QString flatten(const QString& sql) {
     return text;
 }
 
-// Index of `word` in `text` at nesting depth 0 (outside (), [] and quotes), from `from`.
+// Index of `word` in `text` at the top level (outside parentheses, [names] and quotes), from
+// `from`.
 qsizetype findTopLevel(const QString& text, QStringView word, qsizetype from = 0) {
-    int depth = 0;
-    QChar quote;
-    for (qsizetype i = from; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (c == u'(' || c == u'[') {
-            ++depth;
-        } else if (c == u')' || c == u']') {
-            if (depth > 0)
-                --depth;
-        } else if (depth == 0 && QStringView(text).mid(i).startsWith(word)) {
-            return i;
-        }
-    }
-    return -1;
+    qsizetype found = -1;
+    const QStringView rest = QStringView(text).mid(from);
+    access::forEachTopLevel(rest, {}, [&](qsizetype i) {
+        if (rest.mid(i).startsWith(word))
+            found = from + i;
+        return found < 0;
+    });
+    return found;
 }
 
-QStringList splitTopLevel(const QString& text, QChar separator) {
-    QStringList out;
-    int depth = 0;
-    QChar quote;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
+// The argument of the call around a column ("count(ordini.id)" gives "ordini.id"): the text
+// after the first "(", without any ")"; parentheses inside [names] and quotes are kept.
+QString withoutCall(const QString& piece) {
+    QString out;
+    qsizetype open = -1;
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+        const qsizetype end = access::quotedPartEnd(piece, i);
+        if (end < 0) {
+            out += piece.mid(i);
+            break;
         }
-        if (c == u'\'' || c == u'"')
-            quote = c;
-        else if (c == u'(' || c == u'[')
-            ++depth;
-        else if ((c == u')' || c == u']') && depth > 0)
-            --depth;
-        else if (depth == 0 && c == separator) {
-            out << text.mid(start, i - start);
-            start = i + 1;
+        if (end > i) {
+            out += piece.mid(i, end - i + 1);
+            i = end;
+        } else if (piece[i] == u'(' && open < 0) {
+            open = out.size();
+            out += piece[i];
+        } else if (piece[i] != u')') {
+            out += piece[i];
         }
     }
-    out << text.mid(start);
-    return out;
+    return open >= 0 ? out.mid(open + 1) : out;
 }
 
 QString unbracket(QString s) {
@@ -127,7 +114,7 @@ std::vector<ColonnaSelect> colonneSelect(const QString& sql) {
     list = skipSelectWords(list);
 
     std::vector<ColonnaSelect> out;
-    for (QString piece : splitTopLevel(list, u',')) {
+    for (QString piece : access::splitTopLevel(list, u',')) {
         piece = piece.trimmed();
         if (piece.isEmpty())
             continue;
@@ -141,10 +128,7 @@ std::vector<ColonnaSelect> colonneSelect(const QString& sql) {
             c.alias = unbracket(piece.mid(as + 4));
             piece = piece.left(as).trimmed();
         }
-        piece.remove(u')');
-        const qsizetype open = piece.indexOf(u'(');
-        if (open >= 0)
-            piece = piece.mid(open + 1);
+        piece = withoutCall(piece);
         // The table part ends at the first dot outside brackets.
         const qsizetype dot = findTopLevel(piece, u".");
         if (dot >= 0) {

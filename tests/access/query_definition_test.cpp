@@ -11,8 +11,8 @@ namespace {
 
 QueryRow row(int attribute, std::optional<int> flag, const char* name1 = "", const char* name2 = "",
              const char* expression = "") {
-    return {attribute, flag, QString::fromUtf8(name1), QString::fromUtf8(name2),
-            QString::fromUtf8(expression)};
+    return {attribute, QString::fromUtf8(name1), QString::fromUtf8(name2),
+            QString::fromUtf8(expression), flag};
 }
 
 QString sql(const std::vector<QueryRow>& rows) {
@@ -50,6 +50,12 @@ TEST(QuerySql, SelectClausesAndOptions) {
          {row(1, 1), row(4, {}, "C:\\dati\\altro.mdb"), row(5, {}, "Clienti"),
           row(6, 0, "", "", "Nome")},
          "SELECT Nome\r\nFROM Clienti IN 'C:\\dati\\altro.mdb';\r\n"},
+        {"delete of unique records from a join",
+         {row(1, 5), row(3, 8), row(5, {}, "Ordini"), row(5, {}, "Clienti"),
+          row(6, 0, "", "", "Ordini.*"), row(7, 1, "Ordini", "Clienti", "Ordini.Id=Clienti.Id"),
+          row(8, {}, "", "", "Clienti.Nome=\"x\"")},
+         "DELETE DISTINCTROW Ordini.*\r\nFROM Ordini INNER JOIN Clienti ON "
+         "Ordini.Id=Clienti.Id\r\nWHERE Clienti.Nome=\"x\";\r\n"},
         {"union of three parts without ALL, ordered",
          {row(1, 9), row(3, 3), row(5, {}, "", "X7YZ_____1", "SELECT a FROM t\r\n"),
           row(5, {}, "", "X7YZ_____2", "SELECT a FROM u"),

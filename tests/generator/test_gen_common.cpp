@@ -2,12 +2,14 @@
 #include "generator/common/header.h"
 #include "generator/common/sink.h"
 #include "generator/common/template.h"
+#include "core/program_folder.h"
 
 #include <QTemporaryDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+using namespace zolvent;
 using namespace zolvent::gen;
 
 TEST(Escape, EachPlaceGetsItsOwnEscaping) {
@@ -63,4 +65,29 @@ TEST(Sink, FolderSinkWritesCrLfUtf8AndMatchesFoldersWithoutCase) {
     QFile f(dir.filePath(u"Include/Config.inc"_qs));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("\xC3\xA8\xE2\x82\xAC\xCE\xA9\r\n\r\n"));
+}
+
+// The sink keeps its folder listings between files; what it resolves must still be what a fresh
+// look at the disk gives, also after someone else changed a folder it listed.
+TEST(Sink, FolderSinkResolvesAsTheDiskIsNow) {
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    ASSERT_TRUE(root.mkpath(u"Include"_qs) && root.mkpath(u"LOG"_qs) && root.mkpath(u"log"_qs));
+    FolderSink sink(dir.path());
+    const QStringList spellings = {u"include/a.inc"_qs, u"INCLUDE\\B.inc"_qs, u"log/x.txt"_qs,
+                                   u"LOG/x.txt"_qs, u"Log/x.txt"_qs, u"Immagini/logo.gif"_qs,
+                                   u"./include/../Include/c.inc"_qs};
+    for (const QString& rel : spellings)
+        EXPECT_EQ(sink.path(rel), core::resolvePath(dir.path(), rel)) << rel.toStdString();
+    // Made behind the sink's back: an existing folder under another spelling, and a new file.
+    ASSERT_TRUE(root.mkpath(u"IMMAGINI"_qs));
+    QFile other(root.filePath(u"Include/Altro.INC"_qs));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    for (const QString& rel : {u"immagini/logo.gif"_qs, u"include/altro.inc"_qs}) {
+        EXPECT_EQ(sink.path(rel), core::resolvePath(dir.path(), rel)) << rel.toStdString();
+        EXPECT_NE(sink.path(rel), root.filePath(rel)) << rel.toStdString();
+    }
+    sink.write(u"immagini/Nuovo.txt"_qs, {u"x"_qs});
+    EXPECT_TRUE(QFile::exists(root.filePath(u"IMMAGINI/Nuovo.txt"_qs)));
 }

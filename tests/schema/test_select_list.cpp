@@ -38,6 +38,9 @@ const Case kCases[] = {
      "orderdate//orders"},
     // The text of a query may name "from" inside a bracketed name.
     {"SELECT [Ship from].Citta FROM [Ship from];", "citta//ship from"},
+    // Quotes and parentheses inside bracketed names are part of the names.
+    {"SELECT [O'Hara].Nome, [Costo (euro)] AS Costo, [a,b] FROM [O'Hara];",
+     "nome//o'hara;costo (euro)/costo/;a,b//"},
     // No SELECT: no columns.
     {"UPDATE Clienti SET Nome = 'x';", ""},
     {"DELETE Clienti.* FROM Clienti;", ""},

@@ -120,16 +120,17 @@ QStringList msysQueriesRows(const QString& path) {
 }
 
 std::map<unsigned long, QString> storedQuerySql(const QString& path) {
-    std::map<unsigned long, std::vector<jet4::QueryRow>> byId;
+    std::map<unsigned long, std::vector<QueryRow>> byId;
     for (const QString& line : msysQueriesRows(path)) {
         const QStringList f = line.split(u'|');
         auto val = [](const QString& s) { return s == "<null>" ? QString() : s; };
         byId[static_cast<unsigned long>(f[0].toLongLong()) & 0xFFFFFFul].push_back(
-            {f[1].toInt(), val(f[2]), val(f[3]), val(f[4]), f[5] == "<null>" ? QVariant() : QVariant(f[5].toInt())});
+            {f[1].toInt(), val(f[2]), val(f[3]), val(f[4]),
+             f[5] == "<null>" ? std::nullopt : std::optional(f[5].toInt())});
     }
     std::map<unsigned long, QString> out;
     for (const auto& [id, rows] : byId)
-        out[id] = jet4::sqlFromRows(rows);
+        out[id] = QueryDefinition::fromRows(rows).sql();
     return out;
 }
 

@@ -206,8 +206,8 @@ TEST_F(ReaderRoundTrip, HostileNames) {
                         {{n, 1, "'; DROP TABLE [" + n + "]; --"},
                          {QVariant(), 2, QVariant()},
                          {QString(""), 3, QString("")}}});
-        // Reader and writer disagree on whether a name of non-Latin letters needs brackets in
-        // the FROM clause, and no Access file settles it: only names that need them anyway.
+        // Whether the engine writes a name of non-Latin letters in brackets in the FROM clause
+        // no Access file settles: only names that need them anyway.
         if (n == u"Ελληνικά")
             continue;
         c.queries.push_back(Query{"Elenco " + n,
@@ -226,6 +226,42 @@ TEST_F(ReaderRoundTrip, HostileNames) {
                                       " SELECT [Campo #Cancelletto] FROM [#Cancelletto];\r\n",
                                   {}});
     roundTrip("nomi.mdb", c, data);
+}
+
+// The types of computed columns, read from the expressions: parentheses, operators and dates
+// inside strings and bracketed names are text, not SQL.
+TEST_F(ReaderRoundTrip, ComputedColumnsLookPastQuotedParts) {
+    Table t;
+    t.name = "T";
+    t.fields = {Field{"Testo", dbText, 40}, Field{"Numero", dbLong, 4}, Field{"Costo (euro)", dbCurrency, 8}};
+    Catalogue c;
+    c.tables = {t};
+    const struct {
+        const char* expression;
+        int type;
+    } cases[] = {
+        {"Len(T.Testo & \")\")", dbLong},
+        {"(T.Numero + Len(\")\"))", dbLong},
+        {"T.[Costo (euro)] * 2", dbCurrency},
+        {"T.Testo & \"1/2\"", dbText},
+        {"#1/2/2020# + 1", dbDate},
+        {"(T.Numero) = (\"(\")", dbBoolean},
+    };
+    QStringList columns;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        columns << QString::fromUtf8(cases[i].expression) + QStringLiteral(" AS C%1").arg(i);
+    c.queries.push_back(Query{"Calcoli", dbQSelect, "SELECT " + columns.join(", ") + "\r\nFROM T;\r\n", {}});
+    const QString file = dir.filePath("calcoli.mdb");
+    writeDatabase(file, c, {});
+    const Catalogue back = readCatalogue(file);
+    const Query* q = nullptr;
+    for (const Query& query : back.queries)
+        if (query.name == u"Calcoli")
+            q = &query;
+    ASSERT_NE(q, nullptr);
+    ASSERT_EQ(q->columns.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(q->columns[i].type, cases[i].type) << cases[i].expression;
 }
 
 // The writer benchmark's database (500 tables of 30 fields, 200 queries), with rows in its

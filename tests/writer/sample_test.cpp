@@ -82,16 +82,16 @@ TEST(Sample, VenditeIsATwoTableJoinWithATotalInDescendingOrder) {
     int tables = 0, joins = 0;
     bool total = false, descending = false;
     for (const auto& r : rows) {
-        tables += r.attribute == access::jet4::kQueryTable;
-        joins += r.attribute == access::jet4::kQueryJoin;
-        total = total || (r.attribute == access::jet4::kQueryColumn && r.name1 == "Totale" && r.expression.startsWith("Sum("));
-        descending = descending || (r.attribute == access::jet4::kQueryOrderBy && r.name1 == "D");
+        tables += r.attribute == access::kQueryTable;
+        joins += r.attribute == access::kQueryJoin;
+        total = total || (r.attribute == access::kQueryColumn && r.name1 == "Totale" && r.expression.startsWith("Sum("));
+        descending = descending || (r.attribute == access::kQueryOrderBy && r.name1 == "D");
     }
     EXPECT_EQ(tables, 2);
     EXPECT_EQ(joins, 1);
     EXPECT_TRUE(total);
     EXPECT_TRUE(descending);
-    EXPECT_EQ(access::jet4::sqlFromRows(rows), vendite->sql);
+    EXPECT_EQ(access::QueryDefinition::fromRows(rows).sql(), vendite->sql);
 }
 
 TEST(Sample, BadDescriptionsNameTheFileAndLine) {

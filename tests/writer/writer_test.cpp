@@ -427,23 +427,24 @@ protected:
     QString storedSql(const QString& file, int objectIndex) {
         const QStringList lines = zolvent::access::testing::msysQueriesRows(file);
         // Rows of one query share the ObjectId; queries get ids in catalogue order.
-        QMap<QString, std::vector<jet4::QueryRow>> byId;
+        QMap<QString, std::vector<QueryRow>> byId;
         QStringList order;
         for (const QString& line : lines) {
             const QStringList f = line.split(u'|');
-            jet4::QueryRow r;
+            QueryRow r;
             r.attribute = f[1].toInt();
             auto val = [](const QString& s) { return s == "<null>" ? QString() : s; };
             r.name1 = val(f[2]);
             r.name2 = val(f[3]);
             r.expression = val(f[4]);
-            r.flag = f[5] == "<null>" ? QVariant() : QVariant(f[5].toInt());
+            if (f[5] != "<null>")
+                r.flag = f[5].toInt();
             if (!order.contains(f[0]))
                 order << f[0];
             byId[f[0]].push_back(r);
         }
         std::sort(order.begin(), order.end(), [](const QString& a, const QString& b) { return a.toLongLong() < b.toLongLong(); });
-        return jet4::sqlFromRows(byId[order.value(objectIndex)]);
+        return QueryDefinition::fromRows(byId[order.value(objectIndex)]).sql();
     }
 };
 
@@ -474,6 +475,8 @@ TEST_F(QueryStorageTest, SelectFamilyTextsComeBackFromTheirRows) {
          "Fatture\r\nWHERE (((Fatture.Data)>=[Data iniziale]));\r\n"},
         {dbQMakeTable, "SELECT Clienti.Nome INTO [Copia clienti]\r\nFROM Clienti;\r\n"},
         {dbQDelete, "DELETE *\r\nFROM Fatture\r\nWHERE (((Fatture.Data)<#1/1/2020#));\r\n"},
+        {dbQDelete, "DELETE DISTINCTROW Fatture.*\r\nFROM Clienti INNER JOIN Fatture ON Clienti.IdCliente = "
+                    "Fatture.IdCliente\r\nWHERE (((Clienti.Nome)=\"x\"));\r\n"},
         {dbQUpdate, "UPDATE Clienti INNER JOIN Fatture ON Clienti.IdCliente = "
                     "Fatture.IdCliente\r\nSET Clienti.Nome = \"x, y\", Clienti.[Città] = [Nuova "
                     "città]\r\nWHERE (((Fatture.Data) Is Null));\r\n"},
@@ -890,34 +893,38 @@ TEST(FixtureQueries, AccessRowsSurviveParsingTheirText) {
     int checked = 0;
     for (const QString& name : {QString("northwind.mdb"), QString("querytest-v2000.mdb")}) {
         const QString file = fixtures.filePath(name);
-        QMap<QString, std::vector<jet4::QueryRow>> byId;
+        QMap<QString, std::vector<QueryRow>> byId;
         for (const QString& line : zolvent::access::testing::msysQueriesRows(file)) {
             const QStringList f = line.split(u'|');
             auto val = [](const QString& s) { return s == "<null>" ? QString() : s; };
-            byId[f[0]].push_back({f[1].toInt(), val(f[2]), val(f[3]), val(f[4]), f[5] == "<null>" ? QVariant() : QVariant(f[5].toInt())});
+            byId[f[0]].push_back({f[1].toInt(), val(f[2]), val(f[3]), val(f[4]), f[5] == "<null>" ? std::nullopt : std::optional(f[5].toInt())});
         }
         for (auto it = byId.begin(); it != byId.end(); ++it) {
             int kind = 0;
             for (const auto& r : it.value())
-                if (r.attribute == jet4::kQueryType)
-                    kind = r.flag.toInt();
-            static const std::map<int, int> daoOf = {{jet4::kStoredSelect, dbQSelect},   {jet4::kStoredMakeTable, dbQMakeTable},
-                                                     {jet4::kStoredAppend, dbQAppend},   {jet4::kStoredUpdate, dbQUpdate},
-                                                     {jet4::kStoredDelete, dbQDelete},   {jet4::kStoredCrosstab, dbQCrosstab}};
+                if (r.attribute == kQueryType)
+                    kind = r.flag.value_or(0);
+            static const std::map<int, int> daoOf = {{kStoredSelect, dbQSelect},   {kStoredMakeTable, dbQMakeTable},
+                                                     {kStoredAppend, dbQAppend},   {kStoredUpdate, dbQUpdate},
+                                                     {kStoredDelete, dbQDelete},   {kStoredCrosstab, dbQCrosstab}};
             if (!daoOf.count(kind))
                 continue; // kept as typed: checked against their texts elsewhere
-            const QString sql = jet4::sqlFromRows(it.value());
+            const QString sql = QueryDefinition::fromRows(it.value()).sql();
             SCOPED_TRACE((name + " " + it.key() + "\n" + sql).toStdString());
-            std::vector<jet4::QueryRow> parsed;
+            std::vector<QueryRow> parsed;
             ASSERT_NO_THROW(parsed = jet4::queryRows(Query{"q", daoOf.at(kind), sql, {}}));
-            EXPECT_EQ(jet4::sqlFromRows(parsed).toStdString(), sql.toStdString());
-            // Same clause rows, in any order (the engine splits AND-ed join conditions).
-            auto summary = [](const std::vector<jet4::QueryRow>& rows) {
+            EXPECT_EQ(QueryDefinition::fromRows(parsed).sql().toStdString(), sql.toStdString());
+            // Same clause rows, in any order (the engine splits AND-ed join conditions). The text
+            // has no place for the name of a crosstab's pivot column (PIVOT takes no AS).
+            auto summary = [](const std::vector<QueryRow>& rows) {
                 QStringList s;
-                for (const auto& r : rows)
-                    if (r.attribute >= jet4::kQueryParameter && r.attribute <= jet4::kQueryOrderBy && r.attribute != jet4::kQueryJoin &&
-                        r.attribute != jet4::kQueryFlags)
-                        s << QString("%1|%2|%3|%4|%5").arg(r.attribute).arg(r.name1, r.name2, r.expression, r.flag.toString());
+                for (const auto& r : rows) {
+                    const bool pivot = r.attribute == kQueryColumn && r.flag == 1;
+                    if (r.attribute >= kQueryParameter && r.attribute <= kQueryOrderBy && r.attribute != kQueryJoin && r.attribute != kQueryFlags)
+                        s << QString("%1|%2|%3|%4|%5")
+                                 .arg(r.attribute)
+                                 .arg(pivot ? QString() : r.name1, r.name2, r.expression, r.flag ? QString::number(*r.flag) : QString());
+                }
                 s.sort();
                 return s;
             };

@@ -1,6 +1,7 @@
 #include "sink.h"
 
 #include "core/error.h"
+#include "core/program_folder.h"
 #include "core/text_file.h"
 
 #include <QDir>
@@ -39,7 +40,8 @@ FolderSink::Listing& FolderSink::listing(const QString& dir, bool refreshIfChang
     Listing l;
     l.modified = modifiedTime(dir);
     const QStringList entries =
-        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDir::Name); // the order core::matchEntry picks in
     for (const QString& e : entries) {
         l.exact.insert(e);
         if (!l.folded.contains(e.toLower()))
@@ -62,35 +64,20 @@ void FolderSink::added(const QString& dir, const QString& name) {
 }
 
 QString FolderSink::path(const QString& relativePath) {
-    QString rel = relativePath;
-    rel.replace(u'\\', u'/');
-    QString current = folder_;
-    bool exists = QFileInfo(current).isDir();
-    const QStringList parts = rel.split(u'/', Qt::SkipEmptyParts);
-    for (const QString& part : parts) {
-        QString name = part;
-        if (exists) {
-            const QString* found = nullptr;
-            for (bool refresh : {false, true}) {
-                Listing& l = listing(current, refresh);
-                if (l.exact.contains(part)) {
-                    found = &part;
-                    break;
-                }
-                const auto f = l.folded.constFind(part.toLower());
-                if (f != l.folded.constEnd()) {
-                    found = &*f;
-                    break;
-                }
-            }
-            if (found)
-                name = *found;
-            else
-                exists = false;
-        }
-        current += u'/' + name;
-    }
-    return current;
+    return core::resolvePath(folder_, relativePath,
+                             [this](const QString& dir, const QString& name) {
+                                 // The folder as last listed first, listed again when it changed
+                                 // since.
+                                 for (bool refresh : {false, true}) {
+                                     const Listing& l = listing(dir, refresh);
+                                     if (l.exact.contains(name))
+                                         return name;
+                                     const auto f = l.folded.constFind(name.toLower());
+                                     if (f != l.folded.constEnd())
+                                         return *f;
+                                 }
+                                 return QString();
+                             });
 }
 
 bool FolderSink::isFolder(const QString& relativePath) {

@@ -1,5 +1,7 @@
 #include "select_text.h"
 
+#include "access/sql_text.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -8,24 +10,11 @@ namespace zolvent::single {
 
 QString SeparaCampiSelect(const QString& selectList) {
     QString out = selectList;
-    int depth = 0;
-    QChar quote;
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const QChar c = out[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u'(') {
-            ++depth;
-        } else if (c == u')') {
-            if (depth > 0)
-                --depth;
-        } else if (c == u',' && depth == 0) {
+    access::forEachTopLevel(selectList, {}, [&](qsizetype i) {
+        if (out[i] == u',')
             out[i] = QChar(1);
-        }
-    }
+        return true;
+    });
     return out;
 }
 
@@ -62,9 +51,14 @@ QString withoutPredicates(QString list) {
 // or parenthesis that opens it, when a letter starts it and follows the ".". Quoted texts and
 // numbers (1.5) name no table.
 QStringList tabelleEspressione(const QString& item) {
-    static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\"|'[^']*'"));
     QString text = item;
-    text.replace(quoted, QStringLiteral(" "));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype end = access::quotedPartEnd(text, i, {.brackets = false});
+        if (end < 0)
+            break;
+        if (end > i)
+            text.replace(i, end - i + 1, u' ');
+    }
     QStringList out;
     for (qsizetype dot = text.indexOf(u'.'); dot >= 0; dot = text.indexOf(u'.', dot + 1)) {
         qsizetype start = dot;
