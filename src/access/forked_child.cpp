@@ -51,14 +51,7 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     for (const int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE, SIGXCPU, SIGXFSZ,
                         SIGTERM, SIGINT, SIGHUP})
         ::signal(s, SIG_DFL);
-    const rlimit as{memory, memory};
-    setrlimit(RLIMIT_AS, &as);
-    const rlimit cpuLimit{cpu, cpu};
-    setrlimit(RLIMIT_CPU, &cpuLimit);
-    const rlimit core{0, 0};
-    setrlimit(RLIMIT_CORE, &core);
-    const rlimit fileSize{rlim_t(64) << 20, rlim_t(64) << 20};
-    setrlimit(RLIMIT_FSIZE, &fileSize);
+    limitThisProcess(memory, cpu);
     // The program's terminal and files are not the copy's: anything printed goes nowhere.
     const int null = ::open("/dev/null", O_RDWR);
     if (null >= 0) {
@@ -79,6 +72,18 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 }
 
 } // namespace
+
+void limitThisProcess(std::uint64_t memoryBytes, std::uint64_t cpuSeconds) {
+    const rlimit as{rlim_t(memoryBytes), rlim_t(memoryBytes)};
+    setrlimit(RLIMIT_AS, &as);
+    const rlimit cpu{rlim_t(cpuSeconds), rlim_t(cpuSeconds)};
+    setrlimit(RLIMIT_CPU, &cpu);
+    const rlimit core{0, 0};
+    setrlimit(RLIMIT_CORE, &core);
+    // A loop of the library that prints without end stops here rather than filling a disk.
+    const rlimit fileSize{rlim_t(64) << 20, rlim_t(64) << 20};
+    setrlimit(RLIMIT_FSIZE, &fileSize);
+}
 
 bool canForkChild() {
     DIR* tasks = ::opendir("/proc/self/task");

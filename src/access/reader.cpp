@@ -66,16 +66,7 @@ QByteArray runHelperRaw(const QString& path, const QStringList& args, const Read
     const rlim_t cpu = rlim_t(std::max(1, (limits.timeoutMs + 999) / 1000));
     p.setChildProcessModifier([memory, cpu] {
         // Runs in the child between fork and exec: only async-signal-safe calls.
-        const rlimit as{memory, memory};
-        setrlimit(RLIMIT_AS, &as);
-        const rlimit cpuLimit{cpu, cpu};
-        setrlimit(RLIMIT_CPU, &cpuLimit);
-        const rlimit core{0, 0};
-        setrlimit(RLIMIT_CORE, &core);
-        // The library's warnings go to a temporary file: a loop that prints without end
-        // stops here rather than filling the disk.
-        const rlimit fileSize{rlim_t(64) << 20, rlim_t(64) << 20};
-        setrlimit(RLIMIT_FSIZE, &fileSize);
+        limitThisProcess(memory, cpu);
     });
     p.start(QIODevice::ReadOnly);
     if (!p.waitForStarted())
