@@ -192,8 +192,9 @@ struct Database::Impl {
     // no value before 30 December 1899 or after the year 4637 into a date.
     std::vector<std::optional<double>> rawDates;
     qint64 pageCount = 0;
-    QStringList skipped;  // damaged parts of system objects left out
-    QString blobWarnings; // the library's lines while the last row's blob was read
+    QStringList skipped;                // damaged parts of system objects left out
+    std::set<std::uint32_t> skippedIds; // system objects left out of the catalogue
+    QString blobWarnings;               // the library's lines while the last row's blob was read
 
     [[noreturn]] void damaged(const QString& detail) const {
         throw AccessError(
@@ -209,6 +210,40 @@ struct Database::Impl {
     }
 
     bool isJet3() const { return mdb->f->jet_version == MDB_VER_JET3; }
+
+    // The first `length` bytes of page `page` as stored, read apart from libmdb's buffers;
+    // empty when they cannot be read, or when the pages are encoded (a key in the header).
+    QByteArray rawPage(std::uint32_t page, qsizetype length) const {
+        const qint64 at = qint64(page) * mdb->fmt->pg_size;
+        if (mdb->f->db_key != 0 || qint64(page) >= pageCount || length > mdb->fmt->pg_size)
+            return {};
+        if (!buffer.isEmpty())
+            return at + length <= buffer.size() ? buffer.mid(at, length) : QByteArray();
+        FILE* f = mdb->f->stream;
+        if (!f || fileno(f) < 0)
+            return {};
+        QByteArray bytes(length, '\0');
+        if (pread(fileno(f), bytes.data(), std::size_t(length), off_t(at)) != length)
+            return {};
+        return bytes;
+    }
+
+    // Pages of a table (its data pages, the pages of its indexes) name their table's
+    // definition page in their header. A definition read through a catalogue entry that
+    // points at another table's page, or copied over a page of its own, lists pages of
+    // another table: its first data page and the root of every index must be its own.
+    void checkOwnPage(std::uint32_t page, std::uint32_t tdef, std::initializer_list<int> types,
+                      const QString& what) {
+        const QByteArray head = rawPage(page, 8);
+        if (head.isEmpty())
+            return;
+        const int type = std::uint8_t(head[0]);
+        if (std::find(types.begin(), types.end(), type) == types.end() || le32(head, 4) != tdef)
+            damaged(QStringLiteral("%1: la pagina %2 non appartiene alla tabella (pagina %3)")
+                        .arg(what)
+                        .arg(page)
+                        .arg(tdef));
+    }
 
     void setUp() {
         mdb_set_bind_size(mdb.get(), kBindSize);
@@ -259,6 +294,10 @@ struct Database::Impl {
                             .arg(i + 1)
                             .arg(tableName));
         }
+        const gint32 first = mdb_map_find_next(mdb.get(), t->usage_map, t->map_sz, 0);
+        if (first > 0)
+            checkOwnPage(std::uint32_t(first), page, {0x01},
+                         QStringLiteral("definizione della tabella %1").arg(tableName));
         return t;
     }
 
@@ -311,7 +350,9 @@ struct Database::Impl {
         mdb_rewind_table(t);
         std::vector<QByteArray> values(columns.size() + (blobColumn ? 1 : 0));
         std::vector<int> rowLengths(columns.size(), 0);
+        qint64 fetched = 0;
         while (mdb_fetch_row(t)) {
+            ++fetched;
             const RowFacts facts = rowFacts(t);
             checkWarnings(rowsOf);
             for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -343,6 +384,13 @@ struct Database::Impl {
             row(values, rowLengths);
         }
         checkWarnings(rowsOf); // a page that stopped the scan
+        // The definition counts the rows; Jet may count fewer than there are, never more. Rows
+        // whose offsets were damaged into "deleted" are missing without a word from libmdb.
+        if (fetched < qint64(t->num_rows))
+            damaged(QStringLiteral("%1: lette %2 delle %3 registrate")
+                        .arg(rowsOf)
+                        .arg(fetched)
+                        .arg(t->num_rows));
     }
 
     // What the row mdb_fetch_row has just read says of itself, by column number:
@@ -454,6 +502,7 @@ struct Database::Impl {
             if (!systemObject(o.flags, o.name))
                 damaged(fault);
             skipped << fault;
+            skippedIds.insert(o.id);
             return true;
         });
         objects = std::move(all);
@@ -476,6 +525,17 @@ struct Database::Impl {
             if (o.type == kObjLocalTable || o.type == kObjOdbcTable || o.type == kObjLinkedTable ||
                 o.type == kObjQuery)
                 out.push_back(o);
+        }
+        // Every table has a definition page of its own.
+        std::map<std::uint32_t, const CatalogObject*> definitions;
+        for (const CatalogObject& o : out) {
+            if (o.type != kObjLocalTable)
+                continue;
+            const auto [at, added] = definitions.emplace(o.id & 0x00FFFFFFu, &o);
+            if (!added)
+                damaged(QStringLiteral("le tabelle %1 e %2 hanno la stessa definizione (pagina %3)")
+                            .arg(at->second->name, o.name)
+                            .arg(at->first));
         }
         for (const char16_t* name : kRequiredSystemTables) {
             const bool found = std::any_of(out.begin(), out.end(), [name](const CatalogObject& o) {
@@ -516,6 +576,10 @@ struct Database::Impl {
         if (t->indices) {
             for (unsigned i = 0; i < t->indices->len; ++i) {
                 auto* x = static_cast<MdbIndex*>(g_ptr_array_index(t->indices, i));
+                if (x->first_pg != 0)
+                    checkOwnPage(
+                        x->first_pg, o.id & 0x00FFFFFFu, {0x03, 0x04},
+                        QStringLiteral("indice %1 della tabella %2").arg(text(x->name), o.name));
                 if (x->index_type == 2)
                     continue; // the foreign side of a relationship: libmdb gives no columns
                 Index idx;
@@ -589,6 +653,60 @@ struct Database::Impl {
         return out;
     }
 
+    // The rows of a saved query must make one definition: its start, kind and end once each,
+    // only attributes Jet writes, a kind among Jet's and the same kind as the catalogue's
+    // flags. A row damaged into another attribute, or lost, would change the query silently.
+    void checkQueryRows(const CatalogObject& o, const std::vector<QueryRow>& rows) const {
+        if (rows.empty())
+            damaged(QStringLiteral("la query %1 non ha righe in MSysQueries").arg(o.name));
+        int starts = 0, kinds = 0, ends = 0, kind = 0;
+        for (const QueryRow& r : rows) {
+            if (r.attribute < 0)
+                damaged(QStringLiteral("riga senza attributo nella definizione della query %1")
+                            .arg(o.name));
+            if (r.attribute > 11 && r.attribute != 255)
+                damaged(QStringLiteral("attributo %1 sconosciuto nella definizione della query %2")
+                            .arg(r.attribute)
+                            .arg(o.name));
+            starts += r.attribute == 0;
+            ends += r.attribute == 255;
+            if (r.attribute == 1) {
+                ++kinds;
+                kind = r.flag.value_or(0);
+            }
+        }
+        if (starts != 1 || kinds != 1 || ends != 1)
+            damaged(QStringLiteral("definizione della query %1 incompleta o ripetuta").arg(o.name));
+        // Kinds 1..9 (select, make-table, append, update, delete, crosstab, data-definition,
+        // pass-through, union) against the type the catalogue keeps in bits 4..7 of Flags.
+        static constexpr std::uint32_t kTypeOfKind[] = {0x00, 0x50, 0x40, 0x30, 0x20,
+                                                        0x10, 0x60, 0x70, 0x80};
+        if (kind < 1 || kind > 9)
+            damaged(QStringLiteral("tipo %1 sconosciuto della query %2").arg(kind).arg(o.name));
+        if (kTypeOfKind[kind - 1] != (o.flags & 0xF0u))
+            damaged(
+                QStringLiteral("il tipo della query %1 non corrisponde al catalogo").arg(o.name));
+    }
+
+    // Every group of rows in MSysQueries belongs to a query of the catalogue (or to a system
+    // object left out as damaged): rows of no object are a query whose catalogue row lost its
+    // identifier.
+    void checkQueryOwners(const std::vector<CatalogObject>& objs,
+                          const std::map<std::uint32_t, std::vector<QueryRow>>& rows) const {
+        for (const auto& [id, group] : rows) {
+            if (skippedIds.count(id))
+                continue;
+            const bool owned = std::any_of(objs.begin(), objs.end(), [id](const CatalogObject& o) {
+                return o.type == kObjQuery && o.id == id;
+            });
+            if (!owned)
+                damaged(QStringLiteral("%1 righe di MSysQueries appartengono all'oggetto %2, che "
+                                       "non è una query del catalogo")
+                            .arg(group.size())
+                            .arg(qint32(id)));
+        }
+    }
+
     std::map<std::uint32_t, std::vector<QueryRow>>
     queryRows(const std::vector<CatalogObject>& objs) {
         std::map<std::uint32_t, std::vector<QueryRow>> out;
@@ -601,9 +719,11 @@ struct Database::Impl {
             return out;
         TableDefPtr t = openTable(sys->id & 0x00FFFFFFu, sys->name);
         scan(t.get(), {"ObjectId", "Attribute", "Name1", "Name2", "Expression", "Flag"},
-             [&](const std::vector<QByteArray>& v, const std::vector<int>&) {
+             [&](const std::vector<QByteArray>& v, const std::vector<int>& lengths) {
                  QueryRow r;
-                 r.attribute = v[1].toInt();
+                 r.attribute = lengths[1] < 0 ? -1 : v[1].toInt(); // -1: no attribute at all
+                 if (lengths[0] < 0)
+                     damaged(QStringLiteral("riga di MSysQueries senza ObjectId"));
                  if (!v[5].isEmpty())
                      r.flag = v[5].toInt();
                  r.name1 = QString::fromUtf8(v[2]);
@@ -682,6 +802,7 @@ Catalogue Database::catalogue() {
     }
 
     const auto rows = d_->queryRows(objs);
+    d_->checkQueryOwners(objs, rows);
     std::vector<QueryDefinition> definitions;
     for (const auto& o : objs) {
         if (o.type != kObjQuery)
@@ -689,14 +810,10 @@ Catalogue Database::catalogue() {
         Query q;
         q.name = o.name;
         const auto it = rows.find(o.id);
-        QueryDefinition def;
-        if (it != rows.end()) {
-            def = QueryDefinition::fromRows(it->second);
-            q.type = def.daoType();
-            q.sql = def.sql();
-        } else {
-            q.type = int(o.flags & 0xF0u);
-        }
+        d_->checkQueryRows(o, it != rows.end() ? it->second : std::vector<QueryRow>{});
+        const QueryDefinition def = QueryDefinition::fromRows(it->second);
+        q.type = def.daoType();
+        q.sql = def.sql();
         c.queries.push_back(q);
         definitions.push_back(std::move(def));
     }
