@@ -365,6 +365,10 @@ struct Database::Impl {
                 if (c >= 0 && facts.longLengths[std::size_t(c)] > 2 && lengths[i] <= 0)
                     damaged(QStringLiteral("valore della colonna %1 illeggibile, %2")
                                 .arg(QString::fromUtf8(columns[i]), rowsOf));
+                if (c >= 0 && !facts.longFaults[std::size_t(c)].isEmpty())
+                    damaged(QStringLiteral("valore della colonna %1: %2, %3")
+                                .arg(QString::fromUtf8(columns[i]),
+                                     facts.longFaults[std::size_t(c)], rowsOf));
             }
             if (blobColumn) {
                 values.back().clear();
@@ -403,9 +407,60 @@ struct Database::Impl {
     struct RowFacts {
         std::vector<bool> nulls;
         std::vector<qint64> longLengths;
+        std::vector<QString> longFaults; // what is impossible in a Memo header, by column
     };
+
+    // A Memo value's 12-byte header: length and kind in the first four bytes (0x80 in the
+    // top byte: the text follows inline; 0x40: it is one row of a long-value page; neither:
+    // a chain of such rows), then the long-value row (row number in the low byte, page in
+    // the three high bytes). libmdb reads an inline text by the size of the field and a
+    // single row by that row's size, whatever the header says: a header damaged into
+    // another length or another row gives another text without a word. Jet 4 layout only.
+    QString memoHeaderFault(const unsigned char* b, std::size_t size) const {
+        if (isJet3())
+            return {};
+        const std::uint32_t head = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
+                                   std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+        const std::uint32_t length = head & 0x3FFFFFFFu;
+        const std::uint32_t kind = head & 0xC0000000u;
+        if (kind == 0xC0000000u)
+            return QStringLiteral("intestazione del Memo non valida");
+        if (kind == 0x80000000u)
+            return length == size - 12 ? QString()
+                                       : QStringLiteral("lunghezza del Memo %1 invece di %2")
+                                             .arg(length)
+                                             .arg(size - 12);
+        const std::uint32_t pointer = std::uint32_t(b[4]) | std::uint32_t(b[5]) << 8 |
+                                      std::uint32_t(b[6]) << 16 | std::uint32_t(b[7]) << 24;
+        const std::uint32_t page = pointer >> 8;
+        const int row = int(pointer & 0xFFu);
+        if (length == 0 || page == 0 || qint64(page) >= pageCount)
+            return QStringLiteral("il Memo punta fuori dal file (pagina %1)").arg(page);
+        const QByteArray p = rawPage(page, mdb->fmt->pg_size);
+        if (p.isEmpty())
+            return {};
+        if (p[0] != 0x01 || p.mid(4, 4) != QByteArrayLiteral("LVAL"))
+            return QStringLiteral("il Memo punta alla pagina %1, che non ne contiene").arg(page);
+        const int rows = int(le16(p, 12));
+        if (row >= rows || 14 + 2 * rows > p.size())
+            return QStringLiteral("il Memo punta alla riga %1 della pagina %2, che non esiste")
+                .arg(row)
+                .arg(page);
+        const std::uint32_t offset = le16(p, 14 + 2 * row);
+        const std::uint32_t start = offset & 0x1FFFu;
+        const std::uint32_t end =
+            row == 0 ? std::uint32_t(p.size()) : le16(p, 14 + 2 * (row - 1)) & 0x1FFFu;
+        if ((offset & 0xC000u) || start >= end || end > std::uint32_t(p.size()))
+            return QStringLiteral("riga %1 della pagina %2 del Memo non valida").arg(row).arg(page);
+        if (kind == 0x40000000u && end - start != length)
+            return QStringLiteral("lunghezza del Memo %1 invece di %2")
+                .arg(length)
+                .arg(end - start);
+        return {};
+    }
     RowFacts rowFacts(MdbTableDef* t) {
-        RowFacts facts{std::vector<bool>(t->num_cols, false), std::vector<qint64>(t->num_cols, -1)};
+        RowFacts facts{std::vector<bool>(t->num_cols, false), std::vector<qint64>(t->num_cols, -1),
+                       std::vector<QString>(t->num_cols)};
         rawDates.assign(t->num_cols, std::nullopt);
         int start = 0;
         std::size_t size = 0;
@@ -432,6 +487,7 @@ struct Database::Impl {
                     qint64((std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
                             std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24) &
                            0x3FFFFFFFu);
+                facts.longFaults[std::size_t(f.colnum)] = memoHeaderFault(b, std::size_t(f.siz));
             }
         }
         return facts;
