@@ -656,7 +656,9 @@ struct Database::Impl {
     }
 
     // The relationships of MSysRelationships, one row per pair of fields. A file without the
-    // table, or with one that cannot be read, has none: they are not needed to read the rest.
+    // table has none; one whose table cannot be read, or that names a table the catalogue
+    // does not hold, goes on without them (they are not needed to read the rest) and lists
+    // what it left out.
     std::vector<Relationship> relationships(const std::vector<CatalogObject>& objs) {
         std::vector<Relationship> out;
         const CatalogObject* sys = nullptr;
@@ -687,6 +689,10 @@ struct Database::Impl {
                          {v[2].toInt(), QString::fromUtf8(v[4]), QString::fromUtf8(v[6])});
                  });
         } catch (const AccessError&) {
+            if (!std::any_of(skipped.begin(), skipped.end(), [](const QString& s) {
+                    return s.contains(QStringLiteral("MSysRelationships"));
+                }))
+                skipped << QStringLiteral("relazioni della tabella di sistema MSysRelationships");
             return out;
         }
         // Only relationships between objects of the file's own catalogue.
@@ -696,8 +702,11 @@ struct Database::Impl {
         };
         for (auto& [name, entry] : byName) {
             auto& [r, pairs] = entry;
-            if (name.isEmpty() || !known(r.table) || !known(r.referencedTable))
+            if (name.isEmpty() || !known(r.table) || !known(r.referencedTable)) {
+                skipped << QStringLiteral("relazione %1 di MSysRelationships: tabelle %2 e %3")
+                               .arg(name, r.table, r.referencedTable);
                 continue;
+            }
             std::stable_sort(pairs.begin(), pairs.end(),
                              [](const Pair& a, const Pair& b) { return a.position < b.position; });
             for (const Pair& p : pairs) {

@@ -164,21 +164,39 @@ def verdict(zolvent, path, good, read=None):
         return None
     if status != 0 or cat is None:
         return "status %d: %s" % (status, err.strip())
-    if user_part(cat) != user_part(good):
-        return "smaller catalogue read as success" if smaller(cat, good) else "changed catalogue read as success"
+    if smaller(cat, good):
+        return "smaller catalogue read as success"
+    if user_part(cat) != user_part(good) or \
+            relationships(cat) != relationships(good) and not relationships_skipped(cat):
+        return "changed catalogue read as success"
     return None
 
 
+def relationships(cat):
+    return sorted((r.get("name"), r.get("table"), r.get("referencedTable"), tuple(r.get("fields", [])),
+                   tuple(r.get("referencedFields", []))) for r in cat.get("relationships", []))
+
+
+def relationships_skipped(cat):
+    return any("MSysRelationships" in s for s in cat.get("skipped", []))
+
+
 def smaller(cat, good):
-    """Whether a catalogue holds less than the undamaged one: fewer tables, fields, keys or
-    queries, or a query with a shorter text."""
+    """Whether a catalogue holds less than the undamaged one: fewer tables, fields, keys, key
+    fields, queries or query columns, a query with a shorter text, or fewer relationships
+    without the reading saying that it left some out (the relationships live in a system
+    table: a damaged one may be skipped, when it is said)."""
     (t1, q1), (t2, q2) = user_part(cat), user_part(good)
     def counts(tables, queries):
         return (len(tables), sum(len(f or []) for f, _ in tables.values()),
-                sum(len(i or []) for _, i in tables.values()), len(queries))
+                sum(len(i or []) for _, i in tables.values()),
+                sum(len(k.get("fields", [])) for _, i in tables.values() for k in (i or [])),
+                len(queries), sum(len(c or []) for _, _, c in queries.values()))
     if any(a < b for a, b in zip(counts(t1, q1), counts(t2, q2))):
         return True
-    return any(name in q1 and len(q1[name][1] or "") < len(sql or "") for name, (_, sql, _) in q2.items())
+    if any(name in q1 and len(q1[name][1] or "") < len(sql or "") for name, (_, sql, _) in q2.items()):
+        return True
+    return not relationships_skipped(cat) and len(relationships(cat)) < len(relationships(good))
 
 
 def catalogue_rows(repository, project):
