@@ -295,16 +295,21 @@ def relationships_skipped(cat):
 
 def smaller(cat, good):
     """Whether a catalogue holds less than the undamaged one: fewer tables, fields, keys, key
-    fields, queries or query columns, a query with a shorter text, or fewer relationships
-    without the reading saying that it left some out (the relationships live in a system
-    table: a damaged one may be skipped, when it is said)."""
+    fields or queries, a query with a shorter text or (same text, same tables) fewer
+    columns, or fewer relationships without the reading saying that it left some out (the
+    relationships live in a system table: a damaged one may be skipped, when it is said).
+    A byte changed in a name renames a table: the columns of the queries that use it change
+    with it, and that is not counted."""
     (t1, q1), (t2, q2) = user_part(cat), user_part(good)
     def counts(tables, queries):
         return (len(tables), sum(len(f or []) for f, _ in tables.values()),
                 sum(len(i or []) for _, i in tables.values()),
                 sum(len(k.get("fields", [])) for _, i in tables.values() for k in (i or [])),
-                len(queries), sum(len(c or []) for _, _, c in queries.values()))
+                len(queries))
     if any(a < b for a, b in zip(counts(t1, q1), counts(t2, q2))):
+        return True
+    if set(t1) == set(t2) and any(name in q1 and q1[name][1] == sql and len(q1[name][2] or []) < len(columns or [])
+                                  for name, (_, sql, columns) in q2.items()):
         return True
     if any(name in q1 and len(q1[name][1] or "") < len(sql or "") for name, (_, sql, _) in q2.items()):
         return True
