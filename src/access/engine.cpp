@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -72,34 +73,45 @@ bool knownColumnType(int jetType) {
 
 // libmdb tells what it finds wrong (a usage map that does not match its table, a row
 // outside its page, a page it cannot read) only as lines on standard error, and goes on
-// with what it could read. Once captured, standard error goes to an unnamed temporary
-// file, and every step of the reading takes the lines added since the previous one.
+// with what it could read. Once captured, its standard error is a stream in memory, and
+// every step of the reading takes the lines added since the previous one: a look at a
+// length, with no system call, since a catalogue is read in thousands of steps.
 struct WarningCapture {
-    int fd = -1;
-    off_t taken = 0;
+    std::FILE* stream = nullptr;
+    char* buffer = nullptr;
+    std::size_t size = 0;
 };
 WarningCapture& warningCapture() {
     static WarningCapture capture;
     return capture;
 }
 
+bool openWarningStream(WarningCapture& w) {
+    w.stream = open_memstream(&w.buffer, &w.size);
+    if (!w.stream)
+        return false;
+    stderr = w.stream;
+    return true;
+}
+
 // The library's lines written since the last call, joined by "; " (empty when none or
 // when the warnings are not captured).
 QString takeWarnings() {
     WarningCapture& w = warningCapture();
-    if (w.fd < 0)
+    if (!w.stream)
         return {};
-    std::fflush(stderr);
-    struct stat st {};
-    if (fstat(w.fd, &st) != 0 || st.st_size <= w.taken)
+    std::fflush(w.stream);
+    if (w.size == 0)
         return {};
-    const off_t size = std::min<off_t>(st.st_size - w.taken, 4096);
-    QByteArray bytes(qsizetype(size), '\0');
-    const ssize_t n = pread(w.fd, bytes.data(), std::size_t(size), w.taken);
-    w.taken = st.st_size;
-    if (n <= 0)
-        return QStringLiteral("avviso illeggibile della libreria");
-    bytes.truncate(qsizetype(n));
+    const QByteArray bytes(w.buffer, qsizetype(std::min<std::size_t>(w.size, 4096)));
+    // A fresh stream for the next step: what was taken is not kept.
+    std::fclose(w.stream);
+    std::free(w.buffer);
+    w.buffer = nullptr;
+    w.size = 0;
+    if (!openWarningStream(w))
+        throw AccessError(
+            QStringLiteral("impossibile raccogliere gli avvisi della libreria di lettura"));
     QStringList lines;
     for (const QByteArray& line : bytes.split('\n'))
         if (!line.trimmed().isEmpty())
@@ -121,17 +133,12 @@ const char16_t* const kRequiredSystemTables[] = {u"MSysObjects", u"MSysACEs", u"
 
 void captureLibraryWarnings() {
     WarningCapture& w = warningCapture();
-    if (w.fd >= 0)
+    if (w.stream)
         return;
-    std::FILE* file = std::tmpfile();
-    if (!file)
-        throw AccessError(
-            QStringLiteral("impossibile raccogliere gli avvisi della libreria di lettura"));
     std::fflush(stderr);
-    if (dup2(fileno(file), STDERR_FILENO) < 0)
+    if (!openWarningStream(w))
         throw AccessError(
             QStringLiteral("impossibile raccogliere gli avvisi della libreria di lettura"));
-    w.fd = fileno(file); // the FILE stays open for the life of the process
 }
 
 // A property block (the LvProp of an object: "MR2" or "KKD", then chunks of names and

@@ -2,6 +2,8 @@
 
 #include "access/catalogue_json.h"
 #include "access/catalogue_wire.h"
+#include "access/forked_child.h"
+#include "access/request.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -41,6 +43,20 @@ void checkFile(const QString& path) {
 QByteArray runHelperRaw(const QString& path, const QStringList& args, const ReadLimits& base) {
     checkFile(path);
     const ReadLimits limits = base.forFileSize(QFileInfo(path).size());
+    // A copy of this process reads the file when it can be made safely; the helper program
+    // otherwise (or when one is named in the environment).
+    if (qEnvironmentVariableIsEmpty("ZOLVENT_MDBREAD") && canForkChild()) {
+        const ChildResult r = runForkedChild(
+            [&args](const ByteSink& sink) {
+                engine::prepareReaderProcess();
+                engine::answerRequest(args, sink);
+            },
+            {limits.timeoutMs, limits.memoryBytes});
+        if (r.end == ChildEnd::Finished)
+            return r.bytes;
+        if (r.end != ChildEnd::NotStarted)
+            damaged(path);
+    }
     QProcess p;
     p.setProgram(helperPath());
     p.setArguments(args);

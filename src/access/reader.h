@@ -2,9 +2,10 @@
 
 // Reading Access databases (.mdb, and .accdb as far as libmdb goes).
 //
-// Every function here reads the file in a child process (the helper `zolvent-mdbread`)
-// under a time and memory limit: libmdb crashes or loops on some damaged files, and a
-// damaged file must end in an AccessError, never take the program down with it.
+// Every function here reads the file in a child process (a copy of the program, or the
+// helper `zolvent-mdbread` where a copy cannot be made) under a time and memory limit:
+// libmdb crashes or loops on some damaged files, and a damaged file must end in an
+// AccessError, never take the program down with it.
 
 #include "access/catalogue.h"
 #include "core/error.h"

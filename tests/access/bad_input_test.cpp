@@ -1,6 +1,7 @@
 // Files that are not (whole) Access databases end in an AccessError naming the file, and
 // a helper that crashes, loops or eats memory is stopped: the caller survives.
 
+#include "access/forked_child.h"
 #include "access/reader.h"
 #include "fixtures.h"
 
@@ -8,6 +9,10 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -147,6 +152,75 @@ TEST(AccessBadInput, AHelperThatHangsCrashesOrOverrunsIsStopped) {
             EXPECT_TRUE(e.message().contains(file));
         }
     }
+}
+
+// The copy of the program that reads a file: whatever the reading does, the program goes on,
+// and only a copy that ended normally gives an answer.
+TEST(AccessForkedChild, AnswersOnlyWhenItEndsNormally) {
+    ASSERT_TRUE(canForkChild());
+    // The allocation stops at the memory limit long before its time is up.
+    const int ample = 30000;
+    const QByteArray large(5 << 20, 'x'); // more than a pipe holds: read while written
+    const struct {
+        const char* what;
+        ChildWork work;
+        ChildEnd end;
+        int timeoutMs = 1500;
+    } cases[] = {
+        {"answers", [&](const auto& sink) { sink(large.constData(), std::size_t(large.size())); },
+         ChildEnd::Finished},
+        {"answers nothing", [](const auto&) {}, ChildEnd::Finished},
+        {"sleeps", [](const auto&) { ::sleep(60); }, ChildEnd::TimedOut},
+        {"loops",
+         [](const auto& sink) {
+             for (;;)
+                 sink("", 0);
+         },
+         ChildEnd::TimedOut},
+        {"crashes",
+         [](const auto& sink) {
+             sink("half", 4);
+             std::raise(SIGSEGV);
+         },
+         ChildEnd::Failed},
+        {"throws", [](const auto&) { throw std::runtime_error("no"); }, ChildEnd::Failed},
+        {"exits with an error", [](const auto&) { _exit(7); }, ChildEnd::Failed},
+        {"allocates without end",
+         [](const auto&) {
+             std::vector<std::vector<char>> hoard;
+             for (;;)
+                 hoard.emplace_back(std::size_t(10) << 20, 'a');
+         },
+         ChildEnd::Failed, ample},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChildResult r = runForkedChild(c.work, {c.timeoutMs, qint64(128) << 20});
+        EXPECT_EQ(int(r.end), int(c.end));
+        if (c.end == ChildEnd::Finished && std::string(c.what) == "answers")
+            EXPECT_EQ(r.bytes, large);
+        else
+            EXPECT_TRUE(r.bytes.isEmpty());
+    }
+}
+
+// A process with a second thread does not copy itself: it starts the helper program, and
+// both give the same answer.
+TEST(AccessForkedChild, ThreadedProcessReadsThroughTheHelperAlike) {
+    REQUIRE_FIXTURE("northwind.mdb");
+    const QString file = fixture(QStringLiteral("northwind.mdb"));
+    const QByteArray copied = readCatalogueWire(file, kLimits);
+    bool stop = false;
+    std::thread other([&] {
+        while (!__atomic_load_n(&stop, __ATOMIC_SEQ_CST))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    EXPECT_FALSE(canForkChild());
+    const QByteArray helped = readCatalogueWire(file, kLimits);
+    __atomic_store_n(&stop, true, __ATOMIC_SEQ_CST);
+    other.join();
+    EXPECT_TRUE(canForkChild());
+    EXPECT_EQ(copied, helped);
 }
 
 TEST(AccessReadLimits, GrowWithTheFileOnlyForVeryLargeFiles) {
