@@ -765,7 +765,9 @@ struct Database::Impl {
     // identifier.
     void checkQueryOwners(const std::vector<CatalogObject>& objs,
                           const std::map<std::uint32_t, std::vector<QueryRow>>& rows) const {
-        for (const auto& [id, group] : rows) {
+        for (const auto& [objectId, group] : rows) {
+            // A copy: clang 14 lets no lambda capture a structured binding.
+            const std::uint32_t id = objectId;
             if (skippedIds.count(id))
                 continue;
             const bool owned = std::any_of(objs.begin(), objs.end(), [id](const CatalogObject& o) {
