@@ -125,6 +125,25 @@ bool systemObject(std::uint32_t flags, const QString& name) {
            name.startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive);
 }
 
+// Jet's rule for the names of tables, queries and fields: 1 to 64 characters, no leading
+// blank, none of . ! ` [ ] and no control character. Jet refuses any other name, so one read
+// from a file is a damaged name.
+bool validJetName(const QString& name) {
+    if (name.isEmpty() || name.size() > 64 || name.front() == u' ')
+        return false;
+    return std::none_of(name.begin(), name.end(), [](QChar c) {
+        return c == u'.' || c == u'!' || c == u'`' || c == u'[' || c == u']' || c.unicode() < 0x20;
+    });
+}
+
+// A name for a message: control characters shown as "?".
+QString printable(QString name) {
+    for (QChar& c : name)
+        if (c.unicode() < 0x20)
+            c = u'?';
+    return name;
+}
+
 // The system tables every Access file holds; a catalogue without them is no catalogue.
 const char16_t* const kRequiredSystemTables[] = {u"MSysObjects", u"MSysACEs", u"MSysQueries",
                                                  u"MSysRelationships"};
@@ -586,8 +605,12 @@ struct Database::Impl {
             if (o.parentId != *tablesId)
                 continue;
             if (o.type == kObjLocalTable || o.type == kObjOdbcTable || o.type == kObjLinkedTable ||
-                o.type == kObjQuery)
+                o.type == kObjQuery) {
+                if (!systemObject(o.flags, o.name) && !validJetName(o.name))
+                    damaged(QStringLiteral("nome non valido \"%1\" nel catalogo")
+                                .arg(printable(o.name)));
                 out.push_back(o);
+            }
         }
         // Every table has a definition page of its own.
         std::map<std::uint32_t, const CatalogObject*> definitions;
@@ -632,6 +655,9 @@ struct Database::Impl {
             f.type = daoTypeOfJet(c->col_type);
             f.size = daoSize(f.type, c->col_size, isJet3());
             f.autoNumber = c->is_long_auto != 0;
+            if (!systemObject(o.flags, o.name) && !validJetName(f.name))
+                damaged(QStringLiteral("nome non valido \"%1\" di un campo della tabella %2")
+                            .arg(printable(f.name), o.name));
             table.fields.push_back(f);
         }
         mdb_read_indices(t.get());

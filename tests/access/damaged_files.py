@@ -183,6 +183,11 @@ def refused_set(data):
         tdef = user_tables[0][2]
         d[tdef * PAGE:(tdef + 1) * PAGE] = data[2 * PAGE:3 * PAGE]
         out.append(("definition-copied-over", bytes(d), "non appartiene"))
+        # A table's name with a character Jet refuses in names (its second one made a "!")
+        start, end = next((start, end) for entry, start, end in table_rows(data, 2) if entry == user_tables[0][0])
+        at, length = variable_value(data, start, end, cols["Name"][1])
+        second = at + 3 if data[at:at + 2] == b"\xff\xfe" else at + 2  # compressed text, or UTF-16
+        out.append(("name-not-allowed", patched(data, second, "<B", ord("!")), "nome non valido"))
     if queries and msysqueries:
         at = queries[0][1] + 2 + cols["Id"][0]
         out.append(("query-without-its-rows", patched(data, at, "<i", queries[0][2] + 0x1000), "MSysQueries"))
