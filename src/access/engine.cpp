@@ -391,10 +391,10 @@ struct Database::Impl {
                 if (c >= 0 && facts.longLengths[std::size_t(c)] > 2 && lengths[i] <= 0)
                     damaged(QStringLiteral("valore della colonna %1 illeggibile, %2")
                                 .arg(QString::fromUtf8(columns[i]), rowsOf));
-                if (c >= 0 && !facts.longFaults[std::size_t(c)].isEmpty())
+                if (c >= 0 && !facts.valueFaults[std::size_t(c)].isEmpty())
                     damaged(QStringLiteral("valore della colonna %1: %2, %3")
                                 .arg(QString::fromUtf8(columns[i]),
-                                     facts.longFaults[std::size_t(c)], rowsOf));
+                                     facts.valueFaults[std::size_t(c)], rowsOf));
             }
             if (blobColumn) {
                 values.back().clear();
@@ -433,8 +433,15 @@ struct Database::Impl {
     struct RowFacts {
         std::vector<bool> nulls;
         std::vector<qint64> longLengths;
-        std::vector<QString> longFaults; // what is impossible in a Memo header, by column
+        std::vector<QString> valueFaults; // what is impossible in a text or Memo, by column
     };
+
+    // Jet 4 keeps text as UTF-16, or compressed (one byte a character after FF FE): a text of
+    // an odd number of bytes without that mark has lost it, and libmdb reads its bytes in
+    // pairs as other characters, one fewer.
+    static bool oddText(const unsigned char* v, std::size_t n) {
+        return n % 2 == 1 && !(n >= 2 && v[0] == 0xFF && v[1] == 0xFE);
+    }
 
     // A Memo value's 12-byte header: length and kind in the first four bytes (0x80 in the
     // top byte: the text follows inline; 0x40: it is one row of a long-value page; neither:
@@ -451,11 +458,14 @@ struct Database::Impl {
         const std::uint32_t kind = head & 0xC0000000u;
         if (kind == 0xC0000000u)
             return QStringLiteral("intestazione del Memo non valida");
-        if (kind == 0x80000000u)
-            return length == size - 12 ? QString()
-                                       : QStringLiteral("lunghezza del Memo %1 invece di %2")
-                                             .arg(length)
-                                             .arg(size - 12);
+        if (kind == 0x80000000u) {
+            if (length != size - 12)
+                return QStringLiteral("lunghezza del Memo %1 invece di %2")
+                    .arg(length)
+                    .arg(size - 12);
+            return oddText(b + 12, size - 12) ? QStringLiteral("testo del Memo troncato")
+                                              : QString();
+        }
         const std::uint32_t pointer = std::uint32_t(b[4]) | std::uint32_t(b[5]) << 8 |
                                       std::uint32_t(b[6]) << 16 | std::uint32_t(b[7]) << 24;
         const std::uint32_t page = pointer >> 8;
@@ -482,6 +492,9 @@ struct Database::Impl {
             return QStringLiteral("lunghezza del Memo %1 invece di %2")
                 .arg(length)
                 .arg(end - start);
+        if (kind == 0x40000000u &&
+            oddText(reinterpret_cast<const unsigned char*>(p.constData()) + start, end - start))
+            return QStringLiteral("testo del Memo troncato");
         return {};
     }
     RowFacts rowFacts(MdbTableDef* t) {
@@ -507,13 +520,16 @@ struct Database::Impl {
                 std::memcpy(&d, f.value, 8); // little-endian in the file, as on this machine
                 rawDates[std::size_t(f.colnum)] = d;
             }
+            if (!f.is_null && type == MDB_TEXT && f.value && !isJet3() &&
+                oddText(static_cast<const unsigned char*>(f.value), std::size_t(f.siz)))
+                facts.valueFaults[std::size_t(f.colnum)] = QStringLiteral("testo troncato");
             if (!f.is_null && type == MDB_MEMO && f.siz >= 12 && f.value) {
                 const auto* b = static_cast<const unsigned char*>(f.value);
                 facts.longLengths[std::size_t(f.colnum)] =
                     qint64((std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
                             std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24) &
                            0x3FFFFFFFu);
-                facts.longFaults[std::size_t(f.colnum)] = memoHeaderFault(b, std::size_t(f.siz));
+                facts.valueFaults[std::size_t(f.colnum)] = memoHeaderFault(b, std::size_t(f.siz));
             }
         }
         return facts;

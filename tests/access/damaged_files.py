@@ -200,12 +200,16 @@ def refused_set(data):
         kind = next(start for _, start, _ in rows if attribute(start) == 1)
         at = kind + 2 + qcols["Flag"][0]
         out.append(("query-kind-changed", patched(data, at, "<h", u16(data, at) % 9 + 1), "non corrisponde"))
-        for _, start, end in rows:
-            value = variable_value(data, start, end, qcols["Expression"][1])
-            if value and value[1] > 12 and data[value[0] + 3] & 0xC0 == 0x80:
-                out.append(("memo-length", patched(data, value[0], "<I", u32(data, value[0]) + 3),
-                            "lunghezza del Memo"))
-                break
+        inline = [v for v in (variable_value(data, start, end, qcols["Expression"][1]) for _, start, end in rows)
+                  if v and v[1] > 12 and data[v[0] + 3] & 0xC0 == 0x80]
+        if inline:
+            at = inline[0][0]
+            out.append(("memo-length", patched(data, at, "<I", u32(data, at) + 3), "lunghezza del Memo"))
+        # A compressed text (FF FE, then a byte a character) of an odd length that lost its mark:
+        # read in pairs, it would be another, shorter text.
+        odd = [at for at, n in inline if n % 2 == 1 and data[at + 12:at + 14] == b"\xff\xfe"]
+        if odd:
+            out.append(("memo-mark-lost", patched(data, odd[0] + 13, "<B", 0x62), "testo del Memo troncato"))
     return out
 
 
