@@ -622,6 +622,12 @@ struct Database::Impl {
                 continue;
             if (o.type == kObjLocalTable || o.type == kObjOdbcTable || o.type == kObjLinkedTable ||
                 o.type == kObjQuery) {
+                // The bits of a link (dbAttachedTable, dbAttachedODBC) on a local table
+                // contradict its type.
+                if (o.type == kObjLocalTable && (o.flags & 0x60000000u))
+                    damaged(QStringLiteral("la tabella %1 ha gli attributi di un collegamento (%2)")
+                                .arg(printable(o.name))
+                                .arg(o.flags, 8, 16, QLatin1Char('0')));
                 if (!systemObject(o.flags, o.name) && !validJetName(o.name))
                     damaged(QStringLiteral("nome non valido \"%1\" nel catalogo")
                                 .arg(printable(o.name)));
