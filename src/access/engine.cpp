@@ -808,11 +808,11 @@ struct Database::Impl {
                 QStringLiteral("il tipo della query %1 non corrisponde al catalogo").arg(o.name));
     }
 
-    // Every group of rows in MSysQueries belongs to a query of the catalogue (or to a system
-    // object left out as damaged): rows of no object are a query whose catalogue row lost its
-    // identifier.
+    // Rows of MSysQueries that belong to no query of the catalogue (nor to a system object left
+    // out as damaged) are left out and listed: the queries themselves are whole, since each
+    // one was checked to have its own rows.
     void checkQueryOwners(const std::vector<CatalogObject>& objs,
-                          const std::map<std::uint32_t, std::vector<QueryRow>>& rows) const {
+                          const std::map<std::uint32_t, std::vector<QueryRow>>& rows) {
         for (const auto& [objectId, group] : rows) {
             // A copy: clang 14 lets no lambda capture a structured binding.
             const std::uint32_t id = objectId;
@@ -822,10 +822,10 @@ struct Database::Impl {
                 return o.type == kObjQuery && o.id == id;
             });
             if (!owned)
-                damaged(QStringLiteral("%1 righe di MSysQueries appartengono all'oggetto %2, che "
-                                       "non è una query del catalogo")
-                            .arg(group.size())
-                            .arg(qint32(id)));
+                skipped << QStringLiteral("%1 righe di MSysQueries dell'oggetto %2, che non è una "
+                                          "query del catalogo")
+                               .arg(group.size())
+                               .arg(qint32(id));
         }
     }
 
