@@ -22,6 +22,7 @@ if [ "${1:-}" != "--libfuzzer" ]; then
   trap 'rm -rf "$bin"' EXIT
   cp "$build/bin/zolvent" "$build/bin/zolvent-mdbread" "$bin/"
   python3 tests/access/damaged_files.py fuzz "$bin/zolvent" "$fixtures" "$files" "$seconds"
+  exit 0 # a count not zero has stopped the script already, with status 1
 fi
 shift
 seconds=${1:-60}

@@ -125,6 +125,25 @@ bool systemObject(std::uint32_t flags, const QString& name) {
            name.startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive);
 }
 
+// Jet's rule for the names of tables, queries and fields: 1 to 64 characters, no leading
+// blank, none of . ! ` [ ] and no control character. Jet refuses any other name, so one read
+// from a file is a damaged name.
+bool validJetName(const QString& name) {
+    if (name.isEmpty() || name.size() > 64 || name.front() == u' ')
+        return false;
+    return std::none_of(name.begin(), name.end(), [](QChar c) {
+        return c == u'.' || c == u'!' || c == u'`' || c == u'[' || c == u']' || c.unicode() < 0x20;
+    });
+}
+
+// A name for a message: control characters shown as "?".
+QString printable(QString name) {
+    for (QChar& c : name)
+        if (c.unicode() < 0x20)
+            c = u'?';
+    return name;
+}
+
 // The system tables every Access file holds; a catalogue without them is no catalogue.
 const char16_t* const kRequiredSystemTables[] = {u"MSysObjects", u"MSysACEs", u"MSysQueries",
                                                  u"MSysRelationships"};
@@ -199,8 +218,9 @@ struct Database::Impl {
     // no value before 30 December 1899 or after the year 4637 into a date.
     std::vector<std::optional<double>> rawDates;
     qint64 pageCount = 0;
-    QStringList skipped;  // damaged parts of system objects left out
-    QString blobWarnings; // the library's lines while the last row's blob was read
+    QStringList skipped;                // damaged parts of system objects left out
+    std::set<std::uint32_t> skippedIds; // system objects left out of the catalogue
+    QString blobWarnings;               // the library's lines while the last row's blob was read
 
     [[noreturn]] void damaged(const QString& detail) const {
         throw AccessError(
@@ -216,6 +236,40 @@ struct Database::Impl {
     }
 
     bool isJet3() const { return mdb->f->jet_version == MDB_VER_JET3; }
+
+    // The first `length` bytes of page `page` as stored, read apart from libmdb's buffers;
+    // empty when they cannot be read, or when the pages are encoded (a key in the header).
+    QByteArray rawPage(std::uint32_t page, qsizetype length) const {
+        const qint64 at = qint64(page) * mdb->fmt->pg_size;
+        if (mdb->f->db_key != 0 || qint64(page) >= pageCount || length > mdb->fmt->pg_size)
+            return {};
+        if (!buffer.isEmpty())
+            return at + length <= buffer.size() ? buffer.mid(at, length) : QByteArray();
+        FILE* f = mdb->f->stream;
+        if (!f || fileno(f) < 0)
+            return {};
+        QByteArray bytes(length, '\0');
+        if (pread(fileno(f), bytes.data(), std::size_t(length), off_t(at)) != length)
+            return {};
+        return bytes;
+    }
+
+    // Pages of a table (its data pages, the pages of its indexes) name their table's
+    // definition page in their header. A definition read through a catalogue entry that
+    // points at another table's page, or copied over a page of its own, lists pages of
+    // another table: its first data page and the root of every index must be its own.
+    void checkOwnPage(std::uint32_t page, std::uint32_t tdef, std::initializer_list<int> types,
+                      const QString& what) {
+        const QByteArray head = rawPage(page, 8);
+        if (head.isEmpty())
+            return;
+        const int type = std::uint8_t(head[0]);
+        if (std::find(types.begin(), types.end(), type) == types.end() || le32(head, 4) != tdef)
+            damaged(QStringLiteral("%1: la pagina %2 non appartiene alla tabella (pagina %3)")
+                        .arg(what)
+                        .arg(page)
+                        .arg(tdef));
+    }
 
     void setUp() {
         mdb_set_bind_size(mdb.get(), kBindSize);
@@ -266,6 +320,10 @@ struct Database::Impl {
                             .arg(i + 1)
                             .arg(tableName));
         }
+        const gint32 first = mdb_map_find_next(mdb.get(), t->usage_map, t->map_sz, 0);
+        if (first > 0)
+            checkOwnPage(std::uint32_t(first), page, {0x01},
+                         QStringLiteral("definizione della tabella %1").arg(tableName));
         return t;
     }
 
@@ -318,7 +376,9 @@ struct Database::Impl {
         mdb_rewind_table(t);
         std::vector<QByteArray> values(columns.size() + (blobColumn ? 1 : 0));
         std::vector<int> rowLengths(columns.size(), 0);
+        qint64 fetched = 0;
         while (mdb_fetch_row(t)) {
+            ++fetched;
             const RowFacts facts = rowFacts(t);
             checkWarnings(rowsOf);
             for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -331,6 +391,10 @@ struct Database::Impl {
                 if (c >= 0 && facts.longLengths[std::size_t(c)] > 2 && lengths[i] <= 0)
                     damaged(QStringLiteral("valore della colonna %1 illeggibile, %2")
                                 .arg(QString::fromUtf8(columns[i]), rowsOf));
+                if (c >= 0 && !facts.valueFaults[std::size_t(c)].isEmpty())
+                    damaged(QStringLiteral("valore della colonna %1: %2, %3")
+                                .arg(QString::fromUtf8(columns[i]),
+                                     facts.valueFaults[std::size_t(c)], rowsOf));
             }
             if (blobColumn) {
                 values.back().clear();
@@ -350,6 +414,13 @@ struct Database::Impl {
             row(values, rowLengths);
         }
         checkWarnings(rowsOf); // a page that stopped the scan
+        // The definition counts the rows; Jet may count fewer than there are, never more. Rows
+        // whose offsets were damaged into "deleted" are missing without a word from libmdb.
+        if (fetched < qint64(t->num_rows))
+            damaged(QStringLiteral("%1: lette %2 delle %3 registrate")
+                        .arg(rowsOf)
+                        .arg(fetched)
+                        .arg(t->num_rows));
     }
 
     // What the row mdb_fetch_row has just read says of itself, by column number:
@@ -362,9 +433,73 @@ struct Database::Impl {
     struct RowFacts {
         std::vector<bool> nulls;
         std::vector<qint64> longLengths;
+        std::vector<QString> valueFaults; // what is impossible in a text or Memo, by column
     };
+
+    // Jet 4 keeps text as UTF-16, or compressed (one byte a character after FF FE): a text of
+    // an odd number of bytes without that mark has lost it, and libmdb reads its bytes in
+    // pairs as other characters, one fewer.
+    static bool oddText(const unsigned char* v, std::size_t n) {
+        return n % 2 == 1 && !(n >= 2 && v[0] == 0xFF && v[1] == 0xFE);
+    }
+
+    // A Memo value's 12-byte header: length and kind in the first four bytes (0x80 in the
+    // top byte: the text follows inline; 0x40: it is one row of a long-value page; neither:
+    // a chain of such rows), then the long-value row (row number in the low byte, page in
+    // the three high bytes). libmdb reads an inline text by the size of the field and a
+    // single row by that row's size, whatever the header says: a header damaged into
+    // another length or another row gives another text without a word. Jet 4 layout only.
+    QString memoHeaderFault(const unsigned char* b, std::size_t size) const {
+        if (isJet3())
+            return {};
+        const std::uint32_t head = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
+                                   std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+        const std::uint32_t length = head & 0x3FFFFFFFu;
+        const std::uint32_t kind = head & 0xC0000000u;
+        if (kind == 0xC0000000u)
+            return QStringLiteral("intestazione del Memo non valida");
+        if (kind == 0x80000000u) {
+            if (length != size - 12)
+                return QStringLiteral("lunghezza del Memo %1 invece di %2")
+                    .arg(length)
+                    .arg(size - 12);
+            return oddText(b + 12, size - 12) ? QStringLiteral("testo del Memo troncato")
+                                              : QString();
+        }
+        const std::uint32_t pointer = std::uint32_t(b[4]) | std::uint32_t(b[5]) << 8 |
+                                      std::uint32_t(b[6]) << 16 | std::uint32_t(b[7]) << 24;
+        const std::uint32_t page = pointer >> 8;
+        const int row = int(pointer & 0xFFu);
+        if (length == 0 || page == 0 || qint64(page) >= pageCount)
+            return QStringLiteral("il Memo punta fuori dal file (pagina %1)").arg(page);
+        const QByteArray p = rawPage(page, mdb->fmt->pg_size);
+        if (p.isEmpty())
+            return {};
+        if (p[0] != 0x01 || p.mid(4, 4) != QByteArrayLiteral("LVAL"))
+            return QStringLiteral("il Memo punta alla pagina %1, che non ne contiene").arg(page);
+        const int rows = int(le16(p, 12));
+        if (row >= rows || 14 + 2 * rows > p.size())
+            return QStringLiteral("il Memo punta alla riga %1 della pagina %2, che non esiste")
+                .arg(row)
+                .arg(page);
+        const std::uint32_t offset = le16(p, 14 + 2 * row);
+        const std::uint32_t start = offset & 0x1FFFu;
+        const std::uint32_t end =
+            row == 0 ? std::uint32_t(p.size()) : le16(p, 14 + 2 * (row - 1)) & 0x1FFFu;
+        if ((offset & 0xC000u) || start >= end || end > std::uint32_t(p.size()))
+            return QStringLiteral("riga %1 della pagina %2 del Memo non valida").arg(row).arg(page);
+        if (kind == 0x40000000u && end - start != length)
+            return QStringLiteral("lunghezza del Memo %1 invece di %2")
+                .arg(length)
+                .arg(end - start);
+        if (kind == 0x40000000u &&
+            oddText(reinterpret_cast<const unsigned char*>(p.constData()) + start, end - start))
+            return QStringLiteral("testo del Memo troncato");
+        return {};
+    }
     RowFacts rowFacts(MdbTableDef* t) {
-        RowFacts facts{std::vector<bool>(t->num_cols, false), std::vector<qint64>(t->num_cols, -1)};
+        RowFacts facts{std::vector<bool>(t->num_cols, false), std::vector<qint64>(t->num_cols, -1),
+                       std::vector<QString>(t->num_cols)};
         rawDates.assign(t->num_cols, std::nullopt);
         int start = 0;
         std::size_t size = 0;
@@ -385,12 +520,16 @@ struct Database::Impl {
                 std::memcpy(&d, f.value, 8); // little-endian in the file, as on this machine
                 rawDates[std::size_t(f.colnum)] = d;
             }
+            if (!f.is_null && type == MDB_TEXT && f.value && !isJet3() &&
+                oddText(static_cast<const unsigned char*>(f.value), std::size_t(f.siz)))
+                facts.valueFaults[std::size_t(f.colnum)] = QStringLiteral("testo troncato");
             if (!f.is_null && type == MDB_MEMO && f.siz >= 12 && f.value) {
                 const auto* b = static_cast<const unsigned char*>(f.value);
                 facts.longLengths[std::size_t(f.colnum)] =
                     qint64((std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
                             std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24) &
                            0x3FFFFFFFu);
+                facts.valueFaults[std::size_t(f.colnum)] = memoHeaderFault(b, std::size_t(f.siz));
             }
         }
         return facts;
@@ -461,6 +600,7 @@ struct Database::Impl {
             if (!systemObject(o.flags, o.name))
                 damaged(fault);
             skipped << fault;
+            skippedIds.insert(o.id);
             return true;
         });
         objects = std::move(all);
@@ -481,8 +621,29 @@ struct Database::Impl {
             if (o.parentId != *tablesId)
                 continue;
             if (o.type == kObjLocalTable || o.type == kObjOdbcTable || o.type == kObjLinkedTable ||
-                o.type == kObjQuery)
+                o.type == kObjQuery) {
+                // The bits of a link (dbAttachedTable, dbAttachedODBC) on a local table
+                // contradict its type.
+                if (o.type == kObjLocalTable && (o.flags & 0x60000000u))
+                    damaged(QStringLiteral("la tabella %1 ha gli attributi di un collegamento (%2)")
+                                .arg(printable(o.name))
+                                .arg(o.flags, 8, 16, QLatin1Char('0')));
+                if (!systemObject(o.flags, o.name) && !validJetName(o.name))
+                    damaged(QStringLiteral("nome non valido \"%1\" nel catalogo")
+                                .arg(printable(o.name)));
                 out.push_back(o);
+            }
+        }
+        // Every table has a definition page of its own.
+        std::map<std::uint32_t, const CatalogObject*> definitions;
+        for (const CatalogObject& o : out) {
+            if (o.type != kObjLocalTable)
+                continue;
+            const auto [at, added] = definitions.emplace(o.id & 0x00FFFFFFu, &o);
+            if (!added)
+                damaged(QStringLiteral("le tabelle %1 e %2 hanno la stessa definizione (pagina %3)")
+                            .arg(at->second->name, o.name)
+                            .arg(at->first));
         }
         for (const char16_t* name : kRequiredSystemTables) {
             const bool found = std::any_of(out.begin(), out.end(), [name](const CatalogObject& o) {
@@ -516,6 +677,9 @@ struct Database::Impl {
             f.type = daoTypeOfJet(c->col_type);
             f.size = daoSize(f.type, c->col_size, isJet3());
             f.autoNumber = c->is_long_auto != 0;
+            if (!systemObject(o.flags, o.name) && !validJetName(f.name))
+                damaged(QStringLiteral("nome non valido \"%1\" di un campo della tabella %2")
+                            .arg(printable(f.name), o.name));
             table.fields.push_back(f);
         }
         mdb_read_indices(t.get());
@@ -523,6 +687,10 @@ struct Database::Impl {
         if (t->indices) {
             for (unsigned i = 0; i < t->indices->len; ++i) {
                 auto* x = static_cast<MdbIndex*>(g_ptr_array_index(t->indices, i));
+                if (x->first_pg != 0)
+                    checkOwnPage(
+                        x->first_pg, o.id & 0x00FFFFFFu, {0x03, 0x04},
+                        QStringLiteral("indice %1 della tabella %2").arg(text(x->name), o.name));
                 if (x->index_type == 2)
                     continue; // the foreign side of a relationship: libmdb gives no columns
                 Index idx;
@@ -543,7 +711,9 @@ struct Database::Impl {
     }
 
     // The relationships of MSysRelationships, one row per pair of fields. A file without the
-    // table, or with one that cannot be read, has none: they are not needed to read the rest.
+    // table has none; one whose table cannot be read, or that names a table the catalogue
+    // does not hold, goes on without them (they are not needed to read the rest) and lists
+    // what it left out.
     std::vector<Relationship> relationships(const std::vector<CatalogObject>& objs) {
         std::vector<Relationship> out;
         const CatalogObject* sys = nullptr;
@@ -574,6 +744,10 @@ struct Database::Impl {
                          {v[2].toInt(), QString::fromUtf8(v[4]), QString::fromUtf8(v[6])});
                  });
         } catch (const AccessError&) {
+            if (!std::any_of(skipped.begin(), skipped.end(), [](const QString& s) {
+                    return s.contains(QStringLiteral("MSysRelationships"));
+                }))
+                skipped << QStringLiteral("relazioni della tabella di sistema MSysRelationships");
             return out;
         }
         // Only relationships between objects of the file's own catalogue.
@@ -583,8 +757,11 @@ struct Database::Impl {
         };
         for (auto& [name, entry] : byName) {
             auto& [r, pairs] = entry;
-            if (name.isEmpty() || !known(r.table) || !known(r.referencedTable))
+            if (name.isEmpty() || !known(r.table) || !known(r.referencedTable)) {
+                skipped << QStringLiteral("relazione %1 di MSysRelationships: tabelle %2 e %3")
+                               .arg(name, r.table, r.referencedTable);
                 continue;
+            }
             std::stable_sort(pairs.begin(), pairs.end(),
                              [](const Pair& a, const Pair& b) { return a.position < b.position; });
             for (const Pair& p : pairs) {
@@ -594,6 +771,62 @@ struct Database::Impl {
             out.push_back(std::move(r));
         }
         return out;
+    }
+
+    // The rows of a saved query must make one definition: its start, kind and end once each,
+    // only attributes Jet writes, a kind among Jet's and the same kind as the catalogue's
+    // flags. A row damaged into another attribute, or lost, would change the query silently.
+    void checkQueryRows(const CatalogObject& o, const std::vector<QueryRow>& rows) const {
+        if (rows.empty())
+            damaged(QStringLiteral("la query %1 non ha righe in MSysQueries").arg(o.name));
+        int starts = 0, kinds = 0, ends = 0, kind = 0;
+        for (const QueryRow& r : rows) {
+            if (r.attribute < 0)
+                damaged(QStringLiteral("riga senza attributo nella definizione della query %1")
+                            .arg(o.name));
+            if (r.attribute > 11 && r.attribute != 255)
+                damaged(QStringLiteral("attributo %1 sconosciuto nella definizione della query %2")
+                            .arg(r.attribute)
+                            .arg(o.name));
+            starts += r.attribute == 0;
+            ends += r.attribute == 255;
+            if (r.attribute == 1) {
+                ++kinds;
+                kind = r.flag.value_or(0);
+            }
+        }
+        if (starts != 1 || kinds != 1 || ends != 1)
+            damaged(QStringLiteral("definizione della query %1 incompleta o ripetuta").arg(o.name));
+        // Kinds 1..9 (select, make-table, append, update, delete, crosstab, data-definition,
+        // pass-through, union) against the type the catalogue keeps in bits 4..7 of Flags.
+        static constexpr std::uint32_t kTypeOfKind[] = {0x00, 0x50, 0x40, 0x30, 0x20,
+                                                        0x10, 0x60, 0x70, 0x80};
+        if (kind < 1 || kind > 9)
+            damaged(QStringLiteral("tipo %1 sconosciuto della query %2").arg(kind).arg(o.name));
+        if (kTypeOfKind[kind - 1] != (o.flags & 0xF0u))
+            damaged(
+                QStringLiteral("il tipo della query %1 non corrisponde al catalogo").arg(o.name));
+    }
+
+    // Rows of MSysQueries that belong to no query of the catalogue (nor to a system object left
+    // out as damaged) are left out and listed: the queries themselves are whole, since each
+    // one was checked to have its own rows.
+    void checkQueryOwners(const std::vector<CatalogObject>& objs,
+                          const std::map<std::uint32_t, std::vector<QueryRow>>& rows) {
+        for (const auto& [objectId, group] : rows) {
+            // A copy: clang 14 lets no lambda capture a structured binding.
+            const std::uint32_t id = objectId;
+            if (skippedIds.count(id))
+                continue;
+            const bool owned = std::any_of(objs.begin(), objs.end(), [id](const CatalogObject& o) {
+                return o.type == kObjQuery && o.id == id;
+            });
+            if (!owned)
+                skipped << QStringLiteral("%1 righe di MSysQueries dell'oggetto %2, che non è una "
+                                          "query del catalogo")
+                               .arg(group.size())
+                               .arg(qint32(id));
+        }
     }
 
     std::map<std::uint32_t, std::vector<QueryRow>>
@@ -608,9 +841,11 @@ struct Database::Impl {
             return out;
         TableDefPtr t = openTable(sys->id & 0x00FFFFFFu, sys->name);
         scan(t.get(), {"ObjectId", "Attribute", "Name1", "Name2", "Expression", "Flag"},
-             [&](const std::vector<QByteArray>& v, const std::vector<int>&) {
+             [&](const std::vector<QByteArray>& v, const std::vector<int>& lengths) {
                  QueryRow r;
-                 r.attribute = v[1].toInt();
+                 r.attribute = lengths[1] < 0 ? -1 : v[1].toInt(); // -1: no attribute at all
+                 if (lengths[0] < 0)
+                     damaged(QStringLiteral("riga di MSysQueries senza ObjectId"));
                  if (!v[5].isEmpty())
                      r.flag = v[5].toInt();
                  r.name1 = QString::fromUtf8(v[2]);
@@ -689,6 +924,7 @@ Catalogue Database::catalogue() {
     }
 
     const auto rows = d_->queryRows(objs);
+    d_->checkQueryOwners(objs, rows);
     std::vector<QueryDefinition> definitions;
     for (const auto& o : objs) {
         if (o.type != kObjQuery)
@@ -696,14 +932,10 @@ Catalogue Database::catalogue() {
         Query q;
         q.name = o.name;
         const auto it = rows.find(o.id);
-        QueryDefinition def;
-        if (it != rows.end()) {
-            def = QueryDefinition::fromRows(it->second);
-            q.type = def.daoType();
-            q.sql = def.sql();
-        } else {
-            q.type = int(o.flags & 0xF0u);
-        }
+        d_->checkQueryRows(o, it != rows.end() ? it->second : std::vector<QueryRow>{});
+        const QueryDefinition def = QueryDefinition::fromRows(it->second);
+        q.type = def.daoType();
+        q.sql = def.sql();
         c.queries.push_back(q);
         definitions.push_back(std::move(def));
     }

@@ -92,6 +92,127 @@ def damaged_set(data):
     return out
 
 
+# ---- Damage inside the catalogue's rows ------------------------------------------------
+# Jet 4 layout: a table definition lists its columns (entries of 25 bytes after those of the
+# real indexes, then the names); a data page lists its rows from offset 14, each row starting
+# with its column count, then the fixed columns, the variable ones, their offsets backwards,
+# their count and the null mask.
+
+def u16(data, at):
+    return struct.unpack_from("<H", data, at)[0]
+
+
+def u32(data, at):
+    return struct.unpack_from("<I", data, at)[0]
+
+
+def table_columns(data, tdef):
+    """{name: (fixed offset, variable index)} of the table defined at page `tdef`."""
+    base = tdef * PAGE
+    count, real_indexes = u16(data, base + 45), u32(data, base + 51)
+    at = base + 63 + 12 * real_indexes
+    entries = [(u16(data, at + 25 * i + 21), u16(data, at + 25 * i + 7)) for i in range(count)]
+    at += 25 * count
+    out = {}
+    for entry in entries:
+        n = u16(data, at)
+        out[data[at + 2:at + 2 + n].decode("utf-16-le")] = entry
+        at += 2 + n
+    return out
+
+
+def table_rows(data, tdef):
+    """(offset-table entry, start, end) of the live rows of a table, in file order."""
+    for page in pages_of_table(data, tdef):
+        base = page * PAGE
+        end = base + PAGE
+        for i in range(u16(data, base + 12)):
+            entry = base + 14 + 2 * i
+            start = base + (u16(data, entry) & 0x1FFF)
+            if not u16(data, entry) & 0xC000:
+                yield entry, start, end
+            end = start
+
+
+def variable_value(data, start, end, index):
+    """(offset, length) of the variable column `index` of a row."""
+    columns = u16(data, start)
+    tail = end - (columns + 7) // 8 - 2
+    count = u16(data, tail)
+    if index >= count:
+        return None
+    first, last = u16(data, tail - 2 * (index + 1)), u16(data, tail - 2 * (index + 2))
+    return start + first, last - first
+
+
+def catalogue_objects(data):
+    """(entry, start, id, type, flags) of the rows of MSysObjects."""
+    cols = table_columns(data, 2)
+    fixed = lambda start, name, fmt: struct.unpack_from(fmt, data, start + 2 + cols[name][0])[0]
+    return [(entry, start, fixed(start, "Id", "<i"), fixed(start, "Type", "<h") & 0x7FFF,
+             fixed(start, "Flags", "<I")) for entry, start, _ in table_rows(data, 2)]
+
+
+def patched(data, at, fmt, value):
+    d = bytearray(data)
+    struct.pack_into(fmt, d, at, value)
+    return bytes(d)
+
+
+def refused_set(data):
+    """(name, bytes, what the message must say) of damage inside the rows of the catalogue,
+    which libmdb reads without a word: each file must be refused."""
+    out = []
+    objects = catalogue_objects(data)
+    cols = table_columns(data, 2)
+    queries = [o for o in objects if o[3] == 5]
+    user_tables = [o for o in objects if o[3] == 1 and o[4] == 0]
+    msysqueries = next((o[2] for o in objects if o[3] == 1 and o[4] & 0x80000002
+                        and "Attribute" in table_columns(data, o[2])), None)
+    # A row of the catalogue marked deleted in its page's offset table (the flag libmdb
+    # skips rows by).
+    entry = objects[-1][0]
+    out.append(("catalogue-row-deleted", patched(data, entry, "<H", u16(data, entry) | 0x4000), "lette"))
+    if len(user_tables) >= 2:
+        # A table whose definition page is another table's
+        second = user_tables[1][1] + 2 + cols["Id"][0]
+        out.append(("two-tables-one-definition", patched(data, second, "<i", user_tables[0][2]),
+                    "stessa definizione"))
+        # A table whose definition page was overwritten by the catalogue's own
+        d = bytearray(data)
+        tdef = user_tables[0][2]
+        d[tdef * PAGE:(tdef + 1) * PAGE] = data[2 * PAGE:3 * PAGE]
+        out.append(("definition-copied-over", bytes(d), "non appartiene"))
+        # A table's name with a character Jet refuses in names (its second one made a "!")
+        start, end = next((start, end) for entry, start, end in table_rows(data, 2) if entry == user_tables[0][0])
+        at, length = variable_value(data, start, end, cols["Name"][1])
+        second = at + 3 if data[at:at + 2] == b"\xff\xfe" else at + 2  # compressed text, or UTF-16
+        out.append(("name-not-allowed", patched(data, second, "<B", ord("!")), "nome non valido"))
+    if queries and msysqueries:
+        at = queries[0][1] + 2 + cols["Id"][0]
+        out.append(("query-without-its-rows", patched(data, at, "<i", queries[0][2] + 0x1000), "MSysQueries"))
+        qcols = table_columns(data, msysqueries)
+        rows = list(table_rows(data, msysqueries))
+        attribute = lambda start: data[start + 2 + qcols["Attribute"][0]]
+        column = next(start for _, start, _ in rows if attribute(start) == 6)
+        out.append(("query-attribute-unknown", patched(data, column + 2 + qcols["Attribute"][0], "<B", 178),
+                    "attributo 178"))
+        kind = next(start for _, start, _ in rows if attribute(start) == 1)
+        at = kind + 2 + qcols["Flag"][0]
+        out.append(("query-kind-changed", patched(data, at, "<h", u16(data, at) % 9 + 1), "non corrisponde"))
+        inline = [v for v in (variable_value(data, start, end, qcols["Expression"][1]) for _, start, end in rows)
+                  if v and v[1] > 12 and data[v[0] + 3] & 0xC0 == 0x80]
+        if inline:
+            at = inline[0][0]
+            out.append(("memo-length", patched(data, at, "<I", u32(data, at) + 3), "lunghezza del Memo"))
+        # A compressed text (FF FE, then a byte a character) of an odd length that lost its mark:
+        # read in pairs, it would be another, shorter text.
+        odd = [at for at, n in inline if n % 2 == 1 and data[at + 12:at + 14] == b"\xff\xfe"]
+        if odd:
+            out.append(("memo-mark-lost", patched(data, odd[0] + 13, "<B", 0x62), "testo del Memo troncato"))
+    return out
+
+
 def mutate(data, rng):
     """One random mutation, as the damage of real files comes: flips, cuts, pages zeroed
     or copied over others."""
@@ -164,21 +285,44 @@ def verdict(zolvent, path, good, read=None):
         return None
     if status != 0 or cat is None:
         return "status %d: %s" % (status, err.strip())
-    if user_part(cat) != user_part(good):
-        return "smaller catalogue read as success" if smaller(cat, good) else "changed catalogue read as success"
+    if smaller(cat, good):
+        return "smaller catalogue read as success"
+    if user_part(cat) != user_part(good) or \
+            relationships(cat) != relationships(good) and not relationships_skipped(cat):
+        return "changed catalogue read as success"
     return None
 
 
+def relationships(cat):
+    return sorted((r.get("name"), r.get("table"), r.get("referencedTable"), tuple(r.get("fields", [])),
+                   tuple(r.get("referencedFields", []))) for r in cat.get("relationships", []))
+
+
+def relationships_skipped(cat):
+    return any("MSysRelationships" in s for s in cat.get("skipped", []))
+
+
 def smaller(cat, good):
-    """Whether a catalogue holds less than the undamaged one: fewer tables, fields, keys or
-    queries, or a query with a shorter text."""
+    """Whether a catalogue holds less than the undamaged one: fewer tables, fields, keys, key
+    fields or queries, a query with a shorter text or (same text, same tables) fewer
+    columns, or fewer relationships without the reading saying that it left some out (the
+    relationships live in a system table: a damaged one may be skipped, when it is said).
+    A byte changed in a name renames a table: the columns of the queries that use it change
+    with it, and that is not counted."""
     (t1, q1), (t2, q2) = user_part(cat), user_part(good)
     def counts(tables, queries):
         return (len(tables), sum(len(f or []) for f, _ in tables.values()),
-                sum(len(i or []) for _, i in tables.values()), len(queries))
+                sum(len(i or []) for _, i in tables.values()),
+                sum(len(k.get("fields", [])) for _, i in tables.values() for k in (i or [])),
+                len(queries))
     if any(a < b for a, b in zip(counts(t1, q1), counts(t2, q2))):
         return True
-    return any(name in q1 and len(q1[name][1] or "") < len(sql or "") for name, (_, sql, _) in q2.items())
+    if set(t1) == set(t2) and any(name in q1 and q1[name][1] == sql and len(q1[name][2] or []) < len(columns or [])
+                                  for name, (_, sql, columns) in q2.items()):
+        return True
+    if any(name in q1 and len(q1[name][1] or "") < len(sql or "") for name, (_, sql, _) in q2.items()):
+        return True
+    return not relationships_skipped(cat) and len(relationships(cat)) < len(relationships(good))
 
 
 def catalogue_rows(repository, project):
@@ -231,7 +375,8 @@ def check(zolvent, fixtures):
                 continue
             repository = os.path.join(home, "Database", "Zolvent.MDB")
             imported = catalogue_meaning(repository, project)
-            for label, damaged in damaged_set(data):
+            cases = [(label, damaged, None) for label, damaged in damaged_set(data)] + refused_set(data)
+            for label, damaged, says in cases:
                 path = os.path.join(work, "%s-%s" % (label, name))
                 with open(path, "wb") as f:
                     f.write(damaged)
@@ -239,6 +384,12 @@ def check(zolvent, fixtures):
                 what = verdict(zolvent, path, good, read)
                 if what:
                     failures.append("%s %s (inspect): %s" % (name, label, what))
+                if says:
+                    # damage that only the catalogue's own consistency shows: refused, naming it
+                    status, _, err = inspect(zolvent, path)
+                    if status != 1 or says not in err:
+                        failures.append("%s %s (inspect): not refused with \"%s\": status %s %r"
+                                        % (name, label, says, status, err.strip()))
                 skipped = read[0].get("skipped", []) if read else []
                 if skipped:
                     skipped_seen.add(name)
@@ -251,6 +402,8 @@ def check(zolvent, fixtures):
                 run("project", "set", "P", "--source", path)
                 p = run("--yes", "import", "P")
                 after = catalogue_rows(repository, project)
+                if says and p.returncode != 1:
+                    failures.append("%s %s (import): not refused" % (name, label))
                 if p.returncode == 1:
                     if after != before:
                         failures.append("%s %s (import): refused, but the catalogue changed" % (name, label))
