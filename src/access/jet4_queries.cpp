@@ -1,6 +1,7 @@
 #include "access/jet4_queries.h"
 
 #include "access/sql_text.h"
+#include "access/type_words.h"
 
 #include <QRegularExpression>
 
@@ -121,20 +122,6 @@ std::pair<QString, QString> splitAlias(const QString& item) {
         return {item.trimmed(), {}};
     return {item.left(at).trimmed(), unbracket(item.mid(at + len))};
 }
-
-struct ParamType {
-    const char* word;
-    int dao;
-};
-constexpr ParamType kParamTypes[] = {
-    {"Bit", 1},        {"YesNo", 1},       {"Boolean", 1},    {"Logical", 1},  {"Byte", 2},
-    {"Short", 3},      {"SmallInt", 3},    {"Long", 4},       {"Integer", 4},  {"Int", 4},
-    {"Currency", 5},   {"Money", 5},       {"IEEESingle", 6}, {"Single", 6},   {"Real", 6},
-    {"IEEEDouble", 7}, {"Double", 7},      {"Float", 7},      {"DateTime", 8}, {"Date", 8},
-    {"Time", 8},       {"Binary", 9},      {"Text", 10},      {"Char", 10},    {"VarChar", 10},
-    {"String", 10},    {"LongBinary", 11}, {"OLEObject", 11}, {"Memo", 12},    {"LongText", 12},
-    {"Guid", 15},      {"Value", 0},
-};
 
 // "(a) AND (b) AND (c)" as its parts without their parentheses; any other condition whole.
 QStringList splitParenthesisedAnd(const QString& condition) {
@@ -412,10 +399,7 @@ void parameterRows(const QString& parameters, std::vector<QueryRow>& rows) {
         if (blank < 0)
             fail(QStringLiteral("parametro senza tipo: \"%1\"").arg(p));
         const QString word = p.mid(blank + 1).trimmed();
-        int dao = -1;
-        for (const ParamType& t : kParamTypes)
-            if (word.compare(QString::fromLatin1(t.word), Qt::CaseInsensitive) == 0)
-                dao = t.dao;
+        const int dao = daoOfSqlWord(word);
         if (dao < 0)
             fail(QStringLiteral("tipo di parametro sconosciuto: \"%1\"").arg(word));
         rows.push_back({kQueryParameter, parameterName(p.left(blank)), {}, {}, dao});

@@ -4,6 +4,7 @@
 #include "access/jet4_queries.h"
 #include "access/jet4_values.h"
 #include "access/reader.h"
+#include "access/type_words.h"
 #include "access/writer.h"
 #include "../support/process_run.h"
 #include "libmdb_read.h"
@@ -621,6 +622,33 @@ TEST_F(QueryStorageTest, ParameterNamesAreStoredAsTheEngineStoresThem) {
     const QString second = path("parametri-2.mdb");
     writeDatabase(second, again);
     EXPECT_EQ(sqlThroughReader(second), first);
+}
+
+// Every type word the reader writes in a declaration is taken back by the writer with its own
+// type, and so are the other words Jet takes for it.
+TEST_F(QueryStorageTest, ParameterTypeWordsAreTakenBackWithTheirType) {
+    std::vector<std::pair<QString, QString>> declared; // word written, word read back
+    for (const TypeWords& t : kTypeWords) {
+        const QString sql = QString::fromUtf16(t.sql);
+        declared.emplace_back(sql, sql);
+        for (const QString& other :
+             QString::fromUtf16(t.sqlSynonyms).split(u' ', Qt::SkipEmptyParts))
+            declared.emplace_back(other.toUpper(), sql);
+    }
+    Catalogue c = base();
+    for (std::size_t i = 0; i < declared.size(); ++i)
+        c.queries.push_back(Query{QString("Tipo %1").arg(i, 2, 10, QChar(u'0')), dbQSelect,
+                                  "PARAMETERS Valore " + declared[i].first +
+                                      ";\r\nSELECT Fatture.IdFattura\r\nFROM Fatture;\r\n",
+                                  {}});
+    const QString file = path("tipi.mdb");
+    writeDatabase(file, c);
+    const auto read = sqlThroughReader(file);
+    for (std::size_t i = 0; i < declared.size(); ++i)
+        EXPECT_EQ(read.at(QString("Tipo %1").arg(i, 2, 10, QChar(u'0'))),
+                  "PARAMETERS Valore " + declared[i].second +
+                      ";\r\nSELECT Fatture.IdFattura\r\nFROM Fatture;\r\n")
+            << declared[i].first.toStdString();
 }
 
 // Unions keep the engine's form: the part before the last UNION (with its line break), the last
