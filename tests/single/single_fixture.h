@@ -1,13 +1,13 @@
 #pragma once
 
-// A program folder with a repository and one project whose source database is written by our
-// own Jet 4 writer: what the single-page writers, the analysis and the report work on.
+// The generator tests' program folder and project (site_fixture.h), made the project of a
+// sales database whose source is written by our own Jet 4 writer: what the single-page
+// writers, the analysis and the report work on.
+
+#include "../site/site_fixture.h"
 
 #include "access/catalogue.h"
 #include "access/writer.h"
-#include "core/application.h"
-#include "core/recording_ui.h"
-#include "repository/repository.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -84,24 +84,17 @@ inline std::vector<access::Table> reservedTables() {
             {QStringLiteral("Sistema"), dbSystemObject, {field(u"X"_qs, dbLong, 4)}, {}}};
 }
 
-class SingleFixture : public ::testing::Test {
+class SingleFixture : public ::testing::Test, public site::testing::ProjectHome {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        for (const char* d : {"Database", "LOG", "Picture", "db"})
-            ASSERT_TRUE(QDir(home.path()).mkpath(QString::fromLatin1(d)));
-        repo::Repository::create(home.filePath(QStringLiteral("Database/Zolvent.MDB")));
-        repo.open(home.filePath(QStringLiteral("Database/Zolvent.MDB")));
-        app = std::make_unique<core::Application>(home.path());
-        repo::Progetto p;
-        p.Nomeprogetto = QStringLiteral("Vendite");
-        p.Database = QStringLiteral("Vendite.mdb");
-        p.DirDBLocale = home.filePath(QStringLiteral("db"));
-        p.ServerMaphPath = QStringLiteral("D:\\Siti\\dati");
-        p.Autore = QStringLiteral("Mario Rossi");
-        p.DirDestinazioneAsp = home.filePath(QStringLiteral("sito"));
-        p.GridNRow = 20;
-        projectId = repo.addProgetto(p);
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("db")));
+        changeProject([this](repo::Progetto& p) {
+            p.Nomeprogetto = QStringLiteral("Vendite");
+            p.Database = QStringLiteral("Vendite.mdb");
+            p.DirDBLocale = home.filePath(QStringLiteral("db"));
+            p.ServerMaphPath = QStringLiteral("D:\\Siti\\dati");
+        });
         openProject(projectId);
     }
 
@@ -146,11 +139,7 @@ protected:
             addRow(QString::fromUtf16(n), true);
     }
 
-    QTemporaryDir home;
-    repo::Repository repo;
-    std::unique_ptr<core::Application> app;
     core::RecordingUi ui;
-    int projectId = 0;
 };
 
 // The lines of `lines` that start with `prefix`.
