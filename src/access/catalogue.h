@@ -30,6 +30,26 @@ enum DaoType : int {
     dbDecimal = 20,
 };
 
+// ADO data type numbers.
+enum AdoType : int {
+    adSmallInt = 2,
+    adInteger = 3,
+    adSingle = 4,
+    adDouble = 5,
+    adCurrency = 6,
+    adDate = 7,
+    adBoolean = 11,
+    adDecimal = 14,
+    adUnsignedTinyInt = 17,
+    adBigInt = 20,
+    adGUID = 72,
+    adNumeric = 131,
+    adVarWChar = 202,
+    adLongVarWChar = 203,
+    adVarBinary = 204,
+    adLongVarBinary = 205,
+};
+
 // Saved query kinds, numbered as DAO numbers them.
 enum QueryType : int {
     dbQSelect = 0,

@@ -4,6 +4,7 @@
 #include "access/catalogue_wire.h"
 #include "access/forked_child.h"
 #include "access/request.h"
+#include "access/type_words.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -193,72 +194,10 @@ std::vector<AdoTableRow> adoTables(const Catalogue& catalogue) {
 AdoField adoField(const Field& f) {
     AdoField a;
     a.name = f.name;
-    switch (f.type) {
-    case dbBoolean:
-        a.type = adBoolean;
-        a.definedSize = 2;
-        break;
-    case dbByte:
-        a.type = adUnsignedTinyInt;
-        a.definedSize = 1;
-        break;
-    case dbInteger:
-        a.type = adSmallInt;
-        a.definedSize = 2;
-        break;
-    case dbLong:
-        a.type = adInteger;
-        a.definedSize = 4;
-        break;
-    case dbCurrency:
-        a.type = adCurrency;
-        a.definedSize = 8;
-        break;
-    case dbSingle:
-        a.type = adSingle;
-        a.definedSize = 4;
-        break;
-    case dbDouble:
-        a.type = adDouble;
-        a.definedSize = 8;
-        break;
-    case dbDate:
-        a.type = adDate;
-        a.definedSize = 8;
-        break;
-    case dbText:
-        a.type = adVarWChar;
-        a.definedSize = f.size;
-        break;
-    case dbMemo:
-        a.type = adLongVarWChar;
-        a.definedSize = 536870910;
-        break;
-    case dbLongBinary:
-        a.type = adLongVarBinary;
-        a.definedSize = 1073741823;
-        break;
-    case dbBinary:
-        a.type = adVarBinary;
-        a.definedSize = f.size;
-        break;
-    case dbGUID:
-        a.type = adGUID;
-        a.definedSize = 16;
-        break;
-    case dbDecimal:
-        a.type = adNumeric;
-        a.definedSize = 19;
-        break;
-    case dbBigInt:
-        a.type = adBigInt;
-        a.definedSize = 8;
-        break;
-    default:
-        a.type = adVarWChar;
-        a.definedSize = f.size;
-        break;
-    }
+    // A type the table does not know is shown as text of the field's size.
+    const TypeWords* t = typeWords(f.type);
+    a.type = t ? t->ado : adVarWChar;
+    a.definedSize = t && t->adoSize ? t->adoSize : f.size;
     return a;
 }
 

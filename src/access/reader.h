@@ -68,26 +68,6 @@ RowPage readRows(const QString& path, const QString& table, qint64 first, qint64
 
 // ---- The ADO view of a database --------------------------------------------------
 
-// ADO data type numbers.
-enum AdoType : int {
-    adSmallInt = 2,
-    adInteger = 3,
-    adSingle = 4,
-    adDouble = 5,
-    adCurrency = 6,
-    adDate = 7,
-    adBoolean = 11,
-    adDecimal = 14,
-    adUnsignedTinyInt = 17,
-    adBigInt = 20,
-    adGUID = 72,
-    adNumeric = 131,
-    adVarWChar = 202,
-    adLongVarWChar = 203,
-    adVarBinary = 204,
-    adLongVarBinary = 205,
-};
-
 // A row of the tables schema rowset (OpenSchema adSchemaTables).
 struct AdoTableRow {
     QString tableName;

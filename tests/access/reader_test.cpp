@@ -295,13 +295,20 @@ TEST(AccessAdo, SchemaRowsetAndSelectStarFields) {
     EXPECT_EQ(fields[2].type, adLongVarWChar);
     EXPECT_EQ(fields[3].type, adLongVarBinary);
 
+    // Type and defined size of a field of size 10 of each type (an unknown one as text).
     const struct {
         int dao;
         int ado;
-    } map[] = {{dbBoolean, 11}, {dbByte, 17},    {dbInteger, 2},      {dbLong, 3},
-               {dbCurrency, 6}, {dbSingle, 4},   {dbDouble, 5},       {dbDate, 7},
-               {dbText, 202},   {dbMemo, 203},   {dbLongBinary, 205}, {dbBinary, 204},
-               {dbGUID, 72},    {dbDecimal, 131}};
-    for (const auto& m : map)
-        EXPECT_EQ(adoField(Field{QStringLiteral("x"), m.dao, 10}).type, m.ado) << m.dao;
+        qint64 size;
+    } map[] = {{dbBoolean, 11, 2},          {dbByte, 17, 1},     {dbInteger, 2, 2},
+               {dbLong, 3, 4},              {dbCurrency, 6, 8},  {dbSingle, 4, 4},
+               {dbDouble, 5, 8},            {dbDate, 7, 8},      {dbText, 202, 10},
+               {dbMemo, 203, 536870910},    {dbLongBinary, 205, 1073741823},
+               {dbBinary, 204, 10},         {dbGUID, 72, 16},    {dbDecimal, 131, 19},
+               {dbBigInt, 20, 8},           {99, 202, 10}};
+    for (const auto& m : map) {
+        const AdoField a = adoField(Field{QStringLiteral("x"), m.dao, 10});
+        EXPECT_EQ(a.type, m.ado) << m.dao;
+        EXPECT_EQ(a.definedSize, m.size) << m.dao;
+    }
 }

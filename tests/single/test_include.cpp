@@ -42,7 +42,9 @@ TEST(TypeWords, LettersAndAdoNames) {
         {11, u"Boolean   "_qs},      {72, u"Replication ID (GUID)"_qs},
         {200, u"Testo     "_qs},     {203, u"MEMO      "_qs},
         {205, u"OLE Object"_qs},     {131, u"Decimal/Numeric"_qs},
-        {20, u"Sconosciuto (20)"_qs}};
+        {201, u"MEMO      "_qs},     {14, u"Decimal/Numeric"_qs},
+        {6, u"Currency  "_qs},       {204, u"Binary    "_qs},
+        {20, u"Sconosciuto (20)"_qs}, {999, u"Sconosciuto (999)"_qs}};
     for (const auto& [type, name] : names)
         EXPECT_EQ(NomeTipoAdo(type), name) << type;
 }

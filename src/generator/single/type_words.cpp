@@ -14,41 +14,15 @@ QString TipoBreve(int daoType) {
 }
 
 QString NomeTipoAdo(int adoType) {
-    switch (adoType) {
-    case access::adSmallInt:
-        return QStringLiteral("Integer   ");
-    case access::adInteger:
-        return QStringLiteral("Long      ");
-    case access::adSingle:
-        return QStringLiteral("Single    ");
-    case access::adDouble:
-        return QStringLiteral("Double    ");
-    case access::adCurrency:
-        return QStringLiteral("Currency  ");
-    case access::adDate:
-        return QStringLiteral("Date/Time ");
-    case access::adBoolean:
-        return QStringLiteral("Boolean   ");
-    case access::adUnsignedTinyInt:
-        return QStringLiteral("Byte      ");
-    case access::adGUID:
-        return QStringLiteral("Replication ID (GUID)");
-    case 200: // adVarChar
-    case access::adVarWChar:
-        return QStringLiteral("Testo     ");
-    case 201: // adLongVarChar
-    case access::adLongVarWChar:
-        return QStringLiteral("MEMO      ");
-    case access::adVarBinary:
-        return QStringLiteral("Binary    ");
-    case access::adLongVarBinary:
-        return QStringLiteral("OLE Object");
-    case access::adDecimal:
-    case access::adNumeric:
-        return QStringLiteral("Decimal/Numeric");
-    default:
-        return QStringLiteral("Sconosciuto (%1)").arg(adoType);
-    }
+    // The narrow and the fixed-point numbers some providers give are named as their kin.
+    const int kin = adoType == 200                 ? access::adVarWChar
+                    : adoType == 201               ? access::adLongVarWChar
+                    : adoType == access::adDecimal ? access::adNumeric
+                                                   : adoType;
+    for (const access::TypeWords& t : access::kTypeWords)
+        if (t.ado == kin && t.adoWord)
+            return QString::fromUtf16(t.adoWord);
+    return QStringLiteral("Sconosciuto (%1)").arg(adoType);
 }
 
 } // namespace zolvent::single
