@@ -7,7 +7,6 @@
 
 #include <mdbtools.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -784,26 +783,23 @@ struct Database::Impl {
             if (r.attribute < 0)
                 damaged(QStringLiteral("riga senza attributo nella definizione della query %1")
                             .arg(o.name));
-            if (r.attribute > 11 && r.attribute != 255)
+            if (r.attribute > kQueryOrderBy && r.attribute != kQueryEnd)
                 damaged(QStringLiteral("attributo %1 sconosciuto nella definizione della query %2")
                             .arg(r.attribute)
                             .arg(o.name));
-            starts += r.attribute == 0;
-            ends += r.attribute == 255;
-            if (r.attribute == 1) {
+            starts += r.attribute == kQueryStart;
+            ends += r.attribute == kQueryEnd;
+            if (r.attribute == kQueryType) {
                 ++kinds;
                 kind = r.flag.value_or(0);
             }
         }
         if (starts != 1 || kinds != 1 || ends != 1)
             damaged(QStringLiteral("definizione della query %1 incompleta o ripetuta").arg(o.name));
-        // Kinds 1..9 (select, make-table, append, update, delete, crosstab, data-definition,
-        // pass-through, union) against the type the catalogue keeps in bits 4..7 of Flags.
-        static constexpr std::uint32_t kTypeOfKind[] = {0x00, 0x50, 0x40, 0x30, 0x20,
-                                                        0x10, 0x60, 0x70, 0x80};
-        if (kind < 1 || kind > 9)
+        // The kind against the type the catalogue keeps in bits 4..7 of Flags: the DAO number.
+        if (kind < kStoredSelect || kind > kStoredUnion)
             damaged(QStringLiteral("tipo %1 sconosciuto della query %2").arg(kind).arg(o.name));
-        if (kTypeOfKind[kind - 1] != (o.flags & 0xF0u))
+        if (std::uint32_t(QueryDefinition::daoTypeOf(kind)) != (o.flags & 0xF0u))
             damaged(
                 QStringLiteral("il tipo della query %1 non corrisponde al catalogo").arg(o.name));
     }

@@ -46,12 +46,13 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-[[noreturn]] void runChild(int out, const ChildWork& work, rlim_t memory, rlim_t cpu) {
+[[noreturn]] void runChild(int out, const ChildWork& work, const ChildLimits& limits,
+                           qint64 alreadyMapped) {
     // Whatever the program does with these signals, here they end the copy.
     for (const int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE, SIGXCPU, SIGXFSZ,
                         SIGTERM, SIGINT, SIGHUP})
         ::signal(s, SIG_DFL);
-    limitThisProcess(memory, cpu);
+    limitThisProcess(limits, alreadyMapped);
     // The program's terminal and files are not the copy's: anything printed goes nowhere.
     const int null = ::open("/dev/null", O_RDWR);
     if (null >= 0) {
@@ -73,10 +74,13 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 
 } // namespace
 
-void limitThisProcess(std::uint64_t memoryBytes, std::uint64_t cpuSeconds) {
-    const rlimit as{rlim_t(memoryBytes), rlim_t(memoryBytes)};
+void limitThisProcess(const ChildLimits& limits, qint64 alreadyMapped) {
+    const rlim_t memory =
+        rlim_t(alreadyMapped + std::max<qint64>(limits.memoryBytes, qint64(64) << 20));
+    const rlimit as{memory, memory};
     setrlimit(RLIMIT_AS, &as);
-    const rlimit cpu{rlim_t(cpuSeconds), rlim_t(cpuSeconds)};
+    const rlim_t seconds = rlim_t(std::max(1, (limits.timeoutMs + 999) / 1000));
+    const rlimit cpu{seconds, seconds};
     setrlimit(RLIMIT_CPU, &cpu);
     const rlimit core{0, 0};
     setrlimit(RLIMIT_CORE, &core);
@@ -102,9 +106,7 @@ ChildResult runForkedChild(const ChildWork& work, const ChildLimits& limits) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return result;
-    const rlim_t memory =
-        rlim_t(mappedBytes() + std::max<qint64>(limits.memoryBytes, qint64(64) << 20));
-    const rlim_t cpu = rlim_t(std::max(1, (limits.timeoutMs + 999) / 1000));
+    const qint64 alreadyMapped = mappedBytes();
     std::fflush(nullptr); // nothing buffered here is written twice by the copy
     const pid_t pid = ::fork();
     if (pid < 0) {
@@ -114,7 +116,7 @@ ChildResult runForkedChild(const ChildWork& work, const ChildLimits& limits) {
     }
     if (pid == 0) {
         ::close(fds[0]);
-        runChild(fds[1], work, memory, cpu);
+        runChild(fds[1], work, limits, alreadyMapped);
     }
     ::close(fds[1]);
 

@@ -9,7 +9,6 @@
 #include <QByteArray>
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 
 namespace zolvent::access {
@@ -34,9 +33,10 @@ struct ChildResult {
 // Hands the work a sink; what the work writes to it is the answer.
 using ChildWork = std::function<void(const std::function<void(const char*, std::size_t)>&)>;
 
-// Sets the limits of a child process on itself: address space, CPU seconds, no core file,
-// files of 64 MB at most. Async-signal-safe: also for a child between fork and exec.
-void limitThisProcess(std::uint64_t memoryBytes, std::uint64_t cpuSeconds);
+// Sets the limits of a child process on itself: `limits.memoryBytes` (64 MB at least) of address
+// space beyond `alreadyMapped`, CPU seconds as many as the wall-clock limit (rounded up), no
+// core file, files of 64 MB at most. Async-signal-safe: also for a child between fork and exec.
+void limitThisProcess(const ChildLimits& limits, qint64 alreadyMapped = 0);
 
 bool canForkChild();
 ChildResult runForkedChild(const ChildWork& work, const ChildLimits& limits);

@@ -109,7 +109,7 @@ QueryDefinition QueryDefinition::fromRows(const std::vector<QueryRow>& rows) {
     return d;
 }
 
-int QueryDefinition::daoType() const {
+int QueryDefinition::daoTypeOf(int kind) {
     switch (kind) {
     case 2:
         return dbQMakeTable;

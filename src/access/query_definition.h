@@ -123,8 +123,9 @@ struct QueryDefinition {
     std::vector<Order> orderBy;
 
     static QueryDefinition fromRows(const std::vector<QueryRow>& rows);
-    // The DAO type code (dbQSelect ... dbQSetOperation).
-    int daoType() const;
+    // The DAO type code (dbQSelect ... dbQSetOperation), of this query or of a stored kind.
+    int daoType() const { return daoTypeOf(kind); }
+    static int daoTypeOf(int kind);
     // The SQL text as the engine rebuilds it: clauses on lines joined by CR LF, a final
     // ";" and CR LF. Union, pass-through and data-definition queries give their stored text.
     QString sql() const;

@@ -13,8 +13,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 
 namespace zolvent::access {
@@ -46,13 +44,14 @@ QByteArray runHelperRaw(const QString& path, const QStringList& args, const Read
     const ReadLimits limits = base.forFileSize(QFileInfo(path).size());
     // A copy of this process reads the file when it can be made safely; the helper program
     // otherwise (or when one is named in the environment).
+    const ChildLimits childLimits{limits.timeoutMs, limits.memoryBytes};
     if (qEnvironmentVariableIsEmpty("ZOLVENT_MDBREAD") && canForkChild()) {
         const ChildResult r = runForkedChild(
             [&args](const ByteSink& sink) {
                 engine::prepareReaderProcess();
                 engine::answerRequest(args, sink);
             },
-            {limits.timeoutMs, limits.memoryBytes});
+            childLimits);
         if (r.end == ChildEnd::Finished)
             return r.bytes;
         if (r.end != ChildEnd::NotStarted)
@@ -63,11 +62,9 @@ QByteArray runHelperRaw(const QString& path, const QStringList& args, const Read
     p.setArguments(args);
     p.setStandardInputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice()); // libmdb's warnings
-    const rlim_t memory = rlim_t(std::max<qint64>(limits.memoryBytes, 64 << 20));
-    const rlim_t cpu = rlim_t(std::max(1, (limits.timeoutMs + 999) / 1000));
-    p.setChildProcessModifier([memory, cpu] {
+    p.setChildProcessModifier([childLimits] {
         // Runs in the child between fork and exec: only async-signal-safe calls.
-        limitThisProcess(memory, cpu);
+        limitThisProcess(childLimits);
     });
     p.start(QIODevice::ReadOnly);
     if (!p.waitForStarted())
