@@ -26,3 +26,4 @@ echo "Sito generato in $home/www/Esempio:"
 ls "$home/www/Esempio"
 echo
 echo "Cartella del programma: $home  (zolvent --home $home --help per tutti i comandi)"
+echo "Anteprima del sito: $zolvent --home $home preview $id --open"

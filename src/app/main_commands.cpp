@@ -13,8 +13,14 @@
 #include "schema/structure_log.h"
 #include "util/utilities.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpSocket>
 
 namespace zolvent::app {
 
@@ -33,7 +39,22 @@ void creaLog(Context& ctx, bool mostra) {
 }
 } // namespace
 
+std::function<bool(const QUrl&)> localWebServerAnswers = [](const QUrl& url) {
+    QTcpSocket socket;
+    socket.connectToHost(url.host(), static_cast<quint16>(url.port(80)));
+    return socket.waitForConnected(700);
+};
+
 MainCommands::MainCommands(MainWindow& window) : QObject(&window), w_(window) {}
+
+MainCommands::~MainCommands() {
+    if (preview_ && preview_->state() != QProcess::NotRunning) {
+        // Politely: the preview removes its scratch copy on the way out.
+        preview_->terminate();
+        if (!preview_->waitForFinished(15000))
+            preview_->kill();
+    }
+}
 
 QString MainCommands::siteFolder() const {
     return core::CartellaSito(w_.context().app.state.myStruct.DirDestinazioneAsp);
@@ -115,8 +136,8 @@ void MainCommands::localHost() {
     Context& ctx = w_.context();
     const QString base = QStringLiteral("http://localhost/") + siteFolder() + u'/';
     const QString single = ctx.app.folder.path(u"LOG/PaginaUnica.ini");
+    QString page;
     if (QFileInfo::exists(single)) {
-        QString page;
         try {
             const QStringList lines = core::readTextLines(single);
             if (!lines.isEmpty())
@@ -125,16 +146,83 @@ void MainCommands::localHost() {
             ctx.ui.message(core::describe(e), Icon::Critical, QStringLiteral("Errore"));
             return;
         }
+    } else {
+        const QString dest = ctx.app.state.myStruct.DirDestinazioneAsp;
+        if (dest.isEmpty())
+            return;
+        if (QFileInfo::exists(core::joinPath(dest, u"Default.asp")))
+            page = QStringLiteral("Default.asp");
+        else if (QFileInfo::exists(core::joinPath(dest, u"index.asp")))
+            page = QStringLiteral("Index.asp");
+        else
+            return;
+    }
+    if (localWebServerAnswers(QUrl(base)))
         ctx.ui.open(base + page);
+    else
+        anteprima(page);
+}
+
+void MainCommands::anteprima(const QString& page) {
+    Context& ctx = w_.context();
+    const QString title = QStringLiteral("Anteprima");
+    QString browser;
+    for (const char* name : {"xdg-open", "x-www-browser", "sensible-browser", "chromium", "firefox"}) {
+        browser = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!browser.isEmpty())
+            break;
+    }
+    if (browser.isEmpty()) {
+        ctx.ui.message(QStringLiteral("Nessun server web risponde su localhost e nessun browser è "
+                                      "installato per l'anteprima: installare il pacchetto Debian "
+                                      "'chromium' (o 'firefox-esr') e 'xdg-utils'."),
+                       Icon::Exclamation, title);
         return;
     }
-    const QString dest = ctx.app.state.myStruct.DirDestinazioneAsp;
-    if (dest.isEmpty())
+    if (preview_ && preview_->state() != QProcess::NotRunning && !previewAddress_.isEmpty()) {
+        ctx.ui.open(previewAddress_ + page);
         return;
-    if (QFileInfo::exists(core::joinPath(dest, u"Default.asp")))
-        ctx.ui.open(base + QStringLiteral("Default.asp"));
-    else if (QFileInfo::exists(core::joinPath(dest, u"index.asp")))
-        ctx.ui.open(base + QStringLiteral("Index.asp"));
+    }
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/zolvent");
+    if (!QFileInfo(program).isExecutable()) {
+        ctx.ui.message(QStringLiteral("Nessun server web risponde su localhost e il programma %1, "
+                                      "che ne fa l'anteprima, non c'è: ricompilare Zolvent.")
+                           .arg(program),
+                       Icon::Exclamation, title);
+        return;
+    }
+    delete preview_;
+    preview_ = new QProcess(this);
+    preview_->setProcessChannelMode(QProcess::MergedChannels);
+    preview_->start(program, {QStringLiteral("--home"), ctx.app.folder.root(),
+                              QStringLiteral("preview"),
+                              QString::number(ctx.app.state.myStruct.ID)});
+    // The first run prepares Wine (a minute or two); later ones take a few seconds.
+    core::BusyGuard busy(ctx.ui);
+    static const QRegularExpression address(QStringLiteral("http://127\\.0\\.0\\.1:\\d+/"));
+    QString output;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300000) {
+        if (preview_->waitForReadyRead(200))
+            output += QString::fromUtf8(preview_->readAll());
+        const QRegularExpressionMatch m = address.match(output);
+        if (m.hasMatch()) {
+            previewAddress_ = m.captured(0);
+            ctx.ui.open(previewAddress_ + page);
+            return;
+        }
+        if (preview_->state() == QProcess::NotRunning)
+            break;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    output += QString::fromUtf8(preview_->readAll());
+    if (preview_->state() != QProcess::NotRunning)
+        preview_->kill();
+    ctx.ui.message(QStringLiteral("Nessun server web risponde su localhost e l'anteprima non è "
+                                  "partita:\n") +
+                       output.trimmed(),
+                   Icon::Exclamation, title);
 }
 
 void MainCommands::aruba() {

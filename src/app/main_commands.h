@@ -1,8 +1,17 @@
 #pragma once
 
 #include <QObject>
+#include <QUrl>
+
+#include <functional>
+
+class QProcess;
 
 namespace zolvent::app {
+
+// Whether a web server (IIS) answers at the address "LocalHost ..." opens; when none does, the
+// command starts the preview (zolvent preview) instead. The window tests replace it.
+extern std::function<bool(const QUrl&)> localWebServerAnswers;
 
 class MainWindow;
 
@@ -12,6 +21,7 @@ class MainCommands : public QObject {
     Q_OBJECT
 public:
     explicit MainCommands(MainWindow& window);
+    ~MainCommands() override; // ends the preview it started
 
 public Q_SLOTS:
     void selezionaTutte();       // Command5
@@ -41,8 +51,12 @@ public Q_SLOTS:
 private:
     // The site folder name: the text after the last separator of DirDestinazioneAsp.
     QString siteFolder() const;
+    // Serves the site with zolvent preview and opens `page` on it.
+    void anteprima(const QString& page);
 
     MainWindow& w_;
+    QProcess* preview_ = nullptr;
+    QString previewAddress_;
 };
 
 } // namespace zolvent::app

@@ -1,5 +1,6 @@
 #include "app_fixture.h"
 
+#include "app/main_commands.h"
 #include "app/main_window.h"
 #include "app/project_window.h"
 #include "core/app_state.h"
@@ -13,6 +14,8 @@ using namespace zolvent;
 
 void AppFixture::SetUp() {
     ASSERT_TRUE(dir.isValid());
+    // "LocalHost ..." finds a web server at localhost (no preview is started).
+    app::localWebServerAnswers = [](const QUrl&) { return true; };
     QDir(dir.path()).mkpath(QStringLiteral("Database"));
     QDir(dir.path()).mkpath(QStringLiteral("LOG"));
     writeFile(QStringLiteral("Zolvent.ini"),

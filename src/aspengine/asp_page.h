@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace zolvent::asptest {
+namespace zolvent::aspengine {
 
 struct ScriptOrigin {
     QString file;   // relative to the site root ("Include/Common.inc")
@@ -76,4 +76,8 @@ QString indexCallResults(const QString& line);
 // A VBScript string expression with exactly the characters of `text`.
 QString vbLiteral(const QString& text);
 
-} // namespace zolvent::asptest
+} // namespace zolvent::aspengine
+
+namespace zolvent {
+namespace asptest = aspengine;
+}

@@ -1356,6 +1356,16 @@ int run(bool execute, const std::wstring& scriptPath) {
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) return 3;
     std::wstring mode = argv[1];
+    if (mode == L"idle") {
+        // Kept running by a server while it serves pages: Wine stays started. Ends when its
+        // input is closed.
+        char buf[256];
+        DWORD n = 0;
+        HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+        while (ReadFile(in, buf, sizeof buf, &n, nullptr) && n > 0) {
+        }
+        return 0;
+    }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (mode == L"run" && argc == 5) {
         g_bodyPath = argv[3];
@@ -1372,6 +1382,6 @@ int wmain(int argc, wchar_t** argv) {
         }
         exitNow(worst);
     }
-    fprintf(stderr, "usage: vbshost run <script> <body-out> <errors-out> | vbshost check <errors-out> <script>...\n");
+    fprintf(stderr, "usage: vbshost run <script> <body-out> <errors-out> | vbshost check <errors-out> <script>... | vbshost idle\n");
     return 3;
 }

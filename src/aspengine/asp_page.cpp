@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-namespace zolvent::asptest {
+namespace zolvent::aspengine {
 
 namespace {
 
@@ -373,4 +373,4 @@ ScriptOrigin ScriptBuilder::origin(int line) const {
     return {};
 }
 
-} // namespace zolvent::asptest
+} // namespace zolvent::aspengine

@@ -1,11 +1,12 @@
 #pragma once
 // Runs the classic ASP pages of a generated site under a real VBScript engine (Wine's, hosted
-// by our own tests/vbscript/host/vbshost.exe), one request at a time, as IIS would.
+// by our own src/aspengine/host/vbshost.exe), one request at a time, as IIS would. The preview
+// (zolvent preview) serves a site through it; the tests of the generated pages drive it.
 //
 // Use from a test. CMake, in the test folder's CMakeLists.txt:
 //   include(${CMAKE_SOURCE_DIR}/tests/vbscript/zolvent_vbscript.cmake)
 //   zolvent_add_vbscript_test(my_test my_test.cpp)
-// which links the library `zolvent_asp_runner`, gives the ctest LABEL `vbscript` and defines
+// which links the library `zolvent_aspengine`, gives the ctest LABEL `vbscript` and defines
 // ZOLVENT_FIXTURES_DIR. Then:
 //
 //   #include "asp_runner.h"
@@ -30,7 +31,10 @@
 // and so do the cookies its responses set (Response.Cookies or an AddHeader "Set-Cookie"),
 // sent back in Request.Cookies as a browser would.
 // A request costs a few tenths of a second; the Wine prefix is shared by the whole test run
-// (under the build folder) and a persistent wineserver is started on first use.
+// (under the build folder, or the one setWinePrefix or $ZOLVENT_WINEPREFIX names) and a
+// persistent wineserver is started on first use. The engine's files (vbshost.exe, the
+// emulation scripts) are taken from the folder aspengine beside the running program, else from
+// the build's bin/aspengine.
 //
 // What the emulation offers the pages (see emulation/asp_objects.vbs and emulation/ado.vbs):
 // Request (QueryString, Form, ServerVariables, Cookies as text-compare dictionaries: a repeated
@@ -75,7 +79,7 @@
 #include <utility>
 #include <vector>
 
-namespace zolvent::asptest {
+namespace zolvent::aspengine {
 
 // The runner cannot work (no Wine, no host program, unreadable site): the test fails with it.
 class AspRunnerError : public std::runtime_error {
@@ -147,6 +151,15 @@ public:
     AspResponse get(const QString& page, const QString& query = {});
     AspResponse post(const QString& page, const AspForm& form, const QString& query = {});
 
+    // A request as a browser sends it (the preview): `formBody` is the url-encoded body of a
+    // POST, `cookies` the browser's cookies, which replace the site's cookie jar; `visitor`
+    // names whose Session the page sees (each visitor keeps its own). `setCookies` receives
+    // the "name=value" pairs to send back (an empty value deletes the cookie).
+    AspResponse browserRequest(const QString& method, const QString& page, const QString& query,
+                               const QByteArray& formBody,
+                               const std::map<QString, QString>& cookies, const QString& visitor,
+                               QStringList* setCookies);
+
     // Session and Application values left by the last request (QVariant() when absent).
     QVariant session(const QString& key) const;
     QVariant application(const QString& key) const;
@@ -173,6 +186,9 @@ public:
 private:
     AspResponse request(const QString& method, const QString& page, const QString& query,
                         const AspForm& form);
+    // `form` holds names and values as the browser's bytes, one character per byte.
+    AspResponse run(const QString& method, const QString& page, const QString& query,
+                    const AspForm& form);
     QString stateDir() const;
     std::map<QString, QString> cookies() const;
     void keepCookies(const QStringList& setCookies) const;
@@ -196,8 +212,24 @@ struct CompileResult {
     QString report() const; // one "file:line: message" per error
 };
 
+// Where Wine keeps the engine's Windows files (created on first use, which takes a minute).
+// Call before the first request; $ZOLVENT_WINEPREFIX, when set, wins.
+void setWinePrefix(const QString& folder);
+
+// Makes the engine ready now (the Wine prefix, a persistent wineserver) and keeps one idle host
+// process running until stopEngine(), so that no request pays Wine's start-up. Throws
+// AspRunnerError with what to install when Wine or the host is missing.
+void startEngine();
+// Whether Wine's loader is there (Debian's wine64; $ZOLVENT_WINE names another).
+bool wineFound();
+void stopEngine();
+
 // Compiles every .asp and .inc file of the site (includes expanded, as IIS reads a page) with the
 // VBScript engine, and checks every .js file and inline <script> block with `node --check`.
 CompileResult checkCompiles(const QString& siteFolder);
 
-} // namespace zolvent::asptest
+} // namespace zolvent::aspengine
+
+namespace zolvent {
+namespace asptest = aspengine; // the name the tests know it by
+}

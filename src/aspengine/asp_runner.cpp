@@ -21,17 +21,38 @@
 #include <limits>
 #include <mutex>
 
-#ifndef ZOLVENT_VBS_HOST
-#error "ZOLVENT_VBS_HOST (path of vbshost.exe) must be defined by the build"
+#ifndef ZOLVENT_ASPENGINE_DIR
+#error "ZOLVENT_ASPENGINE_DIR (where the build puts vbshost.exe) must be defined by the build"
 #endif
 
-namespace zolvent::asptest {
+namespace zolvent::aspengine {
 
 namespace {
 
-QString emulationDir() {
-    return QStringLiteral(ZOLVENT_VBS_EMULATION_DIR);
+// The folder of vbshost.exe and the emulation scripts: aspengine beside the running program,
+// else where the build put them.
+QString engineDir() {
+    static const QString dir = [] {
+        const QString beside =
+            QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path() +
+            QStringLiteral("/aspengine");
+        if (QFileInfo::exists(beside + QStringLiteral("/vbshost.exe")))
+            return beside;
+        return QStringLiteral(ZOLVENT_ASPENGINE_DIR);
+    }();
+    return dir;
 }
+
+QString emulationDir() {
+    return engineDir();
+}
+
+QString hostPath() {
+    return engineDir() + QStringLiteral("/vbshost.exe");
+}
+
+std::mutex prefixMutex;
+QString chosenPrefix;
 
 QString readAll(const QString& path) {
     QFile f(path);
@@ -78,7 +99,7 @@ public:
         ready();
         QProcess p;
         p.setProcessEnvironment(env_);
-        p.start(wine_, QStringList{QStringLiteral(ZOLVENT_VBS_HOST)} + args);
+        p.start(wine_, QStringList{hostPath()} + args);
         if (!p.waitForStarted(30000))
             throw AspRunnerError(
                 QStringLiteral("cannot start %1: %2").arg(wine_, p.errorString()).toStdString());
@@ -102,8 +123,11 @@ private:
             findFirst({qEnvironmentVariable("ZOLVENT_WINESERVER"),
                        QStringLiteral("/usr/lib/wine/wineserver64"),
                        QStringLiteral("/usr/lib/wine/wineserver"), QStringLiteral("wineserver")});
-        prefix_ =
-            qEnvironmentVariable("ZOLVENT_WINEPREFIX", QStringLiteral(ZOLVENT_VBS_WINEPREFIX));
+        {
+            std::lock_guard<std::mutex> lock(prefixMutex);
+            prefix_ = chosenPrefix.isEmpty() ? QStringLiteral(ZOLVENT_TEST_WINEPREFIX) : chosenPrefix;
+        }
+        prefix_ = qEnvironmentVariable("ZOLVENT_WINEPREFIX", prefix_);
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert(QStringLiteral("WINEPREFIX"), prefix_);
         env_.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
@@ -127,10 +151,10 @@ private:
                 "wine64 not found: install the Debian package 'wine64' ('make test' installs it)");
             return;
         }
-        if (!QFileInfo::exists(QStringLiteral(ZOLVENT_VBS_HOST))) {
+        if (!QFileInfo::exists(hostPath())) {
             failure_ =
                 QStringLiteral("the VBScript host %1 is missing: build the target zolvent_vbshost")
-                    .arg(QStringLiteral(ZOLVENT_VBS_HOST));
+                    .arg(hostPath());
             return;
         }
         QDir().mkpath(QFileInfo(prefix_).path());
@@ -169,12 +193,48 @@ private:
         }
     }
 
+public:
+    bool found() const { return !wine_.isEmpty(); }
+
+    // One host process that waits on its input until stopIdle(): while it lives the wineserver
+    // and the loaded Windows libraries stay, so that each request only starts the host.
+    void startIdle() {
+        ready();
+        if (idle_ && idle_->state() != QProcess::NotRunning)
+            return;
+        idle_ = std::make_unique<QProcess>();
+        idle_->setProcessEnvironment(env_);
+        idle_->setStandardOutputFile(QProcess::nullDevice());
+        idle_->setStandardErrorFile(QProcess::nullDevice());
+        idle_->start(wine_, {hostPath(), QStringLiteral("idle")});
+        if (!idle_->waitForStarted(30000))
+            throw AspRunnerError(QStringLiteral("cannot start %1: %2")
+                                     .arg(wine_, idle_->errorString())
+                                     .toStdString());
+        // The first run loads the engine's libraries into the server's view of the prefix.
+        QString ignored;
+        runHost({QStringLiteral("check"), QStringLiteral("NUL")}, &ignored);
+    }
+
+    void stopIdle() {
+        if (!idle_)
+            return;
+        idle_->closeWriteChannel();
+        if (!idle_->waitForFinished(10000)) {
+            idle_->kill();
+            idle_->waitForFinished(5000);
+        }
+        idle_.reset();
+    }
+
+private:
     QString wine_;
     QString server_;
     QString prefix_;
     QProcessEnvironment env_;
     std::once_flag once_;
     QString failure_;
+    std::unique_ptr<QProcess> idle_;
 };
 
 // Messages of the VBScript run-time and compiler, by error number (Wine leaves them empty).
@@ -1138,6 +1198,67 @@ void AspSite::keepCookies(const QStringList& setCookies) const {
 
 AspResponse AspSite::request(const QString& method, const QString& page, const QString& query,
                              const AspForm& form) {
+    AspForm bytes;
+    for (const auto& [k, v] : form)
+        bytes.emplace_back(formBytes(k, requestCodePage_), formBytes(v, requestCodePage_));
+    return run(method, page, query, bytes);
+}
+
+AspResponse AspSite::browserRequest(const QString& method, const QString& page,
+                                    const QString& query, const QByteArray& formBody,
+                                    const std::map<QString, QString>& cookies,
+                                    const QString& visitor, QStringList* setCookies) {
+    // The visitor's Session is swapped into the state folder for the request and back after it.
+    const QString visitorDir = stateDir() + QStringLiteral("/visitors/") + visitor;
+    QDir().mkpath(visitorDir);
+    const QStringList sessionFiles = {QStringLiteral("session.txt"),
+                                      QStringLiteral("sessionid.txt")};
+    for (const QString& f : sessionFiles) {
+        QFile::remove(stateDir() + u'/' + f);
+        if (QFileInfo::exists(visitorDir + u'/' + f))
+            QFile::copy(visitorDir + u'/' + f, stateDir() + u'/' + f);
+    }
+    if (!QFileInfo::exists(stateDir() + QStringLiteral("/sessionid.txt"))) {
+        // A new visitor gets a new SessionID.
+        const QString counterPath = stateDir() + QStringLiteral("/visitors/count.txt");
+        QFile counter(counterPath);
+        qlonglong n = 0;
+        if (counter.open(QIODevice::ReadOnly))
+            n = QString::fromUtf8(counter.readAll()).trimmed().toLongLong();
+        counter.close();
+        writeUtf8(counterPath, QString::number(n + 1));
+        writeUtf8(stateDir() + QStringLiteral("/sessionid.txt"),
+                  QString::number(100000000 + n + 1));
+    }
+    saveCookies(cookies);
+    AspForm form;
+    for (const QString& pair : QString::fromLatin1(formBody).split(u'&', Qt::SkipEmptyParts)) {
+        const qsizetype eq = pair.indexOf(u'=');
+        form.emplace_back(queryPartBytes(eq < 0 ? pair : pair.left(eq)),
+                          eq < 0 ? QString() : queryPartBytes(pair.mid(eq + 1)));
+    }
+    AspResponse r = run(method, page, query, form);
+    for (const QString& f : sessionFiles) {
+        QFile::remove(visitorDir + u'/' + f);
+        if (QFileInfo::exists(stateDir() + u'/' + f))
+            QFile::copy(stateDir() + u'/' + f, visitorDir + u'/' + f);
+    }
+    if (setCookies) {
+        const auto after = this->cookies();
+        for (const auto& [k, v] : after) {
+            const auto was = cookies.find(k);
+            if (was == cookies.end() || was->second != v)
+                *setCookies << k + u'=' + v;
+        }
+        for (const auto& [k, v] : cookies)
+            if (!after.count(k))
+                *setCookies << k + u'=';
+    }
+    return r;
+}
+
+AspResponse AspSite::run(const QString& method, const QString& page, const QString& query,
+                         const AspForm& form) {
     AspResponse r;
     PageSource src;
     try {
@@ -1180,9 +1301,7 @@ AspResponse AspSite::request(const QString& method, const QString& page, const Q
         line(QStringLiteral("Zx_Req.AddQuery %1, %2").arg(vbLiteral(k), vbLiteral(v)));
     }
     for (const auto& [k, v] : form)
-        line(QStringLiteral("Zx_Req.AddForm %1, %2")
-                 .arg(vbLiteral(formBytes(k, requestCodePage_)),
-                      vbLiteral(formBytes(v, requestCodePage_))));
+        line(QStringLiteral("Zx_Req.AddForm %1, %2").arg(vbLiteral(k), vbLiteral(v)));
     QStringList cookieHeader;
     for (const auto& [k, v] : cookies()) {
         line(QStringLiteral("Zx_Req.AddCookie %1, %2").arg(vbLiteral(k), vbLiteral(v)));
@@ -1291,6 +1410,23 @@ AspResponse AspSite::request(const QString& method, const QString& page, const Q
         r.statusLine = QStringLiteral("500 Internal Server Error");
     }
     return r;
+}
+
+void setWinePrefix(const QString& folder) {
+    std::lock_guard<std::mutex> lock(prefixMutex);
+    chosenPrefix = folder;
+}
+
+bool wineFound() {
+    return Wine::instance().found();
+}
+
+void startEngine() {
+    Wine::instance().startIdle();
+}
+
+void stopEngine() {
+    Wine::instance().stopIdle();
 }
 
 // ---- compile check ----
@@ -1491,4 +1627,4 @@ CompileResult checkCompiles(const QString& siteFolder) {
     return result;
 }
 
-} // namespace zolvent::asptest
+} // namespace zolvent::aspengine
