@@ -167,7 +167,8 @@ void MainCommands::anteprima(const QString& page) {
     Context& ctx = w_.context();
     const QString title = QStringLiteral("Anteprima");
     QString browser;
-    for (const char* name : {"xdg-open", "x-www-browser", "sensible-browser", "chromium", "firefox"}) {
+    for (const char* name :
+         {"xdg-open", "x-www-browser", "sensible-browser", "chromium", "firefox"}) {
         browser = QStandardPaths::findExecutable(QString::fromLatin1(name));
         if (!browser.isEmpty())
             break;
@@ -194,9 +195,9 @@ void MainCommands::anteprima(const QString& page) {
     delete preview_;
     preview_ = new QProcess(this);
     preview_->setProcessChannelMode(QProcess::MergedChannels);
-    preview_->start(program, {QStringLiteral("--home"), ctx.app.folder.root(),
-                              QStringLiteral("preview"),
-                              QString::number(ctx.app.state.myStruct.ID)});
+    preview_->start(program,
+                    {QStringLiteral("--home"), ctx.app.folder.root(), QStringLiteral("preview"),
+                     QString::number(ctx.app.state.myStruct.ID)});
     // The first run prepares Wine (a minute or two); later ones take a few seconds.
     core::BusyGuard busy(ctx.ui);
     static const QRegularExpression address(QStringLiteral("http://127\\.0\\.0\\.1:\\d+/"));

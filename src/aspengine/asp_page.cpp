@@ -86,10 +86,14 @@ struct Reader {
                     if (base == QStringLiteral("."))
                         base.clear();
                 }
-                const QString wanted = QDir::cleanPath(base.isEmpty() ? target : base + u'/' + target);
-                const QString found = resolveNoCase(root, wanted.startsWith(u'/') ? wanted.mid(1) : wanted);
+                const QString wanted =
+                    QDir::cleanPath(base.isEmpty() ? target : base + u'/' + target);
+                const QString found =
+                    resolveNoCase(root, wanted.startsWith(u'/') ? wanted.mid(1) : wanted);
                 if (found.isEmpty())
-                    throw PageError{file, line, QStringLiteral("include file not found: %1").arg(inc.captured(2))};
+                    throw PageError{
+                        file, line,
+                        QStringLiteral("include file not found: %1").arg(inc.captured(2))};
                 readFile(found, file, line);
                 pos = inc.capturedEnd();
                 continue;
@@ -139,7 +143,8 @@ QString resolveNoCase(const QString& root, const QString& relative) {
         if (QFileInfo::exists(dir.filePath(part))) {
             match = part;
         } else {
-            const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            const QStringList entries =
+                dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
             for (const QString& e : entries)
                 if (e.compare(part, Qt::CaseInsensitive) == 0) {
                     match = e;
@@ -209,14 +214,16 @@ QString splitMemberList(const QString& line) {
     // Wine's engine takes one name per Public/Private statement ("Public a, b" is valid VBScript
     // on IIS); the names become statements of the same line, so line numbers stay.
     static const QRegularExpression list(
-        QStringLiteral(R"(^(\s*)(Public|Private)\s+(\w+\s*(?:\(\s*\d*\s*\))?(?:\s*,\s*\w+\s*(?:\(\s*\d*\s*\))?)+)\s*(?:'.*)?$)"),
+        QStringLiteral(
+            R"(^(\s*)(Public|Private)\s+(\w+\s*(?:\(\s*\d*\s*\))?(?:\s*,\s*\w+\s*(?:\(\s*\d*\s*\))?)+)\s*(?:'.*)?$)"),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = list.match(line);
     if (!m.hasMatch())
         return line;
     const QString first = m.captured(3).section(u',', 0, 0).trimmed().toLower();
-    if (first == QStringLiteral("sub") || first == QStringLiteral("function") || first == QStringLiteral("property") ||
-        first == QStringLiteral("const") || first == QStringLiteral("default"))
+    if (first == QStringLiteral("sub") || first == QStringLiteral("function") ||
+        first == QStringLiteral("property") || first == QStringLiteral("const") ||
+        first == QStringLiteral("default"))
         return line;
     QStringList parts;
     for (const QString& name : m.captured(3).split(u','))
@@ -251,8 +258,9 @@ qsizetype closingParen(const QString& l, qsizetype open) {
 } // namespace
 
 QString indexCallResults(const QString& line) {
-    static const QStringList keywords = {"if", "elseif", "and", "or", "not", "then", "while", "until", "case",
-                                         "to", "step", "xor", "mod", "is", "call", "eqv", "imp", "each", "in"};
+    static const QStringList keywords = {"if",    "elseif", "and", "or",   "not", "then", "while",
+                                         "until", "case",   "to",  "step", "xor", "mod",  "is",
+                                         "call",  "eqv",    "imp", "each", "in"};
     QString l = line;
     bool statementStart = true;
     for (qsizetype i = 0; i < l.size(); ++i) {
@@ -264,7 +272,7 @@ QString indexCallResults(const QString& line) {
             continue;
         }
         if (c == u'\'')
-            break;   // comment
+            break; // comment
         if (c == u':') {
             statementStart = true;
             continue;
@@ -297,9 +305,10 @@ QString indexCallResults(const QString& line) {
         // name(args)(index) -> Zx_Item(name(args), index): same length is not needed, one line is.
         const QString call = l.mid(i, close + 1 - i);
         const QString index = l.mid(close + 2, close2 - close - 2);
-        const QString replacement = QStringLiteral("Zx_Item(") + call + QStringLiteral(", ") + index + u')';
+        const QString replacement =
+            QStringLiteral("Zx_Item(") + call + QStringLiteral(", ") + index + u')';
         l.replace(i, close2 + 1 - i, replacement);
-        i += QStringLiteral("Zx_Item(").size() - 1;   // look inside the call too
+        i += QStringLiteral("Zx_Item(").size() - 1; // look inside the call too
     }
     return l;
 }
@@ -334,7 +343,8 @@ void ScriptBuilder::addPage(const PageSource& page) {
         if (t.kind == PageToken::Code && first) {
             const auto m = optionExplicit.match(body);
             if (m.hasMatch()) {
-                body.replace(m.capturedStart(), m.capturedLength(), QString(m.capturedLength(), u' '));
+                body.replace(m.capturedStart(), m.capturedLength(),
+                             QString(m.capturedLength(), u' '));
                 optionExplicit_ = true;
             }
         }
@@ -356,8 +366,8 @@ void ScriptBuilder::addPage(const PageSource& page) {
 
 QString ScriptBuilder::script() const {
     // Line 1 is reserved for a hoisted Option Explicit, so that line numbers never shift.
-    return (optionExplicit_ ? QStringLiteral("Option Explicit") : QString()) + QStringLiteral("\r\n") +
-           lines_.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    return (optionExplicit_ ? QStringLiteral("Option Explicit") : QString()) +
+           QStringLiteral("\r\n") + lines_.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
 ScriptOrigin ScriptBuilder::origin(int line) const {

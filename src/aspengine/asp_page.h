@@ -12,8 +12,8 @@
 namespace zolvent::aspengine {
 
 struct ScriptOrigin {
-    QString file;   // relative to the site root ("Include/Common.inc")
-    int line = 0;   // 1-based
+    QString file; // relative to the site root ("Include/Common.inc")
+    int line = 0; // 1-based
 };
 
 // Pieces of a page after include expansion.
@@ -23,13 +23,13 @@ struct PageToken {
     QString text;
     QString file;
     int line = 0;
-    std::vector<int> charLines;   // for Text: the source line of every character
+    std::vector<int> charLines; // for Text: the source line of every character
 };
 
 struct PageSource {
     std::vector<PageToken> tokens;
-    int codePage = 1252;          // from <%@ CodePage=... %>, else 1252
-    QStringList files;            // every file read, relative to the root
+    int codePage = 1252; // from <%@ CodePage=... %>, else 1252
+    QStringList files;   // every file read, relative to the root
 };
 
 // Thrown for a missing include, an unterminated <% or include recursion; names file and line.
@@ -39,7 +39,8 @@ struct PageError {
     QString message;
 };
 
-// Resolves `relative` below `root` without regard to case ("include/COMMON.inc"); empty when absent.
+// Resolves `relative` below `root` without regard to case ("include/COMMON.inc"); empty when
+// absent.
 QString resolveNoCase(const QString& root, const QString& relative);
 
 // Reads and tokenises a page (relative to root). Throws PageError.

@@ -125,7 +125,8 @@ private:
                        QStringLiteral("/usr/lib/wine/wineserver"), QStringLiteral("wineserver")});
         {
             std::lock_guard<std::mutex> lock(prefixMutex);
-            prefix_ = chosenPrefix.isEmpty() ? QStringLiteral(ZOLVENT_TEST_WINEPREFIX) : chosenPrefix;
+            prefix_ =
+                chosenPrefix.isEmpty() ? QStringLiteral(ZOLVENT_TEST_WINEPREFIX) : chosenPrefix;
         }
         prefix_ = qEnvironmentVariable("ZOLVENT_WINEPREFIX", prefix_);
         env_ = QProcessEnvironment::systemEnvironment();

@@ -49,8 +49,7 @@ int runPreview(CommandContext& ctx) {
     const repo::Progetto p = openProjectForSite(ctx, project);
 
     const QString site = p.DirDestinazioneAsp;
-    const QString page =
-        preview::startPageOf(site, ctx.app.folder.path(u"LOG/PaginaUnica.ini"));
+    const QString page = preview::startPageOf(site, ctx.app.folder.path(u"LOG/PaginaUnica.ini"));
     if (!QFileInfo(site).isDir() || page.isEmpty())
         throw core::Error(QStringLiteral("il sito del progetto %1 non è ancora generato in %2: "
                                          "eseguire prima zolvent generate %3")
@@ -64,7 +63,8 @@ int runPreview(CommandContext& ctx) {
         note(ctx, QStringLiteral("Preparazione di Wine in %1 (solo la prima volta, qualche "
                                  "minuto)...")
                       .arg(prefix));
-    note(ctx, QStringLiteral("Lettura dei dati di %1 in una copia di lavoro...").arg(p.DirDBLocale));
+    note(ctx,
+         QStringLiteral("Lettura dei dati di %1 in una copia di lavoro...").arg(p.DirDBLocale));
     ctx.out.flush();
 
     preview::PreviewServer server({site, p.DirDBLocale, port});
@@ -96,16 +96,16 @@ int runPreview(CommandContext& ctx) {
     return kSuccess;
 }
 
-const CommandRegistrar reg(
-    {QStringLiteral("preview"), QStringLiteral("preview PROGETTO [--port N] [--open]"),
-     QStringLiteral("mostra il sito generato in un browser, su una copia dei dati"), true,
-     runPreview,
-     QStringLiteral("  PROGETTO     ID o nome del progetto\n"
-                    "  --port N     porta su 127.0.0.1 (predefinita 8088; 0: una libera)\n"
-                    "  --open       apre il browser sull'anteprima\n"
-                    "Le pagine girano sul motore VBScript di Wine con i dati del database "
-                    "sorgente copiati in una cartella temporanea: il database non viene "
-                    "modificato. Ctrl+C termina e rimuove la copia.")});
+const CommandRegistrar
+    reg({QStringLiteral("preview"), QStringLiteral("preview PROGETTO [--port N] [--open]"),
+         QStringLiteral("mostra il sito generato in un browser, su una copia dei dati"), true,
+         runPreview,
+         QStringLiteral("  PROGETTO     ID o nome del progetto\n"
+                        "  --port N     porta su 127.0.0.1 (predefinita 8088; 0: una libera)\n"
+                        "  --open       apre il browser sull'anteprima\n"
+                        "Le pagine girano sul motore VBScript di Wine con i dati del database "
+                        "sorgente copiati in una cartella temporanea: il database non viene "
+                        "modificato. Ctrl+C termina e rimuove la copia.")});
 
 } // namespace
 } // namespace zolvent::cli

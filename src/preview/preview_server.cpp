@@ -28,10 +28,9 @@ constexpr char kVisitorCookie[] = "ZolventAnteprima";
 
 // Folders and extensions the site's web.config hides from browsers.
 bool hiddenFromBrowsers(const QString& relative) {
-    static const QStringList segments = {QStringLiteral("include"), QStringLiteral("log"),
-                                         QStringLiteral("app_data"),
-                                         QStringLiteral("campiselezionati.ini"),
-                                         QStringLiteral("web.config")};
+    static const QStringList segments = {
+        QStringLiteral("include"), QStringLiteral("log"), QStringLiteral("app_data"),
+        QStringLiteral("campiselezionati.ini"), QStringLiteral("web.config")};
     static const QStringList extensions = {QStringLiteral("inc"), QStringLiteral("ini"),
                                            QStringLiteral("mdb"), QStringLiteral("ldb")};
     for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts))
@@ -162,24 +161,24 @@ PreviewServer::PreviewServer(const PreviewOptions& options, QObject* parent) : Q
             QStringLiteral("la cartella del sito %1 non esiste: generare prima il sito")
                 .arg(options.siteFolder));
     if (!QFileInfo(options.sourceDatabase).isFile())
-        throw core::Error(QStringLiteral("il database sorgente %1 non esiste")
-                              .arg(options.sourceDatabase));
+        throw core::Error(
+            QStringLiteral("il database sorgente %1 non esiste").arg(options.sourceDatabase));
     if (!aspengine::wineFound())
         throw core::Error(QStringLiteral(
             "l'anteprima ha bisogno di Wine, che non è installato: installare il pacchetto "
             "Debian 'wine64' (sudo apt-get install wine64 wine, o 'make deps')"));
 
     // The port first: a port in use is said at once, before the slow steps.
-    tcp_ = std::make_unique<QTcpServer>();
-    if (!tcp_->listen(QHostAddress::LocalHost, options.port)) {
-        if (tcp_->serverError() == QAbstractSocket::AddressInUseError)
+    auto tcp = std::make_unique<QTcpServer>();
+    if (!tcp->listen(QHostAddress::LocalHost, options.port)) {
+        if (tcp->serverError() == QAbstractSocket::AddressInUseError)
             throw core::Error(
                 QStringLiteral("la porta %1 è già in uso (un'altra anteprima o un altro "
                                "server): scegliere un'altra porta con --port")
                     .arg(options.port));
         throw core::Error(QStringLiteral("impossibile ascoltare su 127.0.0.1:%1: %2")
                               .arg(options.port)
-                              .arg(tcp_->errorString()));
+                              .arg(tcp->errorString()));
     }
 
     try {
@@ -187,25 +186,29 @@ PreviewServer::PreviewServer(const PreviewOptions& options, QObject* parent) : Q
         engineStarted_ = true;
         site_ = std::make_unique<aspengine::AspSite>(options.siteFolder);
         site_->loadAccess(options.sourceDatabase);
-    } catch (const aspengine::AspRunnerError& e) {
+    } catch (const std::exception& e) {
+        site_.reset();
         if (engineStarted_)
             aspengine::stopEngine();
         engineStarted_ = false;
-        throw core::Error(QStringLiteral("l'anteprima non può partire: %1")
-                              .arg(QString::fromUtf8(e.what())));
+        throw core::Error(
+            QStringLiteral("l'anteprima non può partire: %1").arg(QString::fromUtf8(e.what())));
     }
 
     http_ = std::make_unique<QHttpServer>();
-    http_->setMissingHandler([this](const QHttpServerRequest& request,
-                                    QHttpServerResponder&& responder) {
-        handle(request, std::move(responder));
-    });
-    http_->bind(tcp_.get());
+    http_->setMissingHandler(
+        [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            handle(request, std::move(responder));
+        });
+    // The HTTP server takes the listening socket over (it becomes its child).
+    tcp_ = tcp.release();
+    tcp_->setParent(http_.get());
+    http_->bind(tcp_);
 }
 
 PreviewServer::~PreviewServer() {
     http_.reset();
-    tcp_.reset();
+    tcp_ = nullptr;
     site_.reset();
     if (engineStarted_)
         aspengine::stopEngine();
@@ -335,8 +338,8 @@ void PreviewServer::handle(const QHttpServerRequest& request, QHttpServerRespond
     const QUrl url = request.url();
     PreviewReply r = reply(method, url.path(QUrl::FullyDecoded), url.query(QUrl::FullyEncoded),
                            request.body(), cookieHeader);
-    QHttpServerResponse response(r.contentType, method == QStringLiteral("HEAD") ? QByteArray()
-                                                                               : r.body,
+    QHttpServerResponse response(r.contentType,
+                                 method == QStringLiteral("HEAD") ? QByteArray() : r.body,
                                  static_cast<QHttpServerResponder::StatusCode>(r.status));
     for (const auto& [name, value] : r.headers)
         response.addHeader(name, value);

@@ -10,6 +10,8 @@
 #include <QTcpServer>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QHttpServer;
 class QHttpServerRequest;
@@ -27,8 +29,8 @@ inline constexpr quint16 kDefaultPort = 8088;
 
 // What the preview serves, and where.
 struct PreviewOptions {
-    QString siteFolder;     // the generated site
-    QString sourceDatabase; // the Access file whose rows the pages see (never written)
+    QString siteFolder;          // the generated site
+    QString sourceDatabase;      // the Access file whose rows the pages see (never written)
     quint16 port = kDefaultPort; // 0: any free port
 };
 
@@ -69,7 +71,7 @@ public:
 private:
     void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
 
-    std::unique_ptr<QTcpServer> tcp_;
+    QTcpServer* tcp_ = nullptr; // owned by http_
     std::unique_ptr<QHttpServer> http_;
     std::unique_ptr<aspengine::AspSite> site_;
     bool engineStarted_ = false;
