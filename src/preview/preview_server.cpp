@@ -126,7 +126,7 @@ QString siteFileOf(const QString& root, const QString& urlPath, int* status) {
     }
     // A link inside the folder that leads out of it is refused as well.
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-    const QString canonical = QFileInfo(found).canonicalFilePath();
+    const QString canonical = QFileInfo(QDir(root).filePath(found)).canonicalFilePath();
     if (canonical.isEmpty() || !canonical.startsWith(canonicalRoot + u'/')) {
         *status = 403;
         return {};
