@@ -71,6 +71,7 @@ int runPreview(CommandContext& ctx) {
     const QString url = server.address() + page;
     // The address goes out even with --quiet: it is what the command is for.
     ctx.out << QStringLiteral("Anteprima di %1: %2").arg(p.Nomeprogetto, url) << Qt::endl;
+    note(ctx, QStringLiteral("Copia di lavoro: %1").arg(server.scratchFolder()));
     note(ctx, QStringLiteral("Le modifiche fatte dalle pagine restano nella copia di lavoro; "
                              "Ctrl+C termina l'anteprima."));
     ctx.out.flush();

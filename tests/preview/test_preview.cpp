@@ -33,7 +33,7 @@ QByteArray sha256(const QString& path) {
 QProcessEnvironment previewEnvironment(const QString& scratch) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // The Wine prefix of the engine tests (made once per build folder) and a temporary folder
-    // of the test's own, to see the scratch copy go.
+    // of the test's own, where the scratch copy must be made.
     env.insert(QStringLiteral("ZOLVENT_WINEPREFIX"), QStringLiteral(ZOLVENT_TEST_WINEPREFIX));
     env.insert(QStringLiteral("TMPDIR"), scratch);
     env.remove(QStringLiteral("DISPLAY"));
@@ -126,7 +126,10 @@ TEST_F(Preview, ServesTheSiteInABrowserOnACopyAndLeavesTheSourceUntouched) {
     ASSERT_FALSE(base.isEmpty()) << output.toStdString();
     // The single page is what "LocalHost ..." opens: the address printed names it.
     EXPECT_TRUE(output.contains(base + QStringLiteral("Vendite.asp"))) << output.toStdString();
-    EXPECT_FALSE(QDir(scratch).isEmpty()) << "the scratch copy is not under TMPDIR";
+    static const QRegularExpression copyLine(QStringLiteral("Copia di lavoro: ([^\\n]+)"));
+    const QString copy = copyLine.match(output).captured(1).trimmed();
+    ASSERT_TRUE(copy.startsWith(scratch)) << output.toStdString();
+    ASSERT_TRUE(QFileInfo(copy).isDir());
 
     // A second preview on the same port says so and ends.
     {
@@ -153,10 +156,7 @@ TEST_F(Preview, ServesTheSiteInABrowserOnACopyAndLeavesTheSourceUntouched) {
     output += QString::fromUtf8(preview.readAll());
     EXPECT_EQ(preview.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(preview.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(QDir(scratch).isEmpty())
-        << QDir(scratch).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
-               .join(u' ')
-               .toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copy)) << copy.toStdString();
     EXPECT_EQ(sha256(fixture), sourceBefore);
 }
 
