@@ -45,6 +45,8 @@ std::function<bool(const QUrl&)> localWebServerAnswers = [](const QUrl& url) {
     return socket.waitForConnected(700);
 };
 
+QString previewProgram;
+
 MainCommands::MainCommands(MainWindow& window) : QObject(&window), w_(window) {}
 
 MainCommands::~MainCommands() {
@@ -184,7 +186,9 @@ void MainCommands::anteprima(const QString& page) {
         ctx.ui.open(previewAddress_ + page);
         return;
     }
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/zolvent");
+    const QString program = previewProgram.isEmpty() ? QCoreApplication::applicationDirPath() +
+                                                           QStringLiteral("/zolvent")
+                                                     : previewProgram;
     if (!QFileInfo(program).isExecutable()) {
         ctx.ui.message(QStringLiteral("Nessun server web risponde su localhost e il programma %1, "
                                       "che ne fa l'anteprima, non c'è: ricompilare Zolvent.")
@@ -210,6 +214,10 @@ void MainCommands::anteprima(const QString& page) {
         const QRegularExpressionMatch m = address.match(output);
         if (m.hasMatch()) {
             previewAddress_ = m.captured(0);
+            // What the preview writes from now on (errors of pages) is not kept: a full pipe
+            // would stop it.
+            QProcess* p = preview_;
+            connect(p, &QProcess::readyRead, p, [p] { p->readAll(); });
             ctx.ui.open(previewAddress_ + page);
             return;
         }

@@ -12,6 +12,8 @@ namespace zolvent::app {
 // Whether a web server (IIS) answers at the address "LocalHost ..." opens; when none does, the
 // command starts the preview (zolvent preview) instead. The window tests replace it.
 extern std::function<bool(const QUrl&)> localWebServerAnswers;
+// The program that serves the preview; empty: zolvent beside the windows' program.
+extern QString previewProgram;
 
 class MainWindow;
 
