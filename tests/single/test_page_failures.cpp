@@ -104,7 +104,7 @@ AspForm without(AspForm form, const QString& name) {
 } // namespace
 
 class PageFailures : public SingleFixture {
-protected:
+public:
     // The sales site with the two-table query "Fatture per cliente" editable.
     void SetUp() override {
         SingleFixture::SetUp();

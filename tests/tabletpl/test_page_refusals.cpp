@@ -176,7 +176,7 @@ QString utf16File(const QString& path) {
 
 // One visitor of a fresh copy of the site, with the stand-in tables filled.
 class RefusalSite : public ::testing::Test {
-protected:
+public:
     void SetUp() override { site = newSite(); }
 
     static std::unique_ptr<AspSite> newSite() {
