@@ -8,6 +8,16 @@
 ' A recordset opened with a lock type other than read-only on a single table is updatable
 ' (AddNew, field assignment, Update, Delete): its rows are found again by their SQLite rowid.
 ' Transactions are the engine's: a request that ends without CommitTrans keeps nothing of them.
+' Where ADO refuses, so does the stand-in, so that a page cannot come to rely on leniency:
+' Connection.Close with a transaction pending (3246), Recordset.Close with an edit pending
+' (3219), a recordset used after its connection was closed (closed with it, 3704), a
+' variable-length parameter appended without a size (3708), a forward-only cursor (the default
+' of a server-side recordset, and of Execute's) that counts no records (RecordCount and PageCount
+' -1) and does not move back or jump (-2147217884, 3251).
+' Faults for the tests: the file faults.txt beside site.db, one word a line, read by every
+' request while it is there: "exec N" makes the request's Nth statement that changes rows
+' (Execute of an action query, Update, Delete) fail before it runs; "commit" makes CommitTrans
+' fail and leaves the transaction pending, as a commit the disk refused.
 ' The ADO constants are prefixed: IIS defines none, pages bring their own (adovbs.inc).
 
 Const Zx_adOpenForwardOnly = 0
@@ -130,6 +140,31 @@ Sub Zx_AdoError(num, text)
     Err.Raise num, "Microsoft JET Database Engine", text
 End Sub
 
+' The faults the test asked for (faults.txt beside the database), read once per request.
+Dim Zx_Faults, Zx_ExecCount
+Zx_ExecCount = 0
+
+Function Zx_Fault(what)
+    Dim text, lines, i
+    If IsEmpty(Zx_Faults) Then
+        Set Zx_Faults = CreateObject("Scripting.Dictionary")
+        text = ZxHost.ReadText(Zx_WorkDir & "\faults.txt")
+        If Not IsEmpty(text) Then
+            lines = Split(Replace(text, vbCr, ""), vbLf)
+            For i = 0 To UBound(lines)
+                If Trim(lines(i)) <> "" Then Zx_Faults(LCase(Trim(lines(i)))) = True
+            Next
+        End If
+    End If
+    Zx_Fault = Zx_Faults.Exists(LCase(what))
+End Function
+
+' Counts a statement that changes rows; fails it when the test asked so.
+Sub Zx_CountExec()
+    Zx_ExecCount = Zx_ExecCount + 1
+    If Zx_Fault("exec " & Zx_ExecCount) Then Zx_AdoError -2147467259, "Unspecified error (test fault: statement " & Zx_ExecCount & " of the request refused)"
+End Sub
+
 ' The engine, opened on first use by a request.
 Sub Zx_DbOpen()
     ZxDb.Open Zx_WorkDir & "\site.db"
@@ -152,6 +187,7 @@ End Function
 
 Function Zx_DbExec(sql, params)
     Dim num, text
+    Zx_CountExec
     On Error Resume Next
     Zx_DbExec = ZxDb.Exec(sql, params)
     num = Err.Number
@@ -273,6 +309,7 @@ Function Zx_RunSql(conn, sql, params, rs)
     Zx_DbOpen
     If Zx_IsQuery(CStr(sql)) Then
         rs.Zx_Load conn, CStr(sql), params
+        If IsObject(conn) Then conn.Zx_Track rs
         Zx_RunSql = -1
     Else
         Zx_RunSql = Zx_DbExec(CStr(sql), params)
@@ -297,8 +334,10 @@ Class Zx_Connection
     Public Errors
     Public Self
     Private mDepth
+    Private mRecordsets
 
     Private Sub Class_Initialize()
+        Set mRecordsets = CreateObject("Scripting.Dictionary")
         State = Zx_adStateClosed
         ConnectionTimeout = 15
         CommandTimeout = 30
@@ -324,10 +363,20 @@ Class Zx_Connection
         State = Zx_adStateOpen
     End Sub
 
+    ' As ADO: refused while a transaction is pending; the connection's recordsets close with it.
     Public Sub Close()
+        Dim k
         If State <> Zx_adStateOpen Then Zx_AdoError 3704, "Operation is not allowed when the object is closed."
-        If mDepth > 0 Then RollbackTrans
+        If mDepth > 0 Then Zx_AdoError 3246, "Connection object cannot be explicitly closed while in a transaction."
+        For Each k In mRecordsets.Keys
+            mRecordsets(k).Zx_CloseWithConnection
+        Next
+        mRecordsets.RemoveAll
         State = Zx_adStateClosed
+    End Sub
+
+    Public Sub Zx_Track(rs)
+        mRecordsets.Add mRecordsets.Count, rs
     End Sub
 
     Public Sub Zx_NeedOpen()
@@ -338,6 +387,7 @@ Class Zx_Connection
         Dim rs, n
         Zx_NeedOpen
         Set rs = Zx_NewRecordset()
+        rs.CursorLocation = CursorLocation
         If Zx_IsTableOption(opts) And InStr(Trim(sql), " ") = 0 Then
             n = Zx_RunSql(Self, "SELECT * FROM " & Zx_Bracket(Replace(Replace(sql, "[", ""), "]", "")), Array(), rs)
         Else
@@ -357,6 +407,7 @@ Class Zx_Connection
 
     Public Sub CommitTrans()
         If mDepth = 0 Then Zx_AdoError 3251, "No transaction is active."
+        If Zx_Fault("commit") Then Zx_AdoError -2147467259, "Unspecified error (test fault: the commit was refused)"
         Zx_DbCall "commit"
         mDepth = 0
     End Sub
@@ -463,6 +514,8 @@ Class Zx_Recordset
         If State = Zx_adStateOpen Then Zx_AdoError 3705, "Operation is not allowed when the object is open."
         If VarType(ctype) <> 10 Then CursorType = ctype
         If VarType(ltype) <> 10 Then LockType = ltype
+        ' A client cursor is always static, as in ADO.
+        If CursorLocation = Zx_adUseClient Then CursorType = Zx_adOpenStatic
         ' A Command as the source is an object (Set), and it brings its own connection.
         If IsObject(src) Then
             Set Source = src
@@ -592,13 +645,38 @@ Class Zx_Recordset
         Set mEdit = Nothing
     End Sub
 
+    ' As ADO: an edit in progress must be saved (Update) or dropped (CancelUpdate) first.
     Public Sub Close()
         If State <> Zx_adStateOpen Then Zx_AdoError 3704, "Operation is not allowed when the object is closed."
+        If EditMode <> Zx_adEditNone Then Zx_AdoError 3219, "Operation is not allowed in this context. (Close with an edit in progress: Update or CancelUpdate first)"
+        Zx_CloseWithConnection
+    End Sub
+
+    ' Its connection was closed: so is the recordset, pending edits dropped.
+    Public Sub Zx_CloseWithConnection()
         State = Zx_adStateClosed
         mData = Empty
         mCount = 0
         mPos = 0
         EditMode = Zx_adEditNone
+    End Sub
+
+    ' A server-side forward-only cursor (rs.Open's default, and Execute's on a server-side
+    ' connection) counts nothing and moves forward only.
+    Private Function ForwardOnly()
+        ForwardOnly = (CursorLocation <> Zx_adUseClient And CursorType = Zx_adOpenForwardOnly)
+    End Function
+
+    Private Sub NeedScrollable()
+        If ForwardOnly() Then Zx_AdoError -2147217884, "Rowset does not support fetching backward."
+    End Sub
+
+    Private Sub NeedBookmarks()
+        If ForwardOnly() Then Zx_AdoError 3251, "Current Recordset does not support bookmarks. This may be a limitation of the provider or of the selected cursortype."
+    End Sub
+
+    Private Sub NeedRows()
+        If mCount = 0 Then Zx_AdoError 3021, "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record."
     End Sub
 
     Private Sub NeedOpen()
@@ -671,6 +749,7 @@ Class Zx_Recordset
 
     Public Property Get RecordCount()
         NeedOpen
+        If ForwardOnly() Then RecordCount = -1: Exit Property
         RecordCount = mCount
     End Property
 
@@ -685,12 +764,13 @@ Class Zx_Recordset
 
     Public Property Get PageCount()
         NeedOpen
+        If ForwardOnly() Then PageCount = -1: Exit Property
         PageCount = (mCount + mPageSize - 1) \ mPageSize
     End Property
 
     Public Property Get AbsolutePosition()
         NeedOpen
-        If mCount = 0 Then
+        If mCount = 0 Or ForwardOnly() Then
             AbsolutePosition = Zx_adPosUnknown
         ElseIf mPos < 1 Then
             AbsolutePosition = Zx_adPosBOF
@@ -703,6 +783,7 @@ Class Zx_Recordset
 
     Public Property Let AbsolutePosition(n)
         NeedOpen
+        NeedBookmarks
         If CLng(n) < 1 Or CLng(n) > mCount Then Zx_AdoError 3001, "Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another."
         Leave
         mPos = CLng(n)
@@ -710,7 +791,7 @@ Class Zx_Recordset
 
     Public Property Get AbsolutePage()
         NeedOpen
-        If mCount = 0 Then
+        If mCount = 0 Or ForwardOnly() Then
             AbsolutePage = Zx_adPosUnknown
         ElseIf mPos < 1 Then
             AbsolutePage = Zx_adPosBOF
@@ -723,6 +804,7 @@ Class Zx_Recordset
 
     Public Property Let AbsolutePage(n)
         NeedOpen
+        NeedBookmarks
         If CLng(n) < 1 Or (CLng(n) - 1) * mPageSize + 1 > mCount Then Zx_AdoError 3001, "Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another."
         Leave
         mPos = (CLng(n) - 1) * mPageSize + 1
@@ -730,6 +812,7 @@ Class Zx_Recordset
 
     Public Property Get Bookmark()
         NeedRecord
+        NeedBookmarks
         Bookmark = mPos
     End Property
 
@@ -758,14 +841,17 @@ Class Zx_Recordset
         If EditMode <> Zx_adEditNone Then Update Empty, Empty
     End Sub
 
+    ' On an empty recordset ADO refuses MoveFirst and MoveLast.
     Public Sub MoveFirst()
         NeedOpen
+        NeedRows
         Leave
         If mCount > 0 Then mPos = 1
     End Sub
 
     Public Sub MoveLast()
         NeedOpen
+        NeedRows
         Leave
         If mCount > 0 Then mPos = mCount
     End Sub
@@ -780,6 +866,7 @@ Class Zx_Recordset
 
     Public Sub MovePrevious()
         NeedOpen
+        NeedScrollable
         If mPos < 1 Or mCount = 0 Then Zx_AdoError 3021, "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record."
         Leave
         mPos = mPos - 1
@@ -789,6 +876,7 @@ Class Zx_Recordset
     Public Sub Move(n, start)
         Dim target
         NeedOpen
+        If CLng(n) < 0 Then NeedScrollable
         Leave
         target = mPos + CLng(n)
         If target < 0 Then target = 0
@@ -970,7 +1058,12 @@ Class Zx_Parameters
     Private Sub Class_Initialize()
         Set Items = ZxHost.NewList()
     End Sub
+    ' A parameter of a variable-length type needs its size, as in ADO.
     Public Sub Append(p)
+        Select Case p.Type
+            Case 128, 129, 130, 200, 201, 202, 203, 204, 205
+                If p.Size <= 0 Then Zx_AdoError 3708, "Parameter object is improperly defined. Inconsistent or incomplete information was provided."
+        End Select
         Items.Add p.Name, p
     End Sub
     Public Property Get Count()
@@ -1058,6 +1151,7 @@ Class Zx_Command
         If Not IsObject(Zx_Conn) Then Zx_AdoError 3709, "The connection cannot be used to perform this operation. It is either closed or invalid in this context."
         Zx_Conn.Zx_NeedOpen
         Set rs = Zx_NewRecordset()
+        rs.CursorLocation = Zx_Conn.CursorLocation
         n = Zx_RunSql(Zx_Conn, CommandText, Values(params), rs)
         If VarType(affected) <> 10 Then affected = n
         Set Execute = rs

@@ -7,6 +7,8 @@ Response.CharSet = "utf-8"
 ' conta=1: only "rows=N" and the first row.
 Dim conn, cmd, rs, k, i, j, v, kind, f, line
 Set conn = Server.CreateObject("ADODB.Connection")
+' A client cursor: the recordsets of Execute count their rows (a server-side one gives -1).
+conn.CursorLocation = 3
 conn.Open "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb"
 If Request.Form("ansi89") = "1" Then ZxDb.Ansi89 = True
 k = 1
