@@ -705,6 +705,10 @@ void MainWindow::showEvent(QShowEvent* event) {
         showSteps();
         // The keyboard starts on the table list, at its current row.
         grid1_->setFocus(Qt::OtherFocusReason);
+        QTimer::singleShot(0, this, [this] {
+            raise();
+            activateWindow();
+        });
     }
     centreOnScreen(this);
 }

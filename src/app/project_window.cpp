@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zolvent::app {
@@ -395,6 +397,16 @@ void ProjectWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     SettaVariabili();
     centreOnScreen(this);
+    if (!event->spontaneous()) {
+        // Shown after a message box (or at start), the window takes the keyboard at once:
+        // Esc and the Alt letters work before any click. The cursor starts on the name.
+        QTimer::singleShot(0, this, [this] {
+            raise();
+            activateWindow();
+            if (!focusWidget() || focusWidget() == text(1))
+                text(2)->setFocus(Qt::OtherFocusReason);
+        });
+    }
 }
 
 void ProjectWindow::resizeEvent(QResizeEvent* event) {

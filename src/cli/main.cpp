@@ -58,8 +58,8 @@ void runWindows(const char* self, const QString& home) {
                 const_cast<char*>(homeArg.constData()), nullptr};
     std::fflush(nullptr);
     execv(exe.constData(), argv.data());
-    std::fprintf(stderr, "%simpossibile aprire le finestre (%s: %s)\n", kErrorPrefix, exe.constData(),
-                 std::strerror(errno));
+    std::fprintf(stderr, "%simpossibile aprire le finestre (%s: %s)\n", kErrorPrefix,
+                 exe.constData(), std::strerror(errno));
 }
 
 // A path as a shell command line takes it.

@@ -121,7 +121,7 @@ wait_for '^Nuovo Progetto$' >/dev/null || fail "file dialog did not close"
 key Tab Tab Tab Tab Tab ctrl+a
 typed "$work/www/Esempio"
 key Tab # leaving it offers to create the folder
-answer "$project" 'Directory inesistente=s' || fail "leaving the destination"
+answer "$project" 'Directory inesistente=s' 'OK=Return' || fail "leaving the destination"
 key Tab ctrl+a
 typed "Mario"
 key alt+r s # Salva Modifiche
@@ -162,7 +162,7 @@ genera || fail "Genera nuovo Progetto again"
 key alt+s
 main=$(wait_for '^Zolvent$') || fail "no main window"
 key alt+g g
-answer "$main" 'Compilazione per Pendrano o Locale=n' 'OK|Zolvent|Creazione Progetto.*=Return' || fail "generation"
+answer "$main" 'Compilazione per Pendrano o Locale=n' 'OK!*=Return' 'Creazione Progetto.*=Return' || fail "generation"
 [ -f "$work/www/Esempio/Default.asp" ] || fail "no site generated: $(ls "$work/www/Esempio" 2>&1)"
 key Escape
 wait_for '^Nuovo Progetto$' >/dev/null || fail "Esc did not close the main window"
