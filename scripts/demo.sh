@@ -24,6 +24,17 @@ z --no generate "$id"
 echo
 echo "Sito generato in $home/www/Esempio:"
 ls "$home/www/Esempio"
+password=$(sed -n 's/^PasswordIniziale *= *//p' "$home/Zolvent.ini" | tr -d '\r')
+echo
+echo "Per vedere il sito:"
+# The local preview, where this build has it.
+if "$zolvent" help preview >/dev/null 2>&1; then
+  echo "  qui:    $zolvent --home $home preview $id"
+fi
+echo "  su IIS: il sito è ASP classico; come pubblicarlo lo dice il manuale"
+echo "          $home/www/Esempio/Log/Manuale_Installazione_IIS.docx (poi http://localhost/Esempio/Default.asp)"
+echo "  accesso: utente admin, password $password (in $home/Zolvent.ini)"
+echo "  finestre: $zolvent --home $home   (su uno schermo: progetto $id, menu Seleziona Progetto Corrente)"
 echo
 echo "Cartella del programma: $home  (zolvent --home $home --help per tutti i comandi)"
 echo "Anteprima del sito: $zolvent --home $home preview $id --open"

@@ -313,7 +313,7 @@ struct FromParser {
     }
     void parse() {
         for (const QString& item : splitTrimmed(text, u',')) {
-            FromParser sub{item};
+            FromParser sub{item, 0, {}, {}};
             sub.joinExpr();
             sub.skipBlanks();
             if (sub.pos < sub.text.size())
@@ -464,7 +464,7 @@ void columnRows(const QString& list, int flag, std::vector<QueryRow>& rows,
 void fromRows(const QString& fromText, std::vector<QueryRow>& rows, std::vector<Join>& joins) {
     if (fromText.isEmpty())
         fail(QStringLiteral("FROM mancante"));
-    FromParser from{fromText};
+    FromParser from{fromText, 0, {}, {}};
     from.parse();
     for (const TableRef& t : from.tables)
         rows.push_back({kQueryTable, t.name, t.alias, {}, {}});

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
@@ -226,6 +227,8 @@ QWidget* MainWindow::buildTab0() {
     connect(grid1_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &MainWindow::onTablesRowChanged);
     connect(grid1_, &QTableView::doubleClicked, this, &MainWindow::pickTable);
+    // Space ticks "Stampa" of the current row, whichever of its cells is current.
+    grid1_->installEventFilter(this);
     // The field list follows the current row, also when moved with the keys; rows passed
     // over quickly are not read.
     pickTimer_ = new QTimer(this);
@@ -698,8 +701,15 @@ void MainWindow::onTabChanged(int index) {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         showSteps();
+        // The keyboard starts on the table list, at its current row.
+        grid1_->setFocus(Qt::OtherFocusReason);
+        QTimer::singleShot(0, this, [this] {
+            raise();
+            activateWindow();
+        });
+    }
     centreOnScreen(this);
 }
 
@@ -714,6 +724,19 @@ void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid1_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            const int row = currentTableRow();
+            if (row >= 0 && row < tables_.rowCount()) {
+                const QModelIndex stampa = tables_.index(row, TabelleModel::Stampa);
+                const bool ticked = stampa.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+                tables_.setData(stampa, static_cast<int>(ticked ? Qt::Unchecked : Qt::Checked),
+                                Qt::CheckStateRole);
+            }
+            return true;
+        }
+    }
     // The background of the first tab is the second picture: a double click there counts too.
     if (event->type() == QEvent::MouseButtonDblClick &&
         watched->objectName() == QStringLiteral("Tab0")) {

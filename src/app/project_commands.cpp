@@ -203,8 +203,14 @@ void ProjectCommands::scegliDatabase() {
         return;
     w_.text(3)->setText(QFileInfo(file).fileName());
     w_.text(4)->setText(file);
-    w_.text(5)->setText(webFolder(ctx.app.settings, QStringLiteral("Mdb-Database")));
-    w_.text(6)->setText(webFolder(ctx.app.settings, QStringLiteral("...(inserisci Directory)...")));
+    // The proposed folders go only where the user has typed nothing of their own.
+    const QString server = webFolder(ctx.app.settings, QStringLiteral("Mdb-Database"));
+    const QString dest = webFolder(ctx.app.settings, QStringLiteral("...(inserisci Directory)..."));
+    for (const auto& [n, proposed] : {std::pair{5, server}, std::pair{6, dest}}) {
+        const QString typed = w_.fieldText(n).trimmed();
+        if (typed.isEmpty() || typed == server || typed == dest)
+            w_.text(n)->setText(proposed);
+    }
 }
 
 void ProjectCommands::scegliSorgente() {

@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zolvent::app {
@@ -242,8 +244,14 @@ void ProjectWindow::showRow(int row) {
 
 bool ProjectWindow::isDirty() const {
     const int row = currentRow();
-    if (row < 0)
+    if (row < 0) {
+        // No row shown (no projects yet): whatever was typed is a project not saved.
+        for (int i = 1; i < 8; ++i) {
+            if (!texts_[static_cast<size_t>(i)]->text().trimmed().isEmpty())
+                return true;
+        }
         return false;
+    }
     for (int i = 1; i < 9; ++i) {
         const QString shown =
             model_.data(model_.index(row, kFields[i].column), Qt::EditRole).toString();
@@ -254,9 +262,22 @@ bool ProjectWindow::isDirty() const {
 }
 
 bool ProjectWindow::saveRow() {
+    if (currentRow() < 0) {
+        if (!isDirty())
+            throw core::Error(QStringLiteral("Nessun progetto da salvare"));
+        // Typed with no row shown: the text becomes a new project, as after "New Progetto".
+        std::array<QString, 9> typed;
+        for (size_t i = 0; i < typed.size(); ++i)
+            typed[i] = texts_[i]->text();
+        if (typed[7].trimmed().isEmpty())
+            typed[7] = QStringLiteral("20");
+        mapper_->setCurrentIndex(model_.appendNew());
+        for (size_t i = 1; i < typed.size(); ++i)
+            texts_[i]->setText(typed[i]);
+        pendingNew = true;
+        newProject = true;
+    }
     const int row = currentRow();
-    if (row < 0)
-        throw core::Error(QStringLiteral("Nessun progetto da salvare"));
     bool ok = false;
     text(8)->text().trimmed().toInt(&ok);
     if (!ok)
@@ -322,7 +343,10 @@ bool ProjectWindow::confirmLeavingRow() {
 
 void ProjectWindow::dropChanges() {
     const int row = currentRow();
-    if (pendingNew && row >= 0 && model_.at(row).ID == 0) {
+    if (row < 0) {
+        for (auto* t : texts_)
+            t->clear();
+    } else if (pendingNew && model_.at(row).ID == 0) {
         model_.remove(row);
         pendingNew = false;
         showRow(model_.rowCount() > 0 ? 0 : -1);
@@ -373,6 +397,16 @@ void ProjectWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     SettaVariabili();
     centreOnScreen(this);
+    if (!event->spontaneous()) {
+        // Shown after a message box (or at start), the window takes the keyboard at once:
+        // Esc and the Alt letters work before any click. The cursor starts on the name.
+        QTimer::singleShot(0, this, [this] {
+            raise();
+            activateWindow();
+            if (!focusWidget() || focusWidget() == text(1))
+                text(2)->setFocus(Qt::OtherFocusReason);
+        });
+    }
 }
 
 void ProjectWindow::resizeEvent(QResizeEvent* event) {

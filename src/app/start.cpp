@@ -4,6 +4,8 @@
 #include "util/repository_lock.h"
 #include "util/utilities.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <vector>
@@ -29,6 +31,61 @@ void avvio(Context& ctx) {
                 .arg(ids.join(QStringLiteral(", "))),
             core::Icon::Exclamation, QStringLiteral("Zolvent"));
     }
+}
+
+QString comandoInit(const QString& folder) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+-]+$"));
+    QString quoted = folder;
+    if (!plain.match(folder).hasMatch()) {
+        quoted.replace(u'\'', QStringLiteral("'\\''"));
+        quoted = u'\'' + quoted + u'\'';
+    }
+    return QStringLiteral("zolvent --home %1 init").arg(quoted);
+}
+
+bool preparaCartella(Context& ctx, const std::function<QString()>& prepara) {
+    const core::ProgramFolder& folder = ctx.app.folder;
+    if (QFileInfo::exists(folder.repositoryFile()))
+        return true;
+    const QString init = comandoInit(folder.root());
+    const QString question =
+        QStringLiteral("La cartella del programma %1 non è pronta: manca il repository %2.\r\n"
+                       "Prepararla ora? (cartelle, repository vuoto, Zolvent.ini, immagini e "
+                       "documenti, come fa \"%3\")")
+            .arg(folder.root(), folder.repositoryFile(), init);
+    if (!ctx.ui.ask(question, core::Icon::Question, QStringLiteral("Zolvent"), true)) {
+        ctx.ui.message(QStringLiteral("Senza il repository le finestre non possono salvare nulla: "
+                                      "si chiudono.\r\nPer preparare la cartella del programma: "
+                                      "%1\r\n(oppure riaprire le finestre e rispondere Sì)")
+                           .arg(init),
+                       core::Icon::Information, QStringLiteral("Zolvent"));
+        return false;
+    }
+    try {
+        const QString report = prepara();
+        if (!report.isEmpty())
+            ctx.ui.message(report, core::Icon::Information, QStringLiteral("Zolvent"));
+    } catch (const std::exception& e) {
+        ctx.ui.message(core::describe(e) +
+                           QStringLiteral("\r\nLa cartella del programma non è pronta. "
+                                          "Da un terminale: %1")
+                               .arg(init),
+                       core::Icon::Critical, QStringLiteral("Errore"));
+        return false;
+    }
+    return QFileInfo::exists(folder.repositoryFile());
+}
+
+bool repositoryPronto(Context& ctx) {
+    if (ctx.repo.isOpen())
+        return true;
+    ctx.ui.message(QStringLiteral("Il repository %1 non si apre: le finestre si chiudono, "
+                                  "perché nulla vi si potrebbe salvare.\r\nRipristinarne una "
+                                  "copia (Database/Backup) oppure spostarlo e preparare una "
+                                  "cartella nuova con: %2")
+                       .arg(ctx.app.folder.repositoryFile(), comandoInit(ctx.app.folder.root())),
+                   core::Icon::Critical, QStringLiteral("Errore"));
+    return false;
 }
 
 } // namespace zolvent::app

@@ -47,6 +47,25 @@ void ClickableLabel::paintEvent(QPaintEvent* event) {
 
 RecordGrid::RecordGrid(QWidget* parent) : QTableView(parent) {
     setTabKeyNavigation(false);
+    setItemDelegate(new CurrentCellDelegate(this));
+}
+
+void CurrentCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    QStyledItemDelegate::paint(painter, option, index);
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    if (!view || !view->hasFocus() || view->currentIndex() != index)
+        return;
+    // Dark on the light rows, light on the highlighted ones: seen on either.
+    painter->save();
+    const bool selected = option.state & QStyle::State_Selected;
+    QPen pen(selected ? option.palette.color(QPalette::HighlightedText)
+                      : option.palette.color(QPalette::Highlight));
+    pen.setWidth(2);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+    painter->restore();
 }
 
 QModelIndex RecordGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWidget>
 
@@ -35,6 +36,16 @@ public:
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+};
+
+// Draws a frame around the current cell of a grid that has the focus, also when whole rows
+// are selected: the cell that Space and F2 act on stays visible.
+class CurrentCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 };
 
 // A line edit that reports a double click.

@@ -2,8 +2,10 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -45,7 +47,20 @@ void CliUi::message(const QString& text, core::Icon icon, const QString& title) 
         ++criticals_;
     if (quiet && !critical)
         return;
-    print(critical ? stderr : stdout, titled(title, text));
+    if (!critical) {
+        print(stdout, titled(title, text));
+        return;
+    }
+    // One prefix for every error, whatever title its box would have.
+    QString body = oneLine(text);
+    for (const QString& word : {QStringLiteral("Errore: "), QStringLiteral("Errore - ")}) {
+        if (body.startsWith(word))
+            body = body.mid(word.size());
+    }
+    const QString t = title.trimmed();
+    if (!t.isEmpty() && t != u"Errore" && t.contains(QRegularExpression(QStringLiteral("\\w{2}"))))
+        body = t + QStringLiteral(" - ") + body;
+    print(stderr, QString::fromLatin1(kErrorPrefix) + body);
 }
 
 bool CliUi::ask(const QString& text, core::Icon, const QString& title, bool defaultYes) {
@@ -53,7 +68,7 @@ bool CliUi::ask(const QString& text, core::Icon, const QString& title, bool defa
     if (forcedAnswer) {
         if (!quiet)
             print(stdout,
-                  question + (*forcedAnswer ? QStringLiteral(" -> Si") : QStringLiteral(" -> No")));
+                  question + (*forcedAnswer ? QStringLiteral(" -> Sì") : QStringLiteral(" -> No")));
         return *forcedAnswer;
     }
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
@@ -78,7 +93,7 @@ bool CliUi::ask(const QString& text, core::Icon, const QString& title, bool defa
     }
     if (!quiet)
         print(stdout,
-              question + (defaultYes ? QStringLiteral(" -> Si") : QStringLiteral(" -> No")));
+              question + (defaultYes ? QStringLiteral(" -> Sì") : QStringLiteral(" -> No")));
     return defaultYes;
 }
 
@@ -103,12 +118,21 @@ std::optional<QString> CliUi::input(const QString& prompt, const QString& title,
 void CliUi::progress(int value, int maximum) {
     if (maximum <= 0) {
         // The phase is over: the next one starts its own line and count.
+        if (lineOpen_ && total_ > 0 && steps_ < total_) {
+            steps_ = total_; // a phase that ends is complete
+            showProgress();
+        }
         endProgress();
         lastValue_ = 0;
         steps_ = 0;
         shown_ = -1;
+        phase_.clear();
+        total_ = 0;
+        counted_ = false;
         return;
     }
+    if (counted_)
+        return;
     // A bar that starts again from 0 keeps counting: the line shows the steps done in
     // the phase, which never go back.
     if (value >= lastValue_)
@@ -116,10 +140,46 @@ void CliUi::progress(int value, int maximum) {
     else
         steps_ += value + 1;
     lastValue_ = value;
-    if (quiet || !isatty(STDERR_FILENO) || steps_ == shown_)
+    showProgress();
+}
+
+void CliUi::phase(const QString& name, long long total, bool counted) {
+    if (name == phase_)
         return;
-    shown_ = steps_;
-    std::fprintf(stderr, "\rAvanzamento: %lld", steps_);
+    if (lineOpen_ && total_ > 0 && steps_ < total_) {
+        steps_ = total_;
+        showProgress();
+    }
+    endProgress();
+    phase_ = name;
+    total_ = total;
+    counted_ = counted;
+    steps_ = 0;
+    lastValue_ = 0;
+    shown_ = -1;
+    showProgress();
+}
+
+void CliUi::phaseDone(long long done) {
+    steps_ = std::max(steps_, done);
+    showProgress();
+}
+
+void CliUi::showProgress() {
+    const long long done = total_ > 0 ? std::min(steps_, total_) : steps_;
+    if (quiet || !isatty(STDERR_FILENO) || done == shown_ || (phase_.isEmpty() && done == 0))
+        return;
+    shown_ = done;
+    const QString name = phase_.isEmpty() ? QStringLiteral("Avanzamento") : phase_;
+    QString line;
+    if (total_ > 0)
+        line = QStringLiteral("\r%1: %2 di %3").arg(name).arg(done).arg(total_);
+    else if (counted_)
+        line = QStringLiteral("\r%1...").arg(name); // a phase with no count of its own
+    else
+        line = QStringLiteral("\r%1: %2").arg(name).arg(done);
+    const QByteArray bytes = line.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
     std::fflush(stderr);
     lineOpen_ = true;
 }

@@ -25,7 +25,7 @@ int runCompact(CommandContext& ctx) {
 const CommandRegistrar reg(
     {QStringLiteral("compact"), QStringLiteral("compact"),
      QStringLiteral("compatta il repository, dopo una copia in Database/Backup"), true, runCompact,
-     QStringLiteral("Chiede conferma (predefinito: Si); rifiuta mentre un altro programma zolvent\n"
+     QStringLiteral("Chiede conferma (predefinito: Sì); rifiuta mentre un altro programma zolvent\n"
                     "usa il repository.")});
 
 } // namespace

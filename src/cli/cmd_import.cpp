@@ -1,6 +1,7 @@
 // zolvent import PROJECT: reads a project's database into its catalogue, as "Genera nuovo
 // Progetto" does: the structure archive, then its processing.
 
+#include "catalogue_progress.h"
 #include "command.h"
 
 #include "schema/processing.h"
@@ -25,7 +26,10 @@ int runImport(CommandContext& ctx) {
         return 1;
     // The rebuild asks before it replaces the catalogue, as in the windows.
     const int before = ctx.ui.criticalCount();
-    const bool done = schema::ElaboraLog(ctx.app, ctx.repo, ctx.ui).MnuElabora_Click();
+    CatalogueProgress progress(ctx.ui, schema::percorsoArchivio(ctx.app.folder, p.ID));
+    schema::ElaboraHooks hooks;
+    hooks.titolo = progress.titolo();
+    const bool done = schema::ElaboraLog(ctx.app, ctx.repo, ctx.ui, hooks).MnuElabora_Click();
     return done && ctx.ui.criticalCount() == before ? kSuccess : kFailed;
 }
 
@@ -36,7 +40,7 @@ const CommandRegistrar
          true, runImport,
          QStringLiteral("  PROGETTO   ID o nome del progetto\n"
                         "Chiede conferma prima di riscrivere tabelle e campi (predefinito: No;\n"
-                        "--yes per rispondere Si senza terminale).")});
+                        "--yes per rispondere Sì senza terminale).")});
 
 } // namespace
 } // namespace zolvent::cli

@@ -1,5 +1,6 @@
 // zolvent process PROJECT: rebuilds a project's tables and fields from its structure archive.
 
+#include "catalogue_progress.h"
 #include "command.h"
 
 #include "schema/processing.h"
@@ -17,6 +18,8 @@ int runProcess(CommandContext& ctx) {
     schema::StructureLog log(ctx.app, ctx.repo, ctx.ui);
     schema::ElaboraHooks hooks;
     hooks.creaLog = [&] { log.scriviArchivio(p.DirDBLocale, false); };
+    CatalogueProgress progress(ctx.ui, schema::percorsoArchivio(ctx.app.folder, p.ID));
+    hooks.titolo = progress.titolo();
     const int before = ctx.ui.criticalCount();
     // Refused at a question, the work is not done.
     const bool done = schema::ElaboraLog(ctx.app, ctx.repo, ctx.ui, hooks).MnuElabora_Click();

@@ -138,6 +138,10 @@ int runProject(CommandContext& ctx) {
         applyOptions(args, p);
         if (!args.positional().isEmpty())
             throw UsageError(QStringLiteral("argomenti in più"));
+        // A project without its database has nothing to import or generate.
+        if (p.DirDBLocale.trimmed().isEmpty())
+            throw UsageError(
+                QStringLiteral("project add vuole --source PATH, il database Access sorgente"));
         if (p.Database.isEmpty() && !p.DirDBLocale.isEmpty())
             p.Database = p.DirDBLocale.section(u'/', -1).section(u'\\', -1);
         warnMissingSource(ctx, p);
@@ -187,7 +191,7 @@ const CommandRegistrar
          QStringLiteral(
              "  list                 elenca i progetti\n"
              "  show PROGETTO        mostra un progetto\n"
-             "  add                  aggiunge un progetto e ne stampa l'ID\n"
+             "  add --source PATH    aggiunge un progetto e ne stampa l'ID\n"
              "  set PROGETTO         modifica un progetto\n"
              "  delete PROGETTO      cancella un progetto (chiede conferma, predefinito: No)\n"
              "  --json               oggetti con i nomi delle colonne di Progetti\n"

@@ -19,7 +19,7 @@ QString commonHelp() {
     return QStringLiteral(
         "Opzioni globali (prima o dopo il comando):\n"
         "  --home DIR    cartella del programma (predefinita: quella dell'eseguibile)\n"
-        "  --yes, --no   risposta alle domande Si/No; senza, su un terminale la domanda viene\n"
+        "  --yes, --no   risposta alle domande Sì/No; senza, su un terminale la domanda viene\n"
         "                posta, altrimenti vale il pulsante predefinito della domanda\n"
         "  --quiet       stampa solo gli errori\n"
         "  --help, -h    l'aiuto (zolvent help COMANDO: l'aiuto del comando)\n\n"

@@ -58,8 +58,8 @@ void runWindows(const char* self, const QString& home) {
                 const_cast<char*>(homeArg.constData()), nullptr};
     std::fflush(nullptr);
     execv(exe.constData(), argv.data());
-    std::fprintf(stderr, "zolvent: impossibile aprire le finestre (%s: %s)\n", exe.constData(),
-                 std::strerror(errno));
+    std::fprintf(stderr, "%simpossibile aprire le finestre (%s: %s)\n", kErrorPrefix,
+                 exe.constData(), std::strerror(errno));
 }
 
 // A path as a shell command line takes it.
@@ -73,7 +73,7 @@ QString shellQuoted(const QString& path) {
 }
 
 void printError(const QString& text) {
-    const QByteArray bytes = (QStringLiteral("zolvent: ") + text + u'\n').toLocal8Bit();
+    const QByteArray bytes = (QString::fromLatin1(kErrorPrefix) + text + u'\n').toLocal8Bit();
     std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
 }
 
@@ -200,7 +200,7 @@ static int runCommand(const Command& command, const CommandLine& cl, const QStri
     } catch (const UsageError& e) {
         out.flush();
         ui.endProgress();
-        std::fprintf(stderr, "zolvent %s: %s\nUso: zolvent %s\n",
+        std::fprintf(stderr, "%s%s: %s\nUso: zolvent %s\n", kErrorPrefix,
                      command.name.toLocal8Bit().constData(), e.what(),
                      command.usage.toLocal8Bit().constData());
         return kUsage;

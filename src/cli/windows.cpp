@@ -3,6 +3,7 @@
 // self-backup runs when enabled, and the project window is shown modally.
 //
 //   zolvent-windows [--home DIR]
+//   zolvent-windows --help | --version      (no display needed)
 
 #include "app/context.h"
 #include "app/project_window.h"
@@ -11,6 +12,7 @@
 #include "core/application.h"
 #include "core/procedure.h"
 #include "core/site_secrets.h"
+#include "program_setup.h"
 #include "repository/repository.h"
 #include "util/repository_lock.h"
 #include "util/utilities.h"
@@ -19,6 +21,7 @@
 #include <QDateTime>
 #include <QDir>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -48,7 +51,25 @@ int runWindows(int argc, char** argv, const QString& home) {
     repo::Repository repo;
     app::Context ctx{application, repo, ui};
 
+    // A folder never prepared: offered to be prepared here, or the command that does it.
+    if (!app::preparaCartella(ctx, [&application] {
+            const FolderSetup done = prepareProgramFolder(application);
+            QString report =
+                QStringLiteral("Cartella del programma pronta: %1").arg(application.folder.root());
+            if (done.secretsRenewed)
+                report += QStringLiteral("\r\nPassword iniziale dei siti generati: %1\r\n"
+                                         "(annotarla: non viene più mostrata; resta in "
+                                         "Zolvent.ini)")
+                              .arg(done.initialPassword);
+            if (!done.missing.isEmpty())
+                report += QStringLiteral("\r\nMancano nell'installazione (%1): %2")
+                              .arg(done.installation, done.missing.join(QStringLiteral(", ")));
+            return report;
+        }))
+        return 1;
     app::avvio(ctx);
+    if (!app::repositoryPronto(ctx))
+        return 1;
     // The first start, or settings still holding the shipped site secrets: new random ones.
     core::renewSiteSecretsAtStart(application.settings, application.folder, ui);
     // While the windows are open the repository is marked as in use (Database/Zolvent.ldb).
@@ -77,8 +98,36 @@ int runWindows(int argc, char** argv, const QString& home) {
 
 int main(int argc, char** argv) {
     QString home;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--home") == 0)
-            home = QString::fromLocal8Bit(argv[i + 1]);
+    for (int i = 1; i < argc; ++i) {
+        // Answered before any window library is asked for a display.
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("Uso: zolvent-windows [--home DIR]\n\n"
+                        "Apre le finestre di zolvent (la finestra \"Nuovo Progetto\") sulla "
+                        "cartella del programma\nDIR (predefinita: quella dell'eseguibile). "
+                        "Serve uno schermo (DISPLAY o WAYLAND_DISPLAY);\nsenza, tutto il lavoro "
+                        "si fa da riga di comando: zolvent --help.\n");
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("zolvent-windows %s\n", ZOLVENT_VERSION);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--home") == 0) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "[Errore] manca la cartella dopo --home\n");
+                return 2;
+            }
+            home = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strncmp(argv[i], "--home=", 7) == 0) {
+            home = QString::fromLocal8Bit(argv[i] + 7);
+        }
+    }
+    // Without a display Qt would end the program with its own English text.
+    if (!qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY") &&
+        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "[Errore] nessuno schermo (DISPLAY non impostato): le finestre non "
+                             "si possono aprire. Da riga di comando: zolvent --help\n");
+        return 1;
+    }
     return zolvent::cli::runWindows(argc, argv, home);
 }

@@ -143,6 +143,19 @@ public:
         : core::Error(QStringLiteral("l'archivio è incompleto o non valido: %1").arg(what)) {}
 };
 
+// Ticks again, after the catalogue was rebuilt, the tables and queries of `spuntate` that are
+// still there; returns the names no longer in the catalogue.
+QStringList riseleziona(repo::Repository& repo, int id, const QStringList& spuntate) {
+    QStringList perse;
+    repo::Transaction tx(repo);
+    for (const QString& nome : spuntate) {
+        if (repo.setSelezionaPerNome(id, nome, true) == 0)
+            perse << nome;
+    }
+    tx.commit();
+    return perse;
+}
+
 } // namespace
 
 ElaboraLog::ElaboraLog(core::Application& app, repo::Repository& repo, core::Ui& ui,
@@ -186,6 +199,12 @@ bool ElaboraLog::MnuElabora_Click() {
     if (!proc.step([&] { righe = core::readTextLines(percorsoArchivio(app_.folder, id)); }))
         return false;
 
+    // The ticks ("Stampa") of the tables and queries still there outlive the rebuild.
+    QStringList spuntate;
+    QStringList perse;
+    if (!proc.step([&] { spuntate = repo_.tabelleSelezionate(id); }))
+        return false;
+
     barra_ = 0;
     ui_.progress(barra_, kMassimoBarra);
     titolo(QStringLiteral("**'cancellazione Tabelle **"));
@@ -194,6 +213,8 @@ bool ElaboraLog::MnuElabora_Click() {
         core::BusyGuard busy(ui_);
         titolo(QStringLiteral("Delete * from Tabelle"));
         fatto = proc.step([&] { ricostruisci(righe); });
+        if (fatto)
+            proc.step([&] { perse = riseleziona(repo_, id, spuntate); });
         if (fatto) {
             // The rows just deleted leave room in the file: compact it, unless another
             // running program uses the repository.
@@ -211,6 +232,12 @@ bool ElaboraLog::MnuElabora_Click() {
         if (hooks_.ricarica)
             hooks_.ricarica();
     }
+    if (!perse.isEmpty())
+        ui_.message(QStringLiteral("Selezione mantenuta per %1 tabelle e query; tolte dalla "
+                                   "selezione perché non più nel database: %2")
+                        .arg(spuntate.size() - perse.size())
+                        .arg(perse.join(QStringLiteral(", "))),
+                    Icon::Exclamation, QStringLiteral("Selezione"));
     return true;
 }
 

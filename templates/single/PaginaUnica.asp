@@ -1082,7 +1082,7 @@ End If
 <style>
 body { margin: 0; padding: 10px; font-family: "Segoe UI", Arial, sans-serif; }
 #sfondo { position: fixed; top: 0; left: 0; width: 100%; height: 100%; z-index: -1; object-fit: cover; }
-h1 { color: #fff; text-align: center; text-shadow: 2px 2px 4px #000; }
+h1 { color: #fff; background: #1a3a6e; border-radius: 6px; padding: 6px 12px; text-align: center; text-shadow: 2px 2px 4px #000; }
 .btn { display: inline-block; color: #fff; font-weight: bold; font-size: 14px; border-radius: 4px; padding: 7px 18px; text-decoration: none; border: none; cursor: pointer; }
 .btn-home { background: #1e88e5; }
 .btn-logout { background: #e53935; }
@@ -1093,6 +1093,8 @@ h1 { color: #fff; text-align: center; text-shadow: 2px 2px 4px #000; }
 #selQry { width: 380px; font-weight: bold; font-size: 16px; }
 table.grid { border-collapse: collapse; width: 100%; font-size: 12px; background: #fff; }
 table.grid th { background: #37474f; color: #fff; padding: 4px; }
+.btn-apri { background: #1a4a90; color: #fff; border: none; border-radius: 4px; padding: 2px 10px; cursor: pointer; }
+.btn-apri:focus { outline: 3px solid #f0a000; outline-offset: 1px; }
 table.grid td { border: 1px solid #ddd; padding: 3px 4px; }
 table.grid tr:nth-child(even) td { background: #eef3f7; }
 table.grid td.n { text-align: right; }
@@ -1245,7 +1247,7 @@ Record: <b><%= totRecord %></b> &mdash; Pagina <b><%= pg %></b> di <b><%= totPag
 </div>
 <div class="box grid-box">
 <table class="grid">
-<tr><% For j = 0 To nCol - 1 %><th><%= H(fHdr(j)) %></th><% Next %></tr>
+<tr><% For j = 0 To nCol - 1 %><th><%= H(fHdr(j)) %></th><% Next %><% If nTab > 0 Then %><th>Apri</th><% End If %></tr>
 <%
     Dim riga
     If Not grigliaAperta Then
@@ -1263,6 +1265,8 @@ Record: <b><%= totRecord %></b> &mdash; Pagina <b><%= pg %></b> di <b><%= totPag
             For j = 0 To nCol - 1
                 Response.Write Cella(j, rs.Fields(j).Value)
             Next
+            ' The row's own button: reached with Tab, opened with Enter or Space.
+            If nTab > 0 Then Response.Write "<td class=""apri-riga""><button type=""button"" class=""btn-apri"" onclick=""apriRecord('" & H(ChiaviRiga()) & "');"">Apri</button></td>"
             Response.Write "</tr>" & vbCrLf
             riga = riga + 1
             rs.MoveNext

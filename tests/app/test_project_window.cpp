@@ -160,12 +160,31 @@ TEST_F(ProjectWindowTest, DatabaseButtonFillsFieldsOnlyForAChosenExistingFile) {
 
     writeFile(QStringLiteral("src/Esempio.mdb"), {QStringLiteral("x")});
     const QString chosen = path(QStringLiteral("src/Esempio.mdb"));
-    ui.files.push_back(chosen);
-    click(*w, "Command5");
-    EXPECT_EQ(w->fieldText(3), QStringLiteral("Esempio.mdb"));
-    EXPECT_EQ(w->fieldText(4), chosen);
-    EXPECT_EQ(w->fieldText(5), dir.path() + QStringLiteral("/wwwroot/Mdb-Database"));
-    EXPECT_EQ(w->fieldText(6), dir.path() + QStringLiteral("/wwwroot/...(inserisci Directory)..."));
+    const QString proposedServer = dir.path() + QStringLiteral("/wwwroot/Mdb-Database");
+    const QString proposedDest = dir.path() + QStringLiteral("/wwwroot/...(inserisci Directory)...");
+    // The folders the user typed stay; an empty one (or one still proposed) gets the proposal.
+    struct Case {
+        QString server, dest;     // typed before "..."
+        QString wantServer, wantDest;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/srv/mio/db"), QStringLiteral("/srv/mio/sito"), QStringLiteral("/srv/mio/db"),
+         QStringLiteral("/srv/mio/sito")},
+        {QString(), QStringLiteral("/srv/mio/sito"), proposedServer, QStringLiteral("/srv/mio/sito")},
+        {QStringLiteral("/srv/mio/db"), QStringLiteral("  "), QStringLiteral("/srv/mio/db"), proposedDest},
+        {proposedServer, proposedDest, proposedServer, proposedDest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.server + u'|' + c.dest));
+        w->text(5)->setText(c.server);
+        w->text(6)->setText(c.dest);
+        ui.files.push_back(chosen);
+        click(*w, "Command5");
+        EXPECT_EQ(w->fieldText(3), QStringLiteral("Esempio.mdb"));
+        EXPECT_EQ(w->fieldText(4), chosen);
+        EXPECT_EQ(w->fieldText(5), c.wantServer);
+        EXPECT_EQ(w->fieldText(6), c.wantDest);
+    }
     EXPECT_EQ(core::readTextLines(path(QStringLiteral("Dialog.ini"))), QStringList{chosen});
 }
 

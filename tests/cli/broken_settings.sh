@@ -104,7 +104,7 @@ if [ "$(id -u)" != 0 ]; then
   home="$root/repo-readonly"
   make_home "$home" missing
   chmod a-w "$home/Database/Zolvent.MDB" "$home/Database"
-  out=$("$zolvent" --home "$home" project add --name Q 2>&1); status=$?
+  out=$("$zolvent" --home "$home" project add --name Q --source "$source_db" 2>&1); status=$?
   chmod u+w "$home/Database/Zolvent.MDB" "$home/Database"
   [ "$status" = 1 ] || fail "read-only repository: status $status"
   grep -q "è in sola lettura" <<<"$out" || fail "read-only repository: $out"

@@ -17,6 +17,14 @@ import unittest
 
 ZOLVENT = MKLARGE = None
 
+# Every error line of the command line starts with this.
+ERROR = "[Errore] "
+
+
+def error_lines(err):
+    """The lines of stderr that are not warnings or the usage that follows a usage error."""
+    return [l for l in err.splitlines() if l and not l.startswith(("Uso: ", "[Attenzione]"))]
+
 
 def run(*args, home=None, stdin=subprocess.DEVNULL):
     cmd = [ZOLVENT] + (["--home", home] if home else []) + list(args)
@@ -111,6 +119,26 @@ class Help(unittest.TestCase):
         rc, out, _ = run("--help")
         self.assertIn("Stato di uscita: 0", out)
 
+    def test_windows_answer_help_and_version_without_a_display(self):
+        windows = os.path.join(os.path.dirname(ZOLVENT), "zolvent-windows")
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        for args, text in ((["--help"], "Uso: zolvent-windows"), (["-h"], "Uso: zolvent-windows"),
+                           (["--version"], "zolvent-windows ")):
+            with self.subTest(args=args):
+                p = subprocess.run([windows] + args, env=env, capture_output=True, text=True, timeout=60)
+                self.assertEqual(p.returncode, 0, p.stderr)
+                self.assertTrue(p.stdout.startswith(text), p.stdout)
+                self.assertEqual(p.stderr, "")
+        # Without a display and without --help: our own message, not Qt's abort.
+        with tempfile.TemporaryDirectory() as d:
+            p = subprocess.run([windows, "--home", d], env=env, capture_output=True, text=True, timeout=60)
+            self.assertEqual(p.returncode, 1)
+            self.assertTrue(p.stderr.startswith(ERROR), p.stderr)
+            self.assertEqual(os.listdir(d), [])
+        rc, out, err = run("--version")
+        self.assertEqual((rc, err), (0, ""))
+        self.assertRegex(out, r"^zolvent \d")
+
     def test_mklarge_help(self):
         with tempfile.TemporaryDirectory() as d:
             p = subprocess.run([MKLARGE, "--help"], cwd=d, capture_output=True, text=True)
@@ -146,12 +174,20 @@ class ExitStatus(unittest.TestCase):
             (["select", f.id, "NonCe"], "NonCe"),
             (["project", "add", "--name", "X", "--rows", "0"], "--rows"),
             (["project", "add", "--name", "X", "--rows", "501"], "--rows"),
+            (["project", "add", "--name", "X"], "--source"),
+            (["project", "add", "--name", "X", "--source", ""], "--source"),
+            (["select", f.id], "--list"),
+            (["select", f.id, "--all", "--none"], "--list"),
         ]
         for args, text in cases:
             with self.subTest(args=args):
                 rc, out, err = f.run(*args)
                 self.assertEqual(rc, 2, out + err)
                 self.assertIn(text, err)
+                lines = error_lines(err)
+                self.assertEqual(len(lines), 1, err)
+                self.assertTrue(lines[0].startswith(ERROR), err)
+        self.assertNotIn('"X"', f.run("project", "list", "--json")[1])  # nothing added
 
     def test_failures_are_1(self):
         f = self.f
@@ -159,6 +195,8 @@ class ExitStatus(unittest.TestCase):
         rc, out, err = f.run("--no", "generate", f.id)
         self.assertEqual(rc, 1)
         self.assertIn("nessuna tabella selezionata", err)
+        for line in error_lines(err):
+            self.assertTrue(line.startswith(ERROR), err)
         self.assertNotIn("[OK]", out + err)
         rc, out, err = f.run("process", f.id)  # refused at the question (no terminal: No)
         self.assertEqual(rc, 1, out + err)
@@ -166,6 +204,16 @@ class ExitStatus(unittest.TestCase):
             rc, out, err = run("project", "list", home=empty)
             self.assertEqual(rc, 1)
             self.assertIn("zolvent --home " + empty + " init", err)
+            self.assertTrue(err.startswith(ERROR), err)
+        with tempfile.TemporaryDirectory() as d:  # a file that is no database: one prefix too
+            bad = os.path.join(d, "rotto.mdb")
+            with open(bad, "w") as fh:
+                fh.write("non sono un database")
+            rc, out, err = run("inspect", bad, home=f.home)
+            self.assertEqual(rc, 1)
+            for line in error_lines(err):
+                self.assertTrue(line.startswith(ERROR), err)
+            self.assertNotIn("Errore: ", err)
 
     def test_global_options_after_the_command(self):
         f = self.f
@@ -182,6 +230,16 @@ class ExitStatus(unittest.TestCase):
         self.assertRegex(out, r"^4 tabelle selezionate\n$")  # 3 tables and a query
         rc, out, err = f.run("select", f.id, "--all", "--verbose")
         self.assertIn("Tabella 001", out)
+        # --list alone shows the selection and changes nothing; with --quiet only the names.
+        f.run("select", f.id, "--none")
+        f.run("select", f.id, "Tabella 002", "Tabella 001")
+        rc, out, err = f.run("select", f.id, "--list")
+        self.assertEqual((rc, err), (0, ""))
+        self.assertEqual(out, "2 tabelle selezionate:\nTabella 001\nTabella 002\n")
+        rc, out, err = f.run("--quiet", "select", f.id, "--list")
+        self.assertEqual(out, "Tabella 001\nTabella 002\n")
+        rc, out, err = f.run("select", f.id, "--none", "--list")
+        self.assertEqual((rc, out), (0, "0 tabelle selezionate\n"))
         rc, out, err = f.run("project", "add", "--name", "Manca", "--source", "/non/esiste.mdb")
         self.assertEqual(rc, 0)
         self.assertRegex(out, r"^\d+\n$")
@@ -228,7 +286,7 @@ class Questions(unittest.TestCase):
                         if mode == "no terminal":
                             rc, out, err = f.run(*args)
                             expect = default
-                            self.assertIn("-> Si" if default else "-> No", out)
+                            self.assertIn("-> Sì" if default else "-> No", out)
                         elif mode == "terminal n":
                             rc, out = run_tty(["--home", f.home] + args, answer="n")
                             expect = False
@@ -249,24 +307,54 @@ class Progress(unittest.TestCase):
             rc, out = run_tty(["--home", f.home, "--yes", "import", f.id])
             self.assertEqual(rc, 0, out[-2000:])
             lines = out.split("\n")
-            progress = [l for l in lines if "Avanzamento:" in l]
-            self.assertGreaterEqual(len(progress), 1, out[-2000:])
+            progress = [l for l in lines if re.search(r"\r?[A-Z][a-z ]+: \d+ di \d+", l)]
+            self.assertGreaterEqual(len(progress), 3, out[-2000:])
+            phases = []
             for line in progress:
-                # One line per phase: only rewrites of the count, which never goes back.
+                # One line per phase, "<phase>: n di N": only rewrites of the count, which never
+                # goes back and ends at the total.
                 parts = [p for p in line.split("\r") if p]
                 values = []
                 for part in parts:
-                    m = re.fullmatch(r"Avanzamento: (\d+)", part)
+                    m = re.fullmatch(r"([A-Z][a-z ]+): (\d+) di (\d+)", part)
                     self.assertIsNotNone(m, repr(part))
-                    values.append(int(m.group(1)))
+                    values.append(int(m.group(2)))
+                    total = int(m.group(3))
+                    phase = m.group(1)
                 self.assertEqual(values, sorted(values))
-                self.assertGreater(values[-1], 500)
+                self.assertEqual(values[-1], total, line)
+                phases.append((phase, total))
+            self.assertEqual([p for p, _ in phases[:3]], ["Tabelle", "Campi", "Chiavi e query"])
+            self.assertEqual(phases[0][1], 500)
+            self.assertEqual(phases[1][1], 500 * 4)
             self.assertTrue(any(l.startswith("[OK] Lavoro Terminato") for l in lines), out[-2000:])
             # Not a terminal: no progress at all.
             f.run("--yes", "import", f.id)
             rc, o, e = f.run("--yes", "import", f.id)
             self.assertEqual(rc, 0)
-            self.assertNotIn("Avanzamento", o + e)
+            self.assertNotIn(" di ", e)
+        finally:
+            f.close()
+
+
+class Reimport(unittest.TestCase):
+    def test_reading_the_structure_again_keeps_the_ticks(self):
+        f = Folder(tables=3)
+        try:
+            rc, out, err = f.run("--yes", "import", f.id)
+            self.assertEqual(rc, 0, out + err)
+            f.run("select", f.id, "Tabella 001", "Tabella 003")
+            rc, out, err = f.run("--yes", "import", f.id)
+            self.assertEqual(rc, 0, out + err)
+            self.assertEqual(f.run("--quiet", "select", f.id, "--list")[1], "Tabella 001\nTabella 003\n")
+            self.assertNotIn("[Selezione]", out)
+            # The database loses a ticked table: the other tick stays, the lost one is named.
+            os.remove(f.mdb)
+            subprocess.run([MKLARGE, f.mdb, "2", "4", "1"], check=True, capture_output=True)
+            rc, out, err = f.run("--yes", "import", f.id)
+            self.assertEqual(rc, 0, out + err)
+            self.assertEqual(f.run("--quiet", "select", f.id, "--list")[1], "Tabella 001\n")
+            self.assertRegex(out, r"\[Selezione\] Selezione mantenuta per 1 tabelle e query; .*: Tabella 003\n")
         finally:
             f.close()
 

@@ -179,7 +179,7 @@ void expectOthersUnchanged(const AspTable& after, const std::vector<std::vector<
 }
 
 
-int gridRows(const AspResponse& r) { return r.text().count(u"<tr title=\"Clic per aprire questo record in modalita form\""_qs); }
+int gridRows(const AspResponse& r) { return r.text().count(u"<tr title=\"Clic per aprire questo record in modalit&agrave; form\""_qs); }
 
 class TableTemplatePage : public ::testing::Test {
 protected:
