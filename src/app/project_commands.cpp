@@ -267,12 +267,9 @@ void ProjectCommands::generaNuovoProgetto() {
         }
     }
     w_.SettaVariabili();
-    structureLog(ctx).CreaLogStruttura(ctx.app.state.myStruct.DirDBLocale, false);
-    schema::ElaboraHooks hooks;
-    hooks.creaLog = [&ctx] {
-        structureLog(ctx).CreaLogStruttura(ctx.app.state.myStruct.DirDBLocale, false);
-    };
-    schema::ElaboraLog(ctx.app, ctx.repo, ctx.ui, std::move(hooks)).MnuElabora_Click();
+    // The database is read and every question asked before its archive and catalogue are
+    // written; a cancelled dialog processes the existing archive.
+    schema::GeneraNuovoProgetto(ctx.app, ctx.repo, ctx.ui);
     w_.setSelectable(true);
     try {
         if (w_.windowTitle() == kVuoto && ctx.repo.hasTabelle(ctx.app.state.myStruct.ID))

@@ -1,10 +1,10 @@
 // zolvent import PROJECT: reads a project's database into its catalogue, as "Genera nuovo
-// Progetto" does: the structure archive, then its processing.
+// Progetto" does: the structure archive and the catalogue, written once every question is
+// answered.
 
 #include "command.h"
 
 #include "schema/processing.h"
-#include "schema/structure_log.h"
 
 namespace zolvent::cli {
 
@@ -18,15 +18,10 @@ int runImport(CommandContext& ctx) {
         throw UsageError(
             QStringLiteral("il progetto %1 non indica il database sorgente (project set --source)")
                 .arg(p.ID));
-    schema::StructureLog log(ctx.app, ctx.repo, ctx.ui);
-    // A database that cannot be read leaves the catalogue alone: an older archive is not
-    // processed in its place.
-    if (!log.scriviArchivio(p.DirDBLocale, false))
-        return 1;
-    // The rebuild asks before it replaces the catalogue, as in the windows.
-    const int before = ctx.ui.criticalCount();
-    const bool done = schema::ElaboraLog(ctx.app, ctx.repo, ctx.ui).MnuElabora_Click();
-    return done && ctx.ui.criticalCount() == before ? kSuccess : kFailed;
+    // Every question is asked before the archive and the catalogue are written: a database that
+    // cannot be read, or a reading refused at a question, leaves both as they were.
+    return schema::ElaboraLog(ctx.app, ctx.repo, ctx.ui).importa(p.DirDBLocale) ? kSuccess
+                                                                                : kFailed;
 }
 
 const CommandRegistrar
