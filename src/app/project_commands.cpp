@@ -126,7 +126,6 @@ void ProjectCommands::apriProgetto() {
     }
     if (!Verifica() || w_.fieldText(1).trimmed().isEmpty())
         return;
-    ctx.app.state.IdProgettoCorrente = w_.fieldText(1).trimmed().toInt();
     if (w_.mainWindowOpener())
         w_.mainWindowOpener()(ctx, &w_);
 }
