@@ -97,8 +97,7 @@ int main(int argc, char** argv) {
         importing.push_back(timed([&] {
             core::RecordingUi ui;
             ui.answers = {true};
-            ok = schema::StructureLog(app, repo, ui).scriviArchivio(database, false) &&
-                 schema::ElaboraLog(app, repo, ui).MnuElabora_Click() && ok;
+            ok = schema::ElaboraLog(app, repo, ui).importa(database) && ok;
         }));
     }
     const qint64 read = median(reading);

@@ -83,7 +83,6 @@ int main(int argc, char** argv) {
         t.commit();
     }
     core::SettaVariabili(app.state.myStruct, id, p.Nomeprogetto, p.Database, {}, p.DirDestinazioneAsp, {}, p.Autore, 20);
-    app.state.IdProgettoCorrente = id;
 
     const site::RunOptions options = site::RunOptions::forProject(app.state.myStruct);
     if (qEnvironmentVariableIsSet("BENCH_PHASES")) {

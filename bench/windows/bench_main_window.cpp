@@ -68,7 +68,6 @@ int main(int argc, char** argv) {
     }
     core::SettaVariabili(app.state.myStruct, p.ID, p.Nomeprogetto, p.Database, p.DirDBLocale,
                          p.DirDestinazioneAsp, p.ServerMaphPath, p.Autore, p.GridNRow);
-    app.state.IdProgettoCorrente = p.ID;
 
     std::vector<qint64> times;
     for (int run = 0; run < 5; ++run) {

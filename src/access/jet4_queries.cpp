@@ -18,53 +18,13 @@ namespace {
     throw std::invalid_argument(what.toStdString());
 }
 
-bool isWordChar(QChar c) {
-    return c.isLetterOrNumber() || c == u'_';
-}
-
-// The message of a fault in text about to be stored (an unclosed string or date otherwise).
-QString faultText(SqlFault fault) {
-    static const std::pair<SqlFault, const char*> kTexts[] = {
-        {SqlFault::UnclosedBracket, "parentesi quadra non chiusa"},
-        {SqlFault::ExtraParenthesis, "parentesi chiusa di troppo"},
-        {SqlFault::UnclosedParenthesis, "parentesi non chiusa"},
-    };
-    for (const auto& [f, text] : kTexts)
-        if (f == fault)
-            return QString::fromUtf8(text);
-    return QStringLiteral("stringa non chiusa");
-}
-
 // Positions in `sql` outside strings, brackets and parentheses ("top level"), with a callback
 // deciding what to do at each one; text that is not whole fails.
 template <typename F> void scanTopLevel(const QString& sql, F&& atTop) {
     const SqlScan scan = forEachTopLevel(sql, {.strict = true},
                                          [&](qsizetype i) { return atTop(static_cast<int>(i)); });
     if (!scan.ok())
-        fail(faultText(scan.fault));
-}
-
-// Whether the keyword (words separated by single blanks) starts at `i` as whole words.
-int keywordAt(const QString& sql, int i, const QString& keyword) {
-    if (i > 0 && isWordChar(sql[i - 1]))
-        return 0;
-    int p = i;
-    const QStringList words = keyword.split(u' ');
-    for (int w = 0; w < words.size(); ++w) {
-        if (w > 0) {
-            const int start = p;
-            while (p < sql.size() && sql[p].isSpace())
-                ++p;
-            if (p == start)
-                return 0;
-        }
-        if (sql.mid(p, words[w].size()).compare(words[w], Qt::CaseInsensitive) != 0)
-            return 0;
-        p += static_cast<int>(words[w].size());
-    }
-    if (p < sql.size() && isWordChar(sql[p]))
-        return 0;
-    return p - i;
+        fail(sqlFaultText(scan.fault));
 }
 
 // `text` split at its top-level separators, each part trimmed; text that is not whole fails.
@@ -74,14 +34,6 @@ QStringList splitTrimmed(const QString& text, QChar separator) {
     for (QString& p : parts)
         p = p.trimmed();
     return parts;
-}
-
-// "[name]" as "name"; a name of several bracketed parts ("[a]![b]") is left whole.
-QString unbracket(QString name) {
-    name = name.trimmed();
-    if (name.startsWith(u'[') && name.endsWith(u']') && name.indexOf(u']') == name.size() - 1)
-        return name.mid(1, name.size() - 2);
-    return name;
 }
 
 // A parameter's name as the engine stores it: every bracketed part without its brackets
@@ -104,23 +56,6 @@ QString parameterName(const QString& declared) {
     if (out.trimmed().isEmpty())
         fail(QStringLiteral("parametro senza nome: \"%1\"").arg(declared));
     return out;
-}
-
-// Splits "expr AS alias" at the last top-level AS.
-std::pair<QString, QString> splitAlias(const QString& item) {
-    int at = -1, len = 0;
-    scanTopLevel(item, [&](int i) {
-        if (i > 0 && item[i - 1].isSpace())
-            if (int n = keywordAt(item, i, QStringLiteral("AS"));
-                n > 0 && i + n < item.size() && item[i + n].isSpace()) {
-                at = i;
-                len = n;
-            }
-        return true;
-    });
-    if (at < 0)
-        return {item.trimmed(), {}};
-    return {item.left(at).trimmed(), unbracket(item.mid(at + len))};
 }
 
 // "(a) AND (b) AND (c)" as its parts without their parentheses; any other condition whole.
@@ -279,7 +214,7 @@ struct FromParser {
                 const QChar c = text[pos];
                 if (const qsizetype end = quotedPartEnd(text, pos); end != pos) {
                     if (end < 0)
-                        fail(faultText(unclosedFault(c)));
+                        fail(sqlFaultText(unclosedFault(c)));
                     pos = static_cast<int>(end) + 1;
                     continue;
                 }
@@ -327,66 +262,13 @@ struct FromParser {
 
 // ---- SELECT ----
 
-// The clauses of a statement, by keyword.
-struct Clauses {
-    QString parameters, transform, select, del, update, insertInto, set, into, from, where, groupBy,
-        having, orderBy, pivot;
-};
+// The clauses of a statement, by keyword; text that is not whole fails.
+using Clauses = SqlClauses;
 
-Clauses splitClauses(QString sql) {
-    Clauses c;
-    sql = sql.trimmed();
-    while (sql.endsWith(u';'))
-        sql.chop(1);
-    if (keywordAt(sql, 0, QStringLiteral("PARAMETERS")) > 0) {
-        int end = -1;
-        scanTopLevel(sql, [&](int i) {
-            if (sql[i] == u';') {
-                end = i;
-                return false;
-            }
-            return true;
-        });
-        if (end < 0)
-            fail(QStringLiteral("PARAMETERS senza \";\""));
-        c.parameters = sql.mid(10, end - 10).trimmed();
-        sql = sql.mid(end + 1).trimmed();
-    }
-    struct Mark {
-        int at, len;
-        QString* target;
-    };
-    const std::pair<const char*, QString*> keys[] = {
-        {"TRANSFORM", &c.transform}, {"INSERT INTO", &c.insertInto},
-        {"SELECT", &c.select},       {"DELETE", &c.del},
-        {"UPDATE", &c.update},       {"SET", &c.set},
-        {"INTO", &c.into},           {"FROM", &c.from},
-        {"WHERE", &c.where},         {"GROUP BY", &c.groupBy},
-        {"HAVING", &c.having},       {"ORDER BY", &c.orderBy},
-        {"PIVOT", &c.pivot}};
-    std::vector<Mark> marks;
-    int skipUntil = 0;
-    scanTopLevel(sql, [&](int i) {
-        if (i < skipUntil)
-            return true;
-        for (const auto& [kw, target] : keys)
-            if (int n = keywordAt(sql, i, QString::fromLatin1(kw)); n > 0) {
-                for (const Mark& m : marks)
-                    if (m.target == target)
-                        fail(QStringLiteral("clausola %1 ripetuta").arg(QLatin1String(kw)));
-                marks.push_back({i, n, target});
-                skipUntil = i + n;
-                break;
-            }
-        return true;
-    });
-    if (marks.empty() || marks.front().at != 0)
-        fail(QStringLiteral("istruzione non riconosciuta"));
-    for (std::size_t m = 0; m < marks.size(); ++m) {
-        const int end = m + 1 < marks.size() ? marks[m + 1].at : static_cast<int>(sql.size());
-        *marks[m].target =
-            sql.mid(marks[m].at + marks[m].len, end - marks[m].at - marks[m].len).trimmed();
-    }
+Clauses clausesOf(const QString& sql) {
+    Clauses c = splitClauses(sql);
+    if (!c.fault.isEmpty())
+        fail(c.fault);
     return c;
 }
 
@@ -408,34 +290,15 @@ void parameterRows(const QString& parameters, std::vector<QueryRow>& rows) {
 
 // DISTINCT, DISTINCTROW, TOP n [PERCENT] at the head of a column list: removed from `list`.
 int predicates(QString& list, QString& top) {
-    int flags = 0;
-    for (bool more = true; more;) {
-        more = false;
-        for (auto [kw, bit] : {std::pair{"DISTINCTROW", int(kSelectDistinctRow)},
-                               {"DISTINCT", int(kSelectDistinct)},
-                               {"ALL", 0}}) {
-            if (int n = keywordAt(list, 0, QString::fromLatin1(kw)); n > 0) {
-                flags |= bit;
-                list = list.mid(n).trimmed();
-                more = true;
-            }
-        }
-        if (int n = keywordAt(list, 0, QStringLiteral("TOP")); n > 0) {
-            list = list.mid(n).trimmed();
-            const int blank =
-                static_cast<int>(list.indexOf(QRegularExpression(QStringLiteral("\\s"))));
-            if (blank < 0)
-                fail(QStringLiteral("TOP senza numero"));
-            top = list.left(blank);
-            list = list.mid(blank).trimmed();
-            flags |= kSelectTop;
-            if (int p = keywordAt(list, 0, QStringLiteral("PERCENT")); p > 0) {
-                flags |= kSelectPercent;
-                list = list.mid(p).trimmed();
-            }
-            more = true;
-        }
-    }
+    const SelectHead head = selectHead(list);
+    if (!head.fault.isEmpty())
+        fail(head.fault);
+    int flags = (head.distinctRow ? int(kSelectDistinctRow) : 0) |
+                (head.distinct ? int(kSelectDistinct) : 0) | (head.top ? int(kSelectTop) : 0) |
+                (head.percent ? int(kSelectPercent) : 0);
+    if (head.top)
+        top = head.topCount;
+    list = head.list;
     if (list.endsWith(QStringLiteral("WITH OWNERACCESS OPTION"), Qt::CaseInsensitive))
         fail(QStringLiteral("WITH OWNERACCESS OPTION non supportato"));
     if (list == u"*")
@@ -509,7 +372,7 @@ void clauseRows(const Clauses& c, const std::vector<Join>& joins, std::vector<Qu
 
 // Select, make-table, append, update, delete and crosstab statements.
 void statementRows(const QString& sql, int type, std::vector<QueryRow>& rows) {
-    const Clauses c = splitClauses(sql);
+    const Clauses c = clausesOf(sql);
     std::vector<Join> joins;
     QString top;
     auto expect = [&](bool ok, const char* what) {

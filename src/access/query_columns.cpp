@@ -5,7 +5,6 @@
 
 #include <QHash>
 
-#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -227,81 +226,26 @@ ExpressionType typeOf(const QString& expression, const FieldLookup& lookup) {
     return ofType(dbText);
 }
 
-// The position of a word (" FROM ", " UNION ") at the top level of a text, case aside.
-qsizetype topLevelWord(const QString& text, const QString& word, qsizetype from = 0) {
-    qsizetype found = -1;
-    forEachTopLevel(text, kExpression, [&](qsizetype i) {
-        if (i >= from &&
-            QStringView(text).mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0)
-            found = i;
-        return found < 0;
-    });
-    return found;
-}
-
-QStringList splitTrimmed(const QString& text, QChar separator) {
-    QStringList parts = access::splitTopLevel(text, separator, kExpression);
-    for (QString& p : parts)
-        p = p.trimmed();
-    return parts;
-}
-
-QString unbracket(QString s) {
-    s = s.trimmed();
-    if (s.size() >= 2 && s.front() == u'[' && s.back() == u']')
-        s = s.mid(1, s.size() - 2);
-    return s;
-}
-
-// "expression AS alias" or "name alias" split in two.
-std::pair<QString, QString> splitAlias(const QString& item, bool bareAlias) {
-    const qsizetype as = topLevelWord(item, QStringLiteral(" AS "));
-    if (as >= 0)
-        return {item.left(as).trimmed(), unbracket(item.mid(as + 4))};
-    if (bareAlias) {
-        const QStringList words = splitTrimmed(item, u' ');
-        if (words.size() == 2)
-            return {words[0], unbracket(words[1])};
-    }
-    return {item.trimmed(), QString()};
-}
-
 // A definition read back from the text of a simple SELECT (a part of a union): its select
 // list and the tables of a FROM list without joins. Nothing for anything more complex.
-std::optional<QueryDefinition> parseSimpleSelect(QString sql) {
-    sql.replace(u'\r', u' ').replace(u'\n', u' ').replace(u'\t', u' ');
-    sql = sql.trimmed();
-    if (!sql.startsWith(QStringLiteral("SELECT "), Qt::CaseInsensitive))
+std::optional<QueryDefinition> parseSimpleSelect(const QString& sql) {
+    const SelectText s = parseSelect(sql);
+    const SqlClauses& c = s.clauses;
+    if (!c.fault.isEmpty() || c.select.isEmpty() || !c.transform.isEmpty() ||
+        !c.insertInto.isEmpty() || !c.into.isEmpty() || !s.head.fault.isEmpty())
         return std::nullopt;
-    QString rest = sql.mid(7).trimmed();
+    if (c.from.isEmpty() || findKeyword(c.from, u"JOIN", 0, kExpression) >= 0)
+        return std::nullopt; // without FROM the engine would not open it either
     QueryDefinition d;
-    for (const char* word : {"DISTINCTROW ", "DISTINCT ", "ALL "})
-        if (rest.startsWith(QLatin1String(word), Qt::CaseInsensitive))
-            rest = rest.mid(qsizetype(std::strlen(word))).trimmed();
-    const qsizetype from = topLevelWord(rest, QStringLiteral(" FROM "));
-    if (from < 0)
-        return std::nullopt; // the engine would not open it either
-    const QString list = rest.left(from);
-    {
-        QString tables = rest.mid(from + 6);
-        for (const char* end : {" WHERE ", " GROUP BY ", " HAVING ", " ORDER BY ", " UNION "}) {
-            const qsizetype at = topLevelWord(tables, QLatin1String(end));
-            if (at >= 0)
-                tables = tables.left(at);
-        }
-        if (topLevelWord(tables, QStringLiteral(" JOIN ")) >= 0)
-            return std::nullopt;
-        for (const QString& t : splitTrimmed(tables, u',')) {
-            const auto [name, alias] = splitAlias(t, true);
-            d.tables.push_back({unbracket(name), alias, QString()});
-        }
+    for (const QString& t : splitTopLevel(c.from, u',', kExpression)) {
+        const SqlItem table = splitAlias(t, true, kExpression);
+        d.tables.push_back({unbracket(table.expression), table.alias, QString()});
     }
-    for (const QString& item : splitTrimmed(list, u',')) {
-        const auto [expression, alias] = splitAlias(item, false);
-        if (expression == u"*")
+    for (const SqlItem& item : s.items) {
+        if (item.expression == u"*")
             d.options |= 1;
         else
-            d.columns.push_back({expression, alias, QString(), 0});
+            d.columns.push_back({item.expression, item.alias, QString(), 0});
     }
     return d;
 }
@@ -336,8 +280,47 @@ private:
                     c_.queries[i].columns = derive(*first);
                 break;
             }
+        } else if (i < defs_.size() && c_.queries[i].type == dbQCrosstab) {
+            c_.queries[i].columns = crosstab(defs_[i]);
         }
         return c_.queries[i].columns;
+    }
+
+    // A crosstab whose headings are fixed by an "In (...)" list: its row headings, then one
+    // column per heading, of the value's type. Without the list the columns depend on the data.
+    std::vector<QueryColumn> crosstab(const QueryDefinition& d) {
+        QueryDefinition rows = d, value = d;
+        rows.columns.clear();
+        value.columns.clear();
+        QString pivot;
+        for (const auto& c : d.columns) {
+            if (c.flag == 2)
+                rows.columns.push_back(c);
+            else if (c.flag == 1)
+                pivot = c.expression;
+            else if (value.columns.empty())
+                value.columns.push_back(c);
+        }
+        const qsizetype in = findKeyword(pivot, u"IN", 0, kExpression);
+        if (in < 0 || value.columns.size() != 1)
+            return {};
+        const QString list = stripParens(pivot.mid(in + 2));
+        rows.options &= ~1;
+        value.options &= ~1;
+        std::vector<QueryColumn> out = derive(rows);
+        const std::vector<QueryColumn> typed = derive(value);
+        if (typed.size() != 1)
+            return {};
+        for (QString heading : splitTopLevel(list, u',', kExpression)) {
+            heading = heading.trimmed();
+            if (heading.size() >= 2 && (heading.front() == u'"' || heading.front() == u'\'') &&
+                heading.back() == heading.front())
+                heading = heading.mid(1, heading.size() - 2);
+            if (heading.isEmpty())
+                return {};
+            out.push_back({heading, typed.front().type, typed.front().size, QString()});
+        }
+        return out;
     }
 
     std::vector<QueryColumn> sourceFields(const QString& name) {

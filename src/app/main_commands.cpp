@@ -307,9 +307,7 @@ void MainCommands::generaSito() {
     gen::Site site = gen::loadSite(ctx.repo, state.myStruct, ctx.app.settings, w_.options());
     if (site.selected.ok() && !site.selected.get().isEmpty()) {
         site.options.aruba = site::askAruba(ctx.ui);
-        // The single-page run and the window read these after a multi-page run.
-        state.FlagAruba = site.options.aruba;
-        state.AutoreCorrente = state.myStruct.Autore;
+        // The menu of single pages reads the database's name after a multi-page run.
         state.DatabaseCorrente = state.myStruct.Database;
     }
     site::MnuNuovoGenera(ctx.app.folder, site, ctx.ui);

@@ -563,7 +563,6 @@ void MainWindow::showSteps() {
                              : core::joinPath(s.ServerMaphPath, s.Database));
         text(3)->setText(s.DirDestinazioneAsp);
         text(5)->setText(s.Autore);
-        state.AutoreCorrente = s.Autore;
     });
     quietly([&] {
         // The site's copy of the database is made once, never refreshed here.

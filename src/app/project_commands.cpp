@@ -126,7 +126,6 @@ void ProjectCommands::apriProgetto() {
     }
     if (!Verifica() || w_.fieldText(1).trimmed().isEmpty())
         return;
-    ctx.app.state.IdProgettoCorrente = w_.fieldText(1).trimmed().toInt();
     if (w_.mainWindowOpener())
         w_.mainWindowOpener()(ctx, &w_);
 }
@@ -273,12 +272,9 @@ void ProjectCommands::generaNuovoProgetto() {
         }
     }
     w_.SettaVariabili();
-    structureLog(ctx).CreaLogStruttura(ctx.app.state.myStruct.DirDBLocale, false);
-    schema::ElaboraHooks hooks;
-    hooks.creaLog = [&ctx] {
-        structureLog(ctx).CreaLogStruttura(ctx.app.state.myStruct.DirDBLocale, false);
-    };
-    schema::ElaboraLog(ctx.app, ctx.repo, ctx.ui, std::move(hooks)).MnuElabora_Click();
+    // The database is read and every question asked before its archive and catalogue are
+    // written; a cancelled dialog processes the existing archive.
+    schema::GeneraNuovoProgetto(ctx.app, ctx.repo, ctx.ui);
     w_.setSelectable(true);
     try {
         if (w_.windowTitle() == kVuoto && ctx.repo.hasTabelle(ctx.app.state.myStruct.ID))

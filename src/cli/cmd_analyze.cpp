@@ -19,10 +19,8 @@ int runAnalyze(CommandContext& ctx) {
     if (!QFileInfo(file).isFile())
         throw UsageError(QStringLiteral("il file %1 non esiste").arg(file));
     int id = 0;
-    if (project) {
+    if (project)
         id = showProject(ctx, *project).ID;
-        ctx.app.state.IdProgettoCorrente = id;
-    }
     const single::AnalisiResult r = single::mnuSeleziona_Click(
         ctx.app, ctx.repo, ctx.ui, QFileInfo(file).absoluteFilePath(), id);
     for (const QString& f : r.written)

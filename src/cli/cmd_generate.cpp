@@ -39,10 +39,8 @@ int runGenerate(CommandContext& ctx) {
         options.check11 = *aruba ? 1 : 0;
 
     gen::Site site = gen::loadSite(ctx.repo, s.myStruct, ctx.app.settings, options);
-    if (site.selected.ok() && !site.selected.get().isEmpty()) {
+    if (site.selected.ok() && !site.selected.get().isEmpty())
         site.options.aruba = aruba ? *aruba : site::askAruba(ctx.ui);
-        s.FlagAruba = site.options.aruba;
-    }
     const site::RunResult r = site::MnuNuovoGenera(ctx.app.folder, site, ctx.ui);
     return r.ok() ? 0 : 1;
 }

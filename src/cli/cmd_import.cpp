@@ -1,11 +1,11 @@
 // zolvent import PROJECT: reads a project's database into its catalogue, as "Genera nuovo
-// Progetto" does: the structure archive, then its processing.
+// Progetto" does: the structure archive and the catalogue, written once every question is
+// answered.
 
 #include "catalogue_progress.h"
 #include "command.h"
 
 #include "schema/processing.h"
-#include "schema/structure_log.h"
 
 namespace zolvent::cli {
 
@@ -19,18 +19,13 @@ int runImport(CommandContext& ctx) {
         throw UsageError(
             QStringLiteral("il progetto %1 non indica il database sorgente (project set --source)")
                 .arg(p.ID));
-    schema::StructureLog log(ctx.app, ctx.repo, ctx.ui);
-    // A database that cannot be read leaves the catalogue alone: an older archive is not
-    // processed in its place.
-    if (!log.scriviArchivio(p.DirDBLocale, false))
-        return 1;
-    // The rebuild asks before it replaces the catalogue, as in the windows.
-    const int before = ctx.ui.criticalCount();
+    // Every question is asked before the archive and the catalogue are written: a database that
+    // cannot be read, or a reading refused at a question, leaves both as they were.
     CatalogueProgress progress(ctx.ui, schema::percorsoArchivio(ctx.app.folder, p.ID));
     schema::ElaboraHooks hooks;
     hooks.titolo = progress.titolo();
-    const bool done = schema::ElaboraLog(ctx.app, ctx.repo, ctx.ui, hooks).MnuElabora_Click();
-    return done && ctx.ui.criticalCount() == before ? kSuccess : kFailed;
+    return schema::ElaboraLog(ctx.app, ctx.repo, ctx.ui, hooks).importa(p.DirDBLocale) ? kSuccess
+                                                                                        : kFailed;
 }
 
 const CommandRegistrar

@@ -14,16 +14,15 @@ int runProcess(CommandContext& ctx) {
     Args args(ctx.args);
     const QString project = args.onlyPositional(QStringLiteral("process vuole un progetto"));
     const repo::Progetto p = showProject(ctx, project);
-    ctx.app.state.IdProgettoCorrente = p.ID;
     schema::StructureLog log(ctx.app, ctx.repo, ctx.ui);
     schema::ElaboraHooks hooks;
     hooks.creaLog = [&] { log.scriviArchivio(p.DirDBLocale, false); };
     CatalogueProgress progress(ctx.ui, schema::percorsoArchivio(ctx.app.folder, p.ID));
     hooks.titolo = progress.titolo();
-    const int before = ctx.ui.criticalCount();
-    // Refused at a question, the work is not done.
-    const bool done = schema::ElaboraLog(ctx.app, ctx.repo, ctx.ui, hooks).MnuElabora_Click();
-    return done && ctx.ui.criticalCount() == before ? kSuccess : kFailed;
+    schema::ElaboraLog elabora(ctx.app, ctx.repo, ctx.ui, hooks);
+    // Refused at a question, the work is not done; lines of the archive left out make a
+    // catalogue that is not the archive's whole.
+    return elabora.MnuElabora_Click() && elabora.scartate().isEmpty() ? kSuccess : kFailed;
 }
 
 const CommandRegistrar reg(

@@ -112,9 +112,7 @@ repo::Progetto showProject(CommandContext& ctx, const QString& idOrName) {
 repo::Progetto openProjectForSite(CommandContext& ctx, const QString& idOrName) {
     const repo::Progetto p = showProject(ctx, idOrName);
     core::AppState& s = ctx.app.state;
-    s.IdProgettoCorrente = p.ID;
     s.DatabaseCorrente = p.Database;
-    s.AutoreCorrente = p.Autore;
     if (p.DirDestinazioneAsp.trimmed().isEmpty())
         throw UsageError(
             QStringLiteral("il progetto %1 non ha la cartella di destinazione (project set --dest)")

@@ -24,10 +24,10 @@ QString CartellaSito(const QString& dirDestinazioneAsp);
 
 // The shared state of the running program, one object for every module.
 struct AppState {
-    MyStruct myStruct;
-    int IdProgettoCorrente = 0;
+    MyStruct myStruct; // its ID is the project the main window shows
     QString DatabaseCorrente;
-    QString AutoreCorrente;
+    // The Aruba answer of the last single-page run (the multi-page run keeps its own in
+    // LogoZolvent).
     bool FlagAruba = false;
     bool FlagBackupFatto = false;
 };

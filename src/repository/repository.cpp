@@ -1,6 +1,8 @@
 #include "repository.h"
 
 #include <QFile>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDriver>
@@ -104,6 +106,24 @@ const char* const kSchema[] = {
 
 const char* const kTables[] = {"Progetti", "Tabelle", "Campi", "menu"};
 
+// The steps that bring a repository of an earlier version to the next one, in order: the
+// statements of step n turn version n - 1 into version n. A new column or table is added here,
+// as a new step, and in kSchema for new repositories; kSchema always makes the last version.
+struct Upgrade {
+    int version;
+    std::vector<const char*> statements;
+};
+const Upgrade kUpgrades[] = {
+    // Repositories made before the version was recorded (user_version 0) already have the
+    // tables of version 1: the step only records it.
+    {1, {}},
+};
+
+int userVersion(Repository& repo) {
+    QSqlQuery q = repo.exec(QStringLiteral("PRAGMA user_version"));
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
 QString text(const QSqlQuery& q, const char* column) {
     const QVariant v = q.value(QString::fromLatin1(column));
     return v.isNull() ? QString() : v.toString();
@@ -146,6 +166,7 @@ Progetto readProgetto(const QSqlQuery& q) {
     p.DirDBLocale = text(q, "DirDBLocale");
     p.ServerMaphPath = text(q, "ServerMaphPath");
     p.DirDestinazioneAsp = text(q, "DirDestinazioneAsp");
+    p.CartellaSito = core::CartellaSito(p.DirDestinazioneAsp);
     p.Autore = text(q, "Autore");
     p.GridNRow = q.value(QStringLiteral("GridNRow")).toInt();
     p.GridLarg = q.value(QStringLiteral("GridLarg")).toInt();
@@ -213,6 +234,10 @@ void Repository::create(const QString& path) {
                     why = q.lastError().text();
                 }
             }
+            if (ok && !q.exec(QStringLiteral("PRAGMA user_version = %1").arg(kVersione))) {
+                ok = false;
+                why = q.lastError().text();
+            }
             if (ok)
                 ok = db.commit();
             if (!ok && why.isEmpty())
@@ -250,6 +275,7 @@ void Repository::open(const QString& path) {
                 throw RepositoryError(QStringLiteral("Il database %1 non contiene la tabella %2")
                                           .arg(path, QString::fromLatin1(table)));
         }
+        upgrade();
     } catch (const RepositoryError& e) {
         close();
         throw RepositoryError(
@@ -257,6 +283,52 @@ void Repository::open(const QString& path) {
                 ? e.message()
                 : QStringLiteral("Database %1 non valido: %2").arg(path, e.message()));
     }
+}
+
+int Repository::version() {
+    return userVersion(*this);
+}
+
+void Repository::upgrade() {
+    const int from = userVersion(*this);
+    if (from > kVersione)
+        throw RepositoryError(
+            QStringLiteral("Il database %1 è della versione %2, più recente di quelle che questo "
+                           "programma conosce (fino alla %3): usare la versione di Zolvent che "
+                           "lo ha aggiornato")
+                .arg(path_)
+                .arg(from)
+                .arg(kVersione));
+    if (from == kVersione)
+        return;
+    // A copy of the file as it was comes first: an upgrade that goes wrong loses nothing.
+    const QFileInfo file(path_);
+    const QString backupDir = file.dir().filePath(QStringLiteral("Backup"));
+    const QString backup =
+        QDir(backupDir).filePath(QStringLiteral("%1-versione%2-%3.%4")
+                                     .arg(file.completeBaseName())
+                                     .arg(from)
+                                     .arg(QDateTime::currentDateTime().toString(
+                                         QStringLiteral("yyyyMMddhhmmss")))
+                                     .arg(file.suffix()));
+    if (!QDir().mkpath(backupDir) || QFileInfo::exists(backup) || !QFile::copy(path_, backup))
+        throw RepositoryError(
+            QStringLiteral("Il database %1 va aggiornato dalla versione %2 alla %3, ma la copia "
+                           "di sicurezza %4 non si può scrivere: controllare la cartella e "
+                           "riprovare")
+                .arg(path_)
+                .arg(from)
+                .arg(kVersione)
+                .arg(backup));
+    Transaction tx(*this);
+    for (const Upgrade& step : kUpgrades) {
+        if (step.version <= from)
+            continue;
+        for (const char* statement : step.statements)
+            exec(QString::fromLatin1(statement));
+    }
+    exec(QStringLiteral("PRAGMA user_version = %1").arg(kVersione));
+    tx.commit();
 }
 
 void Repository::close() {
@@ -527,21 +599,6 @@ QStringList nomiTabelle(Repository& repo, int idProgetto) {
     QStringList out;
     while (q.next())
         out << text(q, "NomeTabella");
-    return out;
-}
-
-std::vector<ChiavePrimaria> chiaviPrimarie(Repository& repo, int idProgetto) {
-    // The first field of a table is the one recorded first (lowest ID).
-    QSqlQuery q = repo.exec(
-        QStringLiteral(
-            "SELECT t.NomeTabella, c.Campo FROM Tabelle t JOIN Campi c ON c.IdTabella = t.ID "
-            "WHERE t.IdProgetto = ? AND c.\"Index\" <> 0 "
-            "AND c.ID = (SELECT MIN(c2.ID) FROM Campi c2 WHERE c2.IdTabella = t.ID) "
-            "ORDER BY t.NomeTabella, t.ID"),
-        {idProgetto});
-    std::vector<ChiavePrimaria> out;
-    while (q.next())
-        out.push_back({text(q, "NomeTabella"), text(q, "Campo")});
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app_state.h"
 #include "core/error.h"
 
 #include <QSqlDatabase>
@@ -22,18 +23,9 @@ public:
 // what to do; others keep SQLite's text after the file's name.
 QString sqliteMessage(const QString& path, int code, const QString& text);
 
-// A row of Progetti.
-struct Progetto {
-    int ID = 0;
-    QString Nomeprogetto;
-    QString Database;
-    QString DirDBLocale;
-    QString ServerMaphPath;
-    QString DirDestinazioneAsp;
-    QString Autore;
-    int GridNRow = 0;
-    int GridLarg = 100;
-};
+// A row of Progetti is the project record the whole program shares (CartellaSito is derived
+// from DirDestinazioneAsp when a row is read).
+using Progetto = core::MyStruct;
 
 // A row of Tabelle.
 struct Tabella {
@@ -80,9 +72,16 @@ public:
     // Creates a new, empty repository file; refuses to replace an existing file.
     static void create(const QString& path);
 
-    // Opens an existing repository; raises when it is missing, not a database, or lacks
-    // the program's tables.
+    // The version of the repository's tables that this program writes. A repository of an
+    // earlier version is upgraded when opened, after a copy of the file is put in the Backup
+    // folder beside it; a later version is refused.
+    static constexpr int kVersione = 1;
+
+    // Opens an existing repository; raises when it is missing, not a database, lacks the
+    // program's tables or is of a version later than kVersione. An earlier version is upgraded.
     void open(const QString& path);
+    // The version of the open repository.
+    int version();
     void close();
     bool isOpen() const;
     const QString& path() const { return path_; }
@@ -128,6 +127,8 @@ public:
     std::vector<Tabella> tabelleDaRicreare(int idProgetto, bool query);
 
 private:
+    void upgrade();
+
     QString connectionName_;
     QString path_;
     QSqlDatabase db_;
@@ -156,12 +157,6 @@ std::vector<Tabella> tabellePagina(Repository& repo, int idProgetto, int offset,
 
 // --- Reads of the multi-page site generator (zolvent_site)
 
-// A table's primary key as the site's catalogue gives it.
-struct ChiavePrimaria {
-    QString NomeTabella;
-    QString Campo;
-};
-
 // A published query: its name and stored SQL text.
 struct QueryPubblicata {
     QString NomeTabella;
@@ -172,9 +167,6 @@ struct QueryPubblicata {
 QStringList tabelleSelezionateInOrdine(Repository& repo, int idProgetto);
 // Names of every table and query of a project, in name order.
 QStringList nomiTabelle(Repository& repo, int idProgetto);
-// The tables of a project whose first recorded field is a key field, with that field, in
-// name order. Tables whose first field is not a key field have no entry.
-std::vector<ChiavePrimaria> chiaviPrimarie(Repository& repo, int idProgetto);
 // The fields of every table and query of a project with their table's name, table by table
 // in the order the tables and then their fields were recorded (Seleziona and TabellaQuery
 // are not read).

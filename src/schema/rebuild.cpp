@@ -1,6 +1,7 @@
 #include "schema/rebuild.h"
 
 #include "access/reader.h"
+#include "access/sql_text.h"
 #include "access/type_words.h"
 #include "access/writer.h"
 #include "core/procedure.h"
@@ -60,51 +61,7 @@ access::Field campoDaRicreare(const QString& nome, const QString& tipo, int size
 }
 
 int tipoQuery(const QString& sql) {
-    const QString s = sql.trimmed();
-    auto starts = [&](const char* word) {
-        return QRegularExpression(QStringLiteral("^%1\\b").arg(QLatin1String(word)),
-                                  QRegularExpression::CaseInsensitiveOption)
-            .match(s)
-            .hasMatch();
-    };
-    // Past a PARAMETERS declaration, the statement itself decides.
-    QString body = s;
-    if (starts("PARAMETERS"))
-        body = s.section(u';', 1).trimmed();
-    auto bodyStarts = [&](const char* word) {
-        return QRegularExpression(QStringLiteral("^\\(*\\s*%1\\b").arg(QLatin1String(word)),
-                                  QRegularExpression::CaseInsensitiveOption)
-            .match(body)
-            .hasMatch();
-    };
-    if (bodyStarts("TRANSFORM"))
-        return access::dbQCrosstab;
-    if (bodyStarts("INSERT"))
-        return access::dbQAppend;
-    if (bodyStarts("UPDATE"))
-        return access::dbQUpdate;
-    if (bodyStarts("DELETE"))
-        return access::dbQDelete;
-    if (bodyStarts("CREATE") || bodyStarts("ALTER") || bodyStarts("DROP"))
-        return access::dbQDDL;
-    static const QRegularExpression unionWord(QStringLiteral("\\bUNION\\b"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression intoWord(QStringLiteral("\\bINTO\\b"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    // Words inside quotes or brackets do not count.
-    QString bare = body;
-    bare.replace(QRegularExpression(QStringLiteral("\"[^\"]*\"|'[^']*'|\\[[^\\]]*\\]")),
-                 QStringLiteral("x"));
-    if (unionWord.match(bare).hasMatch())
-        return access::dbQSetOperation;
-    if (bodyStarts("SELECT") &&
-        intoWord
-            .match(bare.section(QRegularExpression(QStringLiteral("\\bFROM\\b"),
-                                                   QRegularExpression::CaseInsensitiveOption),
-                                0, 0))
-            .hasMatch())
-        return access::dbQMakeTable;
-    return access::dbQSelect;
+    return access::sqlQueryType(sql);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "structure_log.h"
 
+#include "catalogue_rows.h"
+
 #include "core/error.h"
 
 #include "access/reader.h"
@@ -162,36 +164,48 @@ StructureLog::StructureLog(core::Application& app, repo::Repository& repo, core:
     }
 }
 
-void StructureLog::CreaLogStruttura(const QString& percorsoIniziale, bool apriNotepad) {
+std::optional<QString> StructureLog::sceltaDatabase(const QString& percorsoIniziale) {
     const QString proposto = QFileInfo(percorsoIniziale).isFile() ? percorsoIniziale : QString();
     const std::optional<QString> scelto = ui_.chooseFile(
         QStringLiteral("Seleziona database Access (*.mdb)"),
         QStringLiteral("Database Access (*.mdb)|*.mdb|Tutti i file (*.*)|*.*"), proposto);
     if (!scelto)
-        return;
+        return std::nullopt;
     if (scelto->isEmpty()) {
         ui_.message(QStringLiteral("Nessun file selezionato."), Icon::Exclamation, QString());
-        return;
+        return std::nullopt;
     }
-    scriviArchivio(*scelto, apriNotepad);
+    return scelto;
+}
+
+void StructureLog::CreaLogStruttura(const QString& percorsoIniziale, bool apriNotepad) {
+    if (const std::optional<QString> scelto = sceltaDatabase(percorsoIniziale))
+        scriviArchivio(*scelto, apriNotepad);
 }
 
 void StructureLog::erroreLettura(const std::exception& e) {
     ui_.message(QStringLiteral("Errore: ") + core::describe(e), Icon::Critical, QString());
 }
 
-void StructureLog::scriviFile(const access::Catalogue& cat, const QString& percorso,
-                              bool conColonneQuery) {
-    const int id = app_.state.myStruct.ID;
-    const QString logDir = app_.folder.logDir();
-    if (!QDir().mkpath(logDir))
-        throw core::IoError(QStringLiteral("Impossibile creare la cartella %1").arg(logDir));
-    archivioStruttura(cat, conColonneQuery, [this] {
-        ui_.processEvents();
-    }).save(percorsoArchivio(app_.folder, id));
-    core::TextFile()
-        .line(QString(QStringLiteral("Database ") + percorso))
-        .save(percorsoLogMdbi(app_.folder, id));
+bool StructureLog::scriviArchivioDi(const access::Catalogue& cat, const QString& percorso,
+                                    bool conColonneQuery) {
+    core::BusyGuard busy(ui_);
+    try {
+        const int id = app_.state.myStruct.ID;
+        const QString logDir = app_.folder.logDir();
+        if (!QDir().mkpath(logDir))
+            throw core::IoError(QStringLiteral("Impossibile creare la cartella %1").arg(logDir));
+        archivioStruttura(cat, conColonneQuery, [this] {
+            ui_.processEvents();
+        }).save(percorsoArchivio(app_.folder, id));
+        core::TextFile()
+            .line(QString(QStringLiteral("Database ") + percorso))
+            .save(percorsoLogMdbi(app_.folder, id));
+    } catch (const std::exception& e) {
+        erroreLettura(e);
+        return false;
+    }
+    return true;
 }
 
 void StructureLog::messaggioCompletato() {
@@ -200,52 +214,44 @@ void StructureLog::messaggioCompletato() {
                 Icon::Information, QString());
 }
 
-bool StructureLog::accettaCatalogo(const access::Catalogue& cat, const QString& percorso) {
-    if (cat.skipped.isEmpty())
-        return true;
-    ui_.message(QStringLiteral("Il database %1 è danneggiato: parti di sistema ignorate:\r\n")
-                        .arg(percorso) +
-                    cat.skipped.join(QStringLiteral("\r\n")),
-                Icon::Exclamation, QStringLiteral("Database danneggiato"));
+bool StructureLog::accettaCatalogo(const access::Catalogue& cat, const QString& percorso,
+                                   bool chiediSeMinore) {
+    const bool danneggiato = !cat.skipped.isEmpty();
+    if (danneggiato)
+        ui_.message(QStringLiteral("Il database %1 è danneggiato: parti di sistema ignorate:\r\n")
+                            .arg(percorso) +
+                        cat.skipped.join(QStringLiteral("\r\n")),
+                    Icon::Exclamation, QStringLiteral("Database danneggiato"));
     const int id = app_.state.myStruct.ID;
-    if (id == 0 || !repo_.isOpen())
+    if (!(danneggiato || chiediSeMinore) || id == 0 || !repo_.isOpen())
         return true;
-    // What the project's catalogue holds now, against what the damaged file gave.
-    qsizetype tabelle = 0, campi = 0, query = 0;
-    for (const repo::Tabella& t : repo_.tabelle(id)) {
-        if (t.Query) {
-            ++query;
-        } else {
-            ++tabelle;
-            campi += qsizetype(repo_.campi(t.ID).size());
-        }
-    }
-    qsizetype nuoveTabelle = 0, nuoviCampi = 0, nuoveQuery = 0;
-    for (const access::Table& t : cat.tables) {
-        if (tabellaUtente(t)) {
-            ++nuoveTabelle;
-            nuoviCampi += qsizetype(t.fields.size());
-        }
-    }
-    for (const access::Query& q : cat.queries)
-        nuoveQuery += querySalvata(q) ? 1 : 0;
-    if (nuoveTabelle >= tabelle && nuoviCampi >= campi && nuoveQuery >= query)
+    // What the project's catalogue holds now, against what the file gave.
+    const Dimensioni ora = dimensioni(repo_, id);
+    const Dimensioni letto = dimensioni(cat);
+    if (!letto.minoreDi(ora))
         return true;
-    return ui_.ask(
-        QStringLiteral(
-            "Il database danneggiato %1 dà %2 tabelle, %3 campi e %4 query; il progetto ne ha "
-            "%5, %6 e %7. Sostituire il catalogo del progetto con quello letto?")
-            .arg(percorso)
-            .arg(nuoveTabelle)
-            .arg(nuoviCampi)
-            .arg(nuoveQuery)
-            .arg(tabelle)
-            .arg(campi)
-            .arg(query),
-        Icon::Exclamation, QStringLiteral("Database danneggiato"), false);
+    const QString testo =
+        danneggiato
+            ? QStringLiteral("Il database danneggiato %1 dà %2 tabelle, %3 campi e %4 query; il "
+                             "progetto ne ha %5, %6 e %7. Sostituire il catalogo del progetto "
+                             "con quello letto?")
+            : QStringLiteral("Il database %1 dà %2 tabelle, %3 campi e %4 query; il progetto ne "
+                             "ha %5, %6 e %7. Sostituire il catalogo del progetto con quello "
+                             "letto?");
+    return ui_.ask(testo.arg(percorso)
+                       .arg(letto.tabelle)
+                       .arg(letto.campi)
+                       .arg(letto.query)
+                       .arg(ora.tabelle)
+                       .arg(ora.campi)
+                       .arg(ora.query),
+                   Icon::Exclamation,
+                   danneggiato ? QStringLiteral("Database danneggiato")
+                               : QStringLiteral("Catalogo più piccolo"),
+                   false);
 }
 
-std::optional<access::Catalogue> StructureLog::leggiCatalogo(const QString& percorso) {
+std::optional<access::Catalogue> StructureLog::leggi(const QString& percorso, bool chiediSeMinore) {
     access::Catalogue cat;
     {
         core::BusyGuard busy(ui_);
@@ -256,90 +262,20 @@ std::optional<access::Catalogue> StructureLog::leggiCatalogo(const QString& perc
             return std::nullopt;
         }
     }
-    if (!accettaCatalogo(cat, percorso))
+    if (!accettaCatalogo(cat, percorso, chiediSeMinore))
         return std::nullopt;
     return cat;
 }
 
 bool StructureLog::scriviArchivio(const QString& percorso, bool apriNotepad) {
     const QString completo = QFileInfo(percorso).absoluteFilePath();
-    const std::optional<access::Catalogue> letto = leggiCatalogo(completo);
-    if (!letto)
+    const std::optional<access::Catalogue> letto = leggi(completo, false);
+    if (!letto || !scriviArchivioDi(*letto, completo, false))
         return false;
-    const access::Catalogue& cat = *letto;
-    {
-        core::BusyGuard busy(ui_);
-        try {
-            scriviFile(cat, completo, false);
-        } catch (const std::exception& e) {
-            erroreLettura(e);
-            return false;
-        }
-    }
     messaggioCompletato();
     if (apriNotepad)
         ui_.open(percorsoArchivio(app_.folder, app_.state.myStruct.ID));
     return true;
-}
-
-void StructureLog::salvaCatalogo(const access::Catalogue& cat) {
-    const int id = app_.state.myStruct.ID;
-    repo::Transaction tx(repo_);
-    repo_.deleteTabelle(id);
-    repo::CatalogoWriter writer(repo_);
-    std::vector<std::pair<const access::Table*, int>> tabelle;
-    for (const access::Table& t : cat.tables) {
-        if (!tabellaUtente(t))
-            continue;
-        ui_.processEvents();
-        repo::Tabella row;
-        row.IdProgetto = id;
-        row.NomeTabella = senzaSpazi(t.name);
-        tabelle.emplace_back(&t, writer.addTabella(row));
-    }
-    for (const auto& [t, idTabella] : tabelle) {
-        for (const access::Field& c : t->fields) {
-            ui_.processEvents();
-            repo::Campo row;
-            row.IdTabella = idTabella;
-            row.IdProgetto = id;
-            row.Campo = senzaSpazi(c.name);
-            row.Tipo = ParolaTipo(c.type);
-            row.Size = c.size;
-            writer.addCampo(row);
-        }
-    }
-    // Every field of a primary key is marked, one by one.
-    for (const auto& [t, idTabella] : tabelle) {
-        for (const QString& campo : t->primaryKey())
-            writer.marcaChiave(idTabella, senzaSpazi(campo));
-    }
-    for (const access::Query& q : cat.queries) {
-        if (!querySalvata(q))
-            continue;
-        ui_.processEvents();
-        repo::Tabella row;
-        row.IdProgetto = id;
-        row.NomeTabella = senzaSpazi(q.name);
-        row.NomeQuery = q.name;
-        row.MyQuery = q.sql.trimmed();
-        row.Query = true;
-        const int idQuery = writer.addTabella(row);
-        for (const access::QueryColumn& c : q.columns) {
-            if (c.sourceTable.isEmpty())
-                continue;
-            repo::Campo col;
-            col.IdTabella = idQuery;
-            col.IdProgetto = id;
-            col.TabellaQuery = c.sourceTable;
-            col.Campo = c.name;
-            col.Tipo = ParolaTipo(c.type);
-            col.Size = c.size;
-            writer.addCampo(col);
-        }
-    }
-    writer.flush();
-    tx.commit();
 }
 
 bool StructureLog::ScriviTabelleCampiQuery(const QString& percorso, bool apriNotepad) {
@@ -349,15 +285,14 @@ bool StructureLog::ScriviTabelleCampiQuery(const QString& percorso, bool apriNot
         return false;
     }
     const QString completo = QFileInfo(percorso).absoluteFilePath();
-    const std::optional<access::Catalogue> letto = leggiCatalogo(completo);
-    if (!letto)
+    const std::optional<access::Catalogue> letto = leggi(completo, true);
+    if (!letto || !scriviArchivioDi(*letto, completo, true))
         return false;
-    const access::Catalogue& cat = *letto;
     {
         core::BusyGuard busy(ui_);
         try {
-            scriviFile(cat, completo, true);
-            salvaCatalogo(cat);
+            scriviCatalogo(repo_, app_.state.myStruct.ID, *letto, kRegoleCatalogo,
+                           [this] { ui_.processEvents(); });
         } catch (const std::exception& e) {
             erroreLettura(e);
             return false;

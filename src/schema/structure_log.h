@@ -57,21 +57,32 @@ public:
     bool scriviArchivio(const QString& percorso, bool apriNotepad);
 
     // Writes the archive with the per-query column blocks and rebuilds the project's
-    // Tabelle and Campi rows from the database, in one transaction. Opens the archive at
-    // the end unless `apriNotepad` is false.
+    // Tabelle and Campi rows from the database, in one transaction (scriviCatalogo, the rows
+    // `import` and `process` write). Opens the archive at the end unless `apriNotepad` is false.
     bool ScriviTabelleCampiQuery(const QString& percorso, bool apriNotepad = true);
 
-private:
-    void scriviFile(const access::Catalogue& cat, const QString& percorso, bool conColonneQuery);
+    // The file dialog of CreaLogStruttura: the chosen file; nothing when cancelled, or when
+    // nothing was chosen (said).
+    std::optional<QString> sceltaDatabase(const QString& percorsoIniziale);
+
+    // Reads `percorso` (an absolute path) and accepts what was read: a file with damaged system
+    // parts is said, and a catalogue smaller than the project's asks before it is taken, when
+    // the file is damaged or `chiediSeMinore`. Nothing when the read failed or the user kept
+    // the project's catalogue (both already said).
+    std::optional<access::Catalogue> leggi(const QString& percorso, bool chiediSeMinore);
+
+    // Writes the archive of `cat` and the note LOG/LogMdbi(<ID>).txt; false after a message
+    // when it cannot be written (an older archive is then left whole).
+    bool scriviArchivioDi(const access::Catalogue& cat, const QString& percorso,
+                          bool conColonneQuery);
+
+    // "Analisi completata!" with the archive's path.
     void messaggioCompletato();
+
+private:
     void erroreLettura(const std::exception& e);
-    // A catalogue read from a file with damaged system parts: says what was left out and,
-    // when the catalogue is smaller than the project's, asks before it replaces it.
-    bool accettaCatalogo(const access::Catalogue& cat, const QString& percorso);
-    // Reads `percorso` (an absolute path) and accepts what was read: the catalogue, or nothing
-    // when the read failed or the user kept the project's catalogue (both already said).
-    std::optional<access::Catalogue> leggiCatalogo(const QString& percorso);
-    void salvaCatalogo(const access::Catalogue& cat);
+    bool accettaCatalogo(const access::Catalogue& cat, const QString& percorso,
+                         bool chiediSeMinore);
 
     core::Application& app_;
     repo::Repository& repo_;

@@ -73,7 +73,6 @@ std::unique_ptr<app::MainWindow> AppFixture::openMainWindow(int id) {
     const auto p = repo.progetto(id);
     core::SettaVariabili(app->state.myStruct, p->ID, p->Nomeprogetto, p->Database, p->DirDBLocale,
                          p->DirDestinazioneAsp, p->ServerMaphPath, p->Autore, p->GridNRow);
-    app->state.IdProgettoCorrente = id;
     auto w = std::make_unique<app::MainWindow>(*app, repo, ui);
     w->showSteps();
     return w;
@@ -82,6 +81,6 @@ std::unique_ptr<app::MainWindow> AppFixture::openMainWindow(int id) {
 std::unique_ptr<app::ProjectWindow> AppFixture::openProjectWindow() {
     auto w = std::make_unique<app::ProjectWindow>(*app, repo, ui);
     w->setMainWindowOpener(
-        [this](app::Context& ctx, QWidget*) { opened.push_back(ctx.app.state.IdProgettoCorrente); });
+        [this](app::Context& ctx, QWidget*) { opened.push_back(ctx.app.state.myStruct.ID); });
     return w;
 }

@@ -37,7 +37,6 @@ TEST_F(MainWindowTest, LoadsCatalogueCaptionsAndLabels) {
             .arg(id));
     EXPECT_EQ(w->text(3)->text(), app->state.myStruct.DirDestinazioneAsp);
     EXPECT_EQ(w->text(5)->text(), QStringLiteral("Mario"));
-    EXPECT_EQ(app->state.AutoreCorrente, QStringLiteral("Mario"));
     EXPECT_EQ(app->state.DatabaseCorrente, QStringLiteral("Clienti.mdb"));
     EXPECT_TRUE(child<QAction>(*w, "mnuversione")
                     ->text()
@@ -274,7 +273,6 @@ TEST_F(MainWindowTest, GenerateAsksArubaFirstAndReportsFailuresInOneDialog) {
     child<QAction>(*w, "mnuNuovoGenera")->trigger();
     ASSERT_EQ(ui.questions.size(), 1u);
     EXPECT_EQ(ui.questions[0].text, QStringLiteral("Vuoi generare i file per il SERVER ARUBA?"));
-    EXPECT_TRUE(app->state.FlagAruba);
     ASSERT_EQ(ui.messages.size(), 1u) << ui.texts().join(u'|').toStdString();
     EXPECT_EQ(ui.messages[0].title, QStringLiteral("OK!!"));
     QFile config(app->state.myStruct.DirDestinazioneAsp + QStringLiteral("/Include/Config.inc"));

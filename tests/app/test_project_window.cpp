@@ -51,7 +51,6 @@ TEST_F(ProjectWindowTest, EmptyProgettiShowsEmptyStatusClearsProjectAndRefusesOp
     EXPECT_EQ(ui.messages[0].icon, core::Icon::Information);
     EXPECT_EQ(ui.messages[0].title, QStringLiteral("OK"));
     EXPECT_FALSE(w->isSelectable());
-    EXPECT_EQ(app->state.IdProgettoCorrente, 0);
 }
 
 TEST_F(ProjectWindowTest, NavigationWrapsAtBothEnds) {
@@ -109,7 +108,6 @@ TEST_F(ProjectWindowTest, ProjectWithoutTablesIsRefusedUnlessCreatedHere) {
     EXPECT_EQ(repo.progetto(newId)->Nomeprogetto, QStringLiteral("Nuovo"));
     trigger(*w, "mnuSeleziona");
     EXPECT_EQ(opened, std::vector<int>{newId});
-    EXPECT_EQ(app->state.IdProgettoCorrente, newId);
     EXPECT_TRUE(w->isSelectable());
     EXPECT_EQ(w->windowTitle(), kVuoto); // still a project without tables
 }

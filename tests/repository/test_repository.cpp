@@ -1,6 +1,11 @@
 #include "repository/repository.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -198,4 +203,107 @@ TEST(RepositoryFile, MissingOrDamagedFilesAreReportedWithoutACrash) {
     }
     // Opening a missing file does not create it.
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none.MDB"))));
+}
+
+namespace {
+
+// A repository file made by running a SQL script (one statement per ";" at a line's end).
+void repositoryFromScript(const QString& script, const QString& path, int userVersion) {
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << script.toStdString();
+    const QString name = u"script"_qs;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_qs, name);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const QString& statement : QString::fromUtf8(f.readAll()).split(u";\n"_qs)) {
+            if (!statement.trimmed().isEmpty())
+                ASSERT_TRUE(q.exec(statement)) << q.lastError().text().toStdString();
+        }
+        ASSERT_TRUE(q.exec(u"PRAGMA user_version = %1"_qs.arg(userVersion)));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+TEST(RepositoryVersion, AnEarlierRepositoryIsUpgradedOnceAfterABackupAndKeepsItsProjects) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Database/Zolvent.MDB"_qs);
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(u"Database"_qs)));
+    repositoryFromScript(QStringLiteral(ZOLVENT_REPOSITORY_V0), path, 0);
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+
+    Repository repo;
+    repo.open(path);
+    EXPECT_EQ(repo.version(), Repository::kVersione);
+    const QDir backups(dir.filePath(u"Database/Backup"_qs));
+    const QStringList copies = backups.entryList(QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(copies[0].startsWith(u"Zolvent-versione0-"_qs)) << copies[0].toStdString();
+    QFile copy(backups.filePath(copies[0]));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), before);
+
+    // The projects, their tables, fields, queries and pages as they were; new rows go on.
+    const std::vector<Progetto> projects = repo.progetti();
+    ASSERT_EQ(projects.size(), 1u);
+    EXPECT_EQ(projects[0].Nomeprogetto, u"Esempio"_qs);
+    EXPECT_EQ(projects[0].Autore, u"Mario"_qs);
+    EXPECT_EQ(projects[0].GridNRow, 25);
+    const std::vector<Tabella> tables = repo.tabelle(1);
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_TRUE(tables[0].Seleziona);
+    EXPECT_EQ(tables[1].MyQuery, u" SELECT Nome FROM Clienti;"_qs);
+    const std::vector<Campo> fields = repo.campi(tables[0].ID);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_TRUE(fields[0].Index);
+    EXPECT_EQ(repo.menu(1).size(), 1u);
+    Progetto p;
+    p.Nomeprogetto = u"Nuovo"_qs;
+    EXPECT_EQ(repo.addProgetto(p), 2);
+
+    // Opened again: nothing more to upgrade, no second copy.
+    repo.close();
+    repo.open(path);
+    EXPECT_EQ(backups.entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(repo.progetti().size(), 2u);
+}
+
+TEST(RepositoryVersion, ALaterRepositoryIsRefusedAndLeftAlone) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Zolvent.MDB"_qs);
+    repositoryFromScript(QStringLiteral(ZOLVENT_REPOSITORY_V0), path, Repository::kVersione + 1);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    Repository repo;
+    try {
+        repo.open(path);
+        FAIL() << "a repository of a later version was opened";
+    } catch (const RepositoryError& e) {
+        EXPECT_TRUE(e.message().contains(u"più recente"_qs)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+    }
+    EXPECT_FALSE(repo.isOpen());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"Backup"_qs)));
+}
+
+TEST(RepositoryVersion, ANewRepositoryIsOfTheCurrentVersion) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Zolvent.MDB"_qs);
+    Repository::create(path);
+    Repository repo;
+    repo.open(path);
+    EXPECT_EQ(repo.version(), Repository::kVersione);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"Backup"_qs)));
 }

@@ -56,7 +56,6 @@ protected:
         const repo::Progetto p = *repo.progetto(id);
         core::SettaVariabili(app->state.myStruct, p.ID, p.Nomeprogetto, p.Database, p.DirDBLocale,
                              p.DirDestinazioneAsp, p.ServerMaphPath, p.Autore, p.GridNRow);
-        app->state.IdProgettoCorrente = id;
     }
 
     QString archivePath(int id) const {

@@ -398,3 +398,58 @@ TEST_F(ProcessingTest, KeyFieldsWithAPlusInTheirNameAreNotSplit) {
         EXPECT_EQ(marked, c.key);
     }
 }
+
+TEST_F(ProcessingTest, ImportAsksEverythingBeforeItWritesTheArchive) {
+    const int id = project(u"Fatture"_qs);
+    writeArchive(id, fatture());
+    ASSERT_TRUE(process());
+    const QStringList rowsBefore = dump(id);
+    const QStringList archiveBefore = archiveLines(id);
+
+    // The file now gives one table less (damaged or not).
+    access::Catalogue smaller = fatture();
+    smaller.tables.erase(smaller.tables.begin());
+    schema::ElaboraHooks hooks;
+    hooks.lettore = [&smaller](const QString&) { return smaller; };
+    const QString file = home.filePath(u"Fatture.mdb"_qs);
+    const struct {
+        const char* what;
+        std::deque<bool> answers;
+        std::size_t questions;
+    } refusals[] = {
+        {"smaller catalogue refused", {false}, 1},
+        {"smaller catalogue taken, rewriting refused", {true, false}, 2},
+        {"unscripted: the default answers", {}, 1},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.what);
+        ui.questions.clear();
+        ui.answers = r.answers;
+        EXPECT_FALSE(schema::ElaboraLog(*app, repo, ui, hooks).importa(file));
+        EXPECT_EQ(ui.questions.size(), r.questions);
+        EXPECT_TRUE(ui.questions[0].text.contains(u"il progetto ne ha 5, 11 e 3"_qs)) << ui.questions[0].text.toStdString();
+        EXPECT_EQ(archiveLines(id), archiveBefore);
+        EXPECT_EQ(dump(id), rowsBefore);
+    }
+    // A file that cannot be read changes nothing either.
+    schema::ElaboraHooks broken;
+    broken.lettore = [](const QString& path) -> access::Catalogue {
+        throw access::AccessError(path + u": il file è danneggiato o non è un database Access"_qs);
+    };
+    ui.answers = {true, true};
+    EXPECT_FALSE(schema::ElaboraLog(*app, repo, ui, broken).importa(file));
+    EXPECT_EQ(archiveLines(id), archiveBefore);
+    EXPECT_EQ(dump(id), rowsBefore);
+    // Both answered Yes: the archive and the catalogue are the new reading's.
+    ui.answers = {true, true};
+    ASSERT_TRUE(schema::ElaboraLog(*app, repo, ui, hooks).importa(file));
+    EXPECT_NE(archiveLines(id), archiveBefore);
+    EXPECT_FALSE(archiveLines(id).contains(u"'tabella *Clienti"_qs));
+    EXPECT_EQ(repo.tabelle(id).size(), 7u);
+    // A reading as large as the catalogue asks only whether to rewrite it.
+    ui.questions.clear();
+    ui.answers = {true};
+    ASSERT_TRUE(schema::ElaboraLog(*app, repo, ui, hooks).importa(file));
+    EXPECT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0].title, u"Cancellazione dati da tabelle Campi e Tabella"_qs);
+}

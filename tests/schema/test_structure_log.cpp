@@ -193,7 +193,8 @@ TEST_F(StructureLogTest, ScriviTabelleCampiQueryRebuildsTheProjectRows) {
     EXPECT_EQ(rows[3].NomeTabella, u"Elenco"_qs);
     EXPECT_TRUE(rows[3].Query);
     EXPECT_EQ(rows[3].NomeQuery, u"Elenco"_qs);
-    EXPECT_EQ(rows[3].MyQuery, u"SELECT Clienti.Id, Clienti.Note\r\nFROM Clienti\r\nORDER BY Clienti.Id;"_qs);
+    // The rows `import` and `process` write: the text in one line, column names in lower case.
+    EXPECT_EQ(rows[3].MyQuery, u" SELECT Clienti.Id, Clienti.Note FROM Clienti ORDER BY Clienti.Id;"_qs);
     const std::vector<repo::Campo> clienti = repo.campi(rows[0].ID);
     ASSERT_EQ(clienti.size(), 3u);
     EXPECT_EQ(clienti[1].Campo, u"Note"_qs);
@@ -206,6 +207,7 @@ TEST_F(StructureLogTest, ScriviTabelleCampiQueryRebuildsTheProjectRows) {
     EXPECT_FALSE(righe[2].Index);
     const std::vector<repo::Campo> cols = repo.campi(rows[3].ID);
     ASSERT_EQ(cols.size(), 2u);
+    EXPECT_EQ(cols[1].Campo, u"note"_qs);
     EXPECT_EQ(cols[1].TabellaQuery, u"Clienti"_qs);
     EXPECT_EQ(cols[1].Tipo, u"Testo"_qs);
     EXPECT_EQ(cols[1].Size, 50);

@@ -103,9 +103,7 @@ protected:
         core::AppState& s = app->state;
         core::SettaVariabili(s.myStruct, p.ID, p.Nomeprogetto, p.Database, p.DirDBLocale,
                              p.DirDestinazioneAsp, p.ServerMaphPath, p.Autore, p.GridNRow);
-        s.IdProgettoCorrente = p.ID;
         s.DatabaseCorrente = p.Database;
-        s.AutoreCorrente = p.Autore;
     }
 
     QString sourcePath() const { return home.filePath(QStringLiteral("db/Vendite.mdb")); }

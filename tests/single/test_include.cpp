@@ -337,3 +337,17 @@ TEST_F(DefinitionsTest, UnreadableSourceWritesNothing) {
     EXPECT_EQ(ui.messages[0].title, u"GeneraDefinizioni"_qs);
     EXPECT_TRUE(ui.opened.isEmpty());
 }
+
+TEST(SelectText, KeywordsAndCommasInsideLiteralsAreText) {
+    SelectSalvata s = analizzaSelect(u"SELECT Nome, 'A FROM B' AS Nota FROM Clienti"_qs);
+    EXPECT_EQ(s.from, u"Clienti"_qs);
+    EXPECT_EQ(s.campi, (QStringList{u"Nome"_qs, u"'A FROM B'"_qs}));
+    s = analizzaSelect(
+        u"SELECT [Cognome] & ', ' & [Nome] AS Chi, Citta FROM [Clienti] WHERE Note <> 'x ORDER BY y' "
+        "ORDER BY [Cognome], Nome"_qs);
+    EXPECT_EQ(s.campi, (QStringList{u"Cognome & ', ' & Nome"_qs, u"Citta"_qs}));
+    EXPECT_EQ(s.from, u"Clienti"_qs);
+    EXPECT_EQ(s.order, u"Cognome, Nome"_qs);
+    EXPECT_EQ(s.filtro, u"Cognome"_qs);
+    EXPECT_TRUE(s.prefissi.isEmpty());
+}

@@ -428,8 +428,6 @@ TEST_F(SiteWriters, ConfigWithoutItsCatalogueIsRefusedWithoutItsQueriesStillWrit
             s.tableNames = gen::Section<QStringList>::failed(why);
         if (k == 2)
             s.fields = decltype(s.fields)::failed(why);
-        if (k == 3)
-            s.keys = decltype(s.keys)::failed(why);
         QStringList problems;
         try {
             CreaConfig(s, problems);

@@ -61,8 +61,6 @@ Site loadSite(repo::Repository& repo, const core::MyStruct& project, const core:
             byName[nome.toUpper()].push_back(std::move(campo));
         return byName;
     });
-    s.keys =
-        read<std::vector<repo::ChiavePrimaria>>([&] { return repo::chiaviPrimarie(repo, id); });
     s.queries =
         read<std::vector<repo::QueryPubblicata>>([&] { return repo::queryPubblicate(repo, id); });
     return s;

@@ -99,8 +99,6 @@ struct Site {
     Section<QStringList> tableNames;
     // Their fields in recorded order, by upper-case table name (tables of one name share).
     Section<std::map<QString, std::vector<repo::Campo>>> fields;
-    // The key field of every table whose first field is a key, in table-name order.
-    Section<std::vector<repo::ChiavePrimaria>> keys;
     // The selected rows with a stored query, in name order.
     Section<std::vector<repo::QueryPubblicata>> queries;
 

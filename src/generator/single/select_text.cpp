@@ -2,8 +2,6 @@
 
 #include "access/sql_text.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 namespace zolvent::single {
@@ -28,22 +26,11 @@ void OrdinaNomi(QStringList& names) {
 
 namespace {
 
-// The position of `word` in `text` without regard to case, -1 when absent.
-qsizetype find(const QString& text, QStringView word) {
-    return text.indexOf(word, 0, Qt::CaseInsensitive);
-}
-
-// Removes the predicates that may open a select list: they qualify the rows, not an item.
-QString withoutPredicates(QString list) {
-    static const QRegularExpression predicate(
-        QStringLiteral("^(DISTINCTROW|DISTINCT|ALL|TOP\\s+\\d+(\\s+PERCENT)?)\\s+"),
-        QRegularExpression::CaseInsensitiveOption);
-    for (;;) {
-        const QRegularExpressionMatch m = predicate.match(list);
-        if (!m.hasMatch())
-            return list;
-        list = list.mid(m.capturedLength());
-    }
+// Text without its brackets: the page names tables and fields without them.
+QString withoutBrackets(QString text) {
+    text.remove(u'[');
+    text.remove(u']');
+    return text;
 }
 
 // The tables an item's qualified names refer to: "Clienti.Nome" gives Clienti,
@@ -76,54 +63,28 @@ QStringList tabelleEspressione(const QString& item) {
 
 SelectSalvata analizzaSelect(const QString& sql) {
     QString text = sql;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    text.replace(u'\r', u' ');
-    text.replace(u'\n', u' ');
-    text.replace(u'\t', u' ');
-    text.remove(u'[');
-    text.remove(u']');
-    text = text.trimmed();
-    if (text.endsWith(u';'))
-        text = text.chopped(1).trimmed();
-
-    SelectSalvata q;
-    const qsizetype select = find(text, u"SELECT ");
-    const qsizetype from = find(text, u" FROM ");
-    const qsizetype order = find(text, u" ORDER BY ");
-    const qsizetype listStart = select < 0 ? 0 : select + 7;
-    const qsizetype listEnd = from < 0 ? text.size() : from;
-    if (from >= 0) {
-        qsizetype fromEnd = text.size();
-        for (QStringView clause : {u" WHERE ", u" GROUP BY ", u" ORDER BY "}) {
-            const qsizetype at = text.indexOf(clause, from + 6, Qt::CaseInsensitive);
-            if (at >= 0 && at < fromEnd)
-                fromEnd = at;
-        }
-        q.from = text.mid(from + 6, fromEnd - from - 6).trimmed();
+    for (QChar& c : text) {
+        if (c == u'\r' || c == u'\n' || c == u'\t')
+            c = u' ';
     }
-    if (order >= 0)
-        q.order = text.mid(order + 10).trimmed();
-
-    const QString list = withoutPredicates(
-        text.mid(listStart, std::max<qsizetype>(0, listEnd - listStart)).trimmed());
-    for (QString item : SeparaCampiSelect(list).split(QChar(1))) {
-        item = item.trimmed();
-        const qsizetype as = find(item, u" AS ");
-        if (as >= 0)
-            item = item.left(as).trimmed();
-        if (item.isEmpty())
+    // The clauses and items are found on the text as written, where a keyword, a comma or a
+    // parenthesis inside a string or a bracketed name is no SQL.
+    const access::SelectText parsed = access::parseSelect(text);
+    SelectSalvata q;
+    q.from = withoutBrackets(parsed.clauses.from);
+    q.order = withoutBrackets(parsed.clauses.orderBy);
+    for (const access::SqlItem& item : parsed.items) {
+        const QString campo = withoutBrackets(item.expression).trimmed();
+        if (campo.isEmpty())
             continue;
-        q.campi << item;
-        for (const QString& prefix : tabelleEspressione(item))
+        q.campi << campo;
+        for (const QString& prefix : tabelleEspressione(campo))
             if (!q.prefissi.contains(prefix, Qt::CaseInsensitive))
                 q.prefissi << prefix;
     }
 
-    QString filtro = q.order;
-    const qsizetype comma = filtro.indexOf(u',');
-    if (comma >= 0)
-        filtro = filtro.left(comma);
-    filtro = filtro.trimmed();
+    QString filtro =
+        withoutBrackets(access::splitTopLevel(parsed.clauses.orderBy, u',').value(0)).trimmed();
     if (filtro.endsWith(QStringLiteral(" DESC"), Qt::CaseInsensitive))
         filtro = filtro.chopped(5).trimmed();
     if (filtro.endsWith(QStringLiteral(" ASC"), Qt::CaseInsensitive))
