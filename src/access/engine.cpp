@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -574,6 +575,7 @@ struct Database::Impl {
             });
         if (all.empty())
             damaged(QStringLiteral("catalogo vuoto"));
+        checkRowsAgainstIndexes(2, QStringLiteral("MSysObjects"), qint64(all.size()));
         // Rows that libmdb reads without complaint can still be damaged: an object whose
         // container does not exist, or whose type is none that Jet or Access write, would
         // silently fall out of the catalogue.
@@ -726,6 +728,77 @@ struct Database::Impl {
                 std::uint32_t(b[7]) << 24;
         }
         return out;
+    }
+
+    // The entries of an index, counted along its leaf pages. An index page (type 0x03 inside
+    // the tree, 0x04 a leaf) names its table's definition at offset 4, the next page of its
+    // level at 12 (Jet 3) or 16 (Jet 4) and, inside the tree, the last page below it that no
+    // entry names at 16 / 20; a bit mask (from 0x16 / 0x1b up to where the entries start,
+    // 0xf8 / 0x1e0) has one bit set where each entry ends. An entry inside the tree ends with
+    // the page below it (4 bytes, most significant first): the first entries lead down to
+    // the first leaf. -1 when the pages are not an index of this table.
+    qint64 indexEntries(std::uint32_t root, std::uint32_t tdef) {
+        const int size = mdb->fmt->pg_size;
+        const int maskAt = isJet3() ? 0x16 : 0x1b;
+        const int entriesAt = isJet3() ? 0xf8 : 0x1e0;
+        const int nextAt = isJet3() ? 12 : 16;
+        auto page = [&](std::uint32_t n) -> QByteArray {
+            if (n == 0 || qint64(n) >= pageCount || mdb_read_alt_pg(mdb.get(), n) != size)
+                return {};
+            QByteArray b(reinterpret_cast<const char*>(mdb->alt_pg_buf), size);
+            if ((b[0] != 0x03 && b[0] != 0x04) || le32(b, 4) != tdef)
+                return {};
+            return b;
+        };
+        std::uint32_t n = root;
+        QByteArray b = page(n);
+        for (int depth = 0; !b.isEmpty() && b[0] == 0x03; ++depth) {
+            int end = 0;
+            for (int bit = 1; end == 0 && maskAt + bit / 8 < entriesAt; ++bit)
+                if (std::uint8_t(b[maskAt + bit / 8]) & (1u << (bit % 8)))
+                    end = entriesAt + bit;
+            if (depth > 32 || (end != 0 && (end < entriesAt + 4 || end > size)))
+                return -1;
+            n = end == 0 ? le32(b, nextAt + 4)
+                         : std::uint32_t(std::uint8_t(b[end - 4])) << 24 |
+                               std::uint32_t(std::uint8_t(b[end - 3])) << 16 |
+                               std::uint32_t(std::uint8_t(b[end - 2])) << 8 |
+                               std::uint32_t(std::uint8_t(b[end - 1]));
+            b = page(n);
+        }
+        qint64 entries = 0;
+        std::set<std::uint32_t> seen;
+        while (true) {
+            if (b.isEmpty() || !seen.insert(n).second)
+                return -1;
+            for (int at = maskAt; at < entriesAt; ++at)
+                entries += std::popcount(std::uint8_t(b[at]));
+            n = le32(b, nextAt);
+            if (n == 0)
+                return entries;
+            b = page(n);
+        }
+    }
+
+    // A catalogue table's rows against the entries of its indexes, which Jet keeps exact: a row
+    // whose place in its page was damaged into "deleted" is missing from the scan without a word
+    // from libmdb, and only its entries still count it; a deleted row brought back has none.
+    void checkRowsAgainstIndexes(std::uint32_t tdef, const QString& tableName, qint64 rows) {
+        TableDefinitionParts parts;
+        if (!readTableDefinitionParts(definitionBytes(tdef, tableName), isJet3(), parts).isEmpty())
+            damaged(QStringLiteral("indici della tabella %1 illeggibili").arg(tableName));
+        for (const DefinedKey& k : parts.keys) {
+            const qint64 entries = indexEntries(k.rootPage, tdef);
+            if (entries < 0)
+                damaged(QStringLiteral("indice della tabella %1 illeggibile (pagina %2)")
+                            .arg(tableName)
+                            .arg(k.rootPage));
+            if (entries > rows || (entries < rows && !k.ignoresNulls))
+                damaged(QStringLiteral("righe della tabella %1: lette %2, l'indice ne conta %3")
+                            .arg(tableName)
+                            .arg(rows)
+                            .arg(entries));
+        }
     }
 
     // The indexes of a local table, read from its definition as Jet pairs them (see
@@ -906,6 +979,7 @@ struct Database::Impl {
         if (!sys)
             return out;
         TableDefPtr t = openTable(sys->id & 0x00FFFFFFu, sys->name);
+        qint64 rowCount = 0;
         scan(t.get(), {"ObjectId", "Attribute", "Name1", "Name2", "Expression", "Flag"},
              [&](const std::vector<QByteArray>& v, const std::vector<int>& lengths) {
                  QueryRow r;
@@ -918,7 +992,9 @@ struct Database::Impl {
                  r.name2 = QString::fromUtf8(v[3]);
                  r.expression = QString::fromUtf8(v[4]);
                  out[std::uint32_t(v[0].toLongLong())].push_back(std::move(r));
+                 ++rowCount;
              });
+        checkRowsAgainstIndexes(sys->id & 0x00FFFFFFu, sys->name, rowCount);
         return out;
     }
 };

@@ -19,6 +19,7 @@ constexpr std::uint8_t kCalculated = 0xC0;
 constexpr int kKeyColumns = 10;
 constexpr int kUnusedColumn = 0xFFFF;
 constexpr std::uint8_t kIndexUnique = 0x01;
+constexpr std::uint8_t kIndexIgnoreNulls = 0x02;
 
 // Reads little-endian numbers and names from the definition; `past` turns true at the first
 // read beyond its end (that read gives 0).
@@ -112,7 +113,9 @@ QString readTableDefinitionParts(const QByteArray& definition, bool jet3,
         c.skip(4); // usage map
         r.root = c.number(4);
         c.skip(l.skipBeforeIndexFlags);
-        r.unique = c.number(1) & kIndexUnique;
+        const std::uint32_t flags = c.number(1);
+        r.unique = flags & kIndexUnique;
+        out.keys.push_back({r.root, (flags & kIndexIgnoreNulls) != 0});
         c.at = start + l.realDefinitionSize;
     }
     struct Logical {

@@ -52,8 +52,15 @@ struct DefinedIndex {
     std::uint32_t rootPage = 0;
 };
 
+// A real index: the stored key, which one or more logical indexes use.
+struct DefinedKey {
+    std::uint32_t rootPage = 0;
+    bool ignoresNulls = false; // rows with a Null key have no entry
+};
+
 struct TableDefinitionParts {
     std::vector<DefinedColumn> columns;
+    std::vector<DefinedKey> keys;      // real indexes, in stored order
     std::vector<DefinedIndex> indexes; // logical indexes, in stored order
 };
 
