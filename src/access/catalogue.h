@@ -138,6 +138,10 @@ struct Catalogue {
     // ("proprietà dell'oggetto di sistema MSysNavPaneGroupToObjects"). Not empty means
     // the file is damaged, though every user table and query was read.
     QStringList skipped;
+    // Parts of a sound file that this reading cannot read and left out or read only in part,
+    // one description each ("campo Foto della tabella Clienti: tipo 18 non supportato"): what
+    // the rest of the reading lacks. The rest is whole.
+    QStringList unread;
 };
 
 } // namespace zolvent::access

@@ -79,6 +79,8 @@ QJsonObject toJson(const Catalogue& c) {
                     {QStringLiteral("relationships"), relationships}};
     if (!c.skipped.isEmpty())
         out.insert(QStringLiteral("skipped"), QJsonArray::fromStringList(c.skipped));
+    if (!c.unread.isEmpty())
+        out.insert(QStringLiteral("unread"), QJsonArray::fromStringList(c.unread));
     return out;
 }
 
@@ -123,6 +125,7 @@ Catalogue catalogueFromJson(const QJsonObject& json, const QString& origin) {
              strings(o.value(u"referencedFields").toArray())});
     }
     c.skipped = strings(json.value(u"skipped").toArray());
+    c.unread = strings(json.value(u"unread").toArray());
     return c;
 }
 

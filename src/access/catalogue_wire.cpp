@@ -11,7 +11,7 @@ namespace zolvent::access {
 
 namespace {
 
-constexpr std::uint8_t kWireVersion = 1;
+constexpr std::uint8_t kWireVersion = 2;
 
 // ---- Binary form
 
@@ -310,6 +310,7 @@ void writeWire(const Catalogue& c, const ByteSink& sink) {
         w.text(t.name);
         w.texts(t.primaryKey());
     }
+    w.texts(c.unread);
     w.flush();
 }
 
@@ -384,6 +385,7 @@ Catalogue catalogueFromWire(const QByteArray& bytes, const QString& origin) {
         t.name = r.text();
         r.texts(); // the primary key, which the indexes hold already
     }
+    c.unread = r.texts();
     r.expectEnd();
     return c;
 }
@@ -431,6 +433,7 @@ void checkWire(const QByteArray& bytes, const QString& origin) {
         r.rawText();
         texts();
     }
+    texts();
     r.expectEnd();
 }
 
@@ -562,6 +565,16 @@ void wireToJsonText(const QByteArray& bytes, const QString& origin, const ByteSi
         j.closeObject();
     }
     j.closeArray();
+    // Left out when everything was read.
+    if (const std::size_t nu = r.count(4); nu > 0) {
+        j.key("unread");
+        j.openArray();
+        for (std::size_t i = 0; i < nu; ++i) {
+            j.item();
+            text();
+        }
+        j.closeArray();
+    }
     j.closeObject();
     j.newline();
     r.expectEnd();

@@ -1,6 +1,7 @@
 #include "access/engine.h"
 
 #include "access/query_columns.h"
+#include "access/table_definition.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -218,6 +220,7 @@ struct Database::Impl {
     std::vector<std::optional<double>> rawDates;
     qint64 pageCount = 0;
     QStringList skipped;                // damaged parts of system objects left out
+    QStringList unread;                 // parts of a sound file this reading cannot read
     std::set<std::uint32_t> skippedIds; // system objects left out of the catalogue
     QString blobWarnings;               // the library's lines while the last row's blob was read
 
@@ -314,7 +317,7 @@ struct Database::Impl {
         checkWarnings(QStringLiteral("colonne della tabella %1").arg(tableName));
         for (unsigned i = 0; i < t->num_cols; ++i) {
             auto* c = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, i));
-            if (c->name[0] == 0 || !knownColumnType(c->col_type))
+            if (c->name[0] == 0)
                 damaged(QStringLiteral("colonna %1 della tabella %2 non valida")
                             .arg(i + 1)
                             .arg(tableName));
@@ -375,9 +378,7 @@ struct Database::Impl {
         mdb_rewind_table(t);
         std::vector<QByteArray> values(columns.size() + (blobColumn ? 1 : 0));
         std::vector<int> rowLengths(columns.size(), 0);
-        qint64 fetched = 0;
         while (mdb_fetch_row(t)) {
-            ++fetched;
             const RowFacts facts = rowFacts(t);
             checkWarnings(rowsOf);
             for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -413,13 +414,8 @@ struct Database::Impl {
             row(values, rowLengths);
         }
         checkWarnings(rowsOf); // a page that stopped the scan
-        // The definition counts the rows; Jet may count fewer than there are, never more. Rows
-        // whose offsets were damaged into "deleted" are missing without a word from libmdb.
-        if (fetched < qint64(t->num_rows))
-            damaged(QStringLiteral("%1: lette %2 delle %3 registrate")
-                        .arg(rowsOf)
-                        .arg(fetched)
-                        .arg(t->num_rows));
+        // The count of rows in the definition is not compared: Jet does not keep it exact in
+        // either direction.
     }
 
     // What the row mdb_fetch_row has just read says of itself, by column number:
@@ -579,6 +575,7 @@ struct Database::Impl {
             });
         if (all.empty())
             damaged(QStringLiteral("catalogo vuoto"));
+        checkRowsAgainstIndexes(2, QStringLiteral("MSysObjects"), qint64(all.size()));
         // Rows that libmdb reads without complaint can still be damaged: an object whose
         // container does not exist, or whose type is none that Jet or Access write, would
         // silently fall out of the catalogue.
@@ -669,6 +666,12 @@ struct Database::Impl {
         if (o.type != kObjLocalTable)
             return table; // a link: its fields live in the other database
         TableDefPtr t = openTable(o.id & 0x00FFFFFFu, o.name);
+        const bool user = !systemObject(o.flags, o.name);
+        TableDefinitionParts parts;
+        const QString fault =
+            readTableDefinitionParts(definitionBytes(o.id & 0x00FFFFFFu, o.name), isJet3(), parts);
+        if (!fault.isEmpty())
+            damaged(QStringLiteral("indici della tabella %1: %2").arg(o.name, fault));
         for (unsigned i = 0; i < t->num_cols; ++i) {
             auto* c = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, i));
             Field f;
@@ -676,37 +679,173 @@ struct Database::Impl {
             f.type = daoTypeOfJet(c->col_type);
             f.size = daoSize(f.type, c->col_size, isJet3());
             f.autoNumber = c->is_long_auto != 0;
-            if (!systemObject(o.flags, o.name) && !validJetName(f.name))
+            if (user && !validJetName(f.name))
                 damaged(QStringLiteral("nome non valido \"%1\" di un campo della tabella %2")
                             .arg(printable(f.name), o.name));
+            // A type this reading does not know (newer versions of Access add some) keeps its
+            // number; the field is there, its values are not read.
+            if (user && !knownColumnType(c->col_type))
+                unread << QStringLiteral("campo %1 della tabella %2: tipo %3 non supportato")
+                              .arg(f.name, o.name)
+                              .arg(c->col_type);
+            // A calculated field stores its result under a type of its own; the type of the
+            // result lives in its properties, which this reading does not take.
+            if (user && std::any_of(parts.columns.begin(), parts.columns.end(),
+                                    [&](const DefinedColumn& d) {
+                                        return d.calculated && d.name == f.name;
+                                    }))
+                unread << QStringLiteral("campo %1 della tabella %2: campo calcolato, il tipo del "
+                                         "risultato non è letto")
+                              .arg(f.name, o.name);
             table.fields.push_back(f);
         }
-        mdb_read_indices(t.get());
-        checkWarnings(QStringLiteral("indici della tabella %1").arg(o.name));
-        if (t->indices) {
-            for (unsigned i = 0; i < t->indices->len; ++i) {
-                auto* x = static_cast<MdbIndex*>(g_ptr_array_index(t->indices, i));
-                if (x->first_pg != 0)
-                    checkOwnPage(
-                        x->first_pg, o.id & 0x00FFFFFFu, {0x03, 0x04},
-                        QStringLiteral("indice %1 della tabella %2").arg(text(x->name), o.name));
-                if (x->index_type == 2)
-                    continue; // the foreign side of a relationship: libmdb gives no columns
-                Index idx;
-                idx.name = text(x->name);
-                if (idx.name.isEmpty())
-                    damaged(QStringLiteral("indice della tabella %1 senza nome").arg(table.name));
-                idx.primary = x->index_type == 1;
-                idx.unique = idx.primary || (x->flags & MDB_IDX_UNIQUE);
-                for (unsigned k = 0; k < x->num_keys && k < MDB_MAX_IDX_COLS; ++k) {
-                    const int col = x->key_col_num[k] - 1;
-                    if (col >= 0 && col < int(table.fields.size()))
-                        idx.fields << table.fields[std::size_t(col)].name;
-                }
-                table.indexes.push_back(idx);
-            }
-        }
+        table.indexes = readIndexes(o, parts, table.fields);
         return table;
+    }
+
+    // A table definition whole: its first page, then each continuation page after its 8-byte
+    // header (next page at offset 4). Pages are read through libmdb, which decodes them.
+    QByteArray definitionBytes(std::uint32_t page, const QString& tableName) {
+        QByteArray out;
+        std::set<std::uint32_t> seen;
+        const int size = mdb->fmt->pg_size;
+        for (std::uint32_t p = page; p != 0;) {
+            if (qint64(p) >= pageCount || !seen.insert(p).second || seen.size() > 256)
+                damaged(QStringLiteral("definizione della tabella %1: pagina %2 non valida")
+                            .arg(tableName)
+                            .arg(p));
+            if (mdb_read_alt_pg(mdb.get(), p) != size)
+                damaged(QStringLiteral("definizione della tabella %1 illeggibile").arg(tableName));
+            const auto* b = mdb->alt_pg_buf;
+            if (b[0] != 0x02)
+                damaged(QStringLiteral("definizione della tabella %1: la pagina %2 non è una "
+                                       "definizione")
+                            .arg(tableName)
+                            .arg(p));
+            out.append(reinterpret_cast<const char*>(b) + (out.isEmpty() ? 0 : 8),
+                       out.isEmpty() ? size : size - 8);
+            p = std::uint32_t(b[4]) | std::uint32_t(b[5]) << 8 | std::uint32_t(b[6]) << 16 |
+                std::uint32_t(b[7]) << 24;
+        }
+        return out;
+    }
+
+    // The entries of an index, counted along its leaf pages. An index page (type 0x03 inside
+    // the tree, 0x04 a leaf) names its table's definition at offset 4, the next page of its
+    // level at 12 (Jet 3) or 16 (Jet 4) and, inside the tree, the last page below it that no
+    // entry names at 16 / 20; a bit mask (from 0x16 / 0x1b up to where the entries start,
+    // 0xf8 / 0x1e0) has one bit set where each entry ends. An entry inside the tree ends with
+    // the page below it (4 bytes, most significant first): the first entries lead down to
+    // the first leaf. -1 when the pages are not an index of this table.
+    qint64 indexEntries(std::uint32_t root, std::uint32_t tdef) {
+        const int size = mdb->fmt->pg_size;
+        const int maskAt = isJet3() ? 0x16 : 0x1b;
+        const int entriesAt = isJet3() ? 0xf8 : 0x1e0;
+        const int nextAt = isJet3() ? 12 : 16;
+        auto page = [&](std::uint32_t n) -> QByteArray {
+            if (n == 0 || qint64(n) >= pageCount || mdb_read_alt_pg(mdb.get(), n) != size)
+                return {};
+            QByteArray b(reinterpret_cast<const char*>(mdb->alt_pg_buf), size);
+            if ((b[0] != 0x03 && b[0] != 0x04) || le32(b, 4) != tdef)
+                return {};
+            return b;
+        };
+        std::uint32_t n = root;
+        QByteArray b = page(n);
+        for (int depth = 0; !b.isEmpty() && b[0] == 0x03; ++depth) {
+            int end = 0;
+            for (int bit = 1; end == 0 && maskAt + bit / 8 < entriesAt; ++bit)
+                if (std::uint8_t(b[maskAt + bit / 8]) & (1u << (bit % 8)))
+                    end = entriesAt + bit;
+            if (depth > 32 || (end != 0 && (end < entriesAt + 4 || end > size)))
+                return -1;
+            n = end == 0 ? le32(b, nextAt + 4)
+                         : std::uint32_t(std::uint8_t(b[end - 4])) << 24 |
+                               std::uint32_t(std::uint8_t(b[end - 3])) << 16 |
+                               std::uint32_t(std::uint8_t(b[end - 2])) << 8 |
+                               std::uint32_t(std::uint8_t(b[end - 1]));
+            b = page(n);
+        }
+        qint64 entries = 0;
+        std::set<std::uint32_t> seen;
+        while (true) {
+            if (b.isEmpty() || !seen.insert(n).second)
+                return -1;
+            for (int at = maskAt; at < entriesAt; ++at)
+                entries += std::popcount(std::uint8_t(b[at]));
+            n = le32(b, nextAt);
+            if (n == 0)
+                return entries;
+            b = page(n);
+        }
+    }
+
+    // A catalogue table's rows against the entries of its indexes, which Jet keeps exact: a row
+    // whose place in its page was damaged into "deleted" is missing from the scan without a word
+    // from libmdb, and only its entries still count it; a deleted row brought back has none.
+    void checkRowsAgainstIndexes(std::uint32_t tdef, const QString& tableName, qint64 rows) {
+        TableDefinitionParts parts;
+        if (!readTableDefinitionParts(definitionBytes(tdef, tableName), isJet3(), parts).isEmpty())
+            damaged(QStringLiteral("indici della tabella %1 illeggibili").arg(tableName));
+        for (const DefinedKey& k : parts.keys) {
+            const qint64 entries = indexEntries(k.rootPage, tdef);
+            if (entries < 0)
+                damaged(QStringLiteral("indice della tabella %1 illeggibile (pagina %2)")
+                            .arg(tableName)
+                            .arg(k.rootPage));
+            if (entries > rows || (entries < rows && !k.ignoresNulls))
+                damaged(QStringLiteral("righe della tabella %1: lette %2, l'indice ne conta %3")
+                            .arg(tableName)
+                            .arg(rows)
+                            .arg(entries));
+        }
+    }
+
+    // The indexes of a local table, read from its definition as Jet pairs them (see
+    // table_definition.h). The foreign side of a relationship is left out: it is the
+    // relationship's, not the table's. A key column the table does not have leaves its index
+    // out, named among the parts not read.
+    std::vector<Index> readIndexes(const CatalogObject& o, const TableDefinitionParts& parts,
+                                   const std::vector<Field>& fields) {
+        const std::uint32_t page = o.id & 0x00FFFFFFu;
+        std::vector<Index> out;
+        for (const DefinedIndex& x : parts.indexes) {
+            if (x.rootPage != 0)
+                checkOwnPage(x.rootPage, page, {0x03, 0x04},
+                             QStringLiteral("indice %1 della tabella %2").arg(x.name, o.name));
+            if (x.type == 2)
+                continue;
+            Index idx;
+            idx.name = x.name;
+            if (idx.name.isEmpty())
+                damaged(QStringLiteral("indice della tabella %1 senza nome").arg(o.name));
+            idx.primary = x.type == 1;
+            idx.unique = idx.primary || x.unique;
+            bool whole = true;
+            for (const int number : x.columnNumbers) {
+                const auto column =
+                    std::find_if(parts.columns.begin(), parts.columns.end(),
+                                 [number](const DefinedColumn& c) { return c.number == number; });
+                const auto field =
+                    column == parts.columns.end()
+                        ? fields.end()
+                        : std::find_if(fields.begin(), fields.end(),
+                                       [&](const Field& f) { return f.name == column->name; });
+                if (field == fields.end()) {
+                    whole = false;
+                    break;
+                }
+                idx.fields << field->name;
+            }
+            if (!whole) {
+                unread << QStringLiteral("indice %1 della tabella %2: una sua colonna non è "
+                                         "nella tabella")
+                              .arg(x.name, o.name);
+                continue;
+            }
+            out.push_back(idx);
+        }
+        return out;
     }
 
     // The relationships of MSysRelationships, one row per pair of fields. A file without the
@@ -794,7 +933,11 @@ struct Database::Impl {
                 kind = r.flag.value_or(0);
             }
         }
-        if (starts != 1 || kinds != 1 || ends != 1)
+        // Access often writes no kind row for a select query (most of those behind forms, and
+        // plain ones too): none is a select query.
+        if (kinds == 0)
+            kind = kStoredSelect;
+        if (starts != 1 || kinds > 1 || ends != 1)
             damaged(QStringLiteral("definizione della query %1 incompleta o ripetuta").arg(o.name));
         // The kind against the type the catalogue keeps in bits 4..7 of Flags: the DAO number.
         if (kind < kStoredSelect || kind > kStoredUnion)
@@ -836,6 +979,7 @@ struct Database::Impl {
         if (!sys)
             return out;
         TableDefPtr t = openTable(sys->id & 0x00FFFFFFu, sys->name);
+        qint64 rowCount = 0;
         scan(t.get(), {"ObjectId", "Attribute", "Name1", "Name2", "Expression", "Flag"},
              [&](const std::vector<QByteArray>& v, const std::vector<int>& lengths) {
                  QueryRow r;
@@ -848,7 +992,9 @@ struct Database::Impl {
                  r.name2 = QString::fromUtf8(v[3]);
                  r.expression = QString::fromUtf8(v[4]);
                  out[std::uint32_t(v[0].toLongLong())].push_back(std::move(r));
+                 ++rowCount;
              });
+        checkRowsAgainstIndexes(sys->id & 0x00FFFFFFu, sys->name, rowCount);
         return out;
     }
 };
@@ -938,6 +1084,7 @@ Catalogue Database::catalogue() {
     deriveQueryColumns(c, definitions);
     c.relationships = d_->relationships(objs);
     c.skipped = d_->skipped;
+    c.unread = d_->unread;
     return c;
 }
 

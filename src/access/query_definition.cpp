@@ -134,6 +134,12 @@ int QueryDefinition::daoTypeOf(int kind) {
 
 namespace {
 
+QString trimmedRight(QString s) {
+    while (!s.isEmpty() && s.back().isSpace())
+        s.chop(1);
+    return s;
+}
+
 // The FROM list: every table in stored order, the joins folded in one by one. A join
 // takes the place of the first of its two sides; a side that is itself a join is
 // bracketed. Several joins between the same two tables become one with their conditions
@@ -142,7 +148,10 @@ QString fromList(const QueryDefinition& d) {
     std::vector<FromItem> items;
     for (const auto& t : d.tables) {
         FromItem item;
-        item.text = withAlias(sqlName(t.name), t.alias);
+        // A row with a query's text and no table name is a sub-query in the FROM list.
+        item.text = t.name.isEmpty() && !t.expression.isEmpty()
+                        ? withAlias(u'(' + trimmedRight(t.expression) + u')', t.alias)
+                        : withAlias(sqlName(t.name), t.alias);
         item.members << (t.alias.isEmpty() ? t.name : t.alias);
         items.push_back(item);
     }
@@ -252,12 +261,6 @@ void addTail(const QueryDefinition& d, QStringList& lines, bool crosstab) {
         orders << (o.descending ? o.expression + QStringLiteral(" DESC") : o.expression);
     if (!orders.isEmpty())
         lines << QStringLiteral("ORDER BY ") + orders.join(QStringLiteral(", "));
-}
-
-QString trimmedRight(QString s) {
-    while (!s.isEmpty() && s.back().isSpace())
-        s.chop(1);
-    return s;
 }
 
 } // namespace

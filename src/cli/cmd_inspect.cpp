@@ -85,6 +85,11 @@ void printText(QTextStream& out, const access::Catalogue& c) {
         for (const QString& s : c.skipped)
             out << "  " << s << "\n";
     }
+    if (!c.unread.isEmpty()) {
+        out << "\nParti non lette: " << c.unread.size() << "\n";
+        for (const QString& s : c.unread)
+            out << "  " << s << "\n";
+    }
 }
 
 int runInspect(CommandContext& ctx) {
