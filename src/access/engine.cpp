@@ -1,5 +1,6 @@
 #include "access/engine.h"
 
+#include "access/jet4_properties.h"
 #include "access/query_columns.h"
 
 #include <QDateTime>
@@ -51,6 +52,7 @@ struct CatalogObject {
     int type = 0;
     int rawType = 0; // as stored: Access's own objects have negative types
     std::uint32_t flags = 0;
+    QByteArray properties; // LvProp, read for tables and queries
 };
 
 QString text(const char* s) {
@@ -565,7 +567,8 @@ struct Database::Impl {
                         damaged(
                             QStringLiteral("proprietà dell'oggetto %1 danneggiate").arg(o.name));
                     skipped << QStringLiteral("proprietà dell'oggetto di sistema %1").arg(o.name);
-                }
+                } else
+                    o.properties = v[5];
                 blobWarnings.clear();
                 all.push_back(o);
             },
@@ -656,6 +659,25 @@ struct Database::Impl {
         return out;
     }
 
+    // Required, AllowZeroLength and DefaultValue of the fields, from the table's property
+    // block (checked whole when the catalogue was read).
+    static void addFieldProperties(Table& table, const QByteArray& block) {
+        const auto maps = jet4::readPropertyBlock(block);
+        if (!maps)
+            return;
+        for (const jet4::PropertyMap& m : *maps) {
+            if (m.kind != 1)
+                continue;
+            for (Field& f : table.fields) {
+                if (f.name.compare(m.name, Qt::CaseInsensitive) != 0)
+                    continue;
+                f.required = m.boolean(QStringLiteral("Required")).value_or(false);
+                f.allowZeroLength = m.boolean(QStringLiteral("AllowZeroLength")).value_or(false);
+                f.defaultValue = m.text(QStringLiteral("DefaultValue")).value_or(QString());
+            }
+        }
+    }
+
     Table readTable(const CatalogObject& o) {
         Table table;
         table.name = o.name;
@@ -675,12 +697,13 @@ struct Database::Impl {
             f.name = text(c->name);
             f.type = daoTypeOfJet(c->col_type);
             f.size = daoSize(f.type, c->col_size, isJet3());
-            f.autoNumber = c->is_long_auto != 0;
+            f.autoNumber = c->is_long_auto != 0 || c->is_uuid_auto != 0;
             if (!systemObject(o.flags, o.name) && !validJetName(f.name))
                 damaged(QStringLiteral("nome non valido \"%1\" di un campo della tabella %2")
                             .arg(printable(f.name), o.name));
             table.fields.push_back(f);
         }
+        addFieldProperties(table, o.properties);
         mdb_read_indices(t.get());
         checkWarnings(QStringLiteral("indici della tabella %1").arg(o.name));
         if (t->indices) {
@@ -700,9 +723,14 @@ struct Database::Impl {
                 idx.unique = idx.primary || (x->flags & MDB_IDX_UNIQUE);
                 for (unsigned k = 0; k < x->num_keys && k < MDB_MAX_IDX_COLS; ++k) {
                     const int col = x->key_col_num[k] - 1;
-                    if (col >= 0 && col < int(table.fields.size()))
+                    if (col >= 0 && col < int(table.fields.size())) {
                         idx.fields << table.fields[std::size_t(col)].name;
+                        idx.descending.push_back(x->key_col_order[k] == MDB_DESC);
+                    }
                 }
+                if (std::none_of(idx.descending.begin(), idx.descending.end(),
+                                 [](bool d) { return d; }))
+                    idx.descending.clear();
                 table.indexes.push_back(idx);
             }
         }
@@ -836,7 +864,7 @@ struct Database::Impl {
         if (!sys)
             return out;
         TableDefPtr t = openTable(sys->id & 0x00FFFFFFu, sys->name);
-        scan(t.get(), {"ObjectId", "Attribute", "Name1", "Name2", "Expression", "Flag"},
+        scan(t.get(), {"ObjectId", "Attribute", "Name1", "Name2", "Expression", "Flag", "LvExtra"},
              [&](const std::vector<QByteArray>& v, const std::vector<int>& lengths) {
                  QueryRow r;
                  r.attribute = lengths[1] < 0 ? -1 : v[1].toInt(); // -1: no attribute at all
@@ -844,6 +872,8 @@ struct Database::Impl {
                      damaged(QStringLiteral("riga di MSysQueries senza ObjectId"));
                  if (!v[5].isEmpty())
                      r.flag = v[5].toInt();
+                 if (!v[6].isEmpty())
+                     r.extra = v[6].toInt(); // the size of a Text parameter
                  r.name1 = QString::fromUtf8(v[2]);
                  r.name2 = QString::fromUtf8(v[3]);
                  r.expression = QString::fromUtf8(v[4]);
