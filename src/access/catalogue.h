@@ -72,7 +72,11 @@ struct Field {
     QString name;
     int type = dbText;       // DaoType
     int size = 0;            // characters for Text, bytes for numbers, 0 for Memo and OLE
-    bool autoNumber = false; // a Long filled by the engine (AutoNumber)
+    bool autoNumber = false; // filled by the engine: a Long (AutoNumber), a GUID (Replication ID)
+    // Properties of the field as Access keeps them.
+    bool required = false;        // Required: every row gives a value
+    bool allowZeroLength = false; // AllowZeroLength: "" is a value (Text and Memo)
+    QString defaultValue;         // DefaultValue as Access shows it ("0", "=Now()"); empty: none
 };
 
 struct Index {
@@ -80,6 +84,13 @@ struct Index {
     bool primary = false;
     bool unique = false;
     QStringList fields; // in key order
+    // Per field in key order, true for a descending one; empty when all are ascending.
+    std::vector<bool> descending;
+
+    bool isDescending(qsizetype field) const {
+        return field >= 0 && std::size_t(field) < descending.size() &&
+               descending[std::size_t(field)];
+    }
 };
 
 struct Table {
@@ -117,6 +128,10 @@ struct Query {
 // Relation attribute bits as DAO reports them.
 inline constexpr std::uint32_t dbRelationUnique = 0x1u;
 inline constexpr std::uint32_t dbRelationDontEnforce = 0x2u;
+inline constexpr std::uint32_t dbRelationUpdateCascade = 0x100u;
+inline constexpr std::uint32_t dbRelationDeleteCascade = 0x1000u;
+inline constexpr std::uint32_t dbRelationLeft = 0x1000000u;
+inline constexpr std::uint32_t dbRelationRight = 0x2000000u;
 
 // A relationship: `fields` of `table` refer to `referencedFields` of `referencedTable`, pair by
 // pair in the same order.

@@ -13,6 +13,9 @@ namespace {
 
 constexpr std::uint8_t kWireVersion = 2;
 
+// Bits of a field's first byte.
+constexpr std::uint8_t kFieldAuto = 1, kFieldRequired = 2, kFieldZeroLength = 4;
+
 // ---- Binary form
 
 constexpr std::size_t kChunk = 1 << 16;
@@ -296,16 +299,22 @@ void writeWire(const Catalogue& c, const ByteSink& sink) {
         w.u32(t.attributes);
         w.u32(std::uint32_t(t.fields.size()));
         for (const Field& f : t.fields) {
-            w.u8(f.autoNumber ? 1 : 0);
+            w.u8((f.autoNumber ? kFieldAuto : 0) | (f.required ? kFieldRequired : 0) |
+                 (f.allowZeroLength ? kFieldZeroLength : 0));
             w.text(f.name);
             w.i32(f.size);
             w.i32(f.type);
+            w.text(f.defaultValue);
         }
         w.u32(std::uint32_t(t.indexes.size()));
         for (const Index& i : t.indexes) {
             w.texts(i.fields);
             w.text(i.name);
             w.u8(std::uint8_t((i.primary ? 1 : 0) | (i.unique ? 2 : 0)));
+            std::uint32_t descending = 0;
+            for (qsizetype k = 0; k < i.fields.size() && k < 32; ++k)
+                descending |= i.isDescending(k) ? 1u << k : 0u;
+            w.u32(descending);
         }
         w.text(t.name);
         w.texts(t.primaryKey());
@@ -367,20 +376,28 @@ Catalogue catalogueFromWire(const QByteArray& bytes, const QString& origin) {
     c.tables.resize(r.count(20));
     for (Table& t : c.tables) {
         t.attributes = r.u32();
-        t.fields.resize(r.count(13));
+        t.fields.resize(r.count(17));
         for (Field& f : t.fields) {
-            f.autoNumber = r.u8() != 0;
+            const std::uint8_t flags = r.u8();
+            f.autoNumber = flags & kFieldAuto;
+            f.required = flags & kFieldRequired;
+            f.allowZeroLength = flags & kFieldZeroLength;
             f.name = r.text();
             f.size = r.i32();
             f.type = r.i32();
+            f.defaultValue = r.text();
         }
-        t.indexes.resize(r.count(9));
+        t.indexes.resize(r.count(13));
         for (Index& i : t.indexes) {
             i.fields = r.texts();
             i.name = r.text();
             const std::uint8_t flags = r.u8();
             i.primary = flags & 1;
             i.unique = flags & 2;
+            const std::uint32_t descending = r.u32();
+            if (descending != 0)
+                for (qsizetype k = 0; k < i.fields.size(); ++k)
+                    i.descending.push_back(k < 32 && (descending >> k) & 1u);
         }
         t.name = r.text();
         r.texts(); // the primary key, which the indexes hold already
@@ -419,16 +436,18 @@ void checkWire(const QByteArray& bytes, const QString& origin) {
     texts();
     for (std::size_t k = 0, n = r.count(20); k < n; ++k) {
         r.u32();
-        for (std::size_t f = 0, nf = r.count(13); f < nf; ++f) {
+        for (std::size_t f = 0, nf = r.count(17); f < nf; ++f) {
             r.u8();
             r.rawText();
             r.i32();
             r.i32();
+            r.rawText();
         }
-        for (std::size_t x = 0, ni = r.count(9); x < ni; ++x) {
+        for (std::size_t x = 0, ni = r.count(13); x < ni; ++x) {
             texts();
             r.rawText();
             r.u8();
+            r.u32();
         }
         r.rawText();
         texts();
@@ -525,10 +544,10 @@ void wireToJsonText(const QByteArray& bytes, const QString& origin, const ByteSi
         j.number(r.u32());
         j.key("fields");
         j.openArray();
-        for (std::size_t f = 0, nf = r.count(13); f < nf; ++f) {
+        for (std::size_t f = 0, nf = r.count(17); f < nf; ++f) {
             j.item();
             j.openObject();
-            if (r.u8() != 0) {
+            if (r.u8() & kFieldAuto) {
                 j.key("autoNumber");
                 j.boolean(true);
             }
@@ -538,6 +557,7 @@ void wireToJsonText(const QByteArray& bytes, const QString& origin, const ByteSi
             j.number(r.i32());
             j.key("type");
             j.number(r.i32());
+            r.rawText(); // the default value: not part of the text form
             j.closeObject();
         }
         j.closeArray();
@@ -555,6 +575,7 @@ void wireToJsonText(const QByteArray& bytes, const QString& origin, const ByteSi
             j.boolean(flags & 1);
             j.key("unique");
             j.boolean(flags & 2);
+            r.u32(); // descending fields: not part of the text form
             j.closeObject();
         }
         j.closeArray();

@@ -1,5 +1,6 @@
 #include "access/engine.h"
 
+#include "access/jet4_properties.h"
 #include "access/query_columns.h"
 #include "access/table_definition.h"
 
@@ -53,6 +54,7 @@ struct CatalogObject {
     int type = 0;
     int rawType = 0; // as stored: Access's own objects have negative types
     std::uint32_t flags = 0;
+    QByteArray properties; // LvProp, read for tables and queries
 };
 
 QString text(const char* s) {
@@ -561,7 +563,8 @@ struct Database::Impl {
                         damaged(
                             QStringLiteral("proprietà dell'oggetto %1 danneggiate").arg(o.name));
                     skipped << QStringLiteral("proprietà dell'oggetto di sistema %1").arg(o.name);
-                }
+                } else
+                    o.properties = v[5];
                 blobWarnings.clear();
                 all.push_back(o);
             },
@@ -653,6 +656,25 @@ struct Database::Impl {
         return out;
     }
 
+    // Required, AllowZeroLength and DefaultValue of the fields, from the table's property
+    // block (checked whole when the catalogue was read).
+    static void addFieldProperties(Table& table, const QByteArray& block) {
+        const auto maps = jet4::readPropertyBlock(block);
+        if (!maps)
+            return;
+        for (const jet4::PropertyMap& m : *maps) {
+            if (m.kind != 1)
+                continue;
+            for (Field& f : table.fields) {
+                if (f.name.compare(m.name, Qt::CaseInsensitive) != 0)
+                    continue;
+                f.required = m.boolean(QStringLiteral("Required")).value_or(false);
+                f.allowZeroLength = m.boolean(QStringLiteral("AllowZeroLength")).value_or(false);
+                f.defaultValue = m.text(QStringLiteral("DefaultValue")).value_or(QString());
+            }
+        }
+    }
+
     Table readTable(const CatalogObject& o) {
         Table table;
         table.name = o.name;
@@ -678,7 +700,7 @@ struct Database::Impl {
             f.name = text(c->name);
             f.type = daoTypeOfJet(c->col_type);
             f.size = daoSize(f.type, c->col_size, isJet3());
-            f.autoNumber = c->is_long_auto != 0;
+            f.autoNumber = c->is_long_auto != 0 || c->is_uuid_auto != 0;
             if (user && !validJetName(f.name))
                 damaged(QStringLiteral("nome non valido \"%1\" di un campo della tabella %2")
                             .arg(printable(f.name), o.name));
@@ -699,6 +721,7 @@ struct Database::Impl {
                               .arg(f.name, o.name);
             table.fields.push_back(f);
         }
+        addFieldProperties(table, o.properties);
         table.indexes = readIndexes(o, parts, table.fields);
         return table;
     }
@@ -822,6 +845,7 @@ struct Database::Impl {
             idx.primary = x.type == 1;
             idx.unique = idx.primary || x.unique;
             bool whole = true;
+            idx.descending = x.descending;
             for (const int number : x.columnNumbers) {
                 const auto column =
                     std::find_if(parts.columns.begin(), parts.columns.end(),
@@ -980,7 +1004,7 @@ struct Database::Impl {
             return out;
         TableDefPtr t = openTable(sys->id & 0x00FFFFFFu, sys->name);
         qint64 rowCount = 0;
-        scan(t.get(), {"ObjectId", "Attribute", "Name1", "Name2", "Expression", "Flag"},
+        scan(t.get(), {"ObjectId", "Attribute", "Name1", "Name2", "Expression", "Flag", "LvExtra"},
              [&](const std::vector<QByteArray>& v, const std::vector<int>& lengths) {
                  QueryRow r;
                  r.attribute = lengths[1] < 0 ? -1 : v[1].toInt(); // -1: no attribute at all
@@ -988,6 +1012,8 @@ struct Database::Impl {
                      damaged(QStringLiteral("riga di MSysQueries senza ObjectId"));
                  if (!v[5].isEmpty())
                      r.flag = v[5].toInt();
+                 if (!v[6].isEmpty())
+                     r.extra = v[6].toInt(); // the size of a Text parameter
                  r.name1 = QString::fromUtf8(v[2]);
                  r.name2 = QString::fromUtf8(v[3]);
                  r.expression = QString::fromUtf8(v[4]);

@@ -87,6 +87,7 @@ inline constexpr int kLength = 23;
 inline constexpr std::uint8_t kFlagFixed = 0x01;
 inline constexpr std::uint8_t kFlagNullable = 0x02;
 inline constexpr std::uint8_t kFlagAutoNumber = 0x04;
+inline constexpr std::uint8_t kFlagReplicationId = 0x40; // GUID numbered by the engine
 inline constexpr std::uint8_t kFlagUpdatable = 0x10;
 inline constexpr std::uint8_t kExtCompressed = 0x01;
 } // namespace column
@@ -94,17 +95,20 @@ inline constexpr std::uint8_t kExtCompressed = 0x01;
 // Index pages.
 namespace index {
 inline constexpr int kFreeSpace = 0x02;
-inline constexpr int kParent = 0x04; // TDEF page of the table
-inline constexpr int kPrevPage = 0x08;
-inline constexpr int kNextPage = 0x0C;
-inline constexpr int kTailPage = 0x10;
-inline constexpr int kPrefixLength = 0x14;
-inline constexpr int kEntryMask = 0x1B; // bit mask of entry ends
+inline constexpr int kParent = 0x04;   // TDEF page of the table
+inline constexpr int kPrevPage = 0x0C; // pages of the same level, 0 at either end
+inline constexpr int kNextPage = 0x10;
+inline constexpr int kTailPage = 0x14;     // a node's last child when no entry names it; 0: none
+inline constexpr int kPrefixLength = 0x18; // bytes the entries share with the first one
+inline constexpr int kEntryMask = 0x1B;    // bit mask of entry ends
 inline constexpr int kFirstEntry = 0x1E0;
 inline constexpr int kCapacity = kPageSize - kFirstEntry;
 inline constexpr std::uint8_t kFlagUnique = 0x01;
 inline constexpr std::uint8_t kFlagIgnoreNulls = 0x02;
 inline constexpr std::uint8_t kFlagRequired = 0x08;
+inline constexpr std::uint8_t kAscending = 0x01; // order byte of an index column; 0: descending
+inline constexpr std::uint8_t kTypePrimary = 1;  // logical index kinds
+inline constexpr std::uint8_t kTypeForeign = 2;
 } // namespace index
 
 // Long value (memo / OLE) references, 12 bytes in the row.

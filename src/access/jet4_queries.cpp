@@ -275,7 +275,19 @@ Clauses clausesOf(const QString& sql) {
 void parameterRows(const QString& parameters, std::vector<QueryRow>& rows) {
     if (parameters.isEmpty())
         return;
-    for (const QString& p : splitTrimmed(parameters, u',')) {
+    // A Text parameter may carry its size: "Text ( 255 )", as Access writes it, or "Text(255)".
+    static const QRegularExpression sized(QStringLiteral("^(.*\\S)\\s*\\(\\s*(\\d+)\\s*\\)$"));
+    for (QString p : splitTrimmed(parameters, u',')) {
+        std::optional<int> size;
+        if (const QRegularExpressionMatch m = sized.match(p); m.hasMatch()) {
+            bool ok = false;
+            size = m.captured(2).toInt(&ok);
+            if (!ok || *size < 1 || *size > 255)
+                fail(
+                    QStringLiteral("dimensione del parametro fuori dai limiti (da 1 a 255): \"%1\"")
+                        .arg(p));
+            p = m.captured(1);
+        }
         const int blank =
             static_cast<int>(p.lastIndexOf(QRegularExpression(QStringLiteral("\\s"))));
         if (blank < 0)
@@ -284,7 +296,9 @@ void parameterRows(const QString& parameters, std::vector<QueryRow>& rows) {
         const int dao = daoOfSqlWord(word);
         if (dao < 0)
             fail(QStringLiteral("tipo di parametro sconosciuto: \"%1\"").arg(word));
-        rows.push_back({kQueryParameter, parameterName(p.left(blank)), {}, {}, dao});
+        if (size && dao != dbText)
+            fail(QStringLiteral("solo un parametro Text ha una dimensione: \"%1\"").arg(p));
+        rows.push_back({kQueryParameter, parameterName(p.left(blank)), {}, {}, dao, size});
     }
 }
 

@@ -266,9 +266,6 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
     // Usage map rows first, so that the definition can point at them.
     const RowAddress usedMap = maps.reserve();
     const RowAddress freeMap = maps.reserve();
-    std::vector<RowAddress> indexMaps;
-    for (std::size_t i = 0; i < t.indexes.size(); ++i)
-        indexMaps.push_back(maps.reserve());
     std::vector<LongValueColumn> longs;
     for (int i = 0; i < n; ++i)
         if (isLongValue(t.columns[static_cast<std::size_t>(i)].type))
@@ -309,24 +306,55 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
         maps.fill(l.freeMap, l.pages.pages());
     }
 
-    // Indexes.
-    std::vector<std::uint32_t> roots;
-    for (std::size_t x = 0; x < t.indexes.size(); ++x) {
-        const IndexSpec& ix = t.indexes[x];
+    // Indexes. Each index of its own has a real index (its pages) of the same number; the
+    // index of a relationship shares the real index of one over the same columns in the same
+    // order, unique or not alike, as the engine shares them, or gets one after the others.
+    struct RealIndex {
+        const IndexSpec* spec; // the first logical index that uses it
+        std::uint8_t flags = 0;
+        std::uint32_t root = 0;
+        RowAddress map;
+    };
+    std::vector<RealIndex> reals;
+    std::vector<int> realOf;
+    for (const IndexSpec& ix : t.indexes) {
+        const bool unique = ix.unique || ix.primary;
+        int found = -1;
+        for (std::size_t k = 0; ix.foreign && k < reals.size() && found < 0; ++k) {
+            const IndexSpec& other = *reals[k].spec;
+            bool same = other.columns == ix.columns && (other.unique || other.primary) == unique;
+            for (std::size_t c = 0; same && c < ix.columns.size(); ++c)
+                same = other.isDescending(c) == ix.isDescending(c);
+            if (same)
+                found = static_cast<int>(k);
+        }
+        if (found < 0) {
+            found = static_cast<int>(reals.size());
+            reals.push_back({&ix,
+                             static_cast<std::uint8_t>(0x80 | (unique ? index::kFlagUnique : 0)), 0,
+                             maps.reserve()});
+        }
+        if (ix.primary)
+            reals[static_cast<std::size_t>(found)].flags |= index::kFlagRequired;
+        realOf.push_back(found);
+    }
+    for (RealIndex& real : reals) {
+        const IndexSpec& ix = *real.spec;
         std::vector<Bytes> entries;
         entries.reserve(rows.size());
         for (std::size_t r = 0; r < rows.size(); ++r) {
             Bytes e;
-            for (int col : ix.columns) {
+            for (std::size_t k = 0; k < ix.columns.size(); ++k) {
+                const int col = ix.columns[k];
                 const ColumnSpec& c = t.columns[static_cast<std::size_t>(col)];
                 try {
-                    appendBytes(
-                        e, encodeKeyPart(c.type, rows[r][static_cast<std::size_t>(col)], true));
-                } catch (const std::invalid_argument&) {
+                    appendBytes(e, encodeKeyPart(c.type, rows[r][static_cast<std::size_t>(col)],
+                                                 !ix.isDescending(k)));
+                } catch (const std::invalid_argument& err) {
                     throw std::invalid_argument(
-                        QStringLiteral("riga %1, %2: valore non valido per la chiave")
+                        QStringLiteral("riga %1, %2: valore non valido per la chiave (%3)")
                             .arg(r + 1)
-                            .arg(describeColumn(c))
+                            .arg(describeColumn(c), QString::fromUtf8(err.what()))
                             .toStdString());
                 }
             }
@@ -341,7 +369,7 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
                                                 .toStdString());
             entries.push_back(std::move(e));
         }
-        if (ix.unique || ix.primary) {
+        if (real.flags & index::kFlagUnique) {
             std::vector<Bytes> keys;
             for (const Bytes& e : entries)
                 keys.emplace_back(e.begin(), e.end() - 4);
@@ -353,8 +381,8 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
                         .toStdString());
         }
         std::vector<std::uint32_t> pages;
-        roots.push_back(writeIndexPages(file, tdefPage, std::move(entries), pages));
-        maps.fill(indexMaps[x], pages);
+        real.root = writeIndexPages(file, tdefPage, std::move(entries), pages);
+        maps.fill(real.map, pages);
     }
 
     // The table definition.
@@ -380,10 +408,10 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
     append16(d, static_cast<std::uint32_t>(varCount));
     append16(d, static_cast<std::uint32_t>(n));
     append32(d, static_cast<std::uint32_t>(t.indexes.size()));
-    append32(d, static_cast<std::uint32_t>(t.indexes.size()));
+    append32(d, static_cast<std::uint32_t>(reals.size()));
     append32(d, usedMap.pointer());
     append32(d, freeMap.pointer());
-    for (std::size_t x = 0; x < t.indexes.size(); ++x) {
+    for (std::size_t x = 0; x < reals.size(); ++x) {
         append32(d, 0);
         append32(d, static_cast<std::uint32_t>(rows.size()));
         append32(d, 0);
@@ -404,7 +432,8 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
         // Access marks the columns of its own tables 0x10 as well; user columns carry only these.
         append8(d, (t.system ? column::kFlagUpdatable : 0) | column::kFlagNullable |
                        (c.fixed ? column::kFlagFixed : 0) |
-                       (c.autoNumber ? column::kFlagAutoNumber : 0));
+                       (c.autoNumber ? column::kFlagAutoNumber : 0) |
+                       (c.replicationId ? column::kFlagReplicationId : 0));
         append8(d, c.compressed ? column::kExtCompressed : 0);
         append32(d, 0);
         append16(d, static_cast<std::uint32_t>(c.fixedOffset));
@@ -415,40 +444,45 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
         append16(d, static_cast<std::uint32_t>(name.size()));
         appendBytes(d, name);
     }
-    for (std::size_t x = 0; x < t.indexes.size(); ++x) {
-        const IndexSpec& ix = t.indexes[x];
+    for (const RealIndex& real : reals) {
+        const IndexSpec& ix = *real.spec;
         append32(d, kRealIndexMarker);
         for (std::size_t k = 0; k < 10; ++k) {
             if (k < ix.columns.size()) {
                 append16(d, static_cast<std::uint32_t>(
                                 t.columns[static_cast<std::size_t>(ix.columns[k])].number));
-                append8(d, 0x01); // ascending
+                append8(d, ix.isDescending(k) ? 0x00 : index::kAscending);
             } else {
                 append16(d, 0xFFFF);
                 append8(d, 0x00);
             }
         }
-        append32(d, indexMaps[x].pointer());
-        append32(d, roots[x]);
+        append32(d, real.map.pointer());
+        append32(d, real.root);
         append32(d, 0);
-        std::uint32_t flags = 0x80;
-        if (ix.unique || ix.primary)
-            flags |= index::kFlagUnique;
-        if (ix.primary)
-            flags |= index::kFlagRequired;
-        append8(d, flags);
+        append8(d, real.flags);
         appendZeros(d, 5);
     }
     for (std::size_t x = 0; x < t.indexes.size(); ++x) {
+        const IndexSpec& ix = t.indexes[x];
         append32(d, kColumnMarker);
-        append32(d, static_cast<std::uint32_t>(x)); // index number
-        append32(d, static_cast<std::uint32_t>(x)); // real index it uses
-        append8(d, 0);
-        append32(d, 0xFFFFFFFFu);
-        append32(d, 0);
-        append8(d, 0);
-        append8(d, 0);
-        append8(d, t.indexes[x].primary ? 1 : 0);
+        append32(d, static_cast<std::uint32_t>(x));         // index number
+        append32(d, static_cast<std::uint32_t>(realOf[x])); // real index it uses
+        if (ix.foreign) {
+            append8(d, ix.referencedSide ? 1 : 2);
+            append32(d, static_cast<std::uint32_t>(ix.otherIndex));
+            append32(d, ix.otherTablePage);
+            append8(d, ix.cascadeUpdates ? 1 : 0);
+            append8(d, ix.cascadeDeletes ? 1 : (ix.cascadeNulls ? 2 : 0));
+            append8(d, index::kTypeForeign);
+        } else {
+            append8(d, 0);
+            append32(d, 0xFFFFFFFFu);
+            append32(d, 0);
+            append8(d, 0);
+            append8(d, 0);
+            append8(d, ix.primary ? index::kTypePrimary : 0);
+        }
         append32(d, 0);
     }
     for (const IndexSpec& ix : t.indexes) {

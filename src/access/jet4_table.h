@@ -15,12 +15,13 @@ namespace zolvent::access::jet4 {
 
 struct ColumnSpec {
     QString name;
-    std::uint8_t type = kText; // file column type code
-    int length = 0;            // bytes in the row; 0 for memo and OLE
-    bool compressed = false;   // text stored in the compressed form when shorter
-    bool autoNumber = false;   // Long numbered by the engine
-    int precision = 18;        // Decimal only
-    int scale = 0;             // Decimal only
+    std::uint8_t type = kText;  // file column type code
+    int length = 0;             // bytes in the row; 0 for memo and OLE
+    bool compressed = false;    // text stored in the compressed form when shorter
+    bool autoNumber = false;    // Long numbered by the engine
+    bool replicationId = false; // GUID numbered by the engine
+    int precision = 18;         // Decimal only
+    int scale = 0;              // Decimal only
     // Layout, filled by layoutColumns().
     bool fixed = false;
     int number = 0;
@@ -32,7 +33,20 @@ struct IndexSpec {
     QString name;
     bool primary = false;
     bool unique = false;
-    std::vector<int> columns; // positions in the column list, key order
+    std::vector<int> columns;     // positions in the column list, key order
+    std::vector<bool> descending; // per column; empty: all ascending
+    // The index of one end of an enforced relationship: the table at the other end (its
+    // definition page) and the number of its index there. Both ends have one; the referenced
+    // ("one") side's is unique.
+    bool foreign = false;
+    bool referencedSide = false;
+    int otherIndex = -1;
+    std::uint32_t otherTablePage = 0;
+    bool cascadeUpdates = false;
+    bool cascadeDeletes = false;
+    bool cascadeNulls = false;
+
+    bool isDescending(std::size_t k) const { return k < descending.size() && descending[k]; }
 };
 
 struct TableSpec {

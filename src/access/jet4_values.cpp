@@ -1,6 +1,7 @@
 #include "access/jet4_values.h"
 
 #include "access/jet4_format.h"
+#include "access/jet4_sort.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -114,127 +115,7 @@ void appendBigEndian(Bytes& b, std::uint64_t v, int n) {
         b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-// The General (legacy) sort order of text keys: one weight per character, letters without
-// regard to case, then a section of accents (0x02 for each unaccented character before the
-// accented one), then the characters that sort as if absent (hyphen, apostrophe) with their
-// positions. Weights as Access writes them for Western European text.
-std::uint8_t letterWeight(char16_t c) {
-    static const std::uint8_t letters[26] = {0x4A, 0x4C, 0x4D, 0x4F, 0x51, 0x53, 0x55, 0x57, 0x59,
-                                             0x5B, 0x5C, 0x5E, 0x60, 0x62, 0x64, 0x66, 0x68, 0x69,
-                                             0x6B, 0x6D, 0x6F, 0x71, 0x73, 0x75, 0x76, 0x78};
-    if (c >= u'a' && c <= u'z')
-        return letters[c - u'a'];
-    if (c >= u'0' && c <= u'9')
-        return static_cast<std::uint8_t>(0x36 + 2 * (c - u'0'));
-    return 0;
-}
-
-// A character and the byte it stands for in a sort key.
-struct Weight {
-    char16_t c;
-    std::uint8_t weight;
-};
-
-// The byte of `c` in `table`; 0 when the table has no row for it.
-template <std::size_t N> std::uint8_t weightIn(const Weight (&table)[N], char16_t c) {
-    for (const Weight& w : table)
-        if (w.c == c)
-            return w.weight;
-    return 0;
-}
-
-// The combining marks of accented letters.
-constexpr Weight kAccentCodes[] = {
-    {0x0301, 0x0E}, // acute
-    {0x0300, 0x0F}, // grave
-    {0x0302, 0x12}, // circumflex
-    {0x0308, 0x13}, // diaeresis
-    {0x0303, 0x19}, // tilde
-    {0x030A, 0x1A}, // ring
-    {0x0327, 0x1C}, // cedilla
-};
-
-std::uint8_t accentCode(char16_t mark) {
-    return weightIn(kAccentCodes, mark);
-}
-
-// Characters with a weight of their own among the letters (punctuation that sorts first).
-constexpr Weight kSymbolWeights[] = {
-    {u' ', 0x07},  {u'!', 0x08}, {u'"', 0x09}, {u'#', 0x0A}, {u'$', 0x0B}, {u'%', 0x0C},
-    {u'&', 0x12},  {u'(', 0x13}, {u')', 0x14}, {u'*', 0x15}, {u',', 0x1A}, {u'.', 0x1C},
-    {u'/', 0x1E},  {u':', 0x1F}, {u';', 0x20}, {u'?', 0x21}, {u'@', 0x22}, {u'[', 0x23},
-    {u'\\', 0x24}, {u']', 0x25}, {u'^', 0x26}, {u'_', 0x27}, {u'`', 0x28}, {u'{', 0x29},
-    {u'|', 0x2A},  {u'}', 0x2B}, {u'~', 0x2C}, {u'+', 0x2D}, {u'<', 0x2E}, {u'=', 0x2F},
-    {u'>', 0x30},
-};
-
-std::uint8_t symbolWeight(char16_t c) {
-    return weightIn(kSymbolWeights, c);
-}
-
 } // namespace
-
-Bytes generalSortKey(const QString& text) {
-    Bytes primary, accents, ignored;
-    int lastAccent = 0;
-    std::vector<std::uint8_t> accentOf; // per primary weight, 0 when none
-    for (QChar ch : text) {
-        char16_t c = ch.toLower().unicode();
-        const int position = static_cast<int>(primary.size());
-        if (c == u'-' || c == u'\'') {
-            // Sorts as if absent; recorded with its position among the weights.
-            const int value = position * 4 + 7;
-            ignored.push_back(static_cast<std::uint8_t>(0x80 | ((value >> 8) & 0x7F)));
-            ignored.push_back(static_cast<std::uint8_t>(value & 0xFF));
-            ignored.push_back(0x06);
-            ignored.push_back(c == u'-' ? 0x82 : 0x80);
-            continue;
-        }
-        if (c == 0x00DF) { // sharp s sorts as "ss"
-            primary.push_back(letterWeight(u's'));
-            primary.push_back(letterWeight(u's'));
-            accentOf.push_back(0);
-            accentOf.push_back(0);
-            continue;
-        }
-        std::uint8_t accent = 0;
-        if (c == 0x00F8) { // o with stroke
-            c = u'o';
-            accent = 0x21;
-        } else if (c > 0x7F) {
-            const QString d = QChar(c).decomposition();
-            if (d.size() == 2 && accentCode(d[1].unicode()) != 0 &&
-                letterWeight(d[0].toLower().unicode()) != 0) {
-                c = d[0].toLower().unicode();
-                accent = accentCode(d[1].unicode());
-            }
-        }
-        std::uint8_t w = letterWeight(c);
-        if (w == 0)
-            w = symbolWeight(c);
-        if (w == 0) // anything else after the letters, by its code
-            w = static_cast<std::uint8_t>(0x80 + (c & 0x7F));
-        primary.push_back(w);
-        accentOf.push_back(accent);
-        if (accent != 0)
-            lastAccent = static_cast<int>(accentOf.size());
-    }
-    for (int i = 0; i < lastAccent; ++i)
-        accents.push_back(accentOf[static_cast<std::size_t>(i)] != 0
-                              ? accentOf[static_cast<std::size_t>(i)]
-                              : 0x02);
-    Bytes key = primary;
-    key.push_back(0x01);
-    appendBytes(key, accents);
-    if (!ignored.empty()) {
-        key.insert(key.end(), {0x01, 0x01, 0x01});
-        appendBytes(key, ignored);
-    }
-    key.push_back(0x00);
-    return key;
-}
-
-namespace {} // namespace
 
 Bytes encodeFixed(std::uint8_t type, const QVariant& v, int scale) {
     Bytes b;
@@ -340,8 +221,9 @@ Bytes encodeKeyPart(std::uint8_t type, const QVariant& v, bool ascending) {
         break;
     }
     case kText:
-        appendBytes(b, generalSortKey(v.toString()));
-        break;
+        // Text keys invert themselves when descending (with one more end byte).
+        appendBytes(b, generalSortKey(v.toString(), ascending));
+        return b;
     default: {
         const Bytes raw = encodeFixed(type, v, 0);
         appendBytes(b, raw);

@@ -20,9 +20,6 @@ double dateToDouble(const QVariant& v);
 // std::invalid_argument when `v` cannot be converted. `scale` is used by Decimal columns.
 Bytes encodeFixed(std::uint8_t type, const QVariant& v, int scale);
 
-// The sortable form of text in indexes (General sort order): weights, accents, ignored marks.
-Bytes generalSortKey(const QString& text);
-
 // The bytes of an index key part for one column: flag byte, then the sortable value.
 Bytes encodeKeyPart(std::uint8_t type, const QVariant& v, bool ascending);
 

@@ -71,7 +71,7 @@ QueryDefinition QueryDefinition::fromRows(const std::vector<QueryRow>& rows) {
             d.text = r.expression;
             break;
         case kQueryParameter:
-            d.parameters.push_back({r.name1, flag});
+            d.parameters.push_back({r.name1, flag, r.extra.value_or(0)});
             break;
         case kQueryFlags:
             d.options = flag;
@@ -278,7 +278,9 @@ QString QueryDefinition::sql() const {
     if (!parameters.empty()) {
         QStringList ps;
         for (const auto& p : parameters)
-            ps << p.name + u' ' + parameterTypeName(p.type);
+            ps << p.name + u' ' + parameterTypeName(p.type) +
+                      (p.type == dbText && p.size > 0 ? QStringLiteral(" ( %1 )").arg(p.size)
+                                                      : QString());
         lines << QStringLiteral("PARAMETERS ") + ps.join(QStringLiteral(", ")) + u';';
     }
 

@@ -36,6 +36,7 @@ struct QueryRow {
     QString name2;
     QString expression;
     std::optional<int> flag;
+    std::optional<int> extra; // LvExtra: the size of a Text parameter
 };
 
 // Attribute codes of MSysQueries rows.
@@ -83,6 +84,7 @@ struct QueryDefinition {
     struct Parameter {
         QString name;
         int type = 0; // DAO type
+        int size = 0; // characters of a Text parameter; 0 when none is declared
     };
     struct TableRef {
         QString name;

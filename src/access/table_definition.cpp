@@ -97,6 +97,7 @@ QString readTableDefinitionParts(const QByteArray& definition, bool jet3,
 
     struct Real {
         std::vector<int> columns;
+        std::vector<bool> descending;
         std::uint32_t root = 0;
         bool unique = false;
     };
@@ -106,9 +107,11 @@ QString readTableDefinitionParts(const QByteArray& definition, bool jet3,
         c.skip(l.skipBeforeKeys);
         for (int k = 0; k < kKeyColumns; ++k) {
             const int number = int(c.number(2));
-            c.skip(1); // ascending or descending
-            if (number != kUnusedColumn)
+            const bool descending = c.number(1) == 0; // order byte: 1 ascending, 0 descending
+            if (number != kUnusedColumn) {
                 r.columns.push_back(number);
+                r.descending.push_back(descending);
+            }
         }
         c.skip(4); // usage map
         r.root = c.number(4);
@@ -148,6 +151,8 @@ QString readTableDefinitionParts(const QByteArray& definition, bool jet3,
         x.type = logicals[i].type;
         x.unique = r.unique;
         x.columnNumbers = r.columns;
+        if (std::find(r.descending.begin(), r.descending.end(), true) != r.descending.end())
+            x.descending = r.descending;
         x.rootPage = r.root;
         // Jet makes no index without a key column: an emptied key is a damaged one.
         if (x.columnNumbers.empty())

@@ -49,6 +49,7 @@ struct DefinedIndex {
     int type = 0; // 1 primary key, 2 foreign side of a relationship, 0 other
     bool unique = false;
     std::vector<int> columnNumbers; // key columns in order, unused slots left out
+    std::vector<bool> descending;   // per key column; empty when all are ascending
     std::uint32_t rootPage = 0;
 };
 

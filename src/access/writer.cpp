@@ -3,7 +3,9 @@
 #include "access/jet4_bytes.h"
 #include "access/jet4_format.h"
 #include "access/jet4_pages.h"
+#include "access/jet4_properties.h"
 #include "access/jet4_queries.h"
+#include "access/jet4_sort.h"
 #include "access/jet4_table.h"
 #include "access/jet4_values.h"
 
@@ -35,6 +37,8 @@ constexpr int kObjectTable = 1;
 constexpr int kObjectDatabase = 2;
 constexpr int kObjectContainer = 3;
 constexpr int kObjectQuery = 5;
+// Relationship attribute: deleting the referenced row sets the referring fields to Null.
+constexpr std::uint32_t kRelationNullCascade = 0x2000u;
 
 // System tables at their fixed pages.
 constexpr std::uint32_t kMSysObjectsPage = 2;
@@ -147,6 +151,19 @@ TableSpec msysRelationships() {
 }
 
 // Names the engine accepts for tables, fields, indexes and queries.
+// Names of tables and queries are keys of the catalogue's index: each character must have its
+// place in the sort order.
+void checkSortable(const QString& name, const QString& what) {
+    for (QChar c : name)
+        if (!sortable(c.unicode()))
+            throw std::invalid_argument(
+                QStringLiteral("%1 \"%2\": il carattere U+%3 non si può ordinare nell'indice del "
+                               "catalogo")
+                    .arg(what, name,
+                         QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0'))
+                    .toStdString());
+}
+
 void checkName(const QString& name, const QString& what) {
     if (name.trimmed().isEmpty())
         throw std::invalid_argument(QStringLiteral("%1 senza nome").arg(what).toStdString());
@@ -170,9 +187,10 @@ void checkName(const QString& name, const QString& what) {
 
 ColumnSpec userColumn(const Field& f) {
     checkName(f.name, QStringLiteral("campo"));
-    if (f.autoNumber && f.type != dbLong)
+    if (f.autoNumber && f.type != dbLong && f.type != dbGUID)
         throw std::invalid_argument(
-            QStringLiteral("campo \"%1\": solo un campo Long può essere un contatore")
+            QStringLiteral(
+                "campo \"%1\": solo un campo Long o un ID replica può essere un contatore")
                 .arg(f.name)
                 .toStdString());
     switch (f.type) {
@@ -195,8 +213,11 @@ ColumnSpec userColumn(const Field& f) {
         return fixedCol(f.name, kDouble);
     case dbDate:
         return fixedCol(f.name, kDateTime);
-    case dbGUID:
-        return fixedCol(f.name, kGuid);
+    case dbGUID: {
+        ColumnSpec c = fixedCol(f.name, kGuid);
+        c.replicationId = f.autoNumber;
+        return c;
+    }
     case dbDecimal:
         return fixedCol(f.name, kNumeric);
     case dbText: {
@@ -237,6 +258,7 @@ ColumnSpec userColumn(const Field& f) {
 
 TableSpec userTable(const Table& t) {
     checkName(t.name, QStringLiteral("tabella"));
+    checkSortable(t.name, QStringLiteral("tabella"));
     if (t.name.startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive))
         throw std::invalid_argument(
             "i nomi che iniziano con MSys sono riservati alle tabelle di sistema");
@@ -268,7 +290,10 @@ TableSpec userTable(const Table& t) {
         if (i.fields.isEmpty() || i.fields.size() > 10)
             throw std::invalid_argument(
                 QStringLiteral("indice \"%1\": da 1 a 10 campi").arg(i.name).toStdString());
-        IndexSpec x{i.name, i.primary, i.unique || i.primary, {}};
+        IndexSpec x;
+        x.name = i.name;
+        x.primary = i.primary;
+        x.unique = i.unique || i.primary;
         for (const QString& fname : i.fields) {
             int pos = -1;
             for (std::size_t k = 0; k < t.fields.size(); ++k)
@@ -287,6 +312,7 @@ TableSpec userTable(const Table& t) {
                         .arg(i.name)
                         .toStdString());
             x.columns.push_back(pos);
+            x.descending.push_back(i.isDescending(x.columns.size() - 1));
         }
         s.indexes.push_back(std::move(x));
     }
@@ -359,24 +385,60 @@ QVariant nullIfEmpty(const QString& s) {
     return s.isEmpty() ? QVariant() : QVariant(s);
 }
 
-// The rows of MSysRelationships, one per pair of fields. The file holds no foreign-key index for
-// them, so they are recorded as relationships whose integrity the engine does not enforce.
-std::vector<Row> relationshipRows(const Catalogue& catalogue) {
+// A user table on its way into the file.
+struct UserTable {
+    const Table* table;
+    TableSpec spec;
+    std::uint32_t page; // its definition page, allocated before any table is written
+};
+
+int columnOf(const TableSpec& t, const QString& field) {
+    for (std::size_t i = 0; i < t.columns.size(); ++i)
+        if (t.columns[i].name.compare(field, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// The first ".rB", ".rC", ... that the table does not use: the name the engine gives the index
+// of the referenced side of a relationship.
+QString referencedIndexName(const TableSpec& t) {
+    for (char16_t c = u'B';; ++c) {
+        if (c == u'[')
+            c = u'a';
+        const QString name = QStringLiteral(".r") + QChar(c);
+        if (std::none_of(t.indexes.begin(), t.indexes.end(), [&](const IndexSpec& i) {
+                return i.name.compare(name, Qt::CaseInsensitive) == 0;
+            }))
+            return name;
+    }
+}
+
+// Jet's limit of indexes a table can have.
+constexpr std::size_t kMaxIndexes = 32;
+
+// The rows of MSysRelationships, one per pair of fields. A relationship whose integrity is
+// enforced gets the two indexes the engine enforces it with: one on the referenced table (over
+// its unique key) and one, named as the relationship, on the table that refers to it.
+std::vector<Row> relationshipRows(const Catalogue& catalogue, std::vector<UserTable>& tables) {
     std::vector<Row> rows;
     QSet<QString> names;
-    auto findTable = [&](const QString& name) -> const Table* {
-        for (const Table& t : catalogue.tables)
-            if (!t.isSystem() && t.name.compare(name, Qt::CaseInsensitive) == 0)
+    auto findTable = [&](const QString& name) -> UserTable* {
+        for (UserTable& t : tables)
+            if (t.table->name.compare(name, Qt::CaseInsensitive) == 0)
                 return &t;
         return nullptr;
     };
-    auto checkField = [](const Relationship& r, const Table& t, const QString& field) {
-        for (const Field& f : t.fields)
-            if (f.name.compare(field, Qt::CaseInsensitive) == 0)
-                return f.name;
-        throw WriterError(
-            QStringLiteral("Relazione \"%1\": il campo \"%2\" non è nella tabella \"%3\"")
-                .arg(r.name, field, t.name));
+    auto columns = [](const Relationship& r, const UserTable& t, const QStringList& fields) {
+        std::vector<int> out;
+        for (const QString& field : fields) {
+            const int c = columnOf(t.spec, field);
+            if (c < 0)
+                throw WriterError(
+                    QStringLiteral("Relazione \"%1\": il campo \"%2\" non è nella tabella \"%3\"")
+                        .arg(r.name, field, t.table->name));
+            out.push_back(c);
+        }
+        return out;
     };
     for (const Relationship& r : catalogue.relationships) {
         try {
@@ -388,8 +450,8 @@ std::vector<Row> relationshipRows(const Catalogue& catalogue) {
         if (names.contains(r.name.toLower()))
             throw WriterError(QStringLiteral("Relazione \"%1\": nome ripetuto").arg(r.name));
         names.insert(r.name.toLower());
-        const Table* from = findTable(r.table);
-        const Table* to = findTable(r.referencedTable);
+        UserTable* from = findTable(r.table);
+        UserTable* to = findTable(r.referencedTable);
         if (!from || !to)
             throw WriterError(
                 QStringLiteral("Relazione \"%1\": la tabella \"%2\" non è nel database")
@@ -398,17 +460,93 @@ std::vector<Row> relationshipRows(const Catalogue& catalogue) {
             r.fields.size() > 10)
             throw WriterError(
                 QStringLiteral("Relazione \"%1\": da 1 a 10 coppie di campi").arg(r.name));
-        // Cascades need enforced integrity: the kind of join (left, right) and uniqueness stay.
-        const std::uint32_t grbit =
-            (r.attributes & (dbRelationUnique | 0x01000000u | 0x02000000u)) | dbRelationDontEnforce;
+        const std::vector<int> fromColumns = columns(r, *from, r.fields);
+        const std::vector<int> toColumns = columns(r, *to, r.referencedFields);
+        const bool enforced = !(r.attributes & dbRelationDontEnforce);
+        // Cascades have a meaning only where integrity is enforced.
+        std::uint32_t grbit = r.attributes & (dbRelationUnique | dbRelationDontEnforce |
+                                              dbRelationLeft | dbRelationRight);
+        if (enforced) {
+            grbit |= r.attributes &
+                     (dbRelationUpdateCascade | dbRelationDeleteCascade | kRelationNullCascade);
+            const bool keyed = std::any_of(
+                to->spec.indexes.begin(), to->spec.indexes.end(), [&](const IndexSpec& i) {
+                    return (i.unique || i.primary) && !i.foreign && i.columns == toColumns;
+                });
+            if (!keyed)
+                throw WriterError(
+                    QStringLiteral("Relazione \"%1\": l'integrità referenziale richiede una chiave "
+                                   "primaria o un indice univoco su %2 nella tabella \"%3\"")
+                        .arg(r.name, r.referencedFields.join(QStringLiteral(", ")),
+                             to->table->name));
+            for (const IndexSpec& i : from->spec.indexes)
+                if (i.name.compare(r.name, Qt::CaseInsensitive) == 0)
+                    throw WriterError(
+                        QStringLiteral("Relazione \"%1\": la tabella \"%2\" ha già un indice "
+                                       "con questo nome")
+                            .arg(r.name, from->table->name));
+            if (to->spec.indexes.size() + 1 > kMaxIndexes ||
+                from->spec.indexes.size() + 1 > kMaxIndexes)
+                throw WriterError(
+                    QStringLiteral("Relazione \"%1\": più di %2 indici in una tabella")
+                        .arg(r.name)
+                        .arg(kMaxIndexes));
+            IndexSpec referenced;
+            referenced.name = referencedIndexName(to->spec);
+            referenced.unique = true;
+            referenced.columns = toColumns;
+            referenced.foreign = true;
+            referenced.referencedSide = true;
+            referenced.otherTablePage = from->page;
+            IndexSpec referring;
+            referring.name = r.name;
+            referring.columns = fromColumns;
+            referring.foreign = true;
+            referring.otherTablePage = to->page;
+            for (IndexSpec* x : {&referenced, &referring}) {
+                x->cascadeUpdates = r.attributes & dbRelationUpdateCascade;
+                x->cascadeDeletes = r.attributes & dbRelationDeleteCascade;
+                x->cascadeNulls = r.attributes & kRelationNullCascade;
+            }
+            const int referencedNumber = static_cast<int>(to->spec.indexes.size());
+            to->spec.indexes.push_back(referenced);
+            referring.otherIndex = referencedNumber;
+            const int referringNumber = static_cast<int>(from->spec.indexes.size());
+            from->spec.indexes.push_back(referring);
+            to->spec.indexes[static_cast<std::size_t>(referencedNumber)].otherIndex =
+                referringNumber;
+        }
         for (qsizetype i = 0; i < r.fields.size(); ++i)
-            rows.push_back({r.name, QVariant(static_cast<qint64>(static_cast<std::int32_t>(grbit))),
-                            QVariant(static_cast<qint64>(r.fields.size())),
-                            QVariant(static_cast<qint64>(i)), from->name,
-                            checkField(r, *from, r.fields[i]), to->name,
-                            checkField(r, *to, r.referencedFields[i])});
+            rows.push_back(
+                {r.name, QVariant(static_cast<qint64>(static_cast<std::int32_t>(grbit))),
+                 QVariant(static_cast<qint64>(r.fields.size())), QVariant(static_cast<qint64>(i)),
+                 from->table->name,
+                 from->spec
+                     .columns[static_cast<std::size_t>(fromColumns[static_cast<std::size_t>(i)])]
+                     .name,
+                 to->table->name,
+                 to->spec.columns[static_cast<std::size_t>(toColumns[static_cast<std::size_t>(i)])]
+                     .name});
     }
     return rows;
+}
+
+// The properties of a table's fields that Access shows in the table's design: the LvProp of
+// its catalogue row.
+QByteArray fieldProperties(const Table& t) {
+    std::vector<PropertyMap> maps;
+    for (const Field& f : t.fields) {
+        PropertyMap m;
+        m.name = f.name;
+        if (f.required)
+            m.properties.push_back(boolProperty(QStringLiteral("Required"), true));
+        if (f.allowZeroLength && (f.type == dbText || f.type == dbMemo))
+            m.properties.push_back(boolProperty(QStringLiteral("AllowZeroLength"), true));
+        if (!f.defaultValue.isEmpty())
+            m.properties.push_back(memoProperty(QStringLiteral("DefaultValue"), f.defaultValue));
+        maps.push_back(std::move(m));
+    }
+    return writePropertyBlock(maps);
 }
 
 } // namespace
@@ -443,6 +581,7 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
         QString name;
         int type;
         std::uint32_t flags;
+        QByteArray properties = {};
     };
     std::vector<Entry> objects = {
         {kTablesId, kRootId, "Tables", kObjectContainer, kSystemFlag},
@@ -460,7 +599,10 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
         objects.push_back(
             {kAccessObjectsId + i, kRootId, accessContainers[i], kObjectContainer, 0});
 
+    // Every user table's definition first: a relationship names the definition page of the
+    // table at its other end.
     QSet<QString> names;
+    std::vector<UserTable> users;
     for (const Table& t : catalogue.tables) {
         // The system tables are the writer's own; a catalogue read from a file may list them.
         if (t.isSystem())
@@ -473,17 +615,29 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
             throw WriterError(QStringLiteral("Tabella \"%1\": nome ripetuto").arg(t.name));
         names.insert(t.name.toLower());
         try {
-            const TableSpec def = userTable(t);
-            std::vector<Row> rows;
-            for (const TableData& d : data)
-                if (d.table.compare(t.name, Qt::CaseInsensitive) == 0)
-                    rows.insert(rows.end(), d.rows.begin(), d.rows.end());
-            const std::uint32_t page = file.allocate(kPageTableDefinition);
-            writeTable(file, maps, page, def, rows);
-            objects.push_back({page, kTablesId, t.name, kObjectTable, 0});
+            TableSpec spec = userTable(t);
+            if (spec.indexes.size() > kMaxIndexes)
+                throw std::invalid_argument(
+                    QStringLiteral("più di %1 indici").arg(kMaxIndexes).toStdString());
+            users.push_back({&t, std::move(spec), file.allocate(kPageTableDefinition)});
         } catch (const std::invalid_argument& e) {
             throw WriterError(
                 QStringLiteral("Tabella \"%1\": %2").arg(t.name, QString::fromUtf8(e.what())));
+        }
+    }
+    const std::vector<Row> relationships = relationshipRows(catalogue, users);
+    for (const UserTable& u : users) {
+        try {
+            std::vector<Row> rows;
+            for (const TableData& d : data)
+                if (d.table.compare(u.table->name, Qt::CaseInsensitive) == 0)
+                    rows.insert(rows.end(), d.rows.begin(), d.rows.end());
+            writeTable(file, maps, u.page, u.spec, rows);
+            objects.push_back(
+                {u.page, kTablesId, u.table->name, kObjectTable, 0, fieldProperties(*u.table)});
+        } catch (const std::invalid_argument& e) {
+            throw WriterError(QStringLiteral("Tabella \"%1\": %2")
+                                  .arg(u.table->name, QString::fromUtf8(e.what())));
         }
     }
 
@@ -492,6 +646,7 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
     for (const Query& q : catalogue.queries) {
         try {
             checkName(q.name, QStringLiteral("query"));
+            checkSortable(q.name, QStringLiteral("query"));
             if (names.contains(q.name.toLower()))
                 throw std::invalid_argument("nome già usato da una tabella o da un'altra query");
             names.insert(q.name.toLower());
@@ -500,13 +655,13 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
                     {QVariant(static_cast<qint64>(static_cast<std::int32_t>(queryId))), r.attribute,
                      QVariant(), nullIfEmpty(r.name1), nullIfEmpty(r.name2),
                      nullIfEmpty(r.expression), r.flag ? QVariant(*r.flag) : QVariant(),
-                     QVariant()});
+                     r.extra ? QVariant(*r.extra) : QVariant()});
         } catch (const std::invalid_argument& e) {
             throw WriterError(
                 QStringLiteral("Query \"%1\": %2").arg(q.name, QString::fromUtf8(e.what())));
         }
         objects.push_back(
-            {queryId, kTablesId, q.name, kObjectQuery, static_cast<std::uint32_t>(q.type)});
+            {queryId, kTablesId, q.name, kObjectQuery, static_cast<std::uint32_t>(q.type), {}});
         ++queryId;
     }
 
@@ -519,9 +674,9 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
         layoutColumns(aces);
         writeTable(file, maps, kMSysACEsPage, aces, {});
 
-        TableSpec relationships = msysRelationships();
-        layoutColumns(relationships);
-        writeTable(file, maps, kMSysRelationshipsPage, relationships, relationshipRows(catalogue));
+        TableSpec relationshipsTable = msysRelationships();
+        layoutColumns(relationshipsTable);
+        writeTable(file, maps, kMSysRelationshipsPage, relationshipsTable, relationships);
 
         std::vector<Row> objectRows;
         for (const Entry& e : objects) {
@@ -530,7 +685,8 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
                  QVariant(static_cast<qint64>(static_cast<std::int32_t>(e.parent))), e.name, e.type,
                  stamp, stamp, QVariant() /* owner: none */,
                  QVariant(static_cast<qint64>(static_cast<std::int32_t>(e.flags))), QVariant(),
-                 QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                 QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                 e.properties.isEmpty() ? QVariant() : QVariant(e.properties), QVariant(),
                  QVariant()});
         }
         TableSpec objectsTable = msysObjects();

@@ -55,8 +55,10 @@ QString TipoDao(const QString& parola) {
 access::Field campoDaRicreare(const QString& nome, const QString& tipo, int size) {
     const QString number = TipoDao(tipo);
     access::Field f{nome, number.isEmpty() ? int(access::dbText) : number.toInt(), size};
+    // Without a size the largest; a size the file cannot hold stays, for the writer to refuse
+    // with the field's name.
     if (f.type == access::dbText || f.type == access::dbBinary)
-        f.size = size >= 1 && size <= 255 ? size : 255;
+        f.size = size >= 1 ? size : 255;
     return f;
 }
 
@@ -96,12 +98,18 @@ std::optional<access::Index> indexFor(const access::Table& t, const access::Inde
 }
 
 // What the source database adds to a rebuilt table: its primary key in key order, its other
-// indexes and its AutoNumber fields, as far as the rebuilt table holds their fields.
+// indexes, its AutoNumber fields and the properties of its fields, as far as the rebuilt table
+// holds their fields with the source's types.
 void addFromSource(access::Table& t, const access::Table& source) {
-    for (access::Field& f : t.fields)
-        if (const access::Field* s = fieldNamed(source, f.name);
-            s && s->autoNumber && f.type == access::dbLong)
-            f.autoNumber = true;
+    for (access::Field& f : t.fields) {
+        const access::Field* s = fieldNamed(source, f.name);
+        if (!s || s->type != f.type)
+            continue;
+        f.autoNumber = s->autoNumber;
+        f.required = s->required;
+        f.allowZeroLength = s->allowZeroLength;
+        f.defaultValue = s->defaultValue;
+    }
     std::vector<access::Index> indexes;
     for (const access::Index& i : source.indexes)
         if (std::optional<access::Index> mine = indexFor(t, i)) {
@@ -229,7 +237,12 @@ bool creaNewMdbVuoto(core::Application& app, repo::Repository& repo, core::Ui& u
                                         .arg(QDir::toNativeSeparators(folder)));
         }))
         return false;
-    return CreaDataAssess(app.folder.path(QStringLiteral("Database/LOG/") + name), idProgetto, repo,
+    // The rebuilt file is an Access 2000 database whatever the source was: an .accdb name
+    // becomes .mdb.
+    QString file = name;
+    if (file.endsWith(QStringLiteral(".accdb"), Qt::CaseInsensitive))
+        file = file.chopped(6) + QStringLiteral(".mdb");
+    return CreaDataAssess(app.folder.path(QStringLiteral("Database/LOG/") + file), idProgetto, repo,
                           ui);
 }
 

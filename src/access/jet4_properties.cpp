@@ -1,0 +1,196 @@
+#include "access/jet4_properties.h"
+
+#include <QStringList>
+
+namespace zolvent::access::jet4 {
+
+namespace {
+
+constexpr std::uint16_t kNamesChunk = 0x80;
+
+std::uint32_t le16(const QByteArray& b, qsizetype at) {
+    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8;
+}
+std::uint32_t le32(const QByteArray& b, qsizetype at) {
+    return le16(b, at) | le16(b, at + 2) << 16;
+}
+void put16(QByteArray& b, std::uint32_t v) {
+    b.append(char(v & 0xFF));
+    b.append(char((v >> 8) & 0xFF));
+}
+void put32(QByteArray& b, std::uint32_t v) {
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+void set16(QByteArray& b, qsizetype at, std::uint32_t v) {
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char((v >> 8) & 0xFF);
+}
+void set32(QByteArray& b, qsizetype at, std::uint32_t v) {
+    set16(b, at, v & 0xFFFF);
+    set16(b, at + 2, v >> 16);
+}
+
+QByteArray utf16(const QString& s) {
+    QByteArray b;
+    for (QChar c : s)
+        put16(b, c.unicode());
+    return b;
+}
+
+void appendName(QByteArray& b, const QString& name) {
+    const QByteArray n = utf16(name);
+    put16(b, std::uint32_t(n.size()));
+    b.append(n);
+}
+
+// Text as stored: UTF-16, or one byte a character after FF FE.
+QString decodeText(const QByteArray& v) {
+    if (v.size() >= 2 && std::uint8_t(v[0]) == 0xFF && std::uint8_t(v[1]) == 0xFE) {
+        QString s;
+        for (qsizetype i = 2; i < v.size(); ++i)
+            s.append(QChar(char16_t(std::uint8_t(v[i]))));
+        return s;
+    }
+    QString s;
+    for (qsizetype i = 0; i + 1 < v.size(); i += 2)
+        s.append(QChar(char16_t(le16(v, i))));
+    return s;
+}
+
+} // namespace
+
+const Property* PropertyMap::find(const QString& property) const {
+    for (const Property& p : properties)
+        if (p.name.compare(property, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+std::optional<bool> PropertyMap::boolean(const QString& property) const {
+    const Property* p = find(property);
+    if (!p || p->value.isEmpty())
+        return std::nullopt;
+    return p->value[0] != 0;
+}
+
+std::optional<QString> PropertyMap::text(const QString& property) const {
+    const Property* p = find(property);
+    if (!p || (p->type != kPropertyText && p->type != kPropertyMemo))
+        return std::nullopt;
+    return decodeText(p->value);
+}
+
+Property boolProperty(const QString& name, bool value) {
+    return {name, kPropertyBool, QByteArray(1, value ? char(1) : char(0)), true};
+}
+
+Property memoProperty(const QString& name, const QString& value) {
+    return {name, kPropertyMemo, utf16(value), true};
+}
+
+QByteArray writePropertyBlock(const std::vector<PropertyMap>& maps) {
+    QStringList names;
+    for (const PropertyMap& m : maps)
+        for (const Property& p : m.properties)
+            if (!names.contains(p.name))
+                names << p.name;
+    if (names.isEmpty())
+        return {};
+    QByteArray b("MR2\0", 4);
+    auto chunk = [&](std::uint16_t kind, const auto& fill) {
+        const qsizetype start = b.size();
+        put32(b, 0);
+        put16(b, kind);
+        fill();
+        set32(b, start, std::uint32_t(b.size() - start));
+    };
+    chunk(kNamesChunk, [&] {
+        for (const QString& n : names)
+            appendName(b, n);
+    });
+    for (const PropertyMap& m : maps) {
+        if (m.properties.empty())
+            continue;
+        chunk(m.kind, [&] {
+            const qsizetype start = b.size();
+            put32(b, 0);
+            appendName(b, m.name);
+            set32(b, start, std::uint32_t(b.size() - start));
+            for (const Property& p : m.properties) {
+                const qsizetype at = b.size();
+                put16(b, 0);
+                b.append(char(p.ddl ? 1 : 0));
+                b.append(char(p.type));
+                put16(b, std::uint32_t(names.indexOf(p.name)));
+                put16(b, std::uint32_t(p.value.size()));
+                b.append(p.value);
+                set16(b, at, std::uint32_t(b.size() - at));
+            }
+        });
+    }
+    return b;
+}
+
+std::optional<std::vector<PropertyMap>> readPropertyBlock(const QByteArray& b) {
+    std::vector<PropertyMap> maps;
+    if (b.isEmpty())
+        return maps;
+    if (b.size() < 4 ||
+        (!b.startsWith(QByteArrayLiteral("MR2\0")) && !b.startsWith(QByteArrayLiteral("KKD\0"))))
+        return std::nullopt;
+    QStringList names;
+    qsizetype pos = 4;
+    while (pos < b.size()) {
+        if (pos + 6 > b.size())
+            return std::nullopt;
+        const qsizetype length = le32(b, pos);
+        const std::uint16_t kind = std::uint16_t(le16(b, pos + 4));
+        if (length < 6 || length > b.size() - pos)
+            return std::nullopt;
+        const qsizetype end = pos + length;
+        qsizetype p = pos + 6;
+        if (kind == kNamesChunk) {
+            while (p < end) {
+                if (p + 2 > end || p + 2 + qsizetype(le16(b, p)) > end)
+                    return std::nullopt;
+                const qsizetype n = le16(b, p);
+                names << decodeText(b.mid(p + 2, n));
+                p += 2 + n;
+            }
+        } else {
+            PropertyMap m;
+            m.kind = kind;
+            if (p + 4 > end)
+                return std::nullopt;
+            const qsizetype nameBlock = le32(b, p);
+            if (nameBlock < 4 || p + nameBlock > end)
+                return std::nullopt;
+            if (nameBlock >= 6) {
+                const qsizetype n = le16(b, p + 4);
+                if (6 + n > nameBlock)
+                    return std::nullopt;
+                m.name = decodeText(b.mid(p + 6, n));
+            }
+            p += nameBlock;
+            while (p < end) {
+                if (p + 8 > end)
+                    return std::nullopt;
+                const qsizetype valueLength = le16(b, p);
+                const qsizetype index = le16(b, p + 4);
+                const qsizetype size = le16(b, p + 6);
+                if (valueLength < 8 || p + valueLength > end || 8 + size > valueLength ||
+                    index >= names.size())
+                    return std::nullopt;
+                m.properties.push_back(
+                    {names[index], std::uint8_t(b[p + 3]), b.mid(p + 8, size), b[p + 2] != 0});
+                p += valueLength;
+            }
+            maps.push_back(std::move(m));
+        }
+        pos = end;
+    }
+    return maps;
+}
+
+} // namespace zolvent::access::jet4
