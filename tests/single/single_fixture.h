@@ -8,6 +8,7 @@
 
 #include "access/catalogue.h"
 #include "access/writer.h"
+#include "generator/single/snapshot.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -106,6 +107,14 @@ protected:
         s.IdProgettoCorrente = p.ID;
         s.DatabaseCorrente = p.Database;
         s.AutoreCorrente = p.Autore;
+    }
+
+    // The snapshot of a run of the current project into `dest`, the page named `page`.
+    SingleSnapshot snapshot(const QString& dest, const QString& page, const QString& suffix,
+                            bool aruba = false) {
+        return caricaSingola(
+            repo, app->state.myStruct, app->settings, dest, page, aruba,
+            QDateTime(QDate(2026, 12, 13), QTime::fromString(suffix, QStringLiteral("HHmmss"))));
     }
 
     QString sourcePath() const { return home.filePath(QStringLiteral("db/Vendite.mdb")); }

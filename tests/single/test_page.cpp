@@ -11,6 +11,7 @@
 #include "generator/common/sink.h"
 #include "generator/single/auto_include.h"
 #include "generator/single/pagina_unica.h"
+#include "generator/single/run.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -97,6 +98,43 @@ QString token(const QString& html) {
     return re.match(html).captured(1);
 }
 
+QString unescape(QString s);
+
+// The hidden "orig" field of the edit form: the values the record was shown with.
+QString shown(const QString& html) {
+    static const QRegularExpression re(u"name=\"orig\" value=\"([^\"]*)\""_qs);
+    return unescape(re.match(html).captured(1));
+}
+
+// Writes the page of `s` into `folder` as the run does: include, the site's Common.inc, the
+// cipher key, web.config; with `extra` lines added at the include's end.
+void writeSinglePage(const core::ProgramFolder& program, const SingleSnapshot& s,
+                     const QString& folder, const QStringList& extra = {}) {
+    gen::FolderSink sink(folder);
+    const SingleRunResult r = GeneraPaginaSingola(program, s, sink);
+    ASSERT_TRUE(r.pageWritten) << r.failures.join(u"\n"_qs).toStdString();
+    if (!extra.isEmpty()) {
+        QStringList lines = core::readTextLines(sink.path(percorsoInclude(s)));
+        lines << u"<%"_qs << extra << u"%>"_qs;
+        sink.write(percorsoInclude(s), lines);
+    }
+}
+
+// Logs the visitor in on the page's own form, as a browser does: the form's token, then the
+// initial user.
+void logIn(AspSite& site, const QString& page, const QString& user = u"admin"_qs,
+           const QString& password = u"tavol589"_qs) {
+    const AspResponse form = site.get(page);
+    ASSERT_TRUE(form.ok()) << form.error.toStdString();
+    ASSERT_TRUE(form.text().contains(u"name=\"accesso\""_qs)) << form.text().toStdString();
+    const AspResponse r = site.post(page, {{u"accesso"_qs, u"1"_qs},
+                                           {u"token"_qs, token(form.text())},
+                                           {u"utente"_qs, user},
+                                           {u"password"_qs, password}});
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    ASSERT_EQ(r.status, 302) << r.text().toStdString();
+}
+
 // HTML text as the browser reads it: character references decoded.
 QString unescape(QString s) {
     static const QRegularExpression numeric(u"&#(\\d+);"_qs);
@@ -116,26 +154,12 @@ protected:
     void makeSite(const QStringList& extra = {}) {
         writeSource();
         selectUsual();
-        SingleSnapshot s;
-        s.project = app->state.myStruct;
-        s.suffisso = u"101112"_qs;
-        s.pageName = u"Pagina.asp"_qs;
-        s.creato = QDateTime(QDate(2026, 12, 13), QTime(10, 11, 12));
-        caricaDati(s, repo);
-        Testo include = CreaAutoInclude(s);
-        ASSERT_TRUE(include.completo);
-        if (!extra.isEmpty()) {
-            include.lines << u"<%"_qs << extra << u"%>"_qs;
-        }
-        const Testo page = CreaPaginaUnica(s);
-        ASSERT_TRUE(page.completo);
         const QString folder = home.filePath(u"sito"_qs);
-        ASSERT_TRUE(QDir().mkpath(folder + u"/FilInc"_qs));
-        gen::FolderSink sink(folder);
-        sink.write(percorsoInclude(s), include.lines);
-        sink.write(s.pageName, page.lines);
+        writeSinglePage(app->folder, snapshot(folder, u"Pagina.asp"_qs, u"101112"_qs), folder,
+                        extra);
         site = std::make_unique<AspSite>(folder);
         fillTables();
+        logIn(*site, u"Pagina.asp"_qs);
     }
 
     void fillTables() {
@@ -216,6 +240,7 @@ TEST_F(PageRuns, QueryIndexAndRowsPerPage) {
     // A query index that is not a number, 0 or above the count gives query 1.
     for (const char16_t* bad : {u"abc", u"0", u"999", u"-3", u"1.5"}) {
         site->newSession();
+        logIn(*site, u"Pagina.asp"_qs);
         const AspResponse r = post({{u"qry"_qs, QString::fromUtf16(bad)}});
         EXPECT_EQ(h1(r.text()), title1) << QString::fromUtf16(bad).toStdString();
     }
@@ -340,6 +365,7 @@ TEST_F(PageRuns, SaveOfTwoTablesIsOneTransaction) {
         gen::FolderSink(home.filePath(u"sito"_qs)).write(u"FilInc/AutoInclude101112.inc"_qs, lines);
         site = std::make_unique<AspSite>(home.filePath(u"sito"_qs));
         fillTables();
+        logIn(*site, u"Pagina.asp"_qs);
     }
     const QString qs = QString::number(q);
     AspResponse r = post({{u"qry"_qs, qs}, {u"selNominativo"_qs, u"D'Amico"_qs}});
@@ -351,15 +377,21 @@ TEST_F(PageRuns, SaveOfTwoTablesIsOneTransaction) {
     EXPECT_EQ(editValue(r.text(), 1), u"07/03/2026"_qs);
     const QString tok = token(r.text());
     ASSERT_FALSE(tok.isEmpty());
-    // Saves the opened record with the three columns typed.
+    QString orig = shown(r.text());
+    ASSERT_FALSE(orig.isEmpty());
+    // Saves the opened record with the three columns typed, as the form last shown posts it.
     const auto save = [&](const QString& c0, const QString& c1, const QString& c2) {
-        return post({{u"qry"_qs, qs},
-                     {u"azione"_qs, u"salva"_qs},
-                     {u"chiavi"_qs, keys[0]},
-                     {u"token"_qs, tok},
-                     {u"c0"_qs, c0},
-                     {u"c1"_qs, c1},
-                     {u"c2"_qs, c2}});
+        AspResponse a = post({{u"qry"_qs, qs},
+                              {u"azione"_qs, u"salva"_qs},
+                              {u"chiavi"_qs, keys[0]},
+                              {u"token"_qs, tok},
+                              {u"orig"_qs, orig},
+                              {u"c0"_qs, c0},
+                              {u"c1"_qs, c1},
+                              {u"c2"_qs, c2}});
+        if (!shown(a.text()).isEmpty())
+            orig = shown(a.text());
+        return a;
     };
 
     // Both tables change, in one save.
@@ -389,6 +421,7 @@ TEST_F(PageRuns, SaveOfTwoTablesIsOneTransaction) {
               {u"azione"_qs, u"salva"_qs},
               {u"chiavi"_qs, keys[0]},
               {u"token"_qs, tok},
+              {u"orig"_qs, orig},
               {u"c0"_qs, u"Neanche questo"_qs},
               {u"c1"_qs, u"01/02/2026"_qs},
               {u"c2"_qs, u"cento"_qs}});
@@ -421,6 +454,7 @@ TEST_F(PageRuns, OneTableRecordAccentsAndCheckBoxes) {
               {u"azione"_qs, u"salva"_qs},
               {u"chiavi"_qs, u"3"_qs},
               {u"token"_qs, tok},
+              {u"orig"_qs, shown(r.text())},
               {u"c1"_qs, u"Luleå € Ελληνικά"_qs},
               {u"c2"_qs, u"0"_qs},
               {u"c3"_qs, u"31"_qs}});
@@ -433,6 +467,7 @@ TEST_F(PageRuns, OneTableRecordAccentsAndCheckBoxes) {
               {u"azione"_qs, u"salva"_qs},
               {u"chiavi"_qs, u"3"_qs},
               {u"token"_qs, tok},
+              {u"orig"_qs, shown(r.text())},
               {u"c1"_qs, u"Luleå"_qs},
               {u"c2"_qs, u"0"_qs},
               {u"c2"_qs, u"1"_qs},
@@ -516,21 +551,14 @@ TEST_F(NorthwindPage, TextKeysAndCompositeKeys) {
     openProject(projectId);
     for (const char16_t* n : {u"Customers", u"Orders", u"Order Details"})
         addRow(QString::fromUtf16(n), true);
-    SingleSnapshot s;
-    s.project = app->state.myStruct;
-    s.suffisso = u"090000"_qs;
-    s.pageName = u"Nord.asp"_qs;
-    s.creato = QDateTime(QDate(2026, 12, 13), QTime(9, 0));
-    caricaDati(s, repo);
-    ASSERT_TRUE(s.source.ok()) << s.source.error().toStdString();
     const QString folder = home.filePath(u"nord"_qs);
-    ASSERT_TRUE(QDir().mkpath(folder + u"/FilInc"_qs));
-    gen::FolderSink sink(folder);
-    sink.write(percorsoInclude(s), CreaAutoInclude(s).lines);
-    sink.write(s.pageName, CreaPaginaUnica(s).lines);
+    const SingleSnapshot s = snapshot(folder, u"Nord.asp"_qs, u"090000"_qs);
+    ASSERT_TRUE(s.source.ok()) << s.source.error().toStdString();
+    writeSinglePage(app->folder, s, folder);
     AspSite nord(folder);
     nord.loadAccess(fixtures + u"/northwind.mdb"_qs,
                     {u"Customers"_qs, u"Orders"_qs, u"Order Details"_qs});
+    logIn(nord, u"Nord.asp"_qs);
 
     auto indexOf = [&](const QString& title) {
         const QString html = nord.get(u"Nord.asp"_qs).text();
@@ -554,7 +582,8 @@ TEST_F(NorthwindPage, TextKeysAndCompositeKeys) {
     AspForm form = {{u"qry"_qs, customers},
                     {u"azione"_qs, u"salva"_qs},
                     {u"chiavi"_qs, keys[1]},
-                    {u"token"_qs, tok}};
+                    {u"token"_qs, tok},
+                    {u"orig"_qs, shown(r.text())}};
     static const QRegularExpression input(u"name='(c\\d+)' value=\"([^\"]*)\""_qs);
     auto it = input.globalMatch(r.text());
     while (it.hasNext()) {
@@ -625,26 +654,15 @@ TEST_F(PageRuns, EveryFixtureCompilesAndAnswers) {
         ASSERT_TRUE(s.source.ok()) << s.source.error().toStdString();
         for (const access::Table& t : s.source.get().tables)
             addRow(t.name, true, id);
-        s = SingleSnapshot{};
-        s.project = app->state.myStruct;
-        s.suffisso = u"120000"_qs;
-        s.pageName = u"Pagina.asp"_qs;
-        s.creato = QDateTime(QDate(2026, 12, 13), QTime(12, 0));
-        caricaDati(s, repo);
-        const Testo include = CreaAutoInclude(s);
-        const Testo page = CreaPaginaUnica(s);
-        ASSERT_TRUE(include.completo && page.completo);
         const QString folder = home.filePath(u"fix_"_qs + p.Nomeprogetto);
-        ASSERT_TRUE(QDir().mkpath(folder + u"/FilInc"_qs));
-        gen::FolderSink sink(folder);
-        sink.write(percorsoInclude(s), include.lines);
-        sink.write(s.pageName, page.lines);
+        writeSinglePage(app->folder, snapshot(folder, u"Pagina.asp"_qs, u"120000"_qs), folder);
         const CompileResult c = checkCompiles(folder);
         EXPECT_TRUE(c.ok()) << c.report().toStdString();
         EXPECT_GE(c.filesChecked, 2);
 
         AspSite asp(folder);
         asp.loadAccess(file);
+        logIn(asp, u"Pagina.asp"_qs);
         const AspResponse first = asp.get(u"Pagina.asp"_qs);
         ASSERT_TRUE(first.ok()) << first.error.toStdString();
         static const QRegularExpression option(u"<option value='(\\d+)'"_qs);
