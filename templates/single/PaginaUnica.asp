@@ -578,16 +578,17 @@ Sub LeggiTestoQuery(ByVal testo)
         For i = 0 To UBound(pezzi)
             dich = Trim(Replace(Replace(Replace(pezzi(i), vbCr, " "), vbLf, " "), vbTab, " "))
             If dich <> "" Then
-                If Left(dich, 1) = "[" And InStr(dich, "]") > 0 Then
-                    nome = Mid(dich, 2, InStr(dich, "]") - 2)
-                    tipo = Mid(dich, InStr(dich, "]") + 1)
-                ElseIf InStr(dich, " ") > 0 Then
-                    nome = Left(dich, InStr(dich, " ") - 1)
-                    tipo = Mid(dich, InStr(dich, " ") + 1)
+                ' nome (anche con spazi o tra quadre) e tipo, l'ultima parola con la sua lunghezza
+                re.Pattern = "^(.*?)\s+([A-Za-z][A-Za-z0-9]*)(\s*\(\s*\d+\s*\))?$"
+                Set m = re.Execute(dich)
+                If m.Count > 0 Then
+                    nome = m(0).SubMatches(0)
+                    tipo = m(0).SubMatches(1)
                 Else
                     nome = dich
                     tipo = ""
                 End If
+                nome = Replace(Replace(Trim(nome), "[", ""), "]", "")
                 ReDim Preserve dNomi(nDich)
                 ReDim Preserve dTipi(nDich)
                 dNomi(nDich) = nome
