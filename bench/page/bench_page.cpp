@@ -11,6 +11,7 @@
 #include "generator/common/sink.h"
 #include "generator/single/auto_include.h"
 #include "generator/single/pagina_unica.h"
+#include "generator/single/run.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,9 +88,14 @@ int main(int argc, char** argv) {
     s.source = gen::Section<access::Catalogue>(c);
     const QString folder = home.filePath(QStringLiteral("sito"));
     QDir().mkpath(folder + QStringLiteral("/FilInc"));
+    s.site.dest = folder;
+    s.site.database = s.project.Database;
     gen::FolderSink sink(folder);
-    sink.write(single::percorsoInclude(s), single::CreaAutoInclude(s).lines);
-    sink.write(s.pageName, single::CreaPaginaUnica(s).lines);
+    // The page with its include and the site's account files, as the run writes them.
+    if (!single::GeneraPaginaSingola(core::ProgramFolder(home.path()), s, sink).pageWritten) {
+        std::fprintf(stderr, "the page could not be written\n");
+        return 2;
+    }
     sink.write(QStringLiteral("Vuota.asp"), {QStringLiteral("<% Response.Write \"ok</html>\" %>")});
 
     AspSite site(folder);
@@ -111,6 +117,19 @@ int main(int argc, char** argv) {
                    {QStringLiteral("Causale"), QStringLiteral("Text"), false, false, 100},
                    {QStringLiteral("Note"), QStringLiteral("Memo")}},
                   data);
+
+    // The page asks for a login of its own: the initial user, with the login form's token.
+    {
+        const AspResponse form = site.get(QStringLiteral("Pagina.asp"));
+        const QString text = form.text();
+        const qsizetype at = text.indexOf(QStringLiteral("name=\"token\" value=\""));
+        const QString token = text.mid(at + 20, 32);
+        site.post(QStringLiteral("Pagina.asp"),
+                  {{QStringLiteral("accesso"), QStringLiteral("1")},
+                   {QStringLiteral("token"), token},
+                   {QStringLiteral("utente"), QStringLiteral("admin")},
+                   {QStringLiteral("password"), QStringLiteral("tavol589")}});
+    }
 
     // Warm the runner (Wine prefix, wineserver) before timing.
     timeRequests(

@@ -299,7 +299,8 @@ void MainCommands::paginaUnica() {
     single::SingleRunOptions options;
     options.dest = w_.text(3)->text();
     options.editor = w_.options().check7 == 1;
-    single::PaginaUnica(ctx.app, ctx.repo, ctx.ui, options);
+    single::PaginaUnica(ctx.app.folder, ctx.app.settings, ctx.app.state.myStruct, ctx.repo, ctx.ui,
+                        options);
 }
 void MainCommands::generaSito() {
     Context& ctx = w_.context();

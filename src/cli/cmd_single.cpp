@@ -30,7 +30,8 @@ int runSingle(CommandContext& ctx) {
     options.editor = editor;
     options.pageName = *page;
     options.aruba = aruba;
-    const single::SingleRunResult r = single::PaginaUnica(ctx.app, ctx.repo, ctx.ui, options);
+    const single::SingleRunResult r = single::PaginaUnica(
+        ctx.app.folder, ctx.app.settings, ctx.app.state.myStruct, ctx.repo, ctx.ui, options);
     if (!r.started)
         return 1;
     for (const QString& f : r.written)

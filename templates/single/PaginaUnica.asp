@@ -1,5 +1,6 @@
 <%@ Language="VBScript" CodePage=65001 %>
 <!--#include file="FilInc/AutoInclude⟪suffisso⟫.inc"-->
+<!--#include file="Include/Common.inc"-->
 <%
 '==============================================================================
 '==============================================================================
@@ -18,26 +19,74 @@ Response.CodePage = 65001
 Response.CharSet = "utf-8"
 
 '------------------------------------------------------------------------------
-' 1) LOGOUT
+' 1) LOGOUT e accesso
 '------------------------------------------------------------------------------
+' Accanto a un sito (Login.asp) vale il suo accesso; da sola la pagina chiede utente e
+' password con le stesse regole e gli stessi utenti del sito (Include/Common.inc, App_Data).
+Dim PAGINA, conSito, msgAccesso, utenteAccesso
+PAGINA = Request.ServerVariables("SCRIPT_NAME")
+conSito = Server.CreateObject("Scripting.FileSystemObject").FileExists(Server.MapPath("Login.asp"))
 If Request.QueryString("logout") = "1" Then
+    If conSito Then Call DoLogout()
     Session.Abandon
-    Response.Redirect "Login.asp" ' <-- cambia con la tua pagina di login
+    Response.AddHeader "Set-Cookie", COOKIE_ACCESSO & "=; expires=Thu, 01 Jan 1970 00:00:00 GMT; HttpOnly; SameSite=Lax"
+    Response.Redirect PAGINA
+    Response.End
 End If
-
-' Quando la pagina sta accanto al login del sito, vale solo per chi ha fatto l'accesso
-Function AccessoRichiesto()
-    Dim fsoLogin
-    Set fsoLogin = Server.CreateObject("Scripting.FileSystemObject")
-    AccessoRichiesto = fsoLogin.FileExists(Server.MapPath("Login.asp"))
-    Set fsoLogin = Nothing
-End Function
-If AccessoRichiesto() Then
-    If Session("LoggedIn") & "" <> "1" Or Session("Accesso") & "" = "" Or _
-       Request.Cookies("ZolventAccesso") & "" <> Session("Accesso") & "" Then
+If Not UtenteAutenticato() Then
+    If conSito Then
         Response.Redirect "Login.asp"
         Response.End
     End If
+    msgAccesso = ""
+    utenteAccesso = ""
+    If UCase(Request.ServerVariables("REQUEST_METHOD") & "") = "POST" And Request.Form("accesso") = "1" Then
+        utenteAccesso = Trim(Request.Form("utente") & "")
+        If TokenMancante() Then
+            msgAccesso = MSG_TOKEN
+        ElseIf utenteAccesso = "" Or Trim(Request.Form("password") & "") = "" Then
+            msgAccesso = "Inserire utente e password."
+        ElseIf AttesaAccesso(utenteAccesso) > 0 Then
+            msgAccesso = "Troppi tentativi non riusciti per questo nome: riprovare fra " & AttesaAccesso(utenteAccesso) & " secondi."
+        ElseIf ValidateUser(utenteAccesso, Trim(Request.Form("password") & "")) Then
+            Call AzzeraTentativi(utenteAccesso)
+            Call AvviaSessioneUtente(utenteAccesso)
+            Response.Redirect PAGINA
+            Response.End
+        Else
+            Call RegistraTentativoErrato(utenteAccesso)
+            msgAccesso = "Utente o password non validi."
+        End If
+    End If
+%>
+<!DOCTYPE html>
+<html lang="it">
+<head><meta charset="utf-8"><title>Accesso - <%= HtmlEncode(APP_NAME) %></title>
+<style>
+body { margin: 0; font-family: "Segoe UI", Arial, sans-serif; background: #37474f url("Picture/Rettangolo.jpg") center / cover fixed; }
+.accesso { background: #fff; width: 340px; margin: 80px auto; padding: 24px 30px; border-radius: 10px; }
+.accesso h1 { color: #1e4e8c; margin-top: 0; }
+.accesso label { display: block; font-weight: bold; margin-top: 12px; }
+.accesso input[type=text], .accesso input[type=password] { width: 100%; box-sizing: border-box; padding: 8px; }
+.accesso button { margin-top: 16px; width: 100%; padding: 10px; background: #1e4e8c; color: #fff; font-weight: bold; border: none; border-radius: 6px; }
+.errore { color: #b00020; font-weight: bold; }
+</style></head>
+<body>
+<div class="accesso">
+<h1>Accesso</h1>
+<% If msgAccesso <> "" Then %><p class="errore"><%= HtmlEncode(msgAccesso) %></p><% End If %>
+<form method="post" action="<%= HtmlEncode(PAGINA) %>" autocomplete="off">
+<%= CampoToken() %>
+<input type="hidden" name="accesso" value="1">
+<label for="utente">Utente</label><input type="text" id="utente" name="utente" value="<%= HtmlEncode(utenteAccesso) %>" maxlength="50" required autofocus>
+<label for="password">Password</label><input type="password" id="password" name="password" maxlength="50" required>
+<button type="submit">Accedi</button>
+</form>
+</div>
+</body>
+</html>
+<%
+    Response.End
 End If
 
 '------------------------------------------------------------------------------
@@ -53,9 +102,6 @@ Const PAGE_SIZE_DEFAULT = ⟪righe⟫
 Const PAGE_SIZE_MIN = 1
 Const PAGE_SIZE_MAX = 500
 Const MAX_BUTTONS = 8
-
-Dim PAGINA
-PAGINA = Request.ServerVariables("SCRIPT_NAME")
 
 Dim strConn, conn, rs, rsL, dictVal
 Dim qry, nominativo, nav, pg, pageSize, gridPerc, gridW
@@ -102,10 +148,10 @@ End If
 Function Fmt(v)
     If IsNull(v) Then
         Fmt = "&nbsp;"
-    ElseIf Trim(TestoValore(v)) = "" Then
+    ElseIf Trim(TestoCella(v)) = "" Then
         Fmt = "&nbsp;"
     Else
-        Fmt = Server.HTMLEncode(TestoValore(v))
+        Fmt = Server.HTMLEncode(TestoCella(v))
     End If
 End Function
 
@@ -137,7 +183,7 @@ Function Dat(v)
     ElseIf CDbl(v) = Int(CDbl(v)) Then
         Dat = Right("0" & Day(v), 2) & "/" & Right("0" & Month(v), 2) & "/" & Year(v)
     Else
-        Dat = Server.HTMLEncode(TestoValore(v))
+        Dat = Server.HTMLEncode(TestoCella(v))
     End If
 End Function
 
@@ -148,25 +194,25 @@ End Function
 
 ' Il valore come lo legge l'utente: date gg/mm/aaaa [hh:mm:ss], numeri con la virgola,
 ' qualunque siano le impostazioni internazionali del server
-Function TestoValore(ByVal v)
+Function TestoCella(ByVal v)
     Dim s
     Select Case VarType(v)
         Case vbNull, vbEmpty
-            TestoValore = ""
+            TestoCella = ""
         Case vbDate
             s = Right("0" & Day(v), 2) & "/" & Right("0" & Month(v), 2) & "/" & Year(v)
             If Hour(v) <> 0 Or Minute(v) <> 0 Or Second(v) <> 0 Then
                 s = s & " " & Right("0" & Hour(v), 2) & ":" & Right("0" & Minute(v), 2) & ":" & Right("0" & Second(v), 2)
             End If
-            TestoValore = s
+            TestoCella = s
         Case vbInteger, vbLong, vbSingle, vbDouble, vbCurrency, 14, 17
             s = CStr(v)
             If Mid(CStr(0.5), 2, 1) = "." Then s = Replace(s, ".", ",")
-            TestoValore = s
+            TestoCella = s
         Case vbBoolean
-            TestoValore = IIf2(v, "1", "0")
+            TestoCella = IIf2(v, "1", "0")
         Case Else
-            TestoValore = v & ""
+            TestoCella = v & ""
     End Select
 End Function
 
@@ -180,7 +226,7 @@ Function NumeroDueDecimali(ByVal v)
         s = Mid(s, 2)
     End If
     If InStr(s, "E") > 0 Or InStr(s, "e") > 0 Then
-        NumeroDueDecimali = TestoValore(v)
+        NumeroDueDecimali = TestoCella(v)
         Exit Function
     End If
     s = Right("00" & s, IIf2(Len(s) < 3, 3, Len(s)))
@@ -190,9 +236,9 @@ Function NumeroDueDecimali(ByVal v)
 End Function
 
 ' Numero scritto con la virgola o il punto decimale ("1234,5", "-3"): il Double, Empty se non lo e'
-Function NumeroDaTesto(ByVal testo)
+Function NumeroScritto(ByVal testo)
     Dim re, trovati, m, cifre, decimali, valore
-    NumeroDaTesto = Empty
+    NumeroScritto = Empty
     Set re = New RegExp
     re.Pattern = "^([+-]?)(\d*)([,.](\d+))?$"
     Set trovati = re.Execute(Trim(testo & ""))
@@ -204,34 +250,9 @@ Function NumeroDaTesto(ByVal testo)
     If Len(cifre) + Len(decimali) > 28 Then Exit Function
     valore = CDbl("0" & cifre & decimali) / (10 ^ Len(decimali))
     If m.SubMatches(0) = "-" Then valore = -valore
-    NumeroDaTesto = valore
+    NumeroScritto = valore
 End Function
 
-' Data scritta gg/mm/aaaa, con ora hh:mm o hh:mm:ss facoltativa: la Date, Empty se non e' una data
-Function DataDaTesto(ByVal testo)
-    Dim re, trovati, m, g, mm, a, hh, nn, ss, d
-    DataDaTesto = Empty
-    Set re = New RegExp
-    re.Pattern = "^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})( +(\d{1,2})[:.](\d{2})([:.](\d{2}))?)?$"
-    Set trovati = re.Execute(Trim(testo & ""))
-    If trovati.Count <> 1 Then Exit Function
-    Set m = trovati(0)
-    g = CInt(m.SubMatches(0))
-    mm = CInt(m.SubMatches(1))
-    a = CInt(m.SubMatches(2))
-    hh = 0
-    nn = 0
-    ss = 0
-    If m.SubMatches(3) & "" <> "" Then
-        hh = CInt(m.SubMatches(4))
-        nn = CInt(m.SubMatches(5))
-        If m.SubMatches(7) & "" <> "" Then ss = CInt(m.SubMatches(7))
-    End If
-    If a < 100 Or mm < 1 Or mm > 12 Or g < 1 Or g > 31 Or hh > 23 Or nn > 59 Or ss > 59 Then Exit Function
-    d = DateSerial(a, mm, g)
-    If Day(d) <> g Or Month(d) <> mm Then Exit Function
-    DataDaTesto = d + TimeSerial(hh, nn, ss)
-End Function
 
 ' Chiave di una riga come viaggia nel modulo: "NULL", le cifre di un intero, altrimenti
 ' "t" e il testo in esadecimale (quattro cifre per carattere), cosi' una virgola o un
@@ -247,7 +268,7 @@ Function CodChiave(ByVal v)
             CodChiave = CStr(v)
             Exit Function
     End Select
-    s = TestoValore(v)
+    s = TestoCella(v)
     CodChiave = "t"
     For i = 1 To Len(s)
         CodChiave = CodChiave & Right("000" & Hex(AscW(Mid(s, i, 1)) And &HFFFF&), 4)
@@ -279,48 +300,7 @@ Function DecChiave(ByVal k)
     If DecChiave >= -2147483648 And DecChiave <= 2147483647 Then DecChiave = CLng(k)
 End Function
 
-' Codice della sessione per i moduli che cambiano dati (contro le richieste da altri siti)
-Function TokenSessione()
-    Dim g, s, i
-    If Session("Token") & "" = "" Then
-        s = ""
-        On Error Resume Next
-        Set g = Server.CreateObject("Scriptlet.TypeLib")
-        If Err.Number = 0 Then s = g.Guid & ""
-        Err.Clear
-        On Error GoTo 0
-        s = Replace(Replace(Replace(Mid(s, 2, 36), "-", ""), "{", ""), "}", "")
-        If Len(s) <> 32 Then
-            Randomize
-            s = ""
-            For i = 1 To 32
-                s = s & Hex(Int(Rnd * 16))
-            Next
-        End If
-        Session("Token") = s
-    End If
-    TokenSessione = Session("Token") & ""
-End Function
 
-' Riferimento di un errore: il dettaglio va nel registro del sito (App_Data), all'utente solo il riferimento
-Function RegistraErrore(ByVal contesto, ByVal descrizione)
-    Dim adesso, rif, fsoLog, cartella, f
-    adesso = Now
-    Randomize
-    rif = Year(adesso) & Right("0" & Month(adesso), 2) & Right("0" & Day(adesso), 2) & "-" & _
-          Right("0" & Hour(adesso), 2) & Right("0" & Minute(adesso), 2) & Right("0" & Second(adesso), 2) & "-" & _
-          Right("000" & Int(Rnd * 10000), 4)
-    RegistraErrore = rif
-    On Error Resume Next
-    Set fsoLog = Server.CreateObject("Scripting.FileSystemObject")
-    cartella = Server.MapPath("App_Data")
-    If fsoLog.FolderExists(cartella) Then
-        Set f = fsoLog.OpenTextFile(cartella & "\Errori.log", 8, True, -1)
-        f.WriteLine rif & vbTab & PAGINA & vbTab & contesto & vbTab & Replace(Replace(descrizione & "", vbCr, " "), vbLf, " ")
-        f.Close
-    End If
-    Err.Clear
-End Function
 
 '------------------------------------------------------------------------------
 ' 5) Lettura parametri del form
@@ -366,109 +346,24 @@ End If
 '------------------------------------------------------------------------------
 ' 6) Query scelta
 '------------------------------------------------------------------------------
-Function PosizioneTabella(ByVal nome)
-    Dim t
-    PosizioneTabella = -1
-    For t = 0 To UBound(tabsQ)
-        If tabsQ(t) = nome Then
-            PosizioneTabella = t
-            Exit Function
-        End If
-    Next
-End Function
+' La griglia esegue il testo della query stessa (WHERE, GROUP BY, HAVING, TOP, DISTINCT e
+' ORDER BY compresi): quello salvato nell'include (qSql), oppure, per una tabella o un
+' include che non lo porta, il testo ricostruito da qCampi, qFrom e qOrder con ogni nome
+' tra parentesi quadre. Il testo si legge qui: parole chiave, virgole e parentesi contano
+' solo fuori da 'testi', "testi", [nomi] e #date#.
 
-voci = Split(qCampi(qry), ";")
-nCol = UBound(voci) + 1
-ReDim fTab(nCol), fCampo(nCol), fTipo(nCol), fLung(nCol), fPk(nCol), fTabIdx(nCol), fHdr(nCol)
-aggreg = False
-sGroup = ""
-Dim j, t, k, p, voce
-For j = 0 To nCol - 1
-    voce = Trim(voci(j))
-    If InStr(voce, "(") > 0 Or InStr(voce, ".") = 0 Then
-        fTab(j) = ""
-        fCampo(j) = voce
-        fTipo(j) = "X"
-        fLung(j) = 0
-        fPk(j) = False
-        If InStr(voce, "(") > 0 Then aggreg = True
-    Else
-        p = InStr(voce, ".")
-        fTab(j) = Replace(Replace(Left(voce, p - 1), "[", ""), "]", "")
-        fCampo(j) = Replace(Replace(Mid(voce, p + 1), "[", ""), "]", "")
-        fTipo(j) = TipoCampo(fTab(j), fCampo(j))
-        fLung(j) = LungCampo(fTab(j), fCampo(j))
-        fPk(j) = IsPk(fTab(j), fCampo(j))
-        If PosizioneTabella(fTab(j)) < 0 Then
-            ReDim Preserve tabsQ(UBound(tabsQ) + 1)
-            tabsQ(UBound(tabsQ)) = fTab(j)
-        End If
-        If sGroup <> "" Then sGroup = sGroup & ", "
-        sGroup = sGroup & voce
-    End If
-Next
-
-' Chiavi: restano solo le tabelle con una chiave primaria nel catalogo
-Dim tabsChiave
-tabsChiave = Array()
-noPk = False
-For t = 0 To UBound(tabsQ)
-    If PkTabella(tabsQ(t)) <> "" Then
-        ReDim Preserve tabsChiave(UBound(tabsChiave) + 1)
-        tabsChiave(UBound(tabsChiave)) = tabsQ(t)
-    Else
-        noPk = True
-    End If
-Next
-tabsQ = tabsChiave
-nTab = UBound(tabsQ) + 1
-For j = 0 To nCol - 1
-    fTabIdx(j) = -1
-    If fTab(j) <> "" Then fTabIdx(j) = PosizioneTabella(fTab(j))
-Next
-
-' Intestazioni: il nome del campo, con l'etichetta della tabella quando un'altra tabella
-' della query ha un campo con lo stesso nome
-For j = 0 To nCol - 1
-    fHdr(j) = fCampo(j)
-    If fTab(j) <> "" Then
-        For k = 0 To nCol - 1
-            If k <> j And fTab(k) <> "" Then
-                If LCase(fCampo(k)) = LCase(fCampo(j)) And fTab(k) <> fTab(j) Then
-                    fHdr(j) = fCampo(j) & " (" & EtichettaTabella(fTab(j)) & ")"
-                End If
-            End If
-        Next
-    End If
-Next
-
-' Sola lettura
-Dim haModif
-haModif = False
-On Error Resume Next
-Dim provaModif
-provaModif = qModif(qry)
-If Err.Number = 0 Then haModif = True
-Err.Clear
-On Error GoTo 0
-If haModif Then
-    solaLettura = Not CBool(qModif(qry))
-Else
-    solaLettura = (nTab > 1)
-End If
-If aggreg Then
-    solaLettura = True
-    nTab = 0
-End If
-If noPk Then solaLettura = True
-
-' SQL
 Function NomeSql(ByVal tabella, ByVal campo)
     NomeSql = "[" & Replace(tabella, "]", "]]") & "].[" & Replace(campo, "]", "]]") & "]"
 End Function
 
-' Un campo "Tabella.Campo" di una tabella del catalogo tra parentesi quadre (nomi con spazi o
-' parole riservate); un'espressione resta com'e'
+' Un nome senza le parentesi quadre
+Function SenzaQuadre(ByVal nome)
+    nome = Trim(nome)
+    If Left(nome, 1) = "[" And Right(nome, 1) = "]" And Len(nome) >= 2 Then nome = Mid(nome, 2, Len(nome) - 2)
+    SenzaQuadre = nome
+End Function
+
+' Un campo "Tabella.Campo" di una tabella del catalogo tra parentesi quadre; un'espressione resta com'e'
 Function VoceSql(ByVal voce)
     Dim pp, tb, cp
     voce = Trim(voce)
@@ -477,7 +372,9 @@ Function VoceSql(ByVal voce)
     If pp = 0 Or InStr(voce, "(") > 0 Then Exit Function
     tb = Replace(Replace(Left(voce, pp - 1), "[", ""), "]", "")
     cp = Replace(Replace(Mid(voce, pp + 1), "[", ""), "]", "")
-    If dElenco.Exists(tb) Then VoceSql = NomeSql(tb, cp)
+    If dElenco.Exists(tb) Then
+        If cp = "*" Then VoceSql = "[" & Replace(tb, "]", "]]") & "].*" Else VoceSql = NomeSql(tb, cp)
+    End If
 End Function
 
 ' Un ORDER BY con i suoi campi tra parentesi quadre
@@ -505,70 +402,640 @@ Function FromSql(ByVal da)
     If dElenco.Exists(Trim(da)) Then FromSql = "[" & Replace(Trim(da), "]", "]]") & "]"
 End Function
 
-Dim vociSql, gruppoSql, filtroSql, daSql
-vociSql = voci
-gruppoSql = ""
-For j = 0 To nCol - 1
-    vociSql(j) = VoceSql(voci(j))
-    If fTab(j) <> "" Then
-        If gruppoSql <> "" Then gruppoSql = gruppoSql & ", "
-        gruppoSql = gruppoSql & vociSql(j)
+' Il testo della query n
+Function TestoQuery(ByVal n)
+    Dim testo, parti, i
+    testo = ""
+    On Error Resume Next
+    testo = qSql(n) & ""
+    Err.Clear
+    On Error GoTo 0
+    If Trim(testo) <> "" Then
+        TestoQuery = testo
+        Exit Function
+    End If
+    parti = Split(qCampi(n), ";")
+    For i = 0 To UBound(parti)
+        parti(i) = VoceSql(parti(i))
+    Next
+    testo = "SELECT " & Join(parti, ", ") & " FROM " & FromSql(qFrom(n))
+    If Trim(qOrder(n)) <> "" Then testo = testo & " ORDER BY " & OrdineSql(qOrder(n))
+    TestoQuery = testo
+End Function
+
+' Il testo con ogni carattere dentro 'testi', "testi", [nomi] e #date# cambiato in "_" e
+' a capo e tabulazioni in spazi; con dentroParentesi anche quanto sta tra parentesi.
+' Stessa lunghezza del testo: le posizioni valgono per entrambi.
+Function Maschera(ByVal s, ByVal dentroParentesi)
+    Dim i, n, c, chiude, k, q, livello, pezzi, nascondi
+    n = Len(s)
+    ReDim pezzi(n)
+    livello = 0
+    i = 1
+    Do While i <= n
+        c = Mid(s, i, 1)
+        chiude = ""
+        Select Case c
+            Case "'", """", "#"
+                chiude = c
+            Case "["
+                chiude = "]"
+        End Select
+        nascondi = (livello > 0 And dentroParentesi)
+        If chiude <> "" Then
+            k = i + 1
+            Do While k <= n
+                If Mid(s, k, 1) = chiude Then
+                    If (chiude = "'" Or chiude = """") And Mid(s, k + 1, 1) = chiude Then
+                        k = k + 2
+                    Else
+                        Exit Do
+                    End If
+                Else
+                    k = k + 1
+                End If
+            Loop
+            If k > n + 1 Then k = n + 1
+            pezzi(i) = IIf2(nascondi, "_", c)
+            For q = i + 1 To k - 1
+                pezzi(q) = "_"
+            Next
+            If k <= n Then pezzi(k) = IIf2(nascondi, "_", chiude)
+            i = k + 1
+        Else
+            If c = vbCr Or c = vbLf Or c = vbTab Then c = " "
+            If c = ")" Then livello = livello - 1
+            If livello > 0 And dentroParentesi Then pezzi(i) = "_" Else pezzi(i) = c
+            If c = "(" Then livello = livello + 1
+            i = i + 1
+        End If
+    Loop
+    Maschera = Join(pezzi, "")
+End Function
+
+' Vero per un carattere che puo' stare in un nome senza parentesi quadre
+Function CarNome(ByVal c, ByVal ancheCifre)
+    Dim a
+    CarNome = False
+    If c = "" Then Exit Function
+    a = AscW(c)
+    If a > 127 Or c = "_" Or (a >= 65 And a <= 90) Or (a >= 97 And a <= 122) Then CarNome = True
+    If ancheCifre And a >= 48 And a <= 57 Then CarNome = True
+End Function
+
+' Posizione (da 1) della prima parola chiave del modello (espressione regolare) da "da" in poi; 0 se manca
+Function TrovaParola(ByVal maschera, ByVal modello, ByVal da)
+    Dim re, m
+    TrovaParola = 0
+    If da > Len(maschera) Then Exit Function
+    Set re = New RegExp
+    re.IgnoreCase = True
+    re.Global = False
+    re.Pattern = "(^|[\s\(\)])(" & modello & ")(?=[\s\(\[]|$)"
+    Set m = re.Execute(Mid(maschera, da))
+    If m.Count > 0 Then TrovaParola = da + m(0).FirstIndex + Len(m(0).SubMatches(0))
+End Function
+
+' Le parti del testo separate dalle virgole di primo livello (la maschera e' senza parentesi)
+Function PartiVirgola(ByVal testo, ByVal maschera)
+    Dim parti, n, inizio, p
+    parti = Array()
+    n = 0
+    inizio = 1
+    Do
+        p = InStr(inizio, maschera, ",")
+        ReDim Preserve parti(n)
+        If p = 0 Then
+            parti(n) = Mid(testo, inizio)
+            Exit Do
+        End If
+        parti(n) = Mid(testo, inizio, p - inizio)
+        n = n + 1
+        inizio = p + 1
+    Loop
+    PartiVirgola = parti
+End Function
+
+' Tabella e campo di una voce "Tabella.Campo" ([Tabella].[Campo], nomi con spazi tra quadre)
+Function RiferimentoCampo(ByVal voce, ByRef tabella, ByRef campo)
+    Dim re, m
+    RiferimentoCampo = False
+    Set re = New RegExp
+    re.Pattern = "^(\[[^\]]+\]|[^\s\.\[\]\(\)!,'""#&+*/<>=-]+)\.(\[[^\]]+\]|[^\s\.\[\]\(\)!,'""#&+*/<>=-]+)$"
+    Set m = re.Execute(Trim(voce))
+    If m.Count = 0 Then Exit Function
+    tabella = SenzaQuadre(m(0).SubMatches(0))
+    campo = SenzaQuadre(m(0).SubMatches(1))
+    RiferimentoCampo = True
+End Function
+
+' Tipo di un parametro dichiarato: "L" intero, "D" numero, "DT" data, "B" si'/no, "T" testo, "" non dichiarato
+Function TipoParametro(ByVal dichiarato)
+    Dim w
+    w = UCase(Trim(dichiarato))
+    If InStr(w, "(") > 0 Then w = Trim(Left(w, InStr(w, "(") - 1))
+    If InStr(w, " ") > 0 Then w = Left(w, InStr(w, " ") - 1)
+    Select Case w
+        Case "": TipoParametro = ""
+        Case "BYTE", "SHORT", "INTEGER", "INTEGER1", "INTEGER2", "INTEGER4", "LONG", "SMALLINT", "INT", "TINYINT", "COUNTER", "AUTOINCREMENT": TipoParametro = "L"
+        Case "SINGLE", "DOUBLE", "CURRENCY", "MONEY", "DECIMAL", "NUMERIC", "FLOAT", "FLOAT4", "FLOAT8", "IEEESINGLE", "IEEEDOUBLE", "REAL", "NUMBER", "VALUE", "BIGINT": TipoParametro = "D"
+        Case "DATETIME", "DATE", "TIME", "TIMESTAMP": TipoParametro = "DT"
+        Case "BIT", "YESNO", "LOGICAL", "LOGICAL1", "BOOLEAN": TipoParametro = "B"
+        Case Else: TipoParametro = "T"
+    End Select
+End Function
+
+Dim sqlTesta, sqlVoci, sqlResto, sqlDa, distinto, raggruppa, aggregato, modelloIgnoto
+Dim ordExpr, ordVerso, nOrd, ordinaFuori, parNomi, parTipi, nPar
+Dim vociExpr, vociAlias, nVoci
+
+' Legge il testo della query: parametri, testa (SELECT e predicati), voci, FROM fino alla fine, ordinamento
+Sub LeggiTestoQuery(ByVal testo)
+    Dim re, m, msk, sup, p, q, dich, pezzi, i, k, dNomi, dTipi, nDich, fuori, c, n, inizio, catena, nome, conPunto, tipo
+    ' il ";" finale e gli spazi non contano
+    Do While Len(testo) > 0
+        c = Right(testo, 1)
+        If c = ";" Or c = " " Or c = vbCr Or c = vbLf Or c = vbTab Then testo = Left(testo, Len(testo) - 1) Else Exit Do
+    Loop
+    nPar = 0
+    parNomi = Array()
+    parTipi = Array()
+    ' PARAMETERS [nome] Tipo, ...;
+    nDich = 0
+    dNomi = Array()
+    dTipi = Array()
+    sup = Maschera(testo, True)
+    Set re = New RegExp
+    re.IgnoreCase = True
+    re.Pattern = "^\s*PARAMETERS\s"
+    If re.Test(sup) Then
+        p = InStr(sup, ";")
+        If p = 0 Then p = Len(testo) + 1
+        q = InStr(UCase(sup), "PARAMETERS") + 10
+        dich = Mid(testo, q, p - q)
+        testo = Mid(testo, p + 1)
+        pezzi = PartiVirgola(dich, Maschera(dich, True))
+        For i = 0 To UBound(pezzi)
+            dich = Trim(Replace(Replace(Replace(pezzi(i), vbCr, " "), vbLf, " "), vbTab, " "))
+            If dich <> "" Then
+                ' nome (anche con spazi o tra quadre) e tipo, l'ultima parola con la sua lunghezza
+                re.Pattern = "^(.*?)\s+([A-Za-z][A-Za-z0-9]*)(\s*\(\s*\d+\s*\))?$"
+                Set m = re.Execute(dich)
+                If m.Count > 0 Then
+                    nome = m(0).SubMatches(0)
+                    tipo = m(0).SubMatches(1)
+                Else
+                    nome = dich
+                    tipo = ""
+                End If
+                nome = Replace(Replace(Trim(nome), "[", ""), "]", "")
+                ReDim Preserve dNomi(nDich)
+                ReDim Preserve dTipi(nDich)
+                dNomi(nDich) = nome
+                dTipi(nDich) = TipoParametro(tipo)
+                nDich = nDich + 1
+            End If
+        Next
+    End If
+    ' I riferimenti ai parametri (dichiarati, o [Forms]![...]) diventano "?", nell'ordine del testo
+    msk = Maschera(testo, False)
+    If nDich > 0 Or InStr(msk, "!") > 0 Then
+        fuori = ""
+        n = Len(testo)
+        i = 1
+        Do While i <= n
+            c = Mid(msk, i, 1)
+            If c = "'" Or c = """" Or c = "#" Then
+                k = i + 1
+                Do While k < n And Mid(msk, k, 1) = "_"
+                    k = k + 1
+                Loop
+                fuori = fuori & Mid(testo, i, k - i + 1)
+                i = k + 1
+            ElseIf c = "[" Or CarNome(c, False) Then
+                ' una catena di nomi unita da "!" o "."
+                inizio = i
+                catena = ""
+                conPunto = False
+                Do
+                    If Mid(msk, i, 1) = "[" Then
+                        k = InStr(i, msk, "]")
+                        If k = 0 Then k = n
+                        catena = catena & Mid(testo, i + 1, k - i - 1)
+                        i = k + 1
+                    Else
+                        Do While i <= n
+                            c = Mid(msk, i, 1)
+                            If Not CarNome(c, True) Then Exit Do
+                            catena = catena & c
+                            i = i + 1
+                        Loop
+                    End If
+                    c = Mid(msk, i, 1)
+                    If (c = "!" Or c = ".") And i < n Then
+                        If c = "." Then conPunto = True
+                        If Mid(msk, i + 1, 1) = "[" Or CarNome(Mid(msk, i + 1, 1), False) Then
+                            catena = catena & c
+                            i = i + 1
+                        Else
+                            Exit Do
+                        End If
+                    Else
+                        Exit Do
+                    End If
+                Loop
+                tipo = Empty
+                If Not conPunto Then
+                    For k = 0 To nDich - 1
+                        If StrComp(dNomi(k), catena, vbTextCompare) = 0 Then tipo = dTipi(k)
+                    Next
+                    If IsEmpty(tipo) And InStr(catena, "!") > 0 Then tipo = ""
+                End If
+                If inizio > 1 Then
+                    If Mid(msk, inizio - 1, 1) = "." Then tipo = Empty
+                End If
+                If IsEmpty(tipo) Then
+                    fuori = fuori & Mid(testo, inizio, i - inizio)
+                Else
+                    fuori = fuori & "?"
+                    ReDim Preserve parNomi(nPar)
+                    ReDim Preserve parTipi(nPar)
+                    parNomi(nPar) = catena
+                    parTipi(nPar) = tipo
+                    nPar = nPar + 1
+                End If
+            Else
+                fuori = fuori & Mid(testo, i, 1)
+                i = i + 1
+            End If
+        Loop
+        testo = fuori
+    End If
+
+    ' SELECT, i predicati, le voci, il FROM fino alla fine
+    sup = Maschera(testo, True)
+    distinto = False
+    raggruppa = False
+    aggregato = False
+    modelloIgnoto = False
+    p = TrovaParola(sup, "SELECT", 1)
+    If p = 0 Then p = 1 Else p = p + 6
+    re.Pattern = "^\s*(DISTINCTROW|DISTINCT|ALL|TOP\s+\d+(\s+PERCENT)?)(?=\s)"
+    Do
+        Set m = re.Execute(Mid(sup, p))
+        If m.Count = 0 Then Exit Do
+        If UCase(m(0).SubMatches(0)) = "DISTINCT" Then distinto = True
+        p = p + m(0).Length
+    Loop
+    q = TrovaParola(sup, "FROM", p)
+    If q = 0 Then q = Len(testo) + 1
+    sqlTesta = Left(testo, p - 1)
+    sqlVoci = Mid(testo, p, q - p)
+    sqlResto = " " & Mid(testo, q)
+    If TrovaParola(sup, "GROUP\s+BY|HAVING", q) > 0 Then raggruppa = True
+    ' la clausola FROM fino a WHERE, GROUP BY, HAVING o ORDER BY
+    k = Len(testo) + 1
+    For Each nome In Array("WHERE", "GROUP\s+BY", "HAVING", "ORDER\s+BY")
+        i = TrovaParola(sup, nome, q)
+        If i > 0 And i < k Then k = i
+    Next
+    sqlDa = Mid(testo, q + 4, k - q - 4)
+    ' ORDER BY
+    nOrd = 0
+    ordExpr = Array()
+    ordVerso = Array()
+    ordinaFuori = False
+    p = TrovaParola(sup, "ORDER\s+BY", q)
+    If p > 0 Then
+        re.Pattern = "^ORDER\s+BY\s"
+        Set m = re.Execute(Mid(sup, p))
+        If m.Count > 0 Then
+            p = p + m(0).Length
+            pezzi = PartiVirgola(Mid(testo, p), Mid(sup, p))
+            For i = 0 To UBound(pezzi)
+                dich = Trim(Replace(Replace(Replace(pezzi(i), vbCr, " "), vbLf, " "), vbTab, " "))
+                tipo = ""
+                If UCase(Right(dich, 5)) = " DESC" Then
+                    tipo = " DESC"
+                    dich = Trim(Left(dich, Len(dich) - 5))
+                ElseIf UCase(Right(dich, 4)) = " ASC" Then
+                    dich = Trim(Left(dich, Len(dich) - 4))
+                End If
+                If dich <> "" Then
+                    ReDim Preserve ordExpr(nOrd)
+                    ReDim Preserve ordVerso(nOrd)
+                    ordExpr(nOrd) = dich
+                    ordVerso(nOrd) = tipo
+                    nOrd = nOrd + 1
+                End If
+            Next
+            ordinaFuori = (nOrd > 0)
+        End If
+    End If
+    ' Le voci, ciascuna con il suo alias
+    pezzi = PartiVirgola(sqlVoci, Mid(sup, Len(sqlTesta) + 1, Len(sqlVoci)))
+    nVoci = UBound(pezzi) + 1
+    ReDim vociExpr(nVoci), vociAlias(nVoci)
+    re.Pattern = "\sAS\s"
+    re.Global = True
+    For i = 0 To nVoci - 1
+        dich = Trim(pezzi(i))
+        msk = Maschera(dich, True)
+        vociAlias(i) = ""
+        Set m = re.Execute(msk)
+        If m.Count > 0 Then
+            k = m(m.Count - 1).FirstIndex + 1
+            vociAlias(i) = SenzaQuadre(Mid(dich, k + m(m.Count - 1).Length))
+            dich = Trim(Left(dich, k - 1))
+        End If
+        vociExpr(i) = dich
+    Next
+    re.Global = False
+    re.Pattern = "(^|[^A-Za-z0-9_])(SUM|AVG|COUNT|MIN|MAX|FIRST|LAST|STDEV|STDEVP|VAR|VARP)\s*\("
+    For i = 0 To nVoci - 1
+        If re.Test(Maschera(vociExpr(i), False)) Then aggregato = True
+    Next
+    ' Senza ORDER BY il filtro e' sul primo campo (l'ordine resta quello della query)
+    If nOrd = 0 And nVoci > 0 Then
+        If vociExpr(0) <> "*" And Right(vociExpr(0), 2) <> ".*" Then
+            ReDim ordExpr(0), ordVerso(0)
+            ordExpr(0) = vociExpr(0)
+            ordVerso(0) = ""
+            nOrd = 1
+        End If
+    End If
+    ' Un ordinamento con un parametro non fa da filtro
+    For i = 0 To nOrd - 1
+        If InStr(Maschera(ordExpr(i), False), "?") > 0 Then nOrd = 0
+    Next
+End Sub
+
+Dim testoSql
+testoSql = TestoQuery(qry)
+LeggiTestoQuery testoSql
+
+Function PosizioneTabella(ByVal nome)
+    Dim t
+    PosizioneTabella = -1
+    For t = 0 To UBound(tabsQ)
+        If tabsQ(t) = nome Then
+            PosizioneTabella = t
+            Exit Function
+        End If
+    Next
+End Function
+
+' Le colonne della griglia: una per voce, "Tabella.*" e "*" espansi con i campi del catalogo
+Dim j, t, k, p, voce, tbV, cpV, elencoV, iv2
+nCol = 0
+fTab = Array()
+Sub AggiungiColonna(ByVal tb, ByVal cp, ByVal intest)
+    ReDim Preserve fTab(nCol), fCampo(nCol), fTipo(nCol), fLung(nCol), fPk(nCol), fTabIdx(nCol), fHdr(nCol)
+    fTab(nCol) = tb
+    fCampo(nCol) = cp
+    fHdr(nCol) = intest
+    fTabIdx(nCol) = -1
+    fPk(nCol) = False
+    fLung(nCol) = 0
+    fTipo(nCol) = "X"
+    If tb <> "" Then
+        fTipo(nCol) = TipoCampo(tb, cp)
+        fLung(nCol) = LungCampo(tb, cp)
+        fPk(nCol) = IsPk(tb, cp)
+    End If
+    nCol = nCol + 1
+End Sub
+ReDim fCampo(0), fTipo(0), fLung(0), fPk(0), fTabIdx(0), fHdr(0)
+For j = 0 To nVoci - 1
+    voce = vociExpr(j)
+    tbV = ""
+    If voce = "*" Then
+        tbV = SenzaQuadre(sqlDa)
+        If dElenco.Exists(tbV) Then
+            elencoV = Split(dElenco(tbV), ";")
+            For iv2 = 0 To UBound(elencoV) - 1
+                AggiungiColonna tbV, elencoV(iv2), elencoV(iv2)
+            Next
+        Else
+            modelloIgnoto = True
+        End If
+    ElseIf Right(voce, 2) = ".*" Then
+        tbV = SenzaQuadre(Left(voce, Len(voce) - 2))
+        If dElenco.Exists(tbV) Then
+            elencoV = Split(dElenco(tbV), ";")
+            For iv2 = 0 To UBound(elencoV) - 1
+                AggiungiColonna tbV, elencoV(iv2), elencoV(iv2)
+            Next
+        Else
+            modelloIgnoto = True
+        End If
+    ElseIf RiferimentoCampo(voce, tbV, cpV) Then
+        If dCampi.Exists(tbV & "." & cpV) Then
+            AggiungiColonna tbV, cpV, IIf2(vociAlias(j) <> "", vociAlias(j), cpV)
+        Else
+            AggiungiColonna "", voce, IIf2(vociAlias(j) <> "", vociAlias(j), cpV)
+        End If
+    Else
+        AggiungiColonna "", voce, IIf2(vociAlias(j) <> "", vociAlias(j), voce)
     End If
 Next
-daSql = FromSql(qFrom(qry))
-sqlBase = "SELECT " & Join(vociSql, ", ")
-For t = 0 To nTab - 1
-    sqlBase = sqlBase & ", " & NomeSql(tabsQ(t), PkTabella(tabsQ(t))) & " AS KeyA" & t
+
+' Le tabelle della query con un campo nella griglia, nell'ordine in cui compaiono
+tabsQ = Array()
+For j = 0 To nCol - 1
+    If fTab(j) <> "" Then
+        If PosizioneTabella(fTab(j)) < 0 Then
+            ReDim Preserve tabsQ(UBound(tabsQ) + 1)
+            tabsQ(UBound(tabsQ)) = fTab(j)
+        End If
+    End If
 Next
-sqlBase = sqlBase & " FROM " & daSql & " "
-sqlGrp = ""
-If aggreg And sGroup <> "" Then sqlGrp = "GROUP BY " & gruppoSql & " "
-sqlOrd = ""
-If qOrder(qry) <> "" Then sqlOrd = "ORDER BY " & OrdineSql(qOrder(qry))
-sqlIniziale = sqlBase & sqlGrp & sqlOrd & ";"
-campoFiltro = qFiltro(qry)
+aggreg = (aggregato Or raggruppa Or distinto Or modelloIgnoto)
+
+' Chiavi: restano solo le tabelle con una chiave primaria nel catalogo
+Dim tabsChiave
+tabsChiave = Array()
+noPk = False
+For t = 0 To UBound(tabsQ)
+    If PkTabella(tabsQ(t)) <> "" Then
+        ReDim Preserve tabsChiave(UBound(tabsChiave) + 1)
+        tabsChiave(UBound(tabsChiave)) = tabsQ(t)
+    Else
+        noPk = True
+    End If
+Next
+tabsQ = tabsChiave
+nTab = UBound(tabsQ) + 1
+For j = 0 To nCol - 1
+    fTabIdx(j) = -1
+    If fTab(j) <> "" Then fTabIdx(j) = PosizioneTabella(fTab(j))
+Next
+
+' Intestazioni: il nome del campo, con l'etichetta della tabella quando un'altra tabella
+' della query ha un campo con lo stesso nome
+For j = 0 To nCol - 1
+    If fTab(j) <> "" And fHdr(j) = fCampo(j) Then
+        For k = 0 To nCol - 1
+            If k <> j And fTab(k) <> "" Then
+                If LCase(fCampo(k)) = LCase(fCampo(j)) And fTab(k) <> fTab(j) Then
+                    fHdr(j) = fCampo(j) & " (" & EtichettaTabella(fTab(j)) & ")"
+                End If
+            End If
+        Next
+    End If
+Next
+
+' Sola lettura
+Dim haModif
+haModif = False
+On Error Resume Next
+Dim provaModif
+provaModif = qModif(qry)
+If Err.Number = 0 Then haModif = True
+Err.Clear
+On Error GoTo 0
+If haModif Then
+    solaLettura = Not CBool(qModif(qry))
+Else
+    solaLettura = (nTab > 1)
+End If
+' Righe raggruppate o distinte non sono record di una tabella: nessuna chiave, nessuna apertura
+If aggreg Then
+    solaLettura = True
+    nTab = 0
+End If
+If noPk Then solaLettura = True
+
+' I campi che legano le tabelle nel FROM: la chiave di una tabella citata li' e' il lato "uno"
+' (una modifica vale per tutte le righe collegate); un campo non chiave citato li' e' il
+' collegamento stesso, che il modulo mostra senza farlo cambiare
+Dim daPiatto
+daPiatto = UCase(Replace(Replace(Replace(sqlDa, "[", ""), "]", ""), " ", ""))
+Function NelFrom(ByVal tb, ByVal cp)
+    NelFrom = (InStr(daPiatto, UCase(Replace(tb, " ", "") & "." & Replace(cp, " ", ""))) > 0)
+End Function
+Function LatoUno(ByVal tt)
+    LatoUno = False
+    If nTab < 2 Then Exit Function
+    LatoUno = NelFrom(tabsQ(tt), PkTabella(tabsQ(tt)))
+End Function
+Function Collegamento(ByVal jj)
+    Collegamento = False
+    If nTab < 2 Or fTabIdx(jj) < 0 Then Exit Function
+    If fPk(jj) Then Exit Function
+    Collegamento = NelFrom(fTab(jj), fCampo(jj))
+End Function
+
+' SQL: il testo della query con, dopo le sue voci, le chiavi delle tabelle (KeyA0, ...) e le
+' espressioni del suo ordinamento (ZxOrd0, ...: la prima e' il campo del filtro)
+Dim colonneAgg, ordineFuori
+colonneAgg = ""
+For t = 0 To nTab - 1
+    colonneAgg = colonneAgg & ", " & NomeSql(tabsQ(t), PkTabella(tabsQ(t))) & " AS KeyA" & t
+Next
+ordineFuori = ""
+For k = 0 To nOrd - 1
+    colonneAgg = colonneAgg & ", " & ordExpr(k) & " AS ZxOrd" & k
+    If ordineFuori <> "" Then ordineFuori = ordineFuori & ", "
+    ordineFuori = ordineFuori & "ZxQ.ZxOrd" & k & ordVerso(k)
+Next
+If Not ordinaFuori Then ordineFuori = ""
+sqlBase = sqlTesta & sqlVoci & colonneAgg & sqlResto
+sqlIniziale = sqlBase
+campoFiltro = ""
+If nOrd > 0 Then campoFiltro = ordExpr(0)
 If campoFiltro <> "" Then
-    filtroSql = VoceSql(campoFiltro)
-    sqlRicerca = sqlBase & "WHERE " & filtroSql & " = ? " & sqlGrp & sqlOrd & ";"
-    sqlLista = "SELECT DISTINCT " & filtroSql & " AS Valore FROM " & daSql & " WHERE " & filtroSql & _
-               " IS NOT NULL ORDER BY " & filtroSql & ";"
+    sqlRicerca = "SELECT * FROM (" & sqlBase & ") AS ZxQ WHERE ZxQ.ZxOrd0 = ?"
+    If ordineFuori <> "" Then sqlRicerca = sqlRicerca & " ORDER BY " & ordineFuori
+    sqlLista = "SELECT DISTINCT ZxQ.ZxOrd0 AS Valore FROM (" & sqlBase & ") AS ZxQ WHERE ZxQ.ZxOrd0 IS NOT NULL"
 Else
     sqlRicerca = sqlIniziale
     sqlLista = ""
 End If
 
-' Tipo ADO e valore di un parametro per un campo della query ("Tabella.Campo"), dal testo mostrato
-Function LetteraCampo(ByVal voceCampo)
-    Dim pp, tb, cp
-    LetteraCampo = "T"
-    pp = InStr(voceCampo, ".")
-    If pp = 0 Or InStr(voceCampo, "(") > 0 Then Exit Function
-    tb = Replace(Replace(Left(voceCampo, pp - 1), "[", ""), "]", "")
-    cp = Replace(Replace(Mid(voceCampo, pp + 1), "[", ""), "]", "")
-    LetteraCampo = TipoCampo(tb, cp)
-End Function
+' I valori dei parametri della query, scritti nel modulo come "par<query>_<n>"
+Dim parTesto, parValore, parMancanti, parErrore
+ReDim parTesto(nPar), parValore(nPar)
+parMancanti = False
+parErrore = ""
+For k = 0 To nPar - 1
+    parTesto(k) = Trim(Request.Form("par" & qry & "_" & k) & "")
+    parValore(k) = Null
+    If parTesto(k) = "" Then
+        parMancanti = True
+    Else
+        Select Case parTipi(k)
+            Case "L", "D"
+                parValore(k) = NumeroScritto(parTesto(k))
+                If parTipi(k) = "L" And Not IsEmpty(parValore(k)) Then
+                    If parValore(k) <> Int(parValore(k)) Then parValore(k) = Empty
+                End If
+            Case "DT"
+                parValore(k) = DataDaTesto(parTesto(k))
+            Case "B"
+                Select Case LCase(parTesto(k))
+                    Case "1", "si", "sì", "vero", "true", "-1": parValore(k) = True
+                    Case "0", "no", "falso", "false": parValore(k) = False
+                    Case Else: parValore(k) = Empty
+                End Select
+            Case "T"
+                parValore(k) = parTesto(k)
+            Case Else
+                ' non dichiarato: un numero, una data o un testo, come e' scritto
+                parValore(k) = NumeroScritto(parTesto(k))
+                If IsEmpty(parValore(k)) Then parValore(k) = DataDaTesto(parTesto(k))
+                If IsEmpty(parValore(k)) Then parValore(k) = parTesto(k)
+        End Select
+        If IsEmpty(parValore(k)) Then
+            If parErrore = "" Then parErrore = "Valore non valido per " & parNomi(k) & ": " & parTesto(k)
+            parValore(k) = Null
+        End If
+    End If
+Next
 
-Function ParametroFiltro(cmd, ByVal valore)
-    Dim lettera, v
-    lettera = LetteraCampo(campoFiltro)
-    Select Case lettera
-        Case "L"
-            v = NumeroDaTesto(valore)
-            If IsEmpty(v) Then v = Null
-            cmd.Parameters.Append cmd.CreateParameter("filtro", 5, adParamInput, 8, v)
-        Case "D"
-            v = NumeroDaTesto(valore)
-            If IsEmpty(v) Then v = Null
-            cmd.Parameters.Append cmd.CreateParameter("filtro", 5, adParamInput, 8, v)
-        Case "DT"
-            v = DataDaTesto(valore)
-            If IsEmpty(v) Then v = Null
-            cmd.Parameters.Append cmd.CreateParameter("filtro", 7, adParamInput, 8, v)
-        Case "B"
-            cmd.Parameters.Append cmd.CreateParameter("filtro", 11, adParamInput, 2, (valore = "1" Or LCase(valore) = "vero"))
+' Aggiunge a cmd un valore di tipo qualunque (Null come testo vuoto di tipo testo)
+Sub AggiungiValore(cmd, ByVal nome, ByVal v)
+    Select Case VarType(v)
+        Case vbNull, vbEmpty
+            cmd.Parameters.Append cmd.CreateParameter(nome, 202, adParamInput, 1, Null)
+        Case vbBoolean
+            cmd.Parameters.Append cmd.CreateParameter(nome, 11, adParamInput, 2, v)
+        Case vbDate
+            cmd.Parameters.Append cmd.CreateParameter(nome, 7, adParamInput, 8, v)
+        Case vbInteger, vbLong, vbByte
+            cmd.Parameters.Append cmd.CreateParameter(nome, 3, adParamInput, 4, CLng(v))
+        Case vbSingle, vbDouble, vbCurrency, 14, 20
+            cmd.Parameters.Append cmd.CreateParameter(nome, 5, adParamInput, 8, CDbl(v))
         Case Else
-            cmd.Parameters.Append cmd.CreateParameter("filtro", 202, adParamInput, IIf2(Len(valore) > 0, Len(valore), 1), valore)
+            cmd.Parameters.Append cmd.CreateParameter(nome, 202, adParamInput, IIf2(Len(v & "") > 0, Len(v & ""), 1), v & "")
     End Select
+End Sub
+
+' I parametri della query, nell'ordine dei "?" del suo testo
+Sub ParametriQuery(cmd)
+    Dim kk
+    For kk = 0 To nPar - 1
+        AggiungiValore cmd, "par" & kk, parValore(kk)
+    Next
+End Sub
+
+' Il valore del filtro scelto, del tipo dei valori della lista (tipoFiltro)
+Dim tipoFiltro
+tipoFiltro = vbString
+Function ParametroFiltro(cmd, ByVal valore)
+    Dim v
+    v = valore
+    Select Case tipoFiltro
+        Case vbInteger, vbLong, vbByte, vbSingle, vbDouble, vbCurrency, 14, 20
+            v = NumeroScritto(valore)
+            If IsEmpty(v) Then v = valore
+        Case vbDate
+            v = DataDaTesto(valore)
+            If IsEmpty(v) Then v = valore
+        Case vbBoolean
+            v = (valore = "1" Or LCase(valore) = "vero" Or LCase(valore) = "true")
+    End Select
+    AggiungiValore cmd, "filtro", v
 End Function
 
 '------------------------------------------------------------------------------
@@ -579,7 +1046,7 @@ On Error Resume Next
 conn.Open strConn
 If Err.Number <> 0 Then
     Dim rifConn
-    rifConn = RegistraErrore("apertura del database", Err.Description & " (" & strConn & ")")
+    rifConn = RegistraErrore("apertura del database", Err.Number, Err.Description & " (" & strConn & ")")
     Err.Clear
     On Error GoTo 0
     Response.Write "<p style='color:red'>Errore apertura database: il database non e' raggiungibile (riferimento " & H(rifConn) & ").</p>"
@@ -604,7 +1071,7 @@ End Function
 
 Function NumEd(ByVal s)
     Dim v
-    v = NumeroDaTesto(s)
+    v = NumeroScritto(s)
     If IsEmpty(v) Then NumEd = s Else NumEd = v
 End Function
 
@@ -614,20 +1081,66 @@ Function TestoEd(ByVal v)
     ElseIf VarType(v) = vbBoolean Then
         TestoEd = IIf2(v, "1", "0")
     Else
-        TestoEd = TestoValore(v)
+        TestoEd = TestoCella(v)
     End If
 End Function
 
+' Forma esatta di un valore, uguale su ogni server: "~" per Null, date aaaa-mm-gg hh:mm:ss,
+' numeri con il punto; un testo che comincia con "~" ne porta un secondo
+Function TestoEsatto(ByVal v)
+    Dim s
+    Select Case VarType(v)
+        Case vbNull
+            TestoEsatto = "~"
+        Case vbEmpty
+            TestoEsatto = ""
+        Case vbDate
+            TestoEsatto = Year(v) & "-" & Right("0" & Month(v), 2) & "-" & Right("0" & Day(v), 2) & " " & _
+                          Right("0" & Hour(v), 2) & ":" & Right("0" & Minute(v), 2) & ":" & Right("0" & Second(v), 2)
+        Case vbBoolean
+            If v Then TestoEsatto = "1" Else TestoEsatto = "0"
+        Case vbInteger, vbLong, vbSingle, vbDouble, vbCurrency, vbByte, 14, 17, 20
+            s = CStr(v)
+            If Mid(CStr(0.5), 2, 1) = "," Then s = Replace(s, ",", ".")
+            TestoEsatto = s
+        Case Else
+            s = v & ""
+            If Left(s, 1) = "~" Then s = "~" & s
+            TestoEsatto = s
+    End Select
+End Function
+
+' I valori con cui il record e' stato mostrato (campo nascosto "orig"): forme esatte separate da "|"
+Function ValoriMostrati(ByVal r)
+    Dim jj, s
+    s = ""
+    For jj = 0 To nCol - 1
+        s = s & Replace(Replace(TestoEsatto(r.Fields(jj).Value), "%", "%25"), "|", "%7C") & "|"
+    Next
+    ValoriMostrati = s
+End Function
+
+' Il valore mostrato della colonna jj, dal campo "orig" inviato; Empty se non c'e'
+Function Mostrato(ByVal jj)
+    Dim parti
+    Mostrato = Empty
+    parti = Split(origEd, "|")
+    If jj > UBound(parti) Or UBound(parti) <> nCol Then Exit Function
+    Mostrato = Replace(Replace(parti(jj), "%7C", "|"), "%25", "%")
+End Function
+
 ' Aggiunge a cmd il parametro di una colonna; un valore che non e' del tipo del campo
-' lascia un messaggio in errEd e nessun valore
-Sub ParamEd(cmd, ByVal nome, ByVal tipo, ByVal dimens, ByVal raw, ByVal hdr)
+' lascia un messaggio in errEd e nessun valore. Un testo lasciato vuoto resta com'era se
+' era Null o vuoto, altrimenti diventa Null (come in Access, anche dove il campo non
+' ammette testi vuoti)
+Sub ParamEd(cmd, ByVal nome, ByVal tipo, ByVal dimens, ByVal raw, ByVal hdr, ByVal jj)
     Dim v
     Select Case tipo
         Case "L"
             If raw = "" Then
                 v = Null
             Else
-                v = NumeroDaTesto(raw)
+                v = NumeroScritto(raw)
                 If IsEmpty(v) Then
                     v = Null
                     If errEd = "" Then errEd = "Valore non valido nel campo " & hdr & ": " & raw
@@ -643,7 +1156,7 @@ Sub ParamEd(cmd, ByVal nome, ByVal tipo, ByVal dimens, ByVal raw, ByVal hdr)
             If raw = "" Then
                 v = Null
             Else
-                v = NumeroDaTesto(raw)
+                v = NumeroScritto(raw)
                 If IsEmpty(v) Then
                     v = Null
                     If errEd = "" Then errEd = "Valore non valido nel campo " & hdr & ": " & raw
@@ -664,10 +1177,14 @@ Sub ParamEd(cmd, ByVal nome, ByVal tipo, ByVal dimens, ByVal raw, ByVal hdr)
             End If
             cmd.Parameters.Append cmd.CreateParameter(nome, 7, adParamInput, 8, v)
         Case "M"
-            cmd.Parameters.Append cmd.CreateParameter(nome, 203, adParamInput, IIf2(Len(raw) > 0, Len(raw), 1), raw)
+            v = raw
+            If raw = "" And Mostrato(jj) <> "" Then v = Null
+            cmd.Parameters.Append cmd.CreateParameter(nome, 203, adParamInput, IIf2(Len(raw) > 0, Len(raw), 1), v)
         Case Else
             If dimens > 0 Then raw = Left(raw, dimens)
-            cmd.Parameters.Append cmd.CreateParameter(nome, 202, adParamInput, IIf2(Len(raw) > 0, Len(raw), 1), raw)
+            v = raw
+            If raw = "" And Mostrato(jj) <> "" Then v = Null
+            cmd.Parameters.Append cmd.CreateParameter(nome, 202, adParamInput, IIf2(Len(raw) > 0, Len(raw), 1), v)
     End Select
 End Sub
 
@@ -679,7 +1196,7 @@ Sub ParamChiave(cmd, ByVal nome, ByVal tt)
     If VarType(v) = vbString Then
         Select Case lettera
             Case "L", "D"
-                v = NumeroDaTesto(v)
+                v = NumeroScritto(v)
                 If IsEmpty(v) Then v = Null
             Case "DT"
                 v = DataDaTesto(v)
@@ -698,25 +1215,64 @@ Sub ParamChiave(cmd, ByVal nome, ByVal tt)
     End Select
 End Sub
 
-' Condizione sulle chiavi del record aperto: i valori vanno come parametri di cmd
+' Condizione sulle chiavi del record aperto, sulle colonne KeyA della query: i valori vanno
+' come parametri di cmd (dopo quelli della query)
 Function CondChiavi(cmd)
     Dim tt, s
     s = ""
     For tt = 0 To nTab - 1
         If s <> "" Then s = s & " AND "
         If IsNull(keyVal(tt)) Then
-            s = s & NomeSql(tabsQ(tt), PkTabella(tabsQ(tt))) & " IS NULL"
+            s = s & "ZxQ.KeyA" & tt & " IS NULL"
         Else
-            s = s & NomeSql(tabsQ(tt), PkTabella(tabsQ(tt))) & " = ?"
+            s = s & "ZxQ.KeyA" & tt & " = ?"
             ParamChiave cmd, "k" & tt, tt
         End If
     Next
     CondChiavi = s
 End Function
 
-' Salva le modifiche: un UPDATE per ogni tabella della query, in un'unica transazione
+' Il record aperto, tra le righe della query: Nothing se non c'e' piu' (descr il motivo di un errore)
+Function LeggiRecordEd(ByRef descr)
+    Dim cmd, rsE
+    Set LeggiRecordEd = Nothing
+    descr = ""
+    Set cmd = Server.CreateObject("ADODB.Command")
+    Set cmd.ActiveConnection = conn
+    cmd.CommandType = adCmdText
+    ParametriQuery cmd
+    cmd.CommandText = "SELECT * FROM (" & sqlBase & ") AS ZxQ WHERE " & CondChiavi(cmd)
+    On Error Resume Next
+    Set rsE = cmd.Execute
+    If Err.Number <> 0 Then
+        descr = RegistraErrore("apertura record", Err.Number, Err.Description & " [" & cmd.CommandText & "]")
+        Err.Clear
+        On Error GoTo 0
+        Exit Function
+    End If
+    On Error GoTo 0
+    If rsE.EOF Then
+        rsE.Close
+        Exit Function
+    End If
+    Set LeggiRecordEd = rsE
+End Function
+
+' Il record come lo legge l'utente: chiave di ogni tabella
+Function TitoloRecord()
+    Dim tt, s
+    s = ""
+    For tt = 0 To nTab - 1
+        If tt > 0 Then s = s & " / "
+        s = s & EtichettaTabella(tabsQ(tt)) & " " & PkTabella(tabsQ(tt)) & " " & keyTesto(tt)
+    Next
+    TitoloRecord = s
+End Function
+
+' Salva le modifiche: un UPDATE per ogni tabella della query, in un'unica transazione, solo se
+' il record ha ancora i valori con cui era stato mostrato in ogni colonna che si salva
 Sub SalvaRecordEd()
-    Dim cmds, setList, jj, tt, ok, descr, righe, inTrans
+    Dim cmds, setList, jj, tt, ok, descr, righe, inTrans, rsE, cambiato
     ReDim cmds(nTab - 1)
     ReDim setList(nTab - 1)
     For tt = 0 To nTab - 1
@@ -729,9 +1285,11 @@ Sub SalvaRecordEd()
         If fTabIdx(jj) >= 0 Then
             If fPk(jj) And LCase(fCampo(jj)) = LCase(PkTabella(fTab(jj))) Then
                 vEd(jj) = keyTesto(fTabIdx(jj))
+            ElseIf Collegamento(jj) Then
+                vEd(jj) = PostEd(jj)
             Else
                 vEd(jj) = PostEd(jj)
-                ParamEd cmds(fTabIdx(jj)), "p" & jj, fTipo(jj), fLung(jj), vEd(jj), fHdr(jj)
+                ParamEd cmds(fTabIdx(jj)), "p" & jj, fTipo(jj), fLung(jj), vEd(jj), fHdr(jj), jj
                 If setList(fTabIdx(jj)) <> "" Then setList(fTabIdx(jj)) = setList(fTabIdx(jj)) & ", "
                 setList(fTabIdx(jj)) = setList(fTabIdx(jj)) & "[" & Replace(fCampo(jj), "]", "]]") & "] = ?"
             End If
@@ -740,6 +1298,10 @@ Sub SalvaRecordEd()
         End If
     Next
     If errEd <> "" Then Exit Sub
+    If IsEmpty(Mostrato(0)) Then
+        errEd = "Il modulo non porta i valori del record " & TitoloRecord() & ": nessuna modifica eseguita. Riaprire il record e riprovare."
+        Exit Sub
+    End If
     For tt = 0 To nTab - 1
         cmds(tt).CommandText = "UPDATE [" & Replace(tabsQ(tt), "]", "]]") & "] SET " & setList(tt) & _
                                " WHERE [" & Replace(PkTabella(tabsQ(tt)), "]", "]]") & "] = ?"
@@ -755,6 +1317,34 @@ Sub SalvaRecordEd()
     Else
         inTrans = True
     End If
+    On Error GoTo 0
+    ' Il record deve avere ancora i valori mostrati in ogni colonna che si salva
+    If ok Then
+        Set rsE = LeggiRecordEd(descr)
+        If rsE Is Nothing Then
+            ok = False
+            If descr <> "" Then
+                descr = "riferimento " & descr & "."
+            Else
+                descr = "il record " & TitoloRecord() & " non esiste piu' tra le righe della query."
+            End If
+        Else
+            cambiato = False
+            For jj = 0 To nCol - 1
+                If fTabIdx(jj) >= 0 Then
+                    If TestoEsatto(rsE.Fields(jj).Value) <> Mostrato(jj) Then cambiato = True
+                End If
+            Next
+            If cambiato Then
+                ok = False
+                origNuovo = ValoriMostrati(rsE)
+                descr = "il record " & TitoloRecord() & " e' stato modificato da un altro utente dopo l'apertura: nessuna modifica salvata. " & _
+                        "I valori scritti sono rimasti nel modulo: salvando di nuovo sostituiscono quelli attuali."
+            End If
+            rsE.Close
+        End If
+    End If
+    On Error Resume Next
     For tt = 0 To nTab - 1
         ' una tabella di cui la query mostra solo la chiave non ha nulla da cambiare
         If ok And setList(tt) <> "" Then
@@ -789,27 +1379,15 @@ Sub SalvaRecordEd()
 End Sub
 
 Sub CaricaRecordEd()
-    Dim cmd, rsE, jj, cond, descr
-    Set cmd = Server.CreateObject("ADODB.Command")
-    Set cmd.ActiveConnection = conn
-    cmd.CommandType = adCmdText
-    cond = CondChiavi(cmd)
-    cmd.CommandText = sqlBase & "WHERE " & cond & ";"
-    On Error Resume Next
-    Set rsE = cmd.Execute
-    If Err.Number <> 0 Then
-        descr = Err.Description
-        Err.Clear
-        On Error GoTo 0
-        errEd = "Errore apertura record (riferimento " & RegistraErrore("apertura record", descr & " [" & cmd.CommandText & "]") & ")."
+    Dim rsE, jj, descr
+    Set rsE = LeggiRecordEd(descr)
+    If rsE Is Nothing Then
+        If descr <> "" Then
+            errEd = "Errore apertura record (riferimento " & descr & ")."
+        ElseIf errEd = "" Then
+            errEd = "Record non trovato."
+        End If
         modoEdit = False
-        Exit Sub
-    End If
-    On Error GoTo 0
-    If rsE.EOF Then
-        If errEd = "" Then errEd = "Record non trovato."
-        modoEdit = False
-        rsE.Close
         Exit Sub
     End If
     ' Dopo un salvataggio non riuscito restano i valori scritti dall'utente
@@ -817,28 +1395,34 @@ Sub CaricaRecordEd()
         For jj = 0 To nCol - 1
             vEd(jj) = TestoEd(rsE.Fields(jj).Value)
         Next
+        origEd = ValoriMostrati(rsE)
+    ElseIf origNuovo <> "" Then
+        origEd = origNuovo
     End If
     rsE.Close
 End Sub
 
+Dim origEd, origNuovo
+origEd = Request.Form("orig") & ""
+origNuovo = ""
 azione = LCase(Trim(Request.Form("azione")))
 chiavi = Split(Trim(Request.Form("chiavi")), ",")
 ReDim vEd(nCol)
 For j = 0 To nCol - 1
     vEd(j) = ""
 Next
-If (azione = "edit" Or azione = "salva") And nTab > 0 And UBound(chiavi) + 1 = nTab Then
+If (azione = "edit" Or azione = "salva") And nTab > 0 And UBound(chiavi) + 1 = nTab And Not parMancanti And parErrore = "" Then
     modoEdit = True
     ReDim keyVal(nTab), keyTesto(nTab)
     For t = 0 To nTab - 1
         keyVal(t) = DecChiave(Trim(chiavi(t)))
         If IsEmpty(keyVal(t)) Then modoEdit = False
-        keyTesto(t) = TestoValore(keyVal(t))
+        keyTesto(t) = TestoCella(keyVal(t))
     Next
     If modoEdit Then
         If azione = "salva" And Not solaLettura Then
-            If Request.Form("token") & "" = "" Or Request.Form("token") & "" <> Session("Token") & "" Then
-                errEd = "Richiesta non valida o scaduta: nessuna modifica eseguita. Ricaricare la pagina e riprovare."
+            If TokenMancante() Then
+                errEd = MSG_TOKEN
                 For j = 0 To nCol - 1
                     vEd(j) = PostEd(j)
                 Next
@@ -896,19 +1480,31 @@ End Sub
 ' 8) Valori distinti del campo filtro
 '------------------------------------------------------------------------------
 Set dictVal = Server.CreateObject("Scripting.Dictionary")
-If sqlLista <> "" Then
+If parMancanti Then
+    erroreGriglia = "La query chiede dei valori: scriverli sopra la griglia e premere ""Esegui""."
+ElseIf parErrore <> "" Then
+    erroreGriglia = parErrore
+End If
+If sqlLista <> "" And erroreGriglia = "" Then
+    Dim cmdL
+    Set cmdL = Server.CreateObject("ADODB.Command")
+    Set cmdL.ActiveConnection = conn
+    cmdL.CommandType = adCmdText
+    cmdL.CommandText = sqlLista
+    ParametriQuery cmdL
     Set rsL = Server.CreateObject("ADODB.Recordset")
     On Error Resume Next
-    rsL.Open sqlLista, conn, adOpenStatic, adLockReadOnly
+    rsL.Open cmdL, , adOpenStatic, adLockReadOnly
     If Err.Number <> 0 Then
-        erroreGriglia = "Errore nella lettura dei valori del filtro (riferimento " & RegistraErrore("valori del filtro", Err.Description & " [" & sqlLista & "]") & ")."
+        erroreGriglia = "Errore nella lettura dei valori del filtro (riferimento " & RegistraErrore("valori del filtro", Err.Number, Err.Description & " [" & sqlLista & "]") & ")."
         Err.Clear
     Else
         On Error GoTo 0
         Dim testoValoreFiltro
         Do While Not rsL.EOF
             If Not IsNull(rsL.Fields(0).Value) Then
-                testoValoreFiltro = TestoValore(rsL.Fields(0).Value)
+                If nValori = 0 Then tipoFiltro = VarType(rsL.Fields(0).Value)
+                testoValoreFiltro = TestoCella(rsL.Fields(0).Value)
                 If Trim(testoValoreFiltro) <> "" And Not dictVal.Exists(testoValoreFiltro) Then
                     dictVal.Add testoValoreFiltro, True
                     ReDim Preserve valoriFiltro(nValori)
@@ -933,6 +1529,7 @@ grigliaAperta = False
 Set cmdG = Server.CreateObject("ADODB.Command")
 Set cmdG.ActiveConnection = conn
 cmdG.CommandType = adCmdText
+ParametriQuery cmdG
 If nominativo <> "" And campoFiltro <> "" Then
     cmdG.CommandText = sqlRicerca
     ParametroFiltro cmdG, nominativo
@@ -941,15 +1538,26 @@ Else
 End If
 Set rs = Server.CreateObject("ADODB.Recordset")
 rs.CursorLocation = adUseClient
-On Error Resume Next
-rs.Open cmdG, , adOpenStatic, adLockReadOnly
-If Err.Number <> 0 Then
-    erroreGriglia = "La query non puo' essere eseguita (riferimento " & RegistraErrore("griglia", Err.Description & " [" & cmdG.CommandText & "]") & ")."
-    Err.Clear
-Else
-    grigliaAperta = True
+If Not parMancanti And parErrore = "" Then
+    On Error Resume Next
+    rs.Open cmdG, , adOpenStatic, adLockReadOnly
+    If Err.Number <> 0 Then
+        erroreGriglia = "La query non puo' essere eseguita (riferimento " & RegistraErrore("griglia", Err.Number, Err.Description & " [" & cmdG.CommandText & "]") & ")."
+        Err.Clear
+    Else
+        grigliaAperta = True
+    End If
+    On Error GoTo 0
 End If
-On Error GoTo 0
+' Una voce che la pagina non sa espandere: le colonne sono quelle che la query rende
+If grigliaAperta And modelloIgnoto Then
+    Dim nRs
+    nRs = rs.Fields.Count - nOrd
+    nCol = 0
+    For j = 0 To nRs - 1
+        AggiungiColonna "", rs.Fields(j).Name, rs.Fields(j).Name
+    Next
+End If
 totPagine = 1
 totRecord = 0
 If grigliaAperta Then
@@ -1072,6 +1680,9 @@ If campoFiltro <> "" Then
     etichettaFiltro = campoFiltro
     If InStr(etichettaFiltro, ".") > 0 Then etichettaFiltro = Mid(etichettaFiltro, InStr(etichettaFiltro, ".") + 1)
     etichettaFiltro = Replace(Replace(etichettaFiltro, "[", ""), "]", "")
+    For j = 0 To nVoci - 1
+        If StrComp(vociExpr(j), campoFiltro, vbTextCompare) = 0 And vociAlias(j) <> "" Then etichettaFiltro = vociAlias(j)
+    Next
 End If
 %>
 <!DOCTYPE html>
@@ -1104,6 +1715,7 @@ table.grid td.n { text-align: right; }
 .grid-width-label { font-weight: bold; font-size: 12px; }
 .grid-width-input { width: 48px; text-align: center; }
 .grid-refresh { background: #e3f2fd; }
+.parametri { margin-top: 6px; }
 </style>
 <script>
 function goPage(n) {
@@ -1186,6 +1798,7 @@ function cambiaQuery() {
 <input type="hidden" id="gridw" name="gridw" value="<%= gridW %>">
 <input type="hidden" id="chiavi" name="chiavi" value="<%= H(ChiaviAperte()) %>">
 <input type="hidden" name="token" value="<%= H(TokenSessione()) %>">
+<input type="hidden" name="orig" value="<%= H(IIf2(modoEdit, origEd, "")) %>">
 <script>
 function apriRecord(k) {
     document.getElementById('azione').value = 'edit';
@@ -1237,6 +1850,15 @@ If Not modoEdit Then
     End If
 %>
 Record: <b><%= totRecord %></b> &mdash; Pagina <b><%= pg %></b> di <b><%= totPagine %></b>
+<%
+    If nPar > 0 Then
+        Response.Write "<div class='parametri'>"
+        For k = 0 To nPar - 1
+            Response.Write " <label><b>" & H(parNomi(k)) & ":</b> <input type='text' name='par" & qry & "_" & k & "' value=""" & H(parTesto(k)) & """" & IIf2(parTipi(k) = "DT", " placeholder='gg/mm/aaaa'", "") & "></label>"
+        Next
+        Response.Write " <button type='button' onclick='cambiaGruppo()'>Esegui</button></div>"
+    End If
+%>
 </div>
 <div class="pager">
 <% ScriviPulsanti %>
@@ -1278,12 +1900,8 @@ Record: <b><%= totRecord %></b> &mdash; Pagina <b><%= pg %></b> di <b><%= totPag
 </div>
 <%
 Else
-    Dim titoloRec, tt2, prevTab, chiuso
-    titoloRec = ""
-    For tt2 = 0 To nTab - 1
-        If tt2 > 0 Then titoloRec = titoloRec & " / "
-        titoloRec = titoloRec & EtichettaTabella(tabsQ(tt2)) & " " & PkTabella(tabsQ(tt2)) & " " & keyTesto(tt2)
-    Next
+    Dim titoloRec, prevTab, chiuso
+    titoloRec = TitoloRecord()
 %>
 <style>
 .ed4 { display: grid; grid-template-columns: repeat(4, 1fr); gap: 10px 16px; }
@@ -1313,12 +1931,16 @@ Else
             prevTab = fTab(j)
             If fTab(j) <> "" Then
                 Response.Write "<div class='edtit'>Tabella " & H(fTab(j)) & " (" & H(EtichettaTabella(fTab(j))) & ")"
-                If fTabIdx(j) < nTab - 1 And Not solaLettura Then Response.Write " &mdash; le modifiche valgono per tutte le righe collegate a questo record"
+                If fTabIdx(j) >= 0 And Not solaLettura Then
+                    If LatoUno(fTabIdx(j)) Then Response.Write " &mdash; le modifiche valgono per tutte le righe collegate a questo record"
+                End If
                 Response.Write "</div>"
             End If
         End If
         If fTabIdx(j) >= 0 And fPk(j) And LCase(fCampo(j)) = LCase(PkTabella(fTab(j))) Then
             Response.Write "<div class='campo'><label>" & H(fHdr(j)) & " (chiave)</label><input type='text' class='num' value=""" & H(vEd(j)) & """ readonly></div>"
+        ElseIf Collegamento(j) Then
+            Response.Write "<div class='campo'><label>" & H(fHdr(j)) & " (collegamento)</label><input type='text' value=""" & H(vEd(j)) & """ readonly title='Campo che collega le tabelle della query: non si cambia da qui'></div>"
         ElseIf fTipo(j) = "B" Then
             Response.Write "<div class='campo'><label>" & H(fHdr(j)) & "</label><span><input type='hidden' name='c" & j & "' value='0'>"
             Response.Write "<input type='checkbox' id='c" & j & "' name='c" & j & "' value='1'" & IIf2(vEd(j) = "1", " checked", "") & IIf2(solaLettura, " disabled", "")
@@ -1345,6 +1967,9 @@ Else
 <input type="hidden" name="qry" value="<%= qry %>">
 <input type="hidden" name="selNominativo" value="<%= H(nominativo) %>">
 <%
+    For k = 0 To nPar - 1
+        Response.Write "<input type='hidden' name='par" & qry & "_" & k & "' value=""" & H(parTesto(k)) & """>"
+    Next
 End If
 %>
 </form>

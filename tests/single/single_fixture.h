@@ -8,6 +8,7 @@
 
 #include "access/catalogue.h"
 #include "access/writer.h"
+#include "generator/single/snapshot.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -104,6 +105,14 @@ protected:
         core::SettaVariabili(s.myStruct, p.ID, p.Nomeprogetto, p.Database, p.DirDBLocale,
                              p.DirDestinazioneAsp, p.ServerMaphPath, p.Autore, p.GridNRow);
         s.DatabaseCorrente = p.Database;
+    }
+
+    // The snapshot of a run of the current project into `dest`, the page named `page`.
+    SingleSnapshot snapshot(const QString& dest, const QString& page, const QString& suffix,
+                            bool aruba = false) {
+        return caricaSingola(
+            repo, app->state.myStruct, app->settings, dest, page, aruba,
+            QDateTime(QDate(2026, 12, 13), QTime::fromString(suffix, QStringLiteral("HHmmss"))));
     }
 
     QString sourcePath() const { return home.filePath(QStringLiteral("db/Vendite.mdb")); }

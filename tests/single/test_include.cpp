@@ -38,12 +38,12 @@ TEST(TypeWords, LettersAndAdoNames) {
     for (const auto& [type, letter] : letters)
         EXPECT_EQ(TipoBreve(type), letter) << type;
     const std::vector<std::pair<int, QString>> names = {
-        {2, u"Integer   "_qs},       {3, u"Long      "_qs},
-        {11, u"Boolean   "_qs},      {72, u"Replication ID (GUID)"_qs},
-        {200, u"Testo     "_qs},     {203, u"MEMO      "_qs},
-        {205, u"OLE Object"_qs},     {131, u"Decimal/Numeric"_qs},
-        {201, u"MEMO      "_qs},     {14, u"Decimal/Numeric"_qs},
-        {6, u"Currency  "_qs},       {204, u"Binary    "_qs},
+        {2, u"Integer   "_qs},        {3, u"Long      "_qs},
+        {11, u"Boolean   "_qs},       {72, u"Replication ID (GUID)"_qs},
+        {200, u"Testo     "_qs},      {203, u"MEMO      "_qs},
+        {205, u"OLE Object"_qs},      {131, u"Decimal/Numeric"_qs},
+        {201, u"MEMO      "_qs},      {14, u"Decimal/Numeric"_qs},
+        {6, u"Currency  "_qs},        {204, u"Binary    "_qs},
         {20, u"Sconosciuto (20)"_qs}, {999, u"Sconosciuto (999)"_qs}};
     for (const auto& [type, name] : names)
         EXPECT_EQ(NomeTipoAdo(type), name) << type;
@@ -146,8 +146,8 @@ TEST_F(IncludeTest, CatalogueAndQueriesOfTheSalesDatabase) {
     // Section 3: 4 tables and the 3 saved select queries (not the action one, not "~...").
     EXPECT_TRUE(l.contains(u"' 3) LE 7 QUERY (indici da 1 a NUM_QUERY)"_qs));
     EXPECT_TRUE(l.contains(u"Const NUM_QUERY = 7"_qs));
-    EXPECT_TRUE(
-        l.contains(u"Dim qTitolo(7), qCampi(7), qFrom(7), qOrder(7), qFiltro(7), qcTmp"_qs));
+    EXPECT_TRUE(l.contains(
+        u"Dim qTitolo(7), qCampi(7), qFrom(7), qOrder(7), qFiltro(7), qSql(7), qcTmp"_qs));
     EXPECT_EQ(startingWith(l, u"qTitolo("_qs),
               (QStringList{u"qTitolo(1) = \"1 - Clienti (tabella singola)\""_qs,
                            u"qTitolo(2) = \"2 - Fatture (tabella singola)\""_qs,

@@ -11,6 +11,11 @@
 #include "generator/common/sink.h"
 #include "generator/single/auto_include.h"
 #include "generator/single/pagina_unica.h"
+#include "generator/single/run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 #include <QDirIterator>
 #include <QFile>
@@ -97,6 +102,43 @@ QString token(const QString& html) {
     return re.match(html).captured(1);
 }
 
+QString unescape(QString s);
+
+// The hidden "orig" field of the edit form: the values the record was shown with.
+QString shown(const QString& html) {
+    static const QRegularExpression re(u"name=\"orig\" value=\"([^\"]*)\""_qs);
+    return unescape(re.match(html).captured(1));
+}
+
+// Writes the page of `s` into `folder` as the run does: include, the site's Common.inc, the
+// cipher key, web.config; with `extra` lines added at the include's end.
+void writeSinglePage(const core::ProgramFolder& program, const SingleSnapshot& s,
+                     const QString& folder, const QStringList& extra = {}) {
+    gen::FolderSink sink(folder);
+    const SingleRunResult r = GeneraPaginaSingola(program, s, sink);
+    ASSERT_TRUE(r.pageWritten) << r.failures.join(u"\n"_qs).toStdString();
+    if (!extra.isEmpty()) {
+        QStringList lines = core::readTextLines(sink.path(percorsoInclude(s)));
+        lines << u"<%"_qs << extra << u"%>"_qs;
+        sink.write(percorsoInclude(s), lines);
+    }
+}
+
+// Logs the visitor in on the page's own form, as a browser does: the form's token, then the
+// initial user.
+void logIn(AspSite& site, const QString& page, const QString& user = u"admin"_qs,
+           const QString& password = u"tavol589"_qs) {
+    const AspResponse form = site.get(page);
+    ASSERT_TRUE(form.ok()) << form.error.toStdString();
+    ASSERT_TRUE(form.text().contains(u"name=\"accesso\""_qs)) << form.text().toStdString();
+    const AspResponse r = site.post(page, {{u"accesso"_qs, u"1"_qs},
+                                           {u"token"_qs, token(form.text())},
+                                           {u"utente"_qs, user},
+                                           {u"password"_qs, password}});
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    ASSERT_EQ(r.status, 302) << r.text().toStdString();
+}
+
 // HTML text as the browser reads it: character references decoded.
 QString unescape(QString s) {
     static const QRegularExpression numeric(u"&#(\\d+);"_qs);
@@ -116,26 +158,12 @@ protected:
     void makeSite(const QStringList& extra = {}) {
         writeSource();
         selectUsual();
-        SingleSnapshot s;
-        s.project = app->state.myStruct;
-        s.suffisso = u"101112"_qs;
-        s.pageName = u"Pagina.asp"_qs;
-        s.creato = QDateTime(QDate(2026, 12, 13), QTime(10, 11, 12));
-        caricaDati(s, repo);
-        Testo include = CreaAutoInclude(s);
-        ASSERT_TRUE(include.completo);
-        if (!extra.isEmpty()) {
-            include.lines << u"<%"_qs << extra << u"%>"_qs;
-        }
-        const Testo page = CreaPaginaUnica(s);
-        ASSERT_TRUE(page.completo);
         const QString folder = home.filePath(u"sito"_qs);
-        ASSERT_TRUE(QDir().mkpath(folder + u"/FilInc"_qs));
-        gen::FolderSink sink(folder);
-        sink.write(percorsoInclude(s), include.lines);
-        sink.write(s.pageName, page.lines);
+        writeSinglePage(app->folder, snapshot(folder, u"Pagina.asp"_qs, u"101112"_qs), folder,
+                        extra);
         site = std::make_unique<AspSite>(folder);
         fillTables();
+        logIn(*site, u"Pagina.asp"_qs);
     }
 
     void fillTables() {
@@ -216,6 +244,7 @@ TEST_F(PageRuns, QueryIndexAndRowsPerPage) {
     // A query index that is not a number, 0 or above the count gives query 1.
     for (const char16_t* bad : {u"abc", u"0", u"999", u"-3", u"1.5"}) {
         site->newSession();
+        logIn(*site, u"Pagina.asp"_qs);
         const AspResponse r = post({{u"qry"_qs, QString::fromUtf16(bad)}});
         EXPECT_EQ(h1(r.text()), title1) << QString::fromUtf16(bad).toStdString();
     }
@@ -340,6 +369,7 @@ TEST_F(PageRuns, SaveOfTwoTablesIsOneTransaction) {
         gen::FolderSink(home.filePath(u"sito"_qs)).write(u"FilInc/AutoInclude101112.inc"_qs, lines);
         site = std::make_unique<AspSite>(home.filePath(u"sito"_qs));
         fillTables();
+        logIn(*site, u"Pagina.asp"_qs);
     }
     const QString qs = QString::number(q);
     AspResponse r = post({{u"qry"_qs, qs}, {u"selNominativo"_qs, u"D'Amico"_qs}});
@@ -351,15 +381,21 @@ TEST_F(PageRuns, SaveOfTwoTablesIsOneTransaction) {
     EXPECT_EQ(editValue(r.text(), 1), u"07/03/2026"_qs);
     const QString tok = token(r.text());
     ASSERT_FALSE(tok.isEmpty());
-    // Saves the opened record with the three columns typed.
+    QString orig = shown(r.text());
+    ASSERT_FALSE(orig.isEmpty());
+    // Saves the opened record with the three columns typed, as the form last shown posts it.
     const auto save = [&](const QString& c0, const QString& c1, const QString& c2) {
-        return post({{u"qry"_qs, qs},
-                     {u"azione"_qs, u"salva"_qs},
-                     {u"chiavi"_qs, keys[0]},
-                     {u"token"_qs, tok},
-                     {u"c0"_qs, c0},
-                     {u"c1"_qs, c1},
-                     {u"c2"_qs, c2}});
+        AspResponse a = post({{u"qry"_qs, qs},
+                              {u"azione"_qs, u"salva"_qs},
+                              {u"chiavi"_qs, keys[0]},
+                              {u"token"_qs, tok},
+                              {u"orig"_qs, orig},
+                              {u"c0"_qs, c0},
+                              {u"c1"_qs, c1},
+                              {u"c2"_qs, c2}});
+        if (!shown(a.text()).isEmpty())
+            orig = shown(a.text());
+        return a;
     };
 
     // Both tables change, in one save.
@@ -389,6 +425,7 @@ TEST_F(PageRuns, SaveOfTwoTablesIsOneTransaction) {
               {u"azione"_qs, u"salva"_qs},
               {u"chiavi"_qs, keys[0]},
               {u"token"_qs, tok},
+              {u"orig"_qs, orig},
               {u"c0"_qs, u"Neanche questo"_qs},
               {u"c1"_qs, u"01/02/2026"_qs},
               {u"c2"_qs, u"cento"_qs}});
@@ -421,6 +458,7 @@ TEST_F(PageRuns, OneTableRecordAccentsAndCheckBoxes) {
               {u"azione"_qs, u"salva"_qs},
               {u"chiavi"_qs, u"3"_qs},
               {u"token"_qs, tok},
+              {u"orig"_qs, shown(r.text())},
               {u"c1"_qs, u"Luleå € Ελληνικά"_qs},
               {u"c2"_qs, u"0"_qs},
               {u"c3"_qs, u"31"_qs}});
@@ -433,6 +471,7 @@ TEST_F(PageRuns, OneTableRecordAccentsAndCheckBoxes) {
               {u"azione"_qs, u"salva"_qs},
               {u"chiavi"_qs, u"3"_qs},
               {u"token"_qs, tok},
+              {u"orig"_qs, shown(r.text())},
               {u"c1"_qs, u"Luleå"_qs},
               {u"c2"_qs, u"0"_qs},
               {u"c2"_qs, u"1"_qs},
@@ -516,21 +555,14 @@ TEST_F(NorthwindPage, TextKeysAndCompositeKeys) {
     openProject(projectId);
     for (const char16_t* n : {u"Customers", u"Orders", u"Order Details"})
         addRow(QString::fromUtf16(n), true);
-    SingleSnapshot s;
-    s.project = app->state.myStruct;
-    s.suffisso = u"090000"_qs;
-    s.pageName = u"Nord.asp"_qs;
-    s.creato = QDateTime(QDate(2026, 12, 13), QTime(9, 0));
-    caricaDati(s, repo);
-    ASSERT_TRUE(s.source.ok()) << s.source.error().toStdString();
     const QString folder = home.filePath(u"nord"_qs);
-    ASSERT_TRUE(QDir().mkpath(folder + u"/FilInc"_qs));
-    gen::FolderSink sink(folder);
-    sink.write(percorsoInclude(s), CreaAutoInclude(s).lines);
-    sink.write(s.pageName, CreaPaginaUnica(s).lines);
+    const SingleSnapshot s = snapshot(folder, u"Nord.asp"_qs, u"090000"_qs);
+    ASSERT_TRUE(s.source.ok()) << s.source.error().toStdString();
+    writeSinglePage(app->folder, s, folder);
     AspSite nord(folder);
     nord.loadAccess(fixtures + u"/northwind.mdb"_qs,
                     {u"Customers"_qs, u"Orders"_qs, u"Order Details"_qs});
+    logIn(nord, u"Nord.asp"_qs);
 
     auto indexOf = [&](const QString& title) {
         const QString html = nord.get(u"Nord.asp"_qs).text();
@@ -554,7 +586,8 @@ TEST_F(NorthwindPage, TextKeysAndCompositeKeys) {
     AspForm form = {{u"qry"_qs, customers},
                     {u"azione"_qs, u"salva"_qs},
                     {u"chiavi"_qs, keys[1]},
-                    {u"token"_qs, tok}};
+                    {u"token"_qs, tok},
+                    {u"orig"_qs, shown(r.text())}};
     static const QRegularExpression input(u"name='(c\\d+)' value=\"([^\"]*)\""_qs);
     auto it = input.globalMatch(r.text());
     while (it.hasNext()) {
@@ -570,6 +603,9 @@ TEST_F(NorthwindPage, TextKeysAndCompositeKeys) {
                                     {u"Ana Trujillo Müller"_qs});
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed[0][0].toString(), u"ANATR"_qs);
+    // Its Region, Null and left untouched in the form, is still Null.
+    EXPECT_TRUE(nord.query(u"SELECT Region FROM Customers WHERE CustomerID = 'ANATR'"_qs)[0][0]
+                    .isNull());
     EXPECT_EQ(nord.query(u"SELECT ContactName FROM Customers WHERE CustomerID = 'ALFKI'"_qs)[0][0]
                   .toString(),
               u"Maria Anders"_qs);
@@ -625,26 +661,15 @@ TEST_F(PageRuns, EveryFixtureCompilesAndAnswers) {
         ASSERT_TRUE(s.source.ok()) << s.source.error().toStdString();
         for (const access::Table& t : s.source.get().tables)
             addRow(t.name, true, id);
-        s = SingleSnapshot{};
-        s.project = app->state.myStruct;
-        s.suffisso = u"120000"_qs;
-        s.pageName = u"Pagina.asp"_qs;
-        s.creato = QDateTime(QDate(2026, 12, 13), QTime(12, 0));
-        caricaDati(s, repo);
-        const Testo include = CreaAutoInclude(s);
-        const Testo page = CreaPaginaUnica(s);
-        ASSERT_TRUE(include.completo && page.completo);
         const QString folder = home.filePath(u"fix_"_qs + p.Nomeprogetto);
-        ASSERT_TRUE(QDir().mkpath(folder + u"/FilInc"_qs));
-        gen::FolderSink sink(folder);
-        sink.write(percorsoInclude(s), include.lines);
-        sink.write(s.pageName, page.lines);
+        writeSinglePage(app->folder, snapshot(folder, u"Pagina.asp"_qs, u"120000"_qs), folder);
         const CompileResult c = checkCompiles(folder);
         EXPECT_TRUE(c.ok()) << c.report().toStdString();
         EXPECT_GE(c.filesChecked, 2);
 
         AspSite asp(folder);
         asp.loadAccess(file);
+        logIn(asp, u"Pagina.asp"_qs);
         const AspResponse first = asp.get(u"Pagina.asp"_qs);
         ASSERT_TRUE(first.ok()) << first.error.toStdString();
         static const QRegularExpression option(u"<option value='(\\d+)'"_qs);
@@ -658,4 +683,345 @@ TEST_F(PageRuns, EveryFixtureCompilesAndAnswers) {
             EXPECT_TRUE(r.text().contains(u"</html>"_qs)) << "query " << q.toStdString();
         }
     }
+}
+
+namespace {
+
+// The cells of the grid's rows on the page, as the browser reads them.
+std::vector<QStringList> gridCells(const QString& html) {
+    const qsizetype a = html.indexOf(u"<table class=\"grid\">"_qs);
+    const qsizetype b = html.indexOf(u"</table>"_qs, a);
+    const QString table = html.mid(a, b - a);
+    static const QRegularExpression row(u"<tr[^>]*>(.*?)</tr>"_qs,
+                                        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression cell(u"<td[^>]*>(.*?)</td>"_qs,
+                                         QRegularExpression::DotMatchesEverythingOption);
+    std::vector<QStringList> out;
+    auto rows = row.globalMatch(table);
+    while (rows.hasNext()) {
+        const QString r = rows.next().captured(1);
+        if (r.contains(u"<th"_qs) || r.contains(u"Nessun record trovato."_qs))
+            continue;
+        QStringList cells;
+        auto it = cell.globalMatch(r);
+        while (it.hasNext())
+            cells << unescape(it.next().captured(1).replace(u"&nbsp;"_qs, u""_qs)).trimmed();
+        out.push_back(cells);
+    }
+    return out;
+}
+
+// Whether a cell of the page shows the value the engine gave.
+bool sameCell(const QString& shownText, const QVariant& v) {
+    if (v.isNull() || !v.isValid())
+        return shownText.isEmpty();
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return shownText == (v.toBool() ? u"Vero"_qs : u"Falso"_qs);
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: {
+        const QDateTime d = v.toDateTime();
+        if (d.date() == QDate(1899, 12, 30))
+            return shownText == d.toString(u"HH:mm"_qs);
+        return shownText.startsWith(d.toString(u"dd/MM/yyyy"_qs));
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double: {
+        bool ok = false;
+        const double n = QString(shownText).replace(u',', u'.').toDouble(&ok);
+        return ok && std::abs(n - v.toDouble()) < 0.0051 + std::abs(v.toDouble()) * 1e-9;
+    }
+    default: {
+        const QString t = v.toString().trimmed();
+        return shownText == t || (t.size() > 60 && t.startsWith(shownText));
+    }
+    }
+}
+
+} // namespace
+
+// Every saved select query of Northwind, with all its tables selected: the grid shows the rows
+// the query itself gives (count and first page), its WHERE, GROUP BY, HAVING, TOP, DISTINCT
+// and ORDER BY kept; queries with parameters ask for their values.
+TEST_F(NorthwindPage, EverySavedQueryGivesItsOwnRows) {
+    const QString fixtures = QStringLiteral(ZOLVENT_FIXTURES_DIR);
+    if (!QFileInfo::exists(fixtures + u"/northwind.mdb"_qs))
+        GTEST_SKIP() << "the Access fixtures are missing (" << fixtures.toStdString() << ")";
+    repo::Progetto p = *repo.progetto(projectId);
+    p.Database = u"northwind.mdb"_qs;
+    p.DirDBLocale = fixtures;
+    repo.updateProgetto(p);
+    openProject(projectId);
+    const QString folder = home.filePath(u"nord"_qs);
+    SingleSnapshot s = snapshot(folder, u"Nord.asp"_qs, u"090000"_qs);
+    ASSERT_TRUE(s.source.ok()) << s.source.error().toStdString();
+    for (const access::Table& t : s.source.get().tables)
+        if (tabellaUtente(t))
+            addRow(t.name, true);
+    s = snapshot(folder, u"Nord.asp"_qs, u"090000"_qs);
+    writeSinglePage(app->folder, s, folder);
+    AspSite nord(folder);
+    nord.loadAccess(fixtures + u"/northwind.mdb"_qs);
+    logIn(nord, u"Nord.asp"_qs);
+
+    const QString html = nord.get(u"Nord.asp"_qs).text();
+    static const QRegularExpression option(u"<option value='(\\d+)'( selected)?>([^<]*)</option>"_qs);
+    std::map<QString, QString> indexOf; // query name -> index
+    for (auto it = option.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        indexOf[unescape(m.captured(3)).section(u" - "_qs, 1).section(u" ("_qs, 0, 0)] =
+            m.captured(1);
+    }
+
+    // Values for the parameters: a wide date range, an order number for a form's field.
+    static const QRegularExpression declared(u"^\\s*PARAMETERS\\s+(.*?);"_qs,
+                                             QRegularExpression::DotMatchesEverythingOption |
+                                                 QRegularExpression::CaseInsensitiveOption);
+    int checked = 0, right = 0;
+    QStringList wrong;
+    for (const access::Query& q : s.source.get().queries) {
+        if (q.type != access::dbQSelect || q.name.startsWith(u'~'))
+            continue;
+        SCOPED_TRACE(q.name.toStdString());
+        ++checked;
+        ASSERT_TRUE(indexOf.count(q.name)) << "not offered by the page";
+        const QString index = indexOf[q.name];
+        // The query as the test engine runs it, its parameters as "?" with their values: a
+        // wide date range for dates, an order number for a form's field nobody declared.
+        QString sql = q.sql;
+        AspForm form = {{u"qry"_qs, index}, {u"righe"_qs, u"20"_qs}};
+        std::vector<QVariant> values;
+        std::map<QString, bool> declaredDate; // lower-case name -> a date
+        if (const auto d = declared.match(sql); d.hasMatch()) {
+            sql = sql.mid(d.capturedEnd());
+            for (const QString& decl : d.captured(1).split(u',')) {
+                const QString t = decl.trimmed();
+                QString name = t.section(u' ', 0, -2).remove(u'[').remove(u']');
+                declaredDate[name.toLower()] =
+                    t.section(u' ', -1).compare(u"DateTime"_qs, Qt::CaseInsensitive) == 0;
+            }
+        }
+        static const QRegularExpression reference(
+            u"\\[[^\\]]*\\](?:!\\[[^\\]]*\\])*"_qs);
+        QString run;
+        qsizetype last = 0;
+        for (auto it = reference.globalMatch(sql); it.hasNext();) {
+            const auto m = it.next();
+            const QString name = m.captured(0).remove(u'[').remove(u']').toLower();
+            const bool isParameter = declaredDate.count(name) || name.contains(u'!');
+            if (!isParameter || (m.capturedStart() > 0 && sql[m.capturedStart() - 1] == u'.'))
+                continue;
+            QVariant v = QVariant(10248);
+            if (declaredDate.count(name) && declaredDate[name])
+                v = QDateTime(name.contains(u"end"_qs) ? QDate(2030, 12, 31) : QDate(1990, 1, 1),
+                              QTime());
+            form.push_back({u"par"_qs + index + u'_' + QString::number(values.size()),
+                            v.typeId() == QMetaType::QDateTime
+                                ? v.toDateTime().toString(u"dd/MM/yyyy"_qs)
+                                : v.toString()});
+            values.push_back(v);
+            run += sql.mid(last, m.capturedStart() - last) + u'?';
+            last = m.capturedEnd();
+        }
+        sql = run + sql.mid(last);
+        std::vector<std::vector<QVariant>> expected;
+        try {
+            expected = nord.query(sql, values);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the test engine cannot run it: " << e.what();
+            continue;
+        }
+        const AspResponse r = nord.post(u"Nord.asp"_qs, form);
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        const QList<int> c = counts(r.text());
+        const std::vector<QStringList> page = gridCells(r.text());
+        bool same = c.value(0) == int(expected.size());
+        EXPECT_EQ(c.value(0), int(expected.size())) << r.text().toStdString();
+        for (std::size_t i = 0; same && i < std::min<std::size_t>(20, expected.size()); ++i) {
+            if (i >= page.size() || page[i].size() != qsizetype(expected[i].size())) {
+                ADD_FAILURE() << "row " << i << ": " << (i < page.size() ? page[i].size() : -1)
+                              << " cells, " << expected[i].size() << " expected";
+                same = false;
+                break;
+            }
+            for (std::size_t j = 0; j < expected[i].size(); ++j)
+                if (!sameCell(page[i][j], expected[i][j])) {
+                    ADD_FAILURE() << "row " << i << " column " << j << ": page '"
+                                  << page[i][j].toStdString() << "', engine '"
+                                  << expected[i][j].toString().toStdString() << "'";
+                    same = false;
+                    break;
+                }
+        }
+        if (same)
+            ++right;
+        else
+            wrong << q.name;
+    }
+    // Northwind's select queries (its union and crosstab queries are not offered).
+    EXPECT_EQ(checked, 20);
+    EXPECT_EQ(right, checked) << "wrong: " << wrong.join(u", "_qs).toStdString();
+}
+
+// Two tabs on one record: the second saves a change; the first, still showing the old values,
+// is refused naming the record, writes nothing and keeps what was typed; saving again after
+// the warning replaces the current values.
+TEST_F(PageRuns, StaleSaveIsRefused) {
+    makeSite();
+    const QString q = QString::number(queryIndex(u"Clienti"_qs));
+    const AspForm open = {{u"qry"_qs, q}, {u"azione"_qs, u"edit"_qs}, {u"chiavi"_qs, u"3"_qs}};
+    const AspResponse tab1 = post(open);
+    const AspResponse tab2 = post(open);
+    ASSERT_TRUE(tab1.text().contains(u"<h2>Modifica record"_qs)) << tab1.text().toStdString();
+    const QString tok = token(tab2.text());
+    // Columns: 0 IdCliente (key), 1 Nome, 2 Attivo, 3 Provincia.
+    AspResponse r = post({{u"qry"_qs, q},
+                          {u"azione"_qs, u"salva"_qs},
+                          {u"chiavi"_qs, u"3"_qs},
+                          {u"token"_qs, tok},
+                          {u"orig"_qs, shown(tab2.text())},
+                          {u"c1"_qs, u"Città Ελληνικά €"_qs},
+                          {u"c2"_qs, u"0"_qs},
+                          {u"c2"_qs, u"1"_qs},
+                          {u"c3"_qs, u"99"_qs}});
+    ASSERT_TRUE(r.text().contains(u"Modifiche salvate."_qs)) << r.text().toStdString();
+
+    r = post({{u"qry"_qs, q},
+              {u"azione"_qs, u"salva"_qs},
+              {u"chiavi"_qs, u"3"_qs},
+              {u"token"_qs, tok},
+              {u"orig"_qs, shown(tab1.text())},
+              {u"c1"_qs, u"Nome nuovo"_qs},
+              {u"c2"_qs, u"0"_qs},
+              {u"c2"_qs, u"1"_qs},
+              {u"c3"_qs, u"30"_qs}});
+    const QString text = unescape(r.text());
+    EXPECT_TRUE(text.contains(u"il record Client. IdCliente 3 e' stato modificato da un altro utente"_qs))
+        << r.text().toStdString();
+    EXPECT_FALSE(text.contains(u"Modifiche salvate."_qs));
+    EXPECT_EQ(cell(u"Clienti"_qs, u"IdCliente"_qs, 3, u"Nome"_qs).toString(),
+              u"Città Ελληνικά €"_qs);
+    EXPECT_EQ(cell(u"Clienti"_qs, u"IdCliente"_qs, 3, u"Provincia"_qs).toInt(), 99);
+    EXPECT_EQ(unescape(editValue(r.text(), 1)), u"Nome nuovo"_qs);
+    EXPECT_EQ(editValue(r.text(), 3), u"30"_qs);
+
+    // A change made meanwhile outside the page is caught the same way.
+    const AspResponse tab3 = post(open);
+    site->query(u"UPDATE Clienti SET Provincia = 7 WHERE IdCliente = 3"_qs);
+    r = post({{u"qry"_qs, q},
+              {u"azione"_qs, u"salva"_qs},
+              {u"chiavi"_qs, u"3"_qs},
+              {u"token"_qs, tok},
+              {u"orig"_qs, shown(tab3.text())},
+              {u"c1"_qs, u"Altro nome"_qs},
+              {u"c2"_qs, u"1"_qs},
+              {u"c3"_qs, u"99"_qs}});
+    EXPECT_TRUE(r.text().contains(u"modificato da un altro utente"_qs)) << r.text().toStdString();
+    EXPECT_EQ(cell(u"Clienti"_qs, u"IdCliente"_qs, 3, u"Provincia"_qs).toInt(), 7);
+
+    // Saving again from the warned form replaces the current values.
+    r = post({{u"qry"_qs, q},
+              {u"azione"_qs, u"salva"_qs},
+              {u"chiavi"_qs, u"3"_qs},
+              {u"token"_qs, tok},
+              {u"orig"_qs, shown(r.text())},
+              {u"c1"_qs, u"Altro nome"_qs},
+              {u"c2"_qs, u"1"_qs},
+              {u"c3"_qs, u"99"_qs}});
+    EXPECT_TRUE(r.text().contains(u"Modifiche salvate."_qs)) << r.text().toStdString();
+    EXPECT_EQ(cell(u"Clienti"_qs, u"IdCliente"_qs, 3, u"Nome"_qs).toString(), u"Altro nome"_qs);
+    // A save that does not carry the shown values (an old form) changes nothing.
+    r = post({{u"qry"_qs, q},
+              {u"azione"_qs, u"salva"_qs},
+              {u"chiavi"_qs, u"3"_qs},
+              {u"token"_qs, tok},
+              {u"c1"_qs, u"Senza valori"_qs},
+              {u"c3"_qs, u"1"_qs}});
+    EXPECT_EQ(cell(u"Clienti"_qs, u"IdCliente"_qs, 3, u"Nome"_qs).toString(), u"Altro nome"_qs);
+}
+
+// A Null text left untouched stays Null; a text emptied becomes Null, not "".
+TEST_F(PageRuns, UntouchedNullStaysNull) {
+    makeSite();
+    const QString q = QString::number(queryIndex(u"Fatture"_qs));
+    const auto saveAs = [&](int key, const QString& note) {
+        const AspResponse e = post({{u"qry"_qs, q},
+                                    {u"azione"_qs, u"edit"_qs},
+                                    {u"chiavi"_qs, QString::number(key)}});
+        EXPECT_TRUE(e.text().contains(u"<h2>Modifica record"_qs)) << e.text().toStdString();
+        // Columns: 0 IdFattura (key), 1 IdCliente, 2 Data, 3 Importo, 4 Note, 5 Sconto.
+        return post({{u"qry"_qs, q},
+                     {u"azione"_qs, u"salva"_qs},
+                     {u"chiavi"_qs, QString::number(key)},
+                     {u"token"_qs, token(e.text())},
+                     {u"orig"_qs, shown(e.text())},
+                     {u"c1"_qs, editValue(e.text(), 1)},
+                     {u"c2"_qs, editValue(e.text(), 2)},
+                     {u"c3"_qs, u"81"_qs},
+                     {u"c4"_qs, note},
+                     {u"c5"_qs, editValue(e.text(), 5)}});
+    };
+    AspResponse r = saveAs(101, u""_qs);
+    ASSERT_TRUE(r.text().contains(u"Modifiche salvate."_qs)) << r.text().toStdString();
+    EXPECT_DOUBLE_EQ(cell(u"Fatture"_qs, u"IdFattura"_qs, 101, u"Importo"_qs).toDouble(), 81.0);
+    EXPECT_TRUE(cell(u"Fatture"_qs, u"IdFattura"_qs, 101, u"Note"_qs).isNull());
+    r = saveAs(100, u""_qs);
+    ASSERT_TRUE(r.text().contains(u"Modifiche salvate."_qs)) << r.text().toStdString();
+    EXPECT_TRUE(cell(u"Fatture"_qs, u"IdFattura"_qs, 100, u"Note"_qs).isNull());
+}
+
+// Alone in its folder the page asks for a login of its own, with the site's users and rules;
+// its logout returns to a page that exists; its errors go to its own App_Data.
+TEST_F(PageRuns, LoginOfItsOwn) {
+    makeSite({u"qSql(1) = \"SELECT Nessuno FROM Nessuna\""_qs});
+    site->newSession();
+    // No data before the login.
+    AspResponse r = site->get(u"Pagina.asp"_qs);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_TRUE(r.text().contains(u"name=\"accesso\""_qs));
+    EXPECT_FALSE(r.text().contains(u"Record:"_qs));
+    r = site->post(u"Pagina.asp"_qs, {{u"qry"_qs, u"2"_qs}, {u"azione"_qs, u"salva"_qs}});
+    EXPECT_TRUE(r.text().contains(u"name=\"accesso\""_qs));
+    const QString tok = token(r.text());
+    // Without the form's token, with a wrong password: refused.
+    r = site->post(u"Pagina.asp"_qs, {{u"accesso"_qs, u"1"_qs},
+                                      {u"utente"_qs, u"admin"_qs},
+                                      {u"password"_qs, u"tavol589"_qs}});
+    EXPECT_TRUE(r.text().contains(u"Richiesta non valida o scaduta"_qs)) << r.text().toStdString();
+    for (int i = 0; i < 5; ++i) {
+        r = site->post(u"Pagina.asp"_qs, {{u"accesso"_qs, u"1"_qs},
+                                          {u"token"_qs, tok},
+                                          {u"utente"_qs, u"admin"_qs},
+                                          {u"password"_qs, u"sbagliata"_qs}});
+        EXPECT_TRUE(r.text().contains(u"Utente o password non validi."_qs));
+    }
+    // After five wrong passwords the name waits, even with the right one.
+    r = site->post(u"Pagina.asp"_qs, {{u"accesso"_qs, u"1"_qs},
+                                      {u"token"_qs, tok},
+                                      {u"utente"_qs, u"admin"_qs},
+                                      {u"password"_qs, u"tavol589"_qs}});
+    EXPECT_TRUE(r.text().contains(u"Troppi tentativi"_qs)) << r.text().toStdString();
+    site->restartApplication();
+    site->newSession();
+    logIn(*site, u"Pagina.asp"_qs);
+    // Logged in: the grid; the failing query's details go to App_Data/Errori.log.
+    r = post({{u"qry"_qs, u"1"_qs}});
+    EXPECT_TRUE(r.text().contains(u"La query non puo' essere eseguita (riferimento "_qs))
+        << r.text().toStdString();
+    const QStringList log = core::readTextLines(site->root() + u"/App_Data/Errori.log"_qs);
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.back().contains(u"Nessuna"_qs));
+    // Logout goes back to the page itself, which asks for the login again.
+    r = site->get(u"Pagina.asp"_qs, u"logout=1"_qs);
+    EXPECT_EQ(r.status, 302);
+    EXPECT_TRUE(r.redirect.endsWith(u"Pagina.asp"_qs)) << r.redirect.toStdString();
+    r = site->get(u"Pagina.asp"_qs);
+    EXPECT_TRUE(r.text().contains(u"name=\"accesso\""_qs));
+
+    // Beside a site, the site's own login page is used.
+    core::writeFileAtomic(site->root() + u"/Login.asp"_qs, "<% Response.Write \"login\" %>");
+    r = site->get(u"Pagina.asp"_qs);
+    EXPECT_EQ(r.status, 302);
+    EXPECT_EQ(r.redirect, u"Login.asp"_qs);
 }

@@ -34,7 +34,7 @@ protected:
         o.dest = dest();
         o.aruba = aruba;
         o.now = QTime(9, 5, 7);
-        return PaginaUnica(*app, repo, ui, o);
+        return PaginaUnica(app->folder, app->settings, app->state.myStruct, repo, ui, o);
     }
     QStringList menuPages() {
         QStringList out;
@@ -172,27 +172,64 @@ TEST_F(RunTest, PageRecordedBeforeTheArubaQuestion) {
     SingleRunOptions o;
     o.dest = dest();
     o.now = QTime(23, 59, 1);
-    PaginaUnica(*app, repo, looking, o);
+    PaginaUnica(app->folder, app->settings, app->state.myStruct, repo, looking, o);
     EXPECT_TRUE(checked);
-    EXPECT_TRUE(app->state.FlagAruba);
     EXPECT_TRUE(core::readTextLines(dest() + u"/FilInc/AutoInclude235901.inc"_qs)
                     .contains(u"Const AMBIENTE    = \"RETE\""_qs));
 }
 
-TEST_F(RunTest, FailedStepsAreReturned) {
+TEST_F(RunTest, AFailedRunWritesNoPageAndOpensNothing) {
+    // A picture missing from the program folder is left out, as the site's run does.
     QFile::remove(home.filePath(u"Picture/ok.png"_qs));
     ui.inputs = {u"Vendite"_qs};
     SingleRunResult r = run();
-    EXPECT_EQ(r.failed, QStringList{u"ok.png"_qs});
-    // A source that cannot be read: reported under ScriviCampi, and no include is written.
+    EXPECT_TRUE(r.failed.isEmpty()) << r.failed.join(u", "_qs).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dest() + u"/Picture/ok.png"_qs));
+    // A source that cannot be read: reported under ScriviCampi; no include, no page, nothing
+    // opened, and the run's message says which step failed.
     core::writeFileAtomic(sourcePath(), "rotto");
     ui.inputs = {u"Altra"_qs};
+    ui.opened.clear();
+    ui.messages.clear();
     r = run();
     EXPECT_TRUE(r.failed.contains(u"CreaAutoInclude"_qs));
-    bool reported = false;
-    for (const auto& m : ui.messages)
-        reported = reported || m.title == u"ScriviCampi"_qs;
-    EXPECT_TRUE(reported);
+    EXPECT_FALSE(r.pageWritten);
+    EXPECT_FALSE(QFileInfo::exists(dest() + u"/Altra.asp"_qs));
+    EXPECT_FALSE(QFileInfo::exists(dest() + u"/FilInc/AutoInclude090507.inc"_qs) &&
+                 core::readTextLines(dest() + u"/FilInc/AutoInclude090507.inc"_qs)
+                     .join(u'\n')
+                     .contains(u"Altra"_qs));
+    EXPECT_TRUE(ui.opened.isEmpty()) << ui.opened.join(u", "_qs).toStdString();
+    bool scriviCampi = false, summary = false;
+    for (const auto& m : ui.messages) {
+        scriviCampi = scriviCampi || m.title == u"ScriviCampi"_qs;
+        summary = summary || (m.title == u"Errore"_qs && m.text.contains(u"CreaAutoInclude"_qs));
+    }
+    EXPECT_TRUE(scriviCampi);
+    EXPECT_TRUE(summary);
+}
+
+TEST_F(RunTest, MissingParentsAreCreatedAndTheAccountFilesWritten) {
+    SingleRunOptions o;
+    o.dest = home.filePath(u"nuova/cartella/sito"_qs);
+    o.aruba = false;
+    o.pageName = u"Vendite"_qs;
+    o.now = QTime(9, 5, 7);
+    const SingleRunResult r =
+        PaginaUnica(app->folder, app->settings, app->state.myStruct, repo, ui, o);
+    EXPECT_TRUE(r.failed.isEmpty()) << r.failures.join(u"\n"_qs).toStdString();
+    EXPECT_TRUE(r.pageWritten);
+    for (const char16_t* f :
+         {u"Vendite.asp", u"FilInc/AutoInclude090507.inc", u"Include/Common.inc",
+          u"App_Data/Chiave.txt", u"web.config", u"Picture/Rettangolo.jpg"})
+        EXPECT_TRUE(QFileInfo::exists(o.dest + u'/' + QString::fromUtf16(f)))
+            << QString::fromUtf16(f).toStdString();
+    // A site's key already in the destination is kept: its users' passwords stay valid.
+    core::writeFileAtomic(o.dest + u"/App_Data/Chiave.txt"_qs, "ChiaveDelSito\r\n");
+    ui.answers = {true};
+    PaginaUnica(app->folder, app->settings, app->state.myStruct, repo, ui, o);
+    EXPECT_EQ(core::readTextLines(o.dest + u"/App_Data/Chiave.txt"_qs),
+              QStringList{u"ChiaveDelSito"_qs});
 }
 
 TEST_F(RunTest, ExistingPageIsOpenedOnTheLocalServer) {
@@ -204,7 +241,7 @@ TEST_F(RunTest, ExistingPageIsOpenedOnTheLocalServer) {
     o.aruba = false;
     o.editor = true;
     o.now = QTime(1, 2, 3);
-    PaginaUnica(*app, repo, ui, o);
+    PaginaUnica(app->folder, app->settings, app->state.myStruct, repo, ui, o);
     EXPECT_EQ(ui.opened,
               (QStringList{dest() + u"/FilInc/AutoInclude010203.inc"_qs,
                            dest() + u"/Vendite.asp"_qs, u"http://localhost/sito/Vendite.asp"_qs}));

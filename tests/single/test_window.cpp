@@ -15,7 +15,6 @@ using namespace zolvent;
 
 class SingleEntries : public AppFixture {};
 
-
 TEST_F(SingleEntries, SinglePageThenLocalHostThenMenuAndReport) {
     const int id = addProject(QStringLiteral("Vendite"));
     QDir().mkpath(path(QStringLiteral("src")));

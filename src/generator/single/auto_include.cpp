@@ -169,7 +169,15 @@ QStringList ScriviQuerySalvata(const access::Query& q, int a) {
         s.order = s.campi.front();
         s.filtro = s.campi.front();
     }
-    return voceQuery(a, titolo, s.campi, s.from, s.order, s.filtro);
+    QStringList out = voceQuery(a, titolo, s.campi, s.from, s.order, s.filtro);
+    // The query's own text: the page runs it as saved (its WHERE, GROUP BY, HAVING, TOP and
+    // DISTINCT included), without the final ";" and line ends.
+    QString sql = q.sql;
+    while (!sql.isEmpty() && (sql.back().isSpace() || sql.back() == u';'))
+        sql.chop(1);
+    out << QStringLiteral("qSql(") + QString::number(a) + QStringLiteral(") = ") +
+               gen::vbString(sql);
+    return out;
 }
 
 bool ScriviCampi(const SingleSnapshot& s, QStringList& out, std::vector<Problema>& problemi) {
@@ -215,7 +223,8 @@ bool ScriviCampi(const SingleSnapshot& s, QStringList& out, std::vector<Problema
         return true;
     const QString num = QString::number(n);
     out << queryListHead(num);
-    out << QStringLiteral("Dim qTitolo(%1), qCampi(%1), qFrom(%1), qOrder(%1), qFiltro(%1), qcTmp")
+    out << QStringLiteral(
+               "Dim qTitolo(%1), qCampi(%1), qFrom(%1), qOrder(%1), qFiltro(%1), qSql(%1), qcTmp")
                .arg(num);
     out << QString();
     int a = 0;

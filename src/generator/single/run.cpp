@@ -8,6 +8,7 @@
 #include "core/resources.h"
 #include "core/text_file.h"
 #include "generator/common/sink.h"
+#include "generator/site/writers.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,20 +22,31 @@ namespace {
 QString pathPagina(const SingleSnapshot& s) {
     return s.pageName;
 }
-
-void makeFolder(const QString& path) {
-    if (QFileInfo(path).isDir())
-        return;
-    if (!QDir().mkdir(path))
-        throw core::IoError(QStringLiteral("Impossibile creare la cartella %1").arg(path));
+QString pathCommon(const SingleSnapshot&) {
+    return QStringLiteral("Include/Common.inc");
+}
+// The cipher key is written only for a destination without one: a site beside the page keeps
+// its own (its users' passwords stay valid).
+QString pathChiave(const SingleSnapshot& s) {
+    return s.site.existingKey.isEmpty() ? QStringLiteral("App_Data/Chiave.txt") : QString();
+}
+QString pathWebConfig(const SingleSnapshot&) {
+    return QStringLiteral("web.config");
 }
 
-void copyFile(const QString& from, const QString& to) {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        throw core::IoError(
-            QStringLiteral("Impossibile leggere %1: %2").arg(from, in.errorString()));
-    core::writeFileAtomic(to, in.readAll());
+// A writer of the site as a writer of the run.
+template <site::Writer W> Testo siteWriter(const SingleSnapshot& s) {
+    Testo t;
+    try {
+        QStringList problems;
+        t.lines = W(s.site, problems);
+        for (const QString& p : problems)
+            t.problemi.push_back({QStringLiteral("Errore"), p});
+    } catch (const std::exception& e) {
+        t.problemi.push_back({QStringLiteral("Errore"), core::describe(e)});
+        t.completo = false;
+    }
+    return t;
 }
 
 QString withoutTrailingSeparator(QString dir) {
@@ -43,14 +55,110 @@ QString withoutTrailingSeparator(QString dir) {
     return dir;
 }
 
+// The whole content of `path`; throws when it cannot be read.
+QByteArray readWhole(const QString& path) {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        throw core::IoError(
+            QStringLiteral("Impossibile leggere %1: %2").arg(path, in.errorString()));
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError || (in.size() > 0 && bytes.size() != in.size()))
+        throw core::IoError(
+            QStringLiteral("Impossibile leggere %1: %2").arg(path, in.errorString()));
+    return bytes;
+}
+
 } // namespace
 
 const std::vector<SingleWriterEntry>& singleWriters() {
     static const std::vector<SingleWriterEntry> writers = {
-        {&pathPagina, u"CreaPaginaUnica", &CreaPaginaUnica},
         {&percorsoInclude, u"CreaAutoInclude", &CreaAutoInclude},
+        {&pathCommon, u"CreaCOMMON", &siteWriter<&site::CreaCOMMON>},
+        {&pathChiave, u"CreaCOMMON", &siteWriter<&site::CreaChiaveSito>},
+        {&pathWebConfig, u"CreaWebConfig", &siteWriter<&site::CreaWebConfig>},
+        {&pathPagina, u"CreaPaginaUnica", &CreaPaginaUnica},
     };
     return writers;
+}
+
+SingleRunResult GeneraPaginaSingola(const core::ProgramFolder& folder, const SingleSnapshot& s,
+                                    gen::Sink& sink) {
+    SingleRunResult result;
+    result.started = true;
+    result.pageName = s.pageName;
+    result.include = percorsoInclude(s);
+    auto fail = [&](const QString& label, const QString& why) {
+        if (!result.failed.contains(label))
+            result.failed << label;
+        result.failures << QStringLiteral("Procedura ") + label + QStringLiteral(" - ") + why;
+    };
+    auto step = [&](const QString& label, auto&& f) {
+        try {
+            f();
+            return true;
+        } catch (const std::exception& e) {
+            fail(label, core::describe(e));
+            return false;
+        }
+    };
+
+    // Every text first: a page whose include (or account files) cannot be built is not
+    // written at all, and nothing else is.
+    std::vector<std::pair<const SingleWriterEntry*, Testo>> texts;
+    bool whole = true;
+    for (const SingleWriterEntry& w : singleWriters()) {
+        if (w.path(s).isEmpty())
+            continue;
+        Testo t = w.writer(s);
+        for (const Problema& p : t.problemi)
+            result.problemi.push_back(p);
+        if (!t.completo) {
+            whole = false;
+            fail(QString::fromUtf16(w.label),
+                 QStringLiteral("testo non completo: nessun file scritto"));
+        }
+        texts.emplace_back(&w, std::move(t));
+    }
+    if (!whole)
+        return result;
+
+    // The folders: the destination with any missing parent, then its own.
+    const QString run = QStringLiteral("mnuInclude");
+    if (!step(run, [&] { sink.makeFolder(QString()); }))
+        return result;
+    for (const char16_t* sub : {u"FilInc", u"Include", u"App_Data", u"Picture"})
+        step(run, [&] { sink.makeFolder(QString::fromUtf16(sub)); });
+
+    // The files in table order; the page only after everything it includes.
+    bool includesWritten = true;
+    for (const auto& [w, t] : texts) {
+        const QString path = w->path(s);
+        const QString label = QString::fromUtf16(w->label);
+        if (w->writer == &CreaPaginaUnica && !includesWritten) {
+            fail(label,
+                 QStringLiteral("pagina non scritta: i file che include non sono stati scritti"));
+            continue;
+        }
+        if (step(label, [&] { sink.write(path, t.lines); })) {
+            result.written << path;
+            if (w->writer == &CreaPaginaUnica)
+                result.pageWritten = true;
+        } else {
+            includesWritten = false;
+        }
+    }
+
+    // The pictures; Rettangolo.jpg also goes to the destination itself.
+    for (const char16_t* picture : core::kPictures) {
+        const QString file = QString::fromUtf16(picture);
+        const QString from = folder.path(QStringLiteral("Picture/") + file);
+        if (!QFileInfo(from).isFile())
+            continue;
+        step(file, [&] { sink.writeBytes(QStringLiteral("Picture/") + file, readWhole(from)); });
+        if (file == u"Rettangolo.jpg")
+            step(file, [&] { sink.writeBytes(file, readWhole(from)); });
+    }
+    return result;
 }
 
 QString nomeConEstensione(const QString& name) {
@@ -83,14 +191,11 @@ QString indirizzoLocale(const QString& dest, const QString& page) {
            QString::fromLatin1(QUrl::toPercentEncoding(page));
 }
 
-SingleRunResult PaginaUnica(core::Application& app, repo::Repository& repo, core::Ui& ui,
+SingleRunResult PaginaUnica(const core::ProgramFolder& folder, const core::Settings& settings,
+                            const core::MyStruct& project, repo::Repository& repo, core::Ui& ui,
                             const SingleRunOptions& options) {
     SingleRunResult result;
     core::Procedure proc(ui, QStringLiteral("Procedura mnuInclude - "));
-    auto step = [&](const QString& label, auto&& f) {
-        if (!proc.step(f))
-            result.failed << label;
-    };
 
     // 1. - 3. The destination and the page's name.
     const QString dest = withoutTrailingSeparator(options.dest.trimmed());
@@ -132,17 +237,18 @@ SingleRunResult PaginaUnica(core::Application& app, repo::Repository& repo, core
         result.failed << QStringLiteral("mnuInclude");
         return result;
     }
-    result.started = true;
 
     // 4. - 6. The name, remembered for "LocalHost ..." and recorded for the menu of single pages.
     name = nomeConEstensione(name);
-    result.pageName = name;
-    step(QStringLiteral("PaginaUnica.ini"), [&] {
-        core::TextFile f;
-        f.line(name);
-        f.save(app.folder.path(u"LOG/PaginaUnica.ini"));
-    });
-    step(QStringLiteral("menu"), [&] { repo.addMenu({app.state.myStruct.ID, name, dest}); });
+    QStringList recordFailures;
+    if (!proc.step([&] {
+            core::TextFile f;
+            f.line(name);
+            f.save(folder.path(u"LOG/PaginaUnica.ini"));
+        }))
+        recordFailures << QStringLiteral("PaginaUnica.ini");
+    if (!proc.step([&] { repo.addMenu({project.ID, name, dest}); }))
+        recordFailures << QStringLiteral("menu");
 
     // 7. Hosted or local server.
     const bool aruba = options.aruba
@@ -150,63 +256,34 @@ SingleRunResult PaginaUnica(core::Application& app, repo::Repository& repo, core
                            : ui.ask(QStringLiteral("Vuoi generare i file per il SERVER ARUBA?"),
                                     core::Icon::Information,
                                     QStringLiteral("Compilazione per Pendrano o Locale"), false);
-    app.state.FlagAruba = aruba;
 
-    // 8. - 9. The include's folder and stamp.
-    step(QStringLiteral("FilInc"), [&] {
-        makeFolder(dest);
-        makeFolder(core::joinPath(dest, u"FilInc"));
-    });
-
-    // 10. The page and its include, from one snapshot.
-    SingleSnapshot s;
-    s.project = app.state.myStruct;
-    s.aruba = aruba;
-    s.suffisso = options.now.toString(QStringLiteral("HHmmss"));
-    s.creato = QDateTime(options.today, options.now);
-    s.dest = dest;
-    s.pageName = name;
-    caricaDati(s, repo);
-    result.include = percorsoInclude(s);
-
+    // 8. - 11. The snapshot, then the files.
+    const SingleSnapshot s = caricaSingola(repo, project, settings, dest, name, aruba,
+                                           QDateTime(options.today, options.now));
     gen::FolderSink sink(dest);
-    for (const SingleWriterEntry& w : singleWriters()) {
-        const QString path = w.path(s);
-        const QString label = QString::fromUtf16(w.label);
-        Testo t = w.writer(s);
-        for (const Problema& p : t.problemi)
-            ui.message(p.testo, p.icona, p.titolo);
-        if (!t.completo) {
-            result.failed << label;
-            continue;
+    result = GeneraPaginaSingola(folder, s, sink);
+    result.failed = recordFailures + result.failed;
+    for (const Problema& p : result.problemi)
+        ui.message(p.testo, p.icona, p.titolo);
+    if (!result.failures.isEmpty()) {
+        const QString count =
+            result.failures.size() == 1
+                ? QStringLiteral("1 passo non riuscito")
+                : QStringLiteral("%1 passi non riusciti").arg(result.failures.size());
+        ui.message(QStringLiteral("Pagina %1 non completata: %2.\r\n\r\n").arg(name, count) +
+                       result.failures.join(QStringLiteral("\r\n")),
+                   core::Icon::Critical, QStringLiteral("Errore"));
+    }
+
+    // The include's last steps: the editor, then the page on the local web server; only for a
+    // page this run wrote.
+    if (result.pageWritten) {
+        if (options.editor) {
+            if (result.written.contains(result.include))
+                ui.open(sink.path(result.include));
+            ui.open(sink.path(name));
         }
-        core::Procedure writer(ui, QStringLiteral("Procedura ") + label + QStringLiteral(" - "));
-        if (writer.step([&] { sink.write(path, t.lines); }))
-            result.written << path;
-        else
-            result.failed << label;
-    }
-
-    // The include's last steps: the editor, then the page on the local web server.
-    const QString pagePath = core::joinPath(dest, name);
-    if (options.editor) {
-        if (result.written.contains(result.include))
-            ui.open(sink.path(result.include));
-        if (QFileInfo::exists(pagePath))
-            ui.open(pagePath);
-    }
-    if (QFileInfo::exists(pagePath))
         ui.open(indirizzoLocale(dest, name));
-
-    // 11. The pictures; Rettangolo.jpg also goes to the destination itself.
-    step(QStringLiteral("Picture"), [&] { makeFolder(core::joinPath(dest, u"Picture")); });
-    for (const char16_t* picture : core::kPictures) {
-        const QString file = QString::fromUtf16(picture);
-        const QString from = app.folder.path(QStringLiteral("Picture/") + file);
-        step(file,
-             [&] { copyFile(from, core::joinPath(dest, QStringLiteral("Picture/") + file)); });
-        if (file == u"Rettangolo.jpg")
-            step(file, [&] { copyFile(from, core::joinPath(dest, file)); });
     }
     return result;
 }

@@ -53,7 +53,7 @@ QStringList tabelleEspressione(const QString& item) {
             --start;
         const QString name = text.mid(start, dot - start).trimmed();
         if (!name.isEmpty() && name.front().isLetter() && dot + 1 < text.size() &&
-            text[dot + 1].isLetter())
+            (text[dot + 1].isLetter() || text[dot + 1] == u'*'))
             out << name;
     }
     return out;

@@ -3,6 +3,9 @@
 #include "access/reader.h"
 #include "core/error.h"
 #include "core/program_folder.h"
+#include "core/text_file.h"
+
+#include <QFile>
 
 namespace zolvent::single {
 
@@ -24,6 +27,34 @@ void caricaDati(SingleSnapshot& s, repo::Repository& repo) {
     } catch (const std::exception& e) {
         s.source = gen::Section<access::Catalogue>::failed(core::describe(e));
     }
+}
+
+SingleSnapshot caricaSingola(repo::Repository& repo, const core::MyStruct& project,
+                             const core::Settings& settings, const QString& dest,
+                             const QString& pageName, bool aruba, const QDateTime& now) {
+    SingleSnapshot s;
+    s.project = project;
+    s.aruba = aruba;
+    s.suffisso = now.time().toString(QStringLiteral("HHmmss"));
+    s.creato = now;
+    s.dest = dest;
+    s.pageName = pageName;
+    caricaDati(s, repo);
+    gen::RunOptions options = gen::RunOptions::forProject(project);
+    options.text3 = dest;
+    options.aruba = aruba;
+    // Only the account part of the site is read: no catalogue section is needed.
+    s.site.projectId = project.ID;
+    s.site.database = project.Database;
+    s.site.author = project.Autore;
+    s.site.dest = dest;
+    s.site.gridNRow = project.GridNRow;
+    s.site.options = options;
+    s.site.settings = settings;
+    s.site.today = now.date();
+    if (QFile f(core::resolvePath(dest, u"App_Data/Chiave.txt")); f.open(QIODevice::ReadOnly))
+        s.site.existingKey = core::fromWindows1252(f.readLine()).trimmed();
+    return s;
 }
 
 QString percorsoInclude(const SingleSnapshot& s) {

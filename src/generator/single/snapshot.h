@@ -6,6 +6,7 @@
 
 #include "access/catalogue.h"
 #include "core/app_state.h"
+#include "core/settings.h"
 #include "core/ui.h"
 #include "generator/common/site_snapshot.h"
 #include "repository/repository.h"
@@ -46,6 +47,11 @@ struct SingleSnapshot {
 
     QString sourcePath;                     // the source database file
     gen::Section<access::Catalogue> source; // its tables and saved queries
+
+    // The site's accounts the page shares (Include/Common.inc: users, cipher, access
+    // check, error log): the project, the settings and the cipher key of a site already in
+    // the destination (App_Data/Chiave.txt), so that a page beside a site keeps its users.
+    gen::Site site;
 };
 
 // The source database file of a project: DirDBLocale when it names an .mdb file itself,
@@ -55,6 +61,14 @@ QString percorsoSorgente(const core::MyStruct& project);
 // Reads the selected names of the project and the source database's definitions into `s`
 // (whose project is already set); failures are recorded, never thrown.
 void caricaDati(SingleSnapshot& s, repo::Repository& repo);
+
+// What a single-page run writes from: the project, the run's answers (page name, hosted
+// server, time of the run), the settings, the selected names and the source database's
+// definitions, and the cipher key of a site already in `dest`. Never throws: a failing read
+// is recorded in its section.
+SingleSnapshot caricaSingola(repo::Repository& repo, const core::MyStruct& project,
+                             const core::Settings& settings, const QString& dest,
+                             const QString& pageName, bool aruba, const QDateTime& now);
 
 // The include's file name below the destination: FilInc/AutoInclude<suffisso>.inc.
 QString percorsoInclude(const SingleSnapshot& s);
