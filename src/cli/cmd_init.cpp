@@ -7,7 +7,6 @@
 #include "core/text_file.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace zolvent::cli {
@@ -26,8 +25,7 @@ bool copyResource(const core::ProgramFolder& from, const core::ProgramFolder& to
         return false;
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
         return true;
-    if (!QFile::copy(source, target))
-        throw core::IoError(QStringLiteral("Impossibile copiare %1 in %2").arg(source, target));
+    core::copyFileAtomic(source, target);
     return true;
 }
 
@@ -55,14 +53,14 @@ int runInit(CommandContext& ctx) {
 
     // Every program folder gets its own random cipher key and initial password for the sites;
     // settings already there are kept, shipped (shared) secrets are replaced.
-    const bool hadSettings = QFileInfo::exists(folder.settingsFile());
+    const bool hadSettings = core::Settings::fileExists(folder);
     const core::SecretsRenewal secrets = core::renewSiteSecrets(ctx.app.settings, folder);
     if (!hadSettings)
         note(ctx, QStringLiteral("Creato %1").arg(folder.settingsFile()));
     else if (secrets.renewed)
         note(ctx, QStringLiteral("Sostituite in %1 la chiave di cifratura e la password iniziale "
-                                 "distribuite con il programma")
-                      .arg(folder.settingsFile()));
+                                 "distribuite con il programma (il file precedente è in %2)")
+                      .arg(folder.settingsFile(), secrets.backup));
     // The password is said once, even with --quiet: nobody could log in to a site without it.
     if (secrets.renewed)
         ctx.out << "Password iniziale dei siti generati: " << secrets.initialPassword

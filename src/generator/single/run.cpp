@@ -10,7 +10,6 @@
 #include "generator/common/sink.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -27,14 +26,6 @@ void makeFolder(const QString& path) {
         return;
     if (!QDir().mkdir(path))
         throw core::IoError(QStringLiteral("Impossibile creare la cartella %1").arg(path));
-}
-
-void copyFile(const QString& from, const QString& to) {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        throw core::IoError(
-            QStringLiteral("Impossibile leggere %1: %2").arg(from, in.errorString()));
-    core::writeFileAtomic(to, in.readAll());
 }
 
 QString withoutTrailingSeparator(QString dir) {
@@ -203,10 +194,11 @@ SingleRunResult PaginaUnica(core::Application& app, repo::Repository& repo, core
     for (const char16_t* picture : core::kPictures) {
         const QString file = QString::fromUtf16(picture);
         const QString from = app.folder.path(QStringLiteral("Picture/") + file);
-        step(file,
-             [&] { copyFile(from, core::joinPath(dest, QStringLiteral("Picture/") + file)); });
+        step(file, [&] {
+            core::copyFileAtomic(from, core::joinPath(dest, QStringLiteral("Picture/") + file));
+        });
         if (file == u"Rettangolo.jpg")
-            step(file, [&] { copyFile(from, core::joinPath(dest, file)); });
+            step(file, [&] { core::copyFileAtomic(from, core::joinPath(dest, file)); });
     }
     return result;
 }
