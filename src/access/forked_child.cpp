@@ -69,7 +69,7 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     } catch (...) {
         _exit(3);
     }
-    _exit(written ? 0 : 4);
+    _exit(written ? 0 : kAnswerNotPassed);
 }
 
 } // namespace
@@ -167,6 +167,8 @@ ChildResult runForkedChild(const ChildWork& work, const ChildLimits& limits) {
         result.end = ChildEnd::TimedOut;
     else if (!readFailed && WIFEXITED(status) && WEXITSTATUS(status) == 0)
         result.end = ChildEnd::Finished;
+    else if (readFailed || (WIFEXITED(status) && WEXITSTATUS(status) == kAnswerNotPassed))
+        result.end = ChildEnd::NotPassed;
     else
         result.end = ChildEnd::Failed;
     if (result.end != ChildEnd::Finished)

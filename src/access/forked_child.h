@@ -21,9 +21,13 @@ struct ChildLimits {
 enum class ChildEnd {
     Finished,   // exit code 0: `bytes` is the whole answer
     Failed,     // a crash, a kill, an exception or another exit code
+    NotPassed,  // the answer could not go through the pipe (a failed write or read there)
     TimedOut,   // killed at the deadline
     NotStarted, // no pipe or no process
 };
+
+// The exit status of a reading child whose answer could not be written to its pipe.
+inline constexpr int kAnswerNotPassed = 4;
 
 struct ChildResult {
     ChildEnd end = ChildEnd::NotStarted;

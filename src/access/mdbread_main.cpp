@@ -6,8 +6,10 @@
 //   zolvent-mdbread catalogue FILE
 //   zolvent-mdbread rows FILE TABLE FIRST COUNT
 //
-// Exit code 0 with the answer; 2 for a usage error. A crash or a kill means a damaged file.
+// Exit code 0 with the answer; 2 for a usage error; kAnswerNotPassed when the answer could
+// not be written out whole. A crash or a kill means a damaged file.
 
+#include "access/forked_child.h"
 #include "access/request.h"
 
 #include <cstdio>
@@ -22,8 +24,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "uso: zolvent-mdbread catalogue FILE | rows FILE TABLE FIRST COUNT\n");
         return 2;
     }
-    engine::answerRequest(
-        args, [](const char* data, std::size_t size) { std::fwrite(data, 1, size, stdout); });
-    std::fflush(stdout);
-    return 0;
+    // An answer that could not be passed on whole ends with its own status: the file is fine.
+    bool written = true;
+    engine::answerRequest(args, [&written](const char* data, std::size_t size) {
+        if (written && std::fwrite(data, 1, size, stdout) != size)
+            written = false;
+    });
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        written = false;
+    return written ? 0 : zolvent::access::kAnswerNotPassed;
 }

@@ -24,6 +24,14 @@ namespace {
         QStringLiteral("%1: il file è danneggiato o non è un database Access").arg(path));
 }
 
+// The file was read, but the answer did not reach the program whole.
+[[noreturn]] void notPassed(const QString& path) {
+    throw AccessError(QStringLiteral("%1: la lettura non è arrivata al programma (errore di "
+                                     "comunicazione con il processo di lettura, non un problema "
+                                     "del file): riprovare")
+                          .arg(path));
+}
+
 // The checks that need no reading: clear messages without starting a process.
 void checkFile(const QString& path) {
     const QFileInfo info(path);
@@ -54,6 +62,8 @@ QByteArray runHelperRaw(const QString& path, const QStringList& args, const Read
             childLimits);
         if (r.end == ChildEnd::Finished)
             return r.bytes;
+        if (r.end == ChildEnd::NotPassed)
+            notPassed(path);
         if (r.end != ChildEnd::NotStarted)
             damaged(path);
     }
@@ -75,6 +85,8 @@ QByteArray runHelperRaw(const QString& path, const QStringList& args, const Read
         p.waitForFinished(-1);
         damaged(path);
     }
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == kAnswerNotPassed)
+        notPassed(path);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         damaged(path);
     return p.readAllStandardOutput();

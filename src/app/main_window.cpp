@@ -570,7 +570,8 @@ void MainWindow::showSteps() {
         if (copy.isEmpty() || QFileInfo::exists(copy) || !QFileInfo(s.DirDBLocale).isFile())
             return;
         QDir().mkpath(QFileInfo(copy).absolutePath());
-        QFile::copy(s.DirDBLocale, copy);
+        // Whole or not at all: a half copy would stand for the database from then on.
+        core::copyFileAtomic(s.DirDBLocale, copy);
     });
     quietly([&] {
         if (tables_.rowCount() > 0)

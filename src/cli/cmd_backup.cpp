@@ -45,7 +45,15 @@ int runBackup(CommandContext& ctx) {
     const QDateTime now = QDateTime::currentDateTime();
     const QString target = util::cartellaBackup(ctx.app, now);
     // Asked for by name, the copy does not wait for the marker ScriviFaiBackup.TXT.
-    if (util::FaiBackup(ctx.app, true, now))
+    bool made = false;
+    try {
+        made = util::FaiBackup(ctx.app, true, now);
+    } catch (const core::Error& e) {
+        if (QFileInfo::exists(target))
+            throw;
+        throw core::IoError(e.message() + QStringLiteral(": nessun backup fatto"));
+    }
+    if (made)
         ctx.out << "Backup effettuato in " << target << "\n";
     else
         ctx.out << "Backup di quest'ora già presente in " << target << "\n";

@@ -24,8 +24,8 @@ int runInit(CommandContext& ctx) {
         note(ctx, QStringLiteral("Creato %1").arg(folder.settingsFile()));
     else if (done.secretsRenewed)
         note(ctx, QStringLiteral("Sostituite in %1 la chiave di cifratura e la password iniziale "
-                                 "distribuite con il programma")
-                      .arg(folder.settingsFile()));
+                                 "distribuite con il programma (il file precedente è in %2)")
+                      .arg(folder.settingsFile(), done.settingsBackup));
     // The password is said once, even with --quiet: nobody could log in to a site without it.
     if (done.secretsRenewed)
         ctx.out << "Password iniziale dei siti generati: " << done.initialPassword

@@ -176,11 +176,10 @@ static int runCommand(const Command& command, const CommandLine& cl, const QStri
     // While it runs the program marks the repository as in use (Database/Zolvent.ldb).
     std::optional<util::RepositoryLock> lock;
     if (command.needsRepository) {
-        try {
-            lock.emplace(util::lockFilePath(app.folder));
-        } catch (const core::Error&) {
-            // A folder that cannot take the mark: the command still runs.
-        }
+        // Unregistered, the command would be invisible to a compaction's guard: it does not run.
+        core::Procedure main(ui, QStringLiteral("Procedura MAIN - "));
+        if (!main.step([&] { lock.emplace(util::lockFilePath(app.folder)); }))
+            return kFailed;
         // What a killed program left behind (temporary copies, half-written files).
         try {
             util::RimuoviAvanzi(app.folder, repo, avvio);

@@ -2,6 +2,7 @@
 
 #include "core/resources.h"
 #include "core/site_secrets.h"
+#include "core/text_file.h"
 #include "repository/repository.h"
 
 #include <QDir>
@@ -24,8 +25,7 @@ bool copyResource(const core::ProgramFolder& from, const core::ProgramFolder& to
         return false;
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
         return true;
-    if (!QFile::copy(source, target))
-        throw core::IoError(QStringLiteral("Impossibile copiare %1 in %2").arg(source, target));
+    core::copyFileAtomic(source, target);
     return true;
 }
 
@@ -50,10 +50,11 @@ FolderSetup prepareProgramFolder(core::Application& app) {
 
     // Every program folder gets its own random cipher key and initial password for the sites;
     // settings already there are kept, shipped (shared) secrets are replaced.
-    done.settingsCreated = !QFileInfo::exists(folder.settingsFile());
+    done.settingsCreated = !core::Settings::fileExists(folder);
     const core::SecretsRenewal secrets = core::renewSiteSecrets(app.settings, folder);
     done.secretsRenewed = secrets.renewed;
     done.initialPassword = secrets.initialPassword;
+    done.settingsBackup = secrets.backup;
 
     const core::ProgramFolder installation(core::ProgramFolder::executableFolder());
     done.installation = installation.root();

@@ -13,6 +13,7 @@ struct FolderSetup {
     bool settingsCreated = false;   // there was no Zolvent.ini
     bool secretsRenewed = false;    // new cipher key and initial password were written
     QString initialPassword;        // the new initial password (said once)
+    QString settingsBackup;         // where the previous Zolvent.ini was kept ("" if none)
     QStringList missing;            // pictures and documents the installation lacks
     QString installation;           // the folder they are copied from
 };

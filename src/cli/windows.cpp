@@ -75,11 +75,10 @@ int runWindows(int argc, char** argv, const QString& home) {
     // While the windows are open the repository is marked as in use (Database/Zolvent.ldb).
     std::optional<util::RepositoryLock> lock;
     if (repo.isOpen()) {
-        try {
-            lock.emplace(util::lockFilePath(application.folder));
-        } catch (const core::Error&) {
-            // A folder that cannot take the mark: the windows still open.
-        }
+        // Unregistered, the windows would be invisible to a compaction's guard: they do not open.
+        core::Procedure main(ui, QStringLiteral("Procedura MAIN - "));
+        if (!main.step([&] { lock.emplace(util::lockFilePath(application.folder)); }))
+            return 1;
         try {
             util::RimuoviAvanzi(application.folder, repo, avvio);
         } catch (const std::exception&) {

@@ -5,7 +5,12 @@
 #include "text_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace zolvent::core {
 
@@ -48,6 +53,10 @@ const NumberKey kNumberKeys[] = {
             .arg(why));
 }
 
+const QString kRestore = QStringLiteral(
+    "Ripristinarlo da Zolvent.ini.bak o da un backup; cancellandolo, il prossimo avvio ne crea "
+    "uno nuovo con una nuova chiave di cifratura (i siti generati finora conservano la propria)");
+
 } // namespace
 
 Settings Settings::defaults() {
@@ -57,20 +66,55 @@ Settings Settings::defaults() {
     return s;
 }
 
+bool Settings::fileExists(const ProgramFolder& folder) {
+    const QString file = folder.settingsFile();
+    struct stat st {};
+    if (::lstat(QFile::encodeName(file).constData(), &st) == 0)
+        return true;
+    if (errno == ENOENT)
+        return false;
+    throw IoError(QStringLiteral("%1: il file delle impostazioni non si può leggere (%2)")
+                      .arg(file, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
 Settings Settings::load(const ProgramFolder& folder) {
     Settings s = defaults();
     const QString file = folder.settingsFile();
-    const QFileInfo info(file);
-    if (!info.exists() && !info.isSymLink())
+    if (!fileExists(folder))
         return s;
-    if (info.isDir())
+    if (QFileInfo(file).isDir())
         throw IoError(
             QStringLiteral("%1: è una cartella, non il file delle impostazioni: rinominarla o "
                            "cancellarla")
                 .arg(file));
+    QByteArray bytes;
+    try {
+        bytes = readWholeFile(file);
+    } catch (const IoError& e) {
+        throw IoError(
+            QStringLiteral("%1: il file delle impostazioni non si può leggere (%2); nulla è stato "
+                           "cambiato")
+                .arg(file, e.message()));
+    }
+    // A file the program wrote ends with a line end and holds at least one setting; one that
+    // is empty or cut short is not taken for the defaults (new secrets would replace the
+    // ones the generated sites were made with).
+    if (bytes.trimmed().isEmpty())
+        throw IoError(
+            QStringLiteral("%1: il file delle impostazioni è vuoto. %2").arg(file, kRestore));
+    if (!bytes.endsWith('\n'))
+        throw IoError(
+            QStringLiteral("%1: il file delle impostazioni è incompleto (l'ultima riga non è "
+                           "terminata). %2")
+                .arg(file, kRestore));
+    QStringList lines = fromWindows1252(bytes).split(u'\n');
+    lines.removeLast();
     QString section;
     int number = 0;
-    for (const QString& raw : readTextLines(file)) {
+    int settings = 0;
+    for (QString raw : lines) {
+        if (raw.endsWith(u'\r'))
+            raw.chop(1);
         ++number;
         const QString line = raw.trimmed();
         if (line.contains(QChar(0)))
@@ -86,6 +130,7 @@ Settings Settings::load(const ProgramFolder& folder) {
             invalid(file, number, QStringLiteral("né [sezione] né nome=valore"));
         const QString name = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1).trimmed();
+        ++settings;
         for (const Key& k : kKeys) {
             if (section.compare(QStringView(k.section), Qt::CaseInsensitive) == 0 &&
                 name.compare(QStringView(k.name), Qt::CaseInsensitive) == 0)
@@ -106,10 +151,14 @@ Settings Settings::load(const ProgramFolder& folder) {
             s.*(k.member) = n;
         }
     }
+    if (settings == 0)
+        throw IoError(
+            QStringLiteral("%1: il file delle impostazioni non contiene alcuna impostazione. %2")
+                .arg(file, kRestore));
     return s;
 }
 
-void Settings::save(const ProgramFolder& folder) const {
+void Settings::save(const ProgramFolder& folder, Replace replace) const {
     TextFile f;
     QString section;
     for (const Key& k : kKeys) {
@@ -129,7 +178,7 @@ void Settings::save(const ProgramFolder& folder) const {
         }
         f.line(QString::fromUtf16(k.name) + u'=' + QString::number(this->*(k.member)));
     }
-    f.save(folder.settingsFile());
+    writeFileAtomic(folder.settingsFile(), f.bytes(), Durability::Synced, replace);
 }
 
 } // namespace zolvent::core

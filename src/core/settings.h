@@ -1,5 +1,7 @@
 #pragma once
 
+#include "file_io.h"
+
 #include <QString>
 
 namespace zolvent::core {
@@ -25,11 +27,15 @@ struct Settings {
     int readerMegabytes = 512;
 
     static Settings defaults();
-    // A missing file gives the defaults; a file that cannot be read (a folder, no
-    // permission) or that is no settings file (binary data, lines that are neither
-    // "[section]" nor "name=value") raises IoError naming the file and the line.
+    // A missing file gives the defaults. A file that cannot be read to its end (a folder, no
+    // permission, a failing disk), that is empty or cut short (no setting at all, a last line
+    // without its line end) or that is no settings file (binary data, lines that are neither
+    // "[section]" nor "name=value") raises IoError naming the file (and the line).
     static Settings load(const ProgramFolder& folder);
-    void save(const ProgramFolder& folder) const;
+    // Whether Zolvent.ini is there; a file that cannot even be looked up raises IoError.
+    static bool fileExists(const ProgramFolder& folder);
+    // Replace::Never makes a new file only (IoError when one is there).
+    void save(const ProgramFolder& folder, Replace replace = Replace::Always) const;
 };
 
 } // namespace zolvent::core

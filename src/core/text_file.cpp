@@ -2,9 +2,6 @@
 
 #include "error.h"
 
-#include <QFile>
-#include <QSaveFile>
-
 #include <array>
 
 namespace zolvent::core {
@@ -50,27 +47,8 @@ QString fromWindows1252(QByteArrayView bytes) {
     return out;
 }
 
-void writeFileAtomic(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw IoError(
-            QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        throw IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, why));
-    }
-    if (!file.commit())
-        throw IoError(
-            QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, file.errorString()));
-}
-
 QStringList readTextLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw IoError(
-            QStringLiteral("Impossibile leggere il file %1: %2").arg(path, file.errorString()));
-    const QString text = fromWindows1252(file.readAll());
+    const QString text = fromWindows1252(readWholeFile(path));
     QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();

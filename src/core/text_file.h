@@ -1,5 +1,7 @@
 #pragma once
 
+#include "file_io.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,13 +13,8 @@ namespace zolvent::core {
 QByteArray toWindows1252(QStringView text);
 QString fromWindows1252(QByteArrayView bytes);
 
-// Replaces `path` with `bytes` atomically: the data goes to a temporary file in the same
-// folder, which is renamed over the target only when complete. On failure the old file
-// stays as it was and IoError names the file.
-void writeFileAtomic(const QString& path, const QByteArray& bytes);
-
 // Reads a Windows-1252 text file into lines; CR LF and LF both end a line, and a last
-// line without an end is kept. Throws IoError when the file cannot be read.
+// line without an end is kept. Throws IoError when the file cannot be read to its end.
 QStringList readTextLines(const QString& path);
 
 // A text file built line by line and written whole: CR LF after every line, including

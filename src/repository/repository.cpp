@@ -11,17 +11,32 @@
 #include <QUuid>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace zolvent::repo {
 
 QString sqliteMessage(const QString& path, int code, const QString& text) {
     const QString file = path.isEmpty() ? QStringLiteral("Database/Zolvent.MDB") : path;
+    // The file replaced under the connection (another program compacted it meanwhile).
+    if (code == SQLITE_READONLY_DBMOVED)
+        return QStringLiteral("il database dei progetti %1 è stato sostituito da un altro "
+                              "programma (una compattazione): chiudere e riavviare")
+            .arg(file);
     switch (code & 0xFF) { // the primary result code of an extended one
     case SQLITE_READONLY:
-    case SQLITE_PERM:
-        return QStringLiteral(
-                   "il database dei progetti %1 è in sola lettura: renderlo scrivibile e riprovare")
+    case SQLITE_PERM: {
+        // "Read-only" also comes of a journal or lock another program holds at that moment:
+        // only a file or folder that cannot be written is called read-only.
+        const QByteArray name = QFile::encodeName(file);
+        const QByteArray dir = QFile::encodeName(QFileInfo(file).absolutePath());
+        if (::access(name.constData(), W_OK) != 0 || ::access(dir.constData(), W_OK) != 0)
+            return QStringLiteral("il database dei progetti %1 è in sola lettura: renderlo "
+                                  "scrivibile e riprovare")
+                .arg(file);
+        return QStringLiteral("il database dei progetti %1 è in uso da un altro programma: "
+                              "chiuderlo e riprovare")
             .arg(file);
+    }
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
         return QStringLiteral(

@@ -45,16 +45,20 @@ struct Entry {
     QString line;
 };
 
-// The lines of the lock file whose process is alive.
+// The lines of the lock file whose process is alive. A file that is there but cannot be
+// read raises core::IoError: its lines are unknown, not absent.
 std::vector<Entry> liveEntries(const QString& path) {
     std::vector<Entry> out;
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         return out;
     QStringList lines;
     try {
         lines = core::readTextLines(path);
-    } catch (const core::IoError&) {
-        return out;
+    } catch (const core::IoError& e) {
+        throw core::IoError(
+            QStringLiteral("impossibile leggere l'elenco dei programmi che usano il repository "
+                           "(%1)")
+                .arg(e.message()));
     }
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
@@ -83,6 +87,17 @@ public:
     ~UpdateGuard() {
         if (locked_)
             lock_.unlock();
+    }
+    bool locked() const { return locked_; }
+    QString why() const {
+        switch (lock_.error()) {
+        case QLockFile::LockFailedError:
+            return QStringLiteral("un altro programma lo sta aggiornando da più di 5 secondi");
+        case QLockFile::PermissionError:
+            return QStringLiteral("la cartella non è scrivibile");
+        default:
+            return QStringLiteral("impossibile creare il file di blocco .lck");
+        }
     }
 
 private:
@@ -113,10 +128,18 @@ std::optional<QString> RepositoryLock::identity(long long pid) {
 RepositoryLock::RepositoryLock(QString ldbPath) : path_(std::move(ldbPath)) {
     const long long self = ::getpid();
     UpdateGuard guard(path_);
-    std::vector<Entry> entries = liveEntries(path_);
-    std::erase_if(entries, [&](const Entry& e) { return e.pid == self; });
-    entries.push_back({self, identity(self).value_or(QString::number(self))});
-    writeEntries(path_, entries);
+    if (!guard.locked())
+        throw core::IoError(QStringLiteral("impossibile registrare il programma in %1: %2")
+                                .arg(path_, guard.why()));
+    try {
+        std::vector<Entry> entries = liveEntries(path_);
+        std::erase_if(entries, [&](const Entry& e) { return e.pid == self; });
+        entries.push_back({self, identity(self).value_or(QString::number(self))});
+        writeEntries(path_, entries);
+    } catch (const core::Error& e) {
+        throw core::IoError(QStringLiteral("impossibile registrare il programma in %1: %2")
+                                .arg(path_, e.message()));
+    }
 }
 
 RepositoryLock::~RepositoryLock() {
@@ -134,11 +157,29 @@ RepositoryLock::~RepositoryLock() {
 std::vector<long long> RepositoryLock::otherHolders(const QString& ldbPath) {
     std::vector<long long> out;
     const long long self = ::getpid();
-    for (const Entry& e : liveEntries(ldbPath)) {
+    std::vector<Entry> entries;
+    try {
+        entries = liveEntries(ldbPath);
+    } catch (const core::IoError&) {
+        return out;
+    }
+    for (const Entry& e : entries) {
         if (e.pid != self)
             out.push_back(e.pid);
     }
     return out;
+}
+
+bool RepositoryLock::heldByOtherProcess(const QString& ldbPath) {
+    const long long self = ::getpid();
+    try {
+        for (const Entry& e : liveEntries(ldbPath))
+            if (e.pid != self)
+                return true;
+    } catch (const core::IoError&) {
+        return true; // who holds it cannot be told: as if another program did
+    }
+    return false;
 }
 
 } // namespace zolvent::util

@@ -14,7 +14,7 @@ namespace zolvent::util {
 class RepositoryLock {
 public:
     // Adds this process to the lock file of `ldbPath`; raises core::IoError when the file
-    // cannot be written.
+    // cannot be read (the other programs' lines would be lost) or written.
     explicit RepositoryLock(QString ldbPath);
     // Removes this process's line; deletes the file when no live process is left in it.
     ~RepositoryLock();
@@ -24,11 +24,11 @@ public:
     const QString& path() const { return path_; }
 
     // The live processes other than this one listed in the lock file (empty when the file
-    // is missing or holds only dead or unreadable lines).
+    // is missing, cannot be read, or holds only dead or unreadable lines).
     static std::vector<long long> otherHolders(const QString& ldbPath);
-    static bool heldByOtherProcess(const QString& ldbPath) {
-        return !otherHolders(ldbPath).empty();
-    }
+    // Whether another live program holds the repository; a lock file that is there but
+    // cannot be read counts as held.
+    static bool heldByOtherProcess(const QString& ldbPath);
 
     // The line that identifies a process in the lock file; nullopt when the process does
     // not exist.

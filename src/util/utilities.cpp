@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -206,9 +208,7 @@ QString cartellaBackup(const core::Application& app, const QDateTime& when) {
 void CopiaFile(const QString& source, const QString& target) {
     if (!QFileInfo(source).isFile())
         return;
-    if (QFileInfo::exists(target))
-        QFile::remove(target);
-    QFile::copy(source, target);
+    core::copyFileAtomic(source, target);
 }
 
 namespace {
@@ -231,13 +231,68 @@ void copyTree(const QString& from, const QString& to) {
     files.sort();
     const QDir base(from);
     for (const QString& file : files) {
+        // A writer's temporary file is no part of the copy.
+        if (QFileInfo(file).fileName().endsWith(QString::fromUtf16(core::kTemporarySuffix)))
+            continue;
         const QString target = to + u'/' + base.relativeFilePath(file);
         makeFolder(QFileInfo(target).absolutePath());
         CopiaFile(file, target);
     }
 }
 
+QString sqliteError(sqlite3* db, int rc) {
+    return QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+}
+
 } // namespace
+
+void CopiaRepository(const QString& database, const QString& target) {
+    const auto failed = [&](const QString& why) {
+        QFile::remove(target);
+        throw core::IoError(
+            QStringLiteral("Impossibile copiare %1 in %2: %3").arg(database, target, why));
+    };
+    if (QFileInfo::exists(target) && !QFile::remove(target))
+        failed(QStringLiteral("il file di destinazione esiste e non si può cancellare"));
+    // Opened for writing, so that a journal left by a program that was killed is rolled back
+    // before the copy reads the pages: the copy is the repository as its last commit left it.
+    sqlite3* from = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(database).constData(), &from, SQLITE_OPEN_READWRITE,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = sqliteError(from, rc);
+        sqlite3_close(from);
+        failed(why);
+    }
+    sqlite3_busy_timeout(from, 5000);
+    sqlite3* to = nullptr;
+    rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &to,
+                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    QString why;
+    if (rc != SQLITE_OK) {
+        why = sqliteError(to, rc);
+    } else if (sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main"); !b) {
+        why = sqliteError(to, sqlite3_errcode(to));
+    } else {
+        // Another program writing meanwhile makes the step wait; after 30 s the copy fails.
+        for (int attempt = 0;; ++attempt) {
+            rc = sqlite3_backup_step(b, -1);
+            if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || attempt >= 300)
+                break;
+            sqlite3_sleep(100);
+        }
+        const int finish = sqlite3_backup_finish(b);
+        if (rc != SQLITE_DONE)
+            why = QString::fromUtf8(sqlite3_errstr(rc));
+        else if (finish != SQLITE_OK)
+            why = sqliteError(to, finish);
+    }
+    if (sqlite3_close(to) != SQLITE_OK && why.isEmpty())
+        why = QStringLiteral("chiusura della copia non riuscita");
+    sqlite3_close(from);
+    if (!why.isEmpty())
+        failed(why);
+}
 
 bool FaiBackup(core::Application& app, bool withoutMarker, const QDateTime& now) {
     const core::ProgramFolder& folder = app.folder;
@@ -247,24 +302,44 @@ bool FaiBackup(core::Application& app, bool withoutMarker, const QDateTime& now)
     makeFolder(QFileInfo(target).absolutePath());
     const QString logFile = folder.path(u"LogFaiBackup.txt");
     if (QFileInfo::exists(target)) {
-        // A copy was made within this hour already.
-        if (QFileInfo::exists(logFile))
-            QFile::remove(logFile);
+        // A copy was made within this hour already (a folder of that name is always whole:
+        // the copy is made under another name and takes it only when complete).
+        if (QFileInfo::exists(logFile) && !QFile::remove(logFile))
+            throw core::IoError(QStringLiteral("Impossibile cancellare %1").arg(logFile));
         return false;
     }
-    core::TextFile().line(u"Backup effettuato").save(logFile);
-    makeFolder(target);
-    makeFolder(target + QStringLiteral("/Database"));
-    const QString repositoryCopy =
-        target + QStringLiteral("/Database/") + QFileInfo(folder.repositoryFile()).fileName();
-    CopiaFile(folder.repositoryFile(), repositoryCopy);
-    if (QFileInfo(folder.repositoryFile()).isFile() &&
-        QFileInfo(repositoryCopy).size() != QFileInfo(folder.repositoryFile()).size())
-        throw core::IoError(QStringLiteral("Impossibile copiare %1 in %2")
-                                .arg(folder.repositoryFile(), repositoryCopy));
-    CopiaFile(folder.settingsFile(), target + u'/' + QFileInfo(folder.settingsFile()).fileName());
-    copyTree(folder.logDir(), target + u'/' + QFileInfo(folder.logDir()).fileName());
+    // The copy is made in "<stamp>.part" and renamed when every file was copied; a failed
+    // or killed attempt leaves no folder that a later backup would take for a copy.
+    const QString part = target + QStringLiteral(".part");
+    const auto removePart = [&] {
+        if (QFileInfo::exists(part))
+            QDir(part).removeRecursively();
+    };
+    removePart();
+    try {
+        makeFolder(part + QStringLiteral("/Database"));
+        if (QFileInfo(folder.repositoryFile()).isFile())
+            CopiaRepository(folder.repositoryFile(),
+                            part + QStringLiteral("/Database/") +
+                                QFileInfo(folder.repositoryFile()).fileName());
+        CopiaFile(folder.settingsFile(), part + u'/' + QFileInfo(folder.settingsFile()).fileName());
+        copyTree(folder.logDir(), part + u'/' + QFileInfo(folder.logDir()).fileName());
+        if (std::rename(QFile::encodeName(part).constData(),
+                        QFile::encodeName(target).constData()) != 0)
+            throw core::IoError(
+                QStringLiteral("Impossibile rinominare %1 in %2: %3")
+                    .arg(part, target, QString::fromLocal8Bit(std::strerror(errno))));
+    } catch (...) {
+        removePart();
+        throw;
+    }
     app.state.FlagBackupFatto = true;
+    try {
+        core::TextFile().line(u"Backup effettuato").save(logFile);
+    } catch (const core::IoError& e) {
+        throw core::IoError(
+            QStringLiteral("copia fatta in %1, ma non annotata: %2").arg(target, e.message()));
+    }
     return true;
 }
 
@@ -287,6 +362,13 @@ QStringList RimuoviAvanzi(const core::ProgramFolder& folder, repo::Repository& r
     for (const QString& name :
          backups.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden))
         remove(backups.filePath(name));
+    // The writers' temporary files in the program folder and its LOG folder.
+    for (const auto& [dir, flags] : {std::pair{folder.root(), QDirIterator::NoIteratorFlags},
+                                     std::pair{folder.logDir(), QDirIterator::Subdirectories}}) {
+        QDirIterator it(dir, {QStringLiteral(".*.zolvent-tmp")}, QDir::Files | QDir::Hidden, flags);
+        while (it.hasNext())
+            remove(it.next());
+    }
     if (!repo.isOpen())
         return removed;
     QStringList sites;

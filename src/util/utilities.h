@@ -37,7 +37,8 @@ bool ResetContatore(core::Application& app, repo::Repository& repo, core::Ui& ui
 
 // Leftovers of a program that was killed: Database/temp.mdb with its journal files and a
 // half-made backup copy (Database/Backup/*.part) of a compaction, the hidden temporary files
-// (".<name>.zolvent-tmp") of a generation run in the site folders of the projects. Those
+// (".<name>.zolvent-tmp") of the file writer in the program folder, its LOG folder and the
+// site folders of the projects. Those
 // last modified before `avvio` (this program's start) are removed, unless another running
 // program holds the repository and may be writing them now. Returns the files removed.
 QStringList RimuoviAvanzi(const core::ProgramFolder& folder, repo::Repository& repo,
@@ -53,13 +54,20 @@ QString cartellaBackup(const core::Application& app, const QDateTime& when);
 
 // Self-backup: when the marker ScriviFaiBackup.TXT is in the program folder (or
 // `withoutMarker`), copies the repository, Zolvent.ini and the LOG folder into
-// cartellaBackup(), at most once per hour. Sets FlagBackupFatto and returns true when a
-// copy was made. A folder or file that cannot be made raises core::IoError; a single
-// file that cannot be copied is skipped.
+// cartellaBackup(), at most once per hour. The copy is made under "<stamp>.part" and takes
+// its name only when every file was copied; then LogFaiBackup.txt says "Backup effettuato",
+// FlagBackupFatto is set and the result is true. Any file or folder that cannot be copied
+// raises core::IoError naming it, and the attempt's folder is removed.
 bool FaiBackup(core::Application& app, bool withoutMarker = false,
                const QDateTime& now = QDateTime::currentDateTime());
 
-// Copies a file over any file at the target when the source exists; failures are ignored.
+// Copies a file over any file at the target when the source exists (a missing source is
+// skipped); the target is replaced only by a whole copy, and a failure raises core::IoError.
 void CopiaFile(const QString& source, const QString& target);
+
+// Copies the SQLite repository `database` to the new file `target` through SQLite's backup
+// interface: a consistent copy even while another program writes, with the journal a killed
+// program left applied first. Raises core::IoError (and leaves no target) on failure.
+void CopiaRepository(const QString& database, const QString& target);
 
 } // namespace zolvent::util

@@ -10,5 +10,5 @@ Response.CharSet = "utf-8"
 Call CheckLogin() 
 Dim nomeTabella 
 nomeTabella = ⟪nome⟫
-%> 
+⟪pagina⟫%> 
 <!--#include file="include/⟪template⟫"--> 

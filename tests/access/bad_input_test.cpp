@@ -185,6 +185,14 @@ TEST(AccessForkedChild, AnswersOnlyWhenItEndsNormally) {
          ChildEnd::Failed},
         {"throws", [](const auto&) { throw std::runtime_error("no"); }, ChildEnd::Failed},
         {"exits with an error", [](const auto&) { _exit(7); }, ChildEnd::Failed},
+        // The file was read, the pipe failed: not a damaged file.
+        {"cannot pass its answer on",
+         [](const auto& sink) {
+             for (int fd = 3; fd < 1024; ++fd)
+                 ::close(fd);
+             sink("x", 1);
+         },
+         ChildEnd::NotPassed},
         {"allocates without end",
          [](const auto&) {
              std::vector<std::vector<char>> hoard;

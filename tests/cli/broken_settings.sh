@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Every command with a settings file that is missing, a folder, unreadable or garbage, and
-# with too few file descriptors: it ends with a message and an exit status (1 for a broken
-# settings file), never with an exception that escapes (status 134) or a crash. Then the
+# Every command with a settings file that is missing, a folder, unreadable, garbage, empty or
+# cut short, and with too few file descriptors: it ends with a message and an exit status (1
+# for a broken settings file, which stays as it was), never with an exception that escapes
+# (status 134) or a crash. Then the
 # backup with nothing to back up, and relative paths of a project stored absolute.
 set -uo pipefail
 zolvent=$(realpath "$1")
@@ -27,6 +28,8 @@ make_home() {
     garbage) head -c 3000 /dev/urandom > "$home/Zolvent.ini"; printf '\0' >> "$home/Zolvent.ini" ;;
     text) printf 'questo non è un file di impostazioni\r\n' > "$home/Zolvent.ini" ;;
     badnumber) printf '[Lettore]\r\nTempoMassimo=molto\r\n' > "$home/Zolvent.ini" ;;
+    empty) : > "$home/Zolvent.ini" ;;
+    cut) printf '[Web]\r\nRadice=/srv\r\n[Sito]\r\nChiaveCifratura=Abc' > "$home/Zolvent.ini" ;;
   esac
 }
 
@@ -43,7 +46,7 @@ commands=(
   "rebuild P"
   "select P --all"
 )
-kinds=(missing folder garbage text badnumber)
+kinds=(missing folder garbage text badnumber empty cut)
 [ "$(id -u)" != 0 ] && kinds+=(unreadable) # root reads a file of mode 000 all the same
 
 n=0
@@ -52,8 +55,13 @@ for kind in "${kinds[@]}"; do
     n=$((n + 1))
     home="$root/h$n"
     make_home "$home" "$kind" || { fail "set-up of $kind"; continue; }
+    before=$(cat "$home/Zolvent.ini" 2>/dev/null | md5sum)
     # shellcheck disable=SC2086
     err=$("$zolvent" --yes --home "$home" $cmd 2>&1 >/dev/null); status=$?
+    if [ "$kind" != missing ] && [ "$before" != "$(cat "$home/Zolvent.ini" 2>/dev/null | md5sum)" ]; then
+      fail "$cmd with a $kind settings file: the file was rewritten"
+    fi
+    [ -e "$home/Zolvent.ini.bak" ] && fail "$cmd with a $kind settings file: a .bak was made"
     case $kind in
       missing)
         [ "$status" -le 2 ] || fail "$cmd with no settings file: status $status: $err" ;;

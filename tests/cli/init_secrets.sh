@@ -27,19 +27,26 @@ key=$(ini "$work/a" ChiaveCifratura)
 grep -q "Password iniziale" "$work/a2.out" && fail "second init printed a password"
 [ "$(ini "$work/a" ChiaveCifratura)" = "$key" ] || fail "second init changed the key"
 
-# Settings of an earlier version, with the shipped secrets: replaced at the next start, with a
-# message; the other settings are kept.
+# Settings of an earlier version, with the shipped secrets: the start asks; without the user's
+# word (no terminal, no --yes) nothing changes; with it they are replaced, with a message, the
+# old file kept as Zolvent.ini.bak and the other settings kept.
 printf '[Web]\r\nRadice=/srv/www\r\n[Sito]\r\nChiaveCifratura=Fagiolo1953?Zap\r\nUtenteIniziale=capo\r\nPasswordIniziale=tavol589\r\n' \
   > "$work/b/Zolvent.ini"
+cp "$work/b/Zolvent.ini" "$work/b-old.ini"
 out=$("$zolvent" --home "$work/b" project list 2>&1) || fail "project list: $out"
+echo "$out" | grep -q "Sostituirle con valori casuali" || fail "no question: $out"
+cmp -s "$work/b/Zolvent.ini" "$work/b-old.ini" || fail "replaced without the user's word"
+[ ! -e "$work/b/Zolvent.ini.bak" ] || fail "a .bak without a replacement"
+out=$("$zolvent" --home "$work/b" --yes project list 2>&1) || fail "project list: $out"
 echo "$out" | grep -q "sostituite da valori casuali" || fail "no message: $out"
+cmp -s "$work/b/Zolvent.ini.bak" "$work/b-old.ini" || fail "the old file is not in Zolvent.ini.bak"
 new=$(ini "$work/b" PasswordIniziale)
 echo "$out" | grep -qF "$new" || fail "the message does not give the new password"
 [ "$(ini "$work/b" ChiaveCifratura)" != "Fagiolo1953?Zap" ] || fail "key kept"
 [ "$new" != "tavol589" ] || fail "password kept"
 [ "$(ini "$work/b" Radice | head -1)" = "/srv/www" ] || fail "web root lost"
 [ "$(ini "$work/b" UtenteIniziale)" = "capo" ] || fail "initial user lost"
-out=$("$zolvent" --home "$work/b" project list 2>&1)
+out=$("$zolvent" --home "$work/b" --yes project list 2>&1)
 echo "$out" | grep -q "sostituite" && fail "renewed twice"
 
 # A site generated in folder a: neither secret in clear under Include; the key in App_Data.

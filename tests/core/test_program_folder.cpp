@@ -1,4 +1,5 @@
 #include "core/program_folder.h"
+#include "core/recording_ui.h"
 #include "core/settings.h"
 #include "core/site_secrets.h"
 
@@ -78,11 +79,16 @@ TEST(SiteSecrets, SharedOrMissingSecretsAreReplacedOthersKept) {
     back.initialPassword = QStringLiteral("MiaPassword");
     back.arubaBaseUrl = QStringLiteral("https://www.sito.it/");
     back.save(folder);
+    const QByteArray before = readWholeFile(folder.settingsFile());
     Settings old = Settings::load(folder);
     r = renewSiteSecrets(old, folder);
     EXPECT_TRUE(r.renewed);
     EXPECT_FALSE(r.firstRun);
     EXPECT_TRUE(r.message().contains(u"sostituite da valori casuali"_qs));
+    // The file as it was is kept beside the new one.
+    EXPECT_EQ(r.backup, folder.settingsFile() + u".bak"_qs);
+    EXPECT_TRUE(r.message().contains(r.backup));
+    EXPECT_EQ(readWholeFile(r.backup), before);
     const Settings after = Settings::load(folder);
     EXPECT_NE(after.cryptoKey, Settings().cryptoKey);
     EXPECT_EQ(after.initialPassword, u"MiaPassword"_qs);
@@ -91,4 +97,43 @@ TEST(SiteSecrets, SharedOrMissingSecretsAreReplacedOthersKept) {
     // Random values differ from one call to the next.
     EXPECT_NE(randomCryptoKey(), randomCryptoKey());
     EXPECT_NE(randomInitialPassword(), randomInitialPassword());
+}
+
+// At the start, settings holding the shipped secrets change only with the user's word (the
+// default is No); with no settings file a new one is made.
+TEST(SiteSecrets, AtTheStartSharedSecretsAreReplacedOnlyWhenTheUserSaysSo) {
+    QTemporaryDir dir;
+    ProgramFolder folder(dir.path());
+    Settings s = Settings::defaults();
+    s.backupRoot = QStringLiteral("/srv/copie");
+    s.save(folder);
+    const QByteArray shipped = readWholeFile(folder.settingsFile());
+
+    RecordingUi ui; // no scripted answer: the default button
+    Settings loaded = Settings::load(folder);
+    renewSiteSecretsAtStart(loaded, folder, ui);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(readWholeFile(folder.settingsFile()), shipped);
+    EXPECT_FALSE(QFile::exists(folder.settingsFile() + u".bak"_qs));
+    EXPECT_EQ(loaded.cryptoKey, Settings().cryptoKey);
+
+    ui.answers.push_back(true);
+    renewSiteSecretsAtStart(loaded, folder, ui);
+    EXPECT_NE(loaded.cryptoKey, Settings().cryptoKey);
+    EXPECT_EQ(Settings::load(folder).cryptoKey, loaded.cryptoKey);
+    EXPECT_EQ(Settings::load(folder).backupRoot, u"/srv/copie"_qs);
+    EXPECT_EQ(readWholeFile(folder.settingsFile() + u".bak"_qs), shipped);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.contains(loaded.initialPassword));
+
+    // No file: made without a question.
+    QTemporaryDir fresh;
+    ProgramFolder empty(fresh.path());
+    RecordingUi ui2;
+    Settings none = Settings::load(empty);
+    renewSiteSecretsAtStart(none, empty, ui2);
+    EXPECT_TRUE(ui2.questions.empty());
+    EXPECT_EQ(Settings::load(empty).cryptoKey, none.cryptoKey);
+    EXPECT_NE(none.cryptoKey, Settings().cryptoKey);
 }

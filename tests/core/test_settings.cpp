@@ -63,3 +63,32 @@ TEST(Settings, AFileThatIsNoSettingsFileRaisesAnErrorNamingIt) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Zolvent.ini")));
     EXPECT_THROW(Settings::load(folder), IoError);
 }
+
+// A settings file that is empty or cut short is not taken for the defaults: the secrets it
+// held would be replaced by new ones that no generated site knows. It is left as it was.
+TEST(Settings, AnEmptyOrCutFileIsAnErrorAndIsLeftAlone) {
+    QTemporaryDir dir;
+    const ProgramFolder folder(dir.path());
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"blanks only", "\r\n  \r\n"},
+        {"sections without settings", "[Web]\r\n; commento\r\n[Sito]\r\n"},
+        {"cut in the last line", "[Web]\r\nRadice=/srv\r\n[Sito]\r\nChiaveCifratura=abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(folder.settingsFile(), c.bytes);
+        try {
+            Settings::load(folder);
+            ADD_FAILURE() << "no error";
+        } catch (const IoError& e) {
+            EXPECT_TRUE(e.message().contains(folder.settingsFile())) << e.message().toStdString();
+        }
+        QFile f(folder.settingsFile());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.bytes);
+    }
+}

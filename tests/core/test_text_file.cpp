@@ -76,6 +76,62 @@ TEST(TextFile, ReplaceIsAtomicAndKeepsTheOldFileOnFailure) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"keep.txt"_qs});
 }
 
+// A write that fails once the target's temporary file is open, for files of every size (a
+// small one fits in any buffer and fails only when written out): the old file stays whole,
+// no temporary file is left, and the caller hears of it. Copies alike.
+TEST(FileWriter, AFailingWriteKeepsTheOldFileWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("LogoZolvent(1).txt"));
+    const QString source = dir.filePath(QStringLiteral("login.jpg"));
+    const QString copy = dir.filePath(QStringLiteral("copia.jpg"));
+    writeFileAtomic(source, QByteArray(1719, 'j'));
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    for (const int size : {10, 300, 5000, 70000}) {
+        SCOPED_TRACE(size);
+        writeFileAtomic(path, "vecchio\r\n");
+        writeFileAtomic(copy, "vecchia\r\n");
+        rlimit small = old;
+        small.rlim_cur = static_cast<rlim_t>(size / 2);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        EXPECT_THROW(writeFileAtomic(path, QByteArray(size, 'x')), IoError);
+        if (size / 2 < 1719)
+            EXPECT_THROW(copyFileAtomic(source, copy), IoError);
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_EQ(readAll(path), QByteArray("vecchio\r\n"));
+        if (size / 2 < 1719)
+            EXPECT_EQ(readAll(copy), QByteArray("vecchia\r\n"));
+        else
+            EXPECT_EQ(readAll(copy), QByteArray(1719, 'j'));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3)
+            << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+    }
+    std::signal(SIGXFSZ, oldHandler);
+}
+
+TEST(FileWriter, ReplacedFilesKeepTheirModeAndAFileMadeOnceIsNeverReplaced) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Zolvent.ini"));
+    writeFileAtomic(path, "a\r\n", Durability::Synced, Replace::Never);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    try {
+        writeFileAtomic(path, "b\r\n", Durability::Synced, Replace::Never);
+        ADD_FAILURE() << "replaced";
+    } catch (const IoError& e) {
+        EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+    }
+    EXPECT_EQ(readAll(path), QByteArray("a\r\n"));
+    writeFileAtomic(path, "c\r\n");
+    EXPECT_EQ(readAll(path), QByteArray("c\r\n"));
+    EXPECT_EQ(QFile::permissions(path) & 0x0FFF, QFile::ReadOwner | QFile::WriteOwner);
+    // A folder in the target's place stays a folder.
+    QDir(dir.path()).mkdir(QStringLiteral("cartella"));
+    EXPECT_THROW(writeFileAtomic(dir.filePath(QStringLiteral("cartella")), "x"), IoError);
+    EXPECT_THROW(readWholeFile(dir.filePath(QStringLiteral("cartella"))), IoError);
+    EXPECT_THROW(readWholeFile(dir.filePath(QStringLiteral("manca"))), IoError);
+}
+
 TEST(TextFile, WritingIntoAMissingFolderFailsWithTheFileName) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("missing/out.txt"));

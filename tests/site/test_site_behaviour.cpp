@@ -531,6 +531,21 @@ TEST_F(SiteBehaviour, ConfigLookups) {
               u"Long|SELECT Nome~FROM \"Clienti\"||Clienti,Ordini,Elenco|Esempio.mdb"_qs);
 }
 
+// A table's field names are carried whole through Config.inc, "|" and "." included, key
+// fields too (a query's column still drops its table: "Clienti.Nome" is "Nome").
+TEST_F(SiteBehaviour, FieldNamesWithBarsAndDotsAreCarriedWhole) {
+    addTable(u"Pezzi"_qs, true,
+             {{u"cod|ice"_qs, u"Long"_qs, 4, true}, {u"50%|x"_qs, u"Long"_qs, 4, true},
+              {u"peso.kg"_qs, u"Double"_qs, 8}, {u"a|b|c"_qs, u"Memo"_qs, 0}});
+    generate();
+    addPage(u"Pezzi.asp"_qs,
+            u"Response.Write Join(GetNomiCampi(\"Pezzi\"), \",\") & \"/\" & Join(GetCampiChiave(\"Pezzi\"), \",\") & "
+            u"\"/\" & GetTipoCampo(\"Pezzi\", \"peso.kg\") & \"/\" & GetTipoCampo(\"Pezzi\", \"a|b|c\") & \"/\" & "
+            u"Join(GetNomiCampi(\"Elenco\"), \",\")"_qs);
+    AspSite site(dest());
+    EXPECT_EQ(body(site, u"Pezzi.asp"_qs), u"cod|ice,50%|x,peso.kg,a|b|c/cod|ice,50%|x/Double/Memo/Nome"_qs);
+}
+
 TEST_F(SiteBehaviour, FormatValueAndNz) {
     generate();
     addPage(u"Formati.asp"_qs,
@@ -592,6 +607,60 @@ TEST_F(SiteBehaviour, HostileCatalogueStillGivesASiteThatCompiles) {
         EXPECT_FALSE(r.text().contains(u"<x-evil>"_qs)) << "unescaped value on " << page.toStdString();
     }
     EXPECT_TRUE(site.get(u"O'Brien & Co.asp"_qs).text().contains(u"&lt;x-evil&gt;"_qs));
+}
+
+// Tables whose pages would take another page's name (the site's own pages, a "...Cnf" twin, a
+// twin differing in case, a Windows device name) get pages of their own, said in the run and
+// linked from the menu; every page of the site is still there, and the renamed ones work.
+TEST_F(SiteBehaviour, TablesNamedLikeOtherPagesKeepEveryPage) {
+    const std::vector<FieldSpec> fields{{u"ID"_qs, u"Long"_qs, 4, true}, {u"Testo"_qs, u"Testo"_qs, 20}};
+    for (const QString& t : {u"Menu"_qs, u"Login"_qs, u"Tabella"_qs, u"TabellaCnf"_qs, u"clienti"_qs, u"CON"_qs})
+        addTable(t, true, fields);
+    const RunResult r = run();
+    ASSERT_TRUE(r.ok()) << r.failures.join(u'\n').toStdString();
+    const QStringList said = ui.texts(core::Icon::Information);
+    const QString renamed = said.filter(u"Menu -> Menu_1.asp"_qs).join(QString());
+    for (const QString& line : {u"Menu -> Menu_1.asp"_qs, u"Login -> Login_1.asp"_qs,
+                                u"TabellaCnf -> TabellaCnf_1.asp"_qs, u"clienti -> clienti_1.asp"_qs,
+                                u"CON -> CON_1.asp"_qs})
+        EXPECT_TRUE(renamed.contains(line)) << line.toStdString() << " in " << said.join(u'\n').toStdString();
+    EXPECT_FALSE(renamed.contains(u"Tabella -> "_qs));
+
+    // Each page file is one table's page or the site's own page, never two at once.
+    const struct {
+        const char16_t* file;
+        const char16_t* holds;
+    } pages[] = {
+        {u"Menu.asp", u"<button class=\"btn\""},     {u"Login.asp", u"name=\"password\""},
+        {u"Menu_1.asp", u"nomeTabella = \"Menu\""},  {u"Menu_1Cnf.asp", u"nomeTabella = \"Menu\""},
+        {u"Login_1.asp", u"nomeTabella = \"Login\""}, {u"Tabella.asp", u"nomeTabella = \"Tabella\""},
+        {u"TabellaCnf.asp", u"nomeTabella = \"Tabella\""},
+        {u"TabellaCnf_1.asp", u"nomeTabella = \"TabellaCnf\""},
+        {u"TabellaCnf_1Cnf.asp", u"nomeTabella = \"TabellaCnf\""},
+        {u"Clienti.asp", u"nomeTabella = \"Clienti\""}, {u"clienti_1.asp", u"nomeTabella = \"clienti\""},
+        {u"CON_1.asp", u"nomeTabella = \"CON\""},
+    };
+    for (const auto& p : pages) {
+        const QString text = fileText(core::joinPath(dest(), QStringView(p.file)));
+        EXPECT_TRUE(text.contains(QStringView(p.holds))) << QString::fromUtf16(p.file).toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(core::joinPath(dest(), u"CON.asp")));
+
+    AspSite site(dest());
+    login(site);
+    const QString menu = body(site, u"Menu.asp"_qs);
+    for (const QString& link : {u"Menu_1.asp"_qs, u"Login_1.asp"_qs, u"TabellaCnf_1.asp"_qs, u"clienti_1.asp"_qs,
+                                u"CON_1.asp"_qs, u"'Tabella.asp"_qs, u"'Clienti.asp"_qs})
+        EXPECT_TRUE(menu.contains(link)) << link.toStdString() << " not in " << menu.toStdString();
+    // A renamed page runs on the real template and links to its own field page and back.
+    site.setTable(u"Menu"_qs, {{u"ID"_qs, u"Long"_qs}, {u"Testo"_qs, u"Text"_qs}}, {{1, u"uno"_qs}});
+    const AspResponse page = site.get(u"Menu_1.asp"_qs);
+    ASSERT_TRUE(page.ok()) << page.error.toStdString();
+    EXPECT_EQ(page.status, 200);
+    EXPECT_TRUE(page.text().contains(u"Menu_1CNF.asp"_qs)) << page.text().toStdString();
+    const AspResponse cnf = site.get(u"Menu_1Cnf.asp"_qs);
+    ASSERT_TRUE(cnf.ok()) << cnf.error.toStdString();
+    EXPECT_TRUE(cnf.text().contains(u"Menu_1.asp"_qs)) << cnf.text().toStdString();
 }
 
 } // namespace

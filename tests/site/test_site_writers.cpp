@@ -5,6 +5,7 @@
 #include "generator/site/common_inc.h"
 #include "generator/site/config_inc.h"
 #include "generator/site/menu.h"
+#include "generator/site/site_common.h"
 #include "generator/site/writers.h"
 
 #include "core/error.h"
@@ -279,11 +280,60 @@ TEST_F(SiteWriters, FieldNamesAndTypesForTheCatalogue) {
         c.TabQuery_As = k.alias;
         EXPECT_EQ(siteFieldName(c), k.expected) << k.campo.toStdString();
     }
+    // A table's own field (it has a type and no source table) keeps its whole name; a query
+    // column with a source table drops the qualifier.
+    repo::Campo field;
+    field.Campo = u" peso.kg "_qs;
+    field.Tipo = u"Double"_qs;
+    EXPECT_EQ(siteFieldName(field), u"peso.kg"_qs);
+    field.Campo = u"x as y"_qs;
+    EXPECT_EQ(siteFieldName(field), u"x as y"_qs);
+    field.Campo = u"Clienti.Nome"_qs;
+    field.TabellaQuery = u"Clienti"_qs;
+    EXPECT_EQ(siteFieldName(field), u"Nome"_qs);
     EXPECT_EQ(siteTypeWord(u""_qs), u"Testo"_qs);
     EXPECT_EQ(siteTypeWord(u"  "_qs), u"Testo"_qs);
     EXPECT_EQ(siteTypeWord(u"Date/Time"_qs), u"Date"_qs);
     EXPECT_EQ(siteTypeWord(u"Long"_qs), u"Long"_qs);
     EXPECT_EQ(siteTypeWord(u"Tipo 17"_qs), u"Tipo 17"_qs);
+}
+
+TEST(PageNames, NamesThatWouldTakeAnotherPageGetASuffix) {
+    struct Case {
+        QStringList selected;
+        std::vector<std::pair<QString, QString>> pages; // table -> page
+    };
+    const Case cases[] = {
+        {{u"Clienti"_qs, u"Ordini"_qs}, {{u"Clienti"_qs, u"Clienti"_qs}, {u"Ordini"_qs, u"Ordini"_qs}}},
+        {{u"Default"_qs, u"index"_qs, u"LOGIN"_qs, u"Logout"_qs, u"Menu"_qs, u"Registra"_qs},
+         {{u"Default"_qs, u"Default_1"_qs}, {u"index"_qs, u"index_1"_qs}, {u"LOGIN"_qs, u"LOGIN_1"_qs},
+          {u"Logout"_qs, u"Logout_1"_qs}, {u"Menu"_qs, u"Menu_1"_qs}, {u"Registra"_qs, u"Registra_1"_qs}}},
+        // The field page of one is the table page of the other.
+        {{u"Tab"_qs, u"TabCnf"_qs}, {{u"Tab"_qs, u"Tab"_qs}, {u"TabCnf"_qs, u"TabCnf_1"_qs}}},
+        {{u"Clienti"_qs, u"clienti"_qs}, {{u"Clienti"_qs, u"Clienti"_qs}, {u"clienti"_qs, u"clienti_1"_qs}}},
+        {{u"CON"_qs, u"com1"_qs, u"LPT9"_qs, u"nul."_qs, u"Aux .dati"_qs, u"COM10"_qs, u"Console"_qs},
+         {{u"CON"_qs, u"CON_1"_qs}, {u"com1"_qs, u"com1_1"_qs}, {u"LPT9"_qs, u"LPT9_1"_qs},
+          {u"nul."_qs, u"nul_1."_qs}, {u"Aux .dati"_qs, u"Aux_1 .dati"_qs}, {u"COM10"_qs, u"COM10"_qs},
+          {u"Console"_qs, u"Console"_qs}}},
+        // A name free as it stands keeps it, whatever comes before it.
+        {{u"Menu"_qs, u"Menu_1"_qs}, {{u"Menu"_qs, u"Menu_2"_qs}, {u"Menu_1"_qs, u"Menu_1"_qs}}},
+        // A name no file can hold gets no page.
+        {{u"a/b"_qs}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected.join(u',').toStdString());
+        const PageNames p = pageNames(c.selected);
+        EXPECT_EQ(p.byTable.size(), c.pages.size());
+        int renamed = 0;
+        for (const auto& [table, page] : c.pages) {
+            EXPECT_EQ(p.of(table), page) << table.toStdString();
+            if (table != page) {
+                ++renamed;
+                EXPECT_TRUE(p.renamed.contains(table + u" -> "_qs + page + u".asp"_qs)) << p.renamed.join(u';').toStdString();
+            }
+        }
+        EXPECT_EQ(p.renamed.size(), renamed);
+    }
 }
 
 TEST_F(SiteWriters, MenuColumnRule) {

@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <memory>
 #include <ostream>
 #include <unistd.h>
@@ -258,5 +263,72 @@ TEST_F(UtilTest, CopiaFile) {
     core::TextFile().line(u"vecchio").save(dst);
     util::CopiaFile(src, dst);
     EXPECT_EQ(core::readTextLines(dst), QStringList{QStringLiteral("nuovo")});
-    util::CopiaFile(src, home.filePath(QStringLiteral("manca/c.txt"))); // failure ignored
+    // A copy that cannot be made is an error, not a silence.
+    EXPECT_THROW(util::CopiaFile(src, home.filePath(QStringLiteral("manca/c.txt"))), core::IoError);
+}
+
+// A backup that cannot copy everything (the disk fills up) says so, leaves no folder behind
+// that a later backup of the same hour would take for a copy, and the next one is made whole.
+TEST_F(UtilTest, AFailedBackupLeavesNothingAndTheNextOneIsWhole) {
+    addProjects(3);
+    core::TextFile big;
+    for (int i = 0; i < 300; ++i)
+        big.line(QString(100, u'x'));
+    big.save(home.filePath(QStringLiteral("LOG/Grande.txt")));
+    const QString target = util::cartellaBackup(*app, kWhen);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    for (const rlim_t limit : {rlim_t(2048), rlim_t(20000)}) {
+        SCOPED_TRACE(limit);
+        rlimit small = old;
+        small.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        EXPECT_THROW(util::FaiBackup(*app, true, kWhen), core::IoError);
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
+        EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("LogFaiBackup.txt"))));
+        EXPECT_FALSE(app->state.FlagBackupFatto);
+    }
+    std::signal(SIGXFSZ, oldHandler);
+
+    // Meanwhile another connection writes: the copy is the repository as committed.
+    ASSERT_TRUE(util::FaiBackup(*app, true, kWhen));
+    EXPECT_EQ(core::readWholeFile(target + QStringLiteral("/LOG/Grande.txt")),
+              core::readWholeFile(home.filePath(QStringLiteral("LOG/Grande.txt"))));
+    repo::Repository copy;
+    copy.open(target + QStringLiteral("/Database/Zolvent.MDB"));
+    EXPECT_EQ(copy.progetti().size(), 3u);
+    EXPECT_EQ(core::readTextLines(home.filePath(QStringLiteral("LogFaiBackup.txt"))),
+              QStringList{QStringLiteral("Backup effettuato")});
+}
+
+// A program killed in the middle of a repository write leaves the file with its journal; the
+// backup copies the repository as its last commit left it, never the half-written file alone.
+TEST_F(UtilTest, BackupOfARepositoryWithAJournalLeftByAKilledProgram) {
+    addProjects(40);
+    repo.close();
+    const QString db = app->folder.repositoryFile();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // A writer with a tiny cache writes changed pages into the file before its commit,
+        // and dies there.
+        sqlite3* h = nullptr;
+        sqlite3_open(QFile::encodeName(db).constData(), &h);
+        sqlite3_exec(h, "PRAGMA cache_size=2; BEGIN; DELETE FROM Progetti;", nullptr, nullptr,
+                     nullptr);
+        ::kill(::getpid(), SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(QFileInfo::exists(db + QStringLiteral("-journal")));
+    const QString target = util::cartellaBackup(*app, kWhen);
+    ASSERT_TRUE(util::FaiBackup(*app, true, kWhen));
+    repo::Repository copy;
+    copy.open(target + QStringLiteral("/Database/Zolvent.MDB"));
+    EXPECT_EQ(copy.progetti().size(), 40u);
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/Database/Zolvent.MDB-journal")));
 }

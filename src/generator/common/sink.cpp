@@ -5,12 +5,7 @@
 #include "core/text_file.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace zolvent::gen {
 
@@ -98,25 +93,7 @@ void FolderSink::writeBytes(const QString& relativePath, const QByteArray& bytes
     const QString target = path(relativePath);
     const QFileInfo info(target);
     const QString dir = info.absolutePath();
-    const QString temp =
-        dir + QStringLiteral("/.") + info.fileName() + QStringLiteral(".zolvent-tmp");
-    QFile f(temp);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw core::IoError(
-            QStringLiteral("Impossibile scrivere il file %1: %2").arg(target, f.errorString()));
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        const QString why = f.errorString();
-        f.close();
-        QFile::remove(temp);
-        throw core::IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(target, why));
-    }
-    f.close();
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) !=
-        0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(temp);
-        throw core::IoError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(target, why));
-    }
+    core::writeFileAtomic(target, bytes, core::Durability::Unsynced);
     added(dir, info.fileName());
 }
 

@@ -30,10 +30,10 @@ public:
     virtual void makeFolder(const QString& relativePath) = 0;
 };
 
-// Files under a destination folder. Each is written to a temporary file beside the target and
-// renamed over it (a reader never sees half a file; on failure the old file stays). Unlike
-// writeFileAtomic it does not force every file to disk: a site has thousands of small files
-// that a new run rewrites anyway, and a flush each would cost milliseconds per file.
+// Files under a destination folder, each replaced through core::writeFileAtomic (a reader
+// never sees half a file; on failure the old file stays). Every write and close is checked,
+// but files are not forced to disk one by one (Durability::Unsynced): a site has thousands of
+// small files that a new run rewrites anyway, and a flush each would cost milliseconds per file.
 // Existing folder and file names are matched without regard to case, as IIS's file system does.
 class FolderSink : public Sink {
 public:

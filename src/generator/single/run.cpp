@@ -11,7 +11,6 @@
 #include "generator/site/writers.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 

@@ -57,12 +57,16 @@ QString siteTypeWord(const QString& tipo) {
     return tipo;
 }
 
-// The name under which a field is listed: the alias of a query column, else the text after
-// " as ", else the text after the first ".", else the name itself.
+// The name under which a field is listed: the alias of a query column, else, for a query
+// column recorded as written in the query ("Clienti.Nome", "x AS y"), the text after " as ",
+// else the text after the first "."; a table's own field keeps its whole name, dots included.
 QString siteFieldName(const repo::Campo& c) {
     if (!c.TabQuery_As.trimmed().isEmpty())
         return c.TabQuery_As.trimmed();
     QString name = c.Campo.trimmed();
+    // A query column names the table it comes from, or has no type of its own.
+    if (c.TabellaQuery.trimmed().isEmpty() && !c.Tipo.trimmed().isEmpty())
+        return name;
     const qsizetype as = name.indexOf(QStringLiteral(" as "), 0, Qt::CaseInsensitive);
     if (as >= 0)
         name = name.mid(as + 4);
@@ -200,9 +204,12 @@ QStringList CreaConfig(const Site& site, QStringList& problems) {
             continue;
         seen.insert(key);
         QStringList keyFields;
+        // The list is split at "|": a "|" (and so a "%") of a name is written %-encoded.
         for (const repo::Campo& c : it->second)
             if (c.Index)
-                keyFields << siteFieldName(c);
+                keyFields << siteFieldName(c)
+                                 .replace(u'%', QStringLiteral("%25"))
+                                 .replace(u'|', QStringLiteral("%7C"));
         if (!keyFields.isEmpty())
             dictPK += QStringLiteral("dictPK.Add ") + gen::vbString(t) + QStringLiteral(", ") +
                       gen::vbString(keyFields.join(u'|')) + QStringLiteral(" \n");

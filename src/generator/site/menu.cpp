@@ -30,10 +30,10 @@ std::vector<int> menuColumns(int n) {
     return columns;
 }
 
-QString menuButton(const QString& nomeTabella) {
+QString menuButton(const QString& nomeTabella, const QString& pagina) {
     const QString name = nomeTabella.trimmed();
     // The page address: characters that would end or redirect a URL path are encoded.
-    QString url = name;
+    QString url = pagina.isEmpty() || pagina == nomeTabella ? name : pagina;
     url.replace(u'%', QStringLiteral("%25"));
     url.replace(u'#', QStringLiteral("%23"));
     url.replace(u'?', QStringLiteral("%3F"));
@@ -53,12 +53,14 @@ QStringList tablesWithPage(const QStringList& names) {
 QStringList CreaMenu(const Site& site, QStringList&) {
     // Only tables whose pages the run writes get a button.
     const QStringList names = tablesWithPage(site.selectedInOrder.get());
+    const PageNames pages = pageNames(site.selected.get());
     QString buttons = QStringLiteral("    <div class=\"container\">\n");
     qsizetype next = 0;
     for (int k : menuColumns(static_cast<int>(names.size()))) {
         buttons += QStringLiteral("        <div class=\"colonna\">\n");
-        for (int i = 0; i < k; ++i)
-            buttons += QStringLiteral("            ") + menuButton(names[next++]) + u'\n';
+        for (int i = 0; i < k; ++i, ++next)
+            buttons += QStringLiteral("            ") +
+                       menuButton(names[next], pages.of(names[next])) + u'\n';
         buttons += QStringLiteral("        </div>\n");
     }
     buttons += QStringLiteral("    </div>\n");

@@ -102,31 +102,6 @@ public:
     QStringList list;
 };
 
-// The whole content of `path`; throws when it cannot be read to its end.
-QByteArray readWhole(const QString& path) {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        throw core::IoError(
-            QStringLiteral("Impossibile leggere %1: %2").arg(path, in.errorString()));
-    QByteArray bytes;
-    char buffer[65536];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0)
-            throw core::IoError(
-                QStringLiteral("Impossibile leggere %1: %2").arg(path, in.errorString()));
-        if (n == 0)
-            break;
-        bytes.append(buffer, n);
-    }
-    if (in.size() > 0 && bytes.size() != in.size())
-        throw core::IoError(QStringLiteral("Impossibile leggere %1: letti %2 byte su %3")
-                                .arg(path)
-                                .arg(bytes.size())
-                                .arg(in.size()));
-    return bytes;
-}
-
 // The final message: success, or how many steps failed and which.
 void report(core::Ui& ui, const QStringList& failures) {
     if (failures.isEmpty()) {
@@ -202,7 +177,7 @@ RunResult MnuNuovoGenera(const core::ProgramFolder& folder, const Site& site, co
     // A copy replaces its target only when the source was read to its end.
     auto copy = [&](const QString& from, const QString& to) {
         failures.step(
-            run, [&] { sink.writeBytes(to, readWhole(from)); }, detail());
+            run, [&] { sink.writeBytes(to, core::readWholeFile(from)); }, detail());
     };
 
     // 4. The manual, only into a new Log folder.
@@ -238,7 +213,15 @@ RunResult MnuNuovoGenera(const core::ProgramFolder& folder, const Site& site, co
     }
 
     // 7. The pages of every selected table, in name order. The name is the file name as it
-    // stands; one that a file name cannot hold is refused.
+    // stands, unless another page would take it (then the run says which name it got); one
+    // that a file name cannot hold is refused.
+    const PageNames pages = pageNames(site.selected.get());
+    if (!pages.renamed.isEmpty())
+        ui.message(QStringLiteral("Pagine con un nome diverso dalla tabella (il nome della tabella "
+                                  "è già di un'altra pagina del sito o di un dispositivo di "
+                                  "Windows):\r\n") +
+                       pages.renamed.join(QStringLiteral("\r\n")),
+                   core::Icon::Information, QStringLiteral("Nomi delle pagine"));
     for (const QString& table : site.selected.get()) {
         ui.processEvents();
         if (const QString problem = fileNameProblem(table); !problem.isEmpty()) {
@@ -252,10 +235,11 @@ RunResult MnuNuovoGenera(const core::ProgramFolder& folder, const Site& site, co
         for (const TableWriterEntry& w : kTableWriters) {
             const QStringView label(w.label);
             QStringList lines;
+            const QString page = pages.of(table);
             written = failures.step(label, [&] {
-                lines = w.writer(site, table);
+                lines = w.writer(site, table, page);
             }) && failures.step(label, [&] {
-                sink.write(QString::fromUtf16(w.path).arg(table), lines);
+                sink.write(QString::fromUtf16(w.path).arg(page), lines);
             }) && written;
         }
         if (written)

@@ -36,7 +36,8 @@ struct WriterEntry {
 // The site's files in the order the run writes them.
 extern const std::array<WriterEntry, 13> kWriters;
 
-// The pages of each selected table or query; "%1" in the path is the table's name.
+// The pages of each selected table or query; "%1" in the path is the page's name (the
+// table's own unless pageNames chose another).
 struct TableWriterEntry {
     const char16_t* path;
     const char16_t* label;

@@ -19,6 +19,6 @@ using gen::Site;
 // an otherwise valid file is added to `problems` instead, and the file is written.
 using Writer = QStringList (*)(const Site& site, QStringList& problems);
 // Builds the lines of one page of the table or query `table`, as Writer does.
-using TableWriter = QStringList (*)(const Site& site, const QString& table);
+using TableWriter = QStringList (*)(const Site& site, const QString& table, const QString& pagina);
 
 } // namespace zolvent::site

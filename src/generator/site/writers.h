@@ -21,8 +21,10 @@ QStringList CreaLogout(const Site& site, QStringList& problems);    // Logout.as
 QStringList CreaMenu(const Site& site, QStringList& problems);      // Menu.asp
 QStringList RegistraMy(const Site& site, QStringList& problems);    // Registra.asp
 QStringList CreaWebConfig(const Site& site, QStringList& problems); // web.config
-// The two pages of one selected table or query: <Table>.asp and <Table>Cnf.asp.
-QStringList CreaTabella(const Site& site, const QString& nomeTabella);
-QStringList CreaTabellaCnf(const Site& site, const QString& nomeTabella);
+// The two pages of one selected table or query: <pagina>.asp and <pagina>Cnf.asp, where the
+// page name is the table's own unless the run chose another (pageNames); empty: the table's.
+QStringList CreaTabella(const Site& site, const QString& nomeTabella, const QString& pagina = {});
+QStringList CreaTabellaCnf(const Site& site, const QString& nomeTabella,
+                           const QString& pagina = {});
 
 } // namespace zolvent::site
