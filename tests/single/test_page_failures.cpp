@@ -17,6 +17,15 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <ostream>
+
+// Readable values in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QVariant& v, std::ostream* os) {
+    *os << (v.isNull() ? std::string("<null>") : v.toString().toStdString());
+}
+QT_END_NAMESPACE
 
 using namespace zolvent;
 using namespace zolvent::single;

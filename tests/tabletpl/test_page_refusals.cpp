@@ -19,7 +19,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <memory>
+
+// Readable values in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QVariant& v, std::ostream* os) {
+    *os << (v.isNull() ? std::string("<null>") : v.toString().toStdString());
+}
+QT_END_NAMESPACE
 
 using namespace zolvent;
 using namespace zolvent::asptest;
@@ -174,6 +183,26 @@ QString utf16File(const QString& path) {
                               (bytes.size() - 2) / 2);
 }
 
+// The form token of another visitor (another session of the same site).
+QString otherSessionsToken() {
+    static const QString token = [] {
+        AspSite other(siteFolder());
+        other.get(u"Login.asp"_qs);
+        return other.session(u"Token"_qs).toString();
+    }();
+    return token;
+}
+
+class RefusalSite;
+
+// A changing request of the site: the form as the user sends it from its page.
+struct TokenRequest {
+    const char* what;
+    bool loggedIn; // the form comes from a page behind the login
+    QString page;  // where the form is posted
+    std::function<AspForm(RefusalSite&)> form;
+};
+
 // One visitor of a fresh copy of the site, with the stand-in tables filled.
 class RefusalSite : public ::testing::Test {
 public:
@@ -223,33 +252,64 @@ public:
         return s;
     }
 
+    // Posts each request's form as the page gives it with the session's token (it must change
+    // something), then on fresh copies without it: from a session that never got a form, with
+    // an empty token, with another session's token (nothing may change).
+    void expectRefusedWithoutToken(const std::vector<TokenRequest>& requests) {
+        enum class Token { Right, FreshSessionWithout, Empty, OtherSessions };
+        for (const TokenRequest& req : requests) {
+            for (const Token variant : {Token::Right, Token::FreshSessionWithout, Token::Empty, Token::OtherSessions}) {
+                SCOPED_TRACE(std::string(req.what) + ", token variant " + std::to_string(int(variant)));
+                site = newSite();
+                if (req.loggedIn)
+                    enter();
+                AspForm form = req.form(*this);
+                ASSERT_TRUE(std::any_of(form.begin(), form.end(), [](const auto& kv) {
+                    return kv.first == u"token"_qs && kv.second.size() == 32;
+                })) << "the page's form carries the token";
+                switch (variant) {
+                case Token::Right:
+                    break;
+                case Token::FreshSessionWithout:
+                    site->newSession();
+                    form = without(form, u"token"_qs);
+                    break;
+                case Token::Empty:
+                    form = with(form, {{u"token"_qs, {}}});
+                    break;
+                case Token::OtherSessions:
+                    ASSERT_EQ(otherSessionsToken().size(), 32);
+                    ASSERT_NE(otherSessionsToken(), site->session(u"Token"_qs).toString());
+                    form = with(form, {{u"token"_qs, otherSessionsToken()}});
+                    break;
+                }
+                const QString before = state();
+                const AspResponse r = post(req.page, form);
+                const QString after = state();
+                if (variant == Token::Right) {
+                    EXPECT_NE(after, before) << "the form as the page gives it does its work";
+                    continue;
+                }
+                EXPECT_EQ(after, before);
+                // A visitor still inside the site is told why; one without a session is sent to the login.
+                if (r.status == 302)
+                    EXPECT_EQ(r.redirect, u"Login.asp"_qs);
+                else
+                    EXPECT_TRUE(r.text().contains(u"Richiesta non valida o scaduta: nessuna modifica eseguita."_qs))
+                        << r.text().toStdString();
+            }
+        }
+    }
+
     std::unique_ptr<AspSite> site;
 };
 
-// The form token of another visitor (another session of the same site).
-QString otherSessionsToken() {
-    static const QString token = [] {
-        AspSite other(siteFolder());
-        other.get(u"Login.asp"_qs);
-        return other.session(u"Token"_qs).toString();
-    }();
-    return token;
-}
-
 } // namespace
 
-// Every changing request of the site, as the browser would post it from the page, is done with
-// the session's token and refused, changing nothing, without it: from a session that never got
-// a form, with an empty token, with another session's token.
-TEST_F(RefusalSite, ChangingPostsWithoutTheSessionsTokenChangeNothing) {
-    struct Request {
-        const char* what;
-        bool loggedIn;     // the form comes from a page behind the login
-        QString page;      // where the form is posted
-        // The page that shows the form, and the form as the user sends it.
-        std::function<AspForm(RefusalSite&)> form;
-    };
-    const std::vector<Request> requests = {
+// Every changing request of the site is done with the session's form token and refused,
+// changing nothing, without it.
+TEST_F(RefusalSite, TablePagePostsWithoutTheSessionsTokenChangeNothing) {
+    expectRefusedWithoutToken({
         {"save of the record shown", true, u"Clienti.asp"_qs,
          [](RefusalSite& t) {
              return pressed(t.get(u"Clienti.asp"_qs), u"salva"_qs, {{u"Nome"_qs, u"Cambiato"_qs}});
@@ -269,6 +329,11 @@ TEST_F(RefusalSite, ChangingPostsWithoutTheSessionsTokenChangeNothing) {
              return with(without(browserForm(t.get(u"ClientiCnf.asp"_qs), u"id=\"frmCNF\""_qs), u"chk_ID"_qs),
                          {{u"azioneCNF"_qs, u"salva"_qs}});
          }},
+    });
+}
+
+TEST_F(RefusalSite, LoginRegistrationAndPasswordPostsWithoutTheSessionsTokenChangeNothing) {
+    expectRefusedWithoutToken({
         {"registration", true, u"Registra.asp"_qs,
          [](RefusalSite& t) {
              const AspResponse page = t.get(u"Registra.asp"_qs);
@@ -292,50 +357,7 @@ TEST_F(RefusalSite, ChangingPostsWithoutTheSessionsTokenChangeNothing) {
              return with(browserForm(t.get(u"Login.asp"_qs), u"action=\"Login.asp\""_qs),
                          {{u"utente"_qs, u"admin"_qs}, {u"password"_qs, u"tavol589"_qs}});
          }},
-    };
-    enum class Token { Right, FreshSessionWithout, Empty, OtherSessions };
-    for (const Request& req : requests) {
-        for (const Token variant : {Token::Right, Token::FreshSessionWithout, Token::Empty, Token::OtherSessions}) {
-            SCOPED_TRACE(std::string(req.what) + ", token variant " + std::to_string(int(variant)));
-            site = newSite();
-            if (req.loggedIn)
-                enter();
-            AspForm form = req.form(*this);
-            ASSERT_TRUE(std::any_of(form.begin(), form.end(), [](const auto& kv) {
-                return kv.first == u"token"_qs && kv.second.size() == 32;
-            })) << "the page's form carries the token";
-            switch (variant) {
-            case Token::Right:
-                break;
-            case Token::FreshSessionWithout:
-                site->newSession();
-                form = without(form, u"token"_qs);
-                break;
-            case Token::Empty:
-                form = with(form, {{u"token"_qs, {}}});
-                break;
-            case Token::OtherSessions:
-                ASSERT_EQ(otherSessionsToken().size(), 32);
-                ASSERT_NE(otherSessionsToken(), site->session(u"Token"_qs).toString());
-                form = with(form, {{u"token"_qs, otherSessionsToken()}});
-                break;
-            }
-            const QString before = state();
-            const AspResponse r = post(req.page, form);
-            const QString after = state();
-            if (variant == Token::Right) {
-                EXPECT_NE(after, before) << "the form as the page gives it does its work";
-                continue;
-            }
-            EXPECT_EQ(after, before);
-            // A visitor still inside the site is told why; one without a session is sent to the login.
-            if (r.status == 302)
-                EXPECT_EQ(r.redirect, u"Login.asp"_qs);
-            else
-                EXPECT_TRUE(r.text().contains(u"Richiesta non valida o scaduta: nessuna modifica eseguita."_qs))
-                    << r.text().toStdString();
-        }
-    }
+    });
 }
 
 // Every page that reads a form sets its code page (and declares its charset) before the first
