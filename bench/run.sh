@@ -5,7 +5,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-cmake --build "$build" -j2 --target bench_site bench_windows writer_bench schema_bench zolvent zolvent-mklarge bench_page >/dev/null || exit 1
+cmake --build "$build" -j2 --target bench_site bench_windows writer_bench schema_bench zolvent zolvent-mklarge bench_page bench_preview_runner >/dev/null || exit 1
 mkdir -p bench/results
 status=0
 run() {
@@ -19,4 +19,5 @@ run schema "$build/bench/schema_bench"
 run site bench/site/run.sh "$build"
 run windows "$build/bench/windows/bench_windows"
 run page bench/page/run.sh "$build"
+run preview bench/preview/run.sh "$build"
 exit $status

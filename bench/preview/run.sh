@@ -32,7 +32,7 @@ median() { sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]}'; }
 
 runner_login=$("$build/bench/bench_preview_runner" "$work/www/Northwind" "$fixture" Login.asp "$runs")
 
-z preview "$id" --port 0 >"$work/preview.out" 2>&1 &
+"$build/bin/zolvent" --home "$work/home" preview "$id" --port 0 >"$work/preview.out" 2>&1 &
 preview_pid=$!
 for _ in $(seq 600); do
     grep -q 'http://127.0.0.1:' "$work/preview.out" && break

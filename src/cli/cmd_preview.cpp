@@ -67,18 +67,8 @@ int runPreview(CommandContext& ctx) {
          QStringLiteral("Lettura dei dati di %1 in una copia di lavoro...").arg(p.DirDBLocale));
     ctx.out.flush();
 
-    preview::PreviewServer server({site, p.DirDBLocale, port});
-    const QString url = server.address() + page;
-    // The address goes out even with --quiet: it is what the command is for.
-    ctx.out << QStringLiteral("Anteprima di %1: %2").arg(p.Nomeprogetto, url) << Qt::endl;
-    note(ctx, QStringLiteral("Copia di lavoro: %1").arg(server.scratchFolder()));
-    note(ctx, QStringLiteral("Le modifiche fatte dalle pagine restano nella copia di lavoro; "
-                             "Ctrl+C termina l'anteprima."));
-    ctx.out.flush();
-    if (open)
-        ctx.ui.open(url);
-
-    // Ctrl+C (and a polite kill) end the event loop; the scratch copy goes with the server.
+    // Ctrl+C (and a polite kill) end the event loop, even when pressed while the data is read:
+    // the scratch copy goes with the server.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         throw core::Error(QStringLiteral("impossibile preparare la gestione di Ctrl+C"));
     QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
@@ -90,6 +80,17 @@ int runPreview(CommandContext& ctx) {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
+    preview::PreviewServer server({site, p.DirDBLocale, port});
+    const QString url = server.address() + page;
+    // The address goes out even with --quiet: it is what the command is for.
+    ctx.out << QStringLiteral("Anteprima di %1: %2").arg(p.Nomeprogetto, url) << Qt::endl;
+    note(ctx, QStringLiteral("Copia di lavoro: %1").arg(server.scratchFolder()));
+    note(ctx, QStringLiteral("Le modifiche fatte dalle pagine restano nella copia di lavoro; "
+                             "Ctrl+C termina l'anteprima."));
+    ctx.out.flush();
+    if (open)
+        ctx.ui.open(url);
+
     QCoreApplication::exec();
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
