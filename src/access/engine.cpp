@@ -510,6 +510,11 @@ struct Database::Impl {
                 static_cast<MdbColumn*>(g_ptr_array_index(t->columns, f.colnum))->col_type;
             if (f.is_null && type != MDB_BOOL)
                 facts.nulls[std::size_t(f.colnum)] = true;
+            // Jet stores no bytes for a Null of variable length: bytes under a Null are a value
+            // whose bit in the null mask was lost.
+            if (f.is_null && !f.is_fixed && f.siz > 0)
+                facts.valueFaults[std::size_t(f.colnum)] =
+                    QStringLiteral("valore con il segno di Null");
             if (!f.is_null && type == MDB_DATETIME && f.siz == 8 && f.value) {
                 double d;
                 std::memcpy(&d, f.value, 8); // little-endian in the file, as on this machine
@@ -614,6 +619,15 @@ struct Database::Impl {
             damaged(QStringLiteral("il catalogo non ha il contenitore Tables"));
         std::vector<CatalogObject> out;
         for (const auto& o : all) {
+            // Tables, links and queries live in the Tables container and nowhere else: one
+            // whose container was damaged into another would fall out of the catalogue.
+            if (o.parentId != *tablesId && o.parentId != kTablesContainerParent &&
+                (o.rawType == kObjLocalTable || o.rawType == kObjOdbcTable ||
+                 o.rawType == kObjLinkedTable || o.rawType == kObjQuery) &&
+                !systemObject(o.flags, o.name))
+                damaged(QStringLiteral("l'oggetto %1 (tipo %2) non è nel contenitore Tables")
+                            .arg(printable(o.name))
+                            .arg(o.type));
             if (o.parentId != *tablesId)
                 continue;
             if (o.type == kObjLocalTable || o.type == kObjOdbcTable || o.type == kObjLinkedTable ||
@@ -948,10 +962,20 @@ struct Database::Impl {
     }
 
     // Rows of MSysQueries that belong to no query of the catalogue (nor to a system object left
-    // out as damaged) are left out and listed: the queries themselves are whole, since each
-    // one was checked to have its own rows.
+    // out as damaged) are left out and listed with the queries they could have belonged to:
+    // those without a row of the kinds that a query holds once (its kind, options, external
+    // database, WHERE, HAVING) among the orphans. A query that changes data (make-table,
+    // append, update, delete) among those is listed too: read without a WHERE that was its
+    // own, it would touch every row.
     void checkQueryOwners(const std::vector<CatalogObject>& objs,
                           const std::map<std::uint32_t, std::vector<QueryRow>>& rows) {
+        static constexpr int kOnce[] = {kQueryType, kQueryFlags, kQueryRemoteDb, kQueryWhere,
+                                        kQueryHaving};
+        auto has = [](const std::vector<QueryRow>& group, int attribute) {
+            return std::any_of(group.begin(), group.end(),
+                               [attribute](const QueryRow& r) { return r.attribute == attribute; });
+        };
+        std::set<QString> doubtful;
         for (const auto& [objectId, group] : rows) {
             // A copy: clang 14 lets no lambda capture a structured binding.
             const std::uint32_t id = objectId;
@@ -960,12 +984,42 @@ struct Database::Impl {
             const bool owned = std::any_of(objs.begin(), objs.end(), [id](const CatalogObject& o) {
                 return o.type == kObjQuery && o.id == id;
             });
-            if (!owned)
-                skipped << QStringLiteral("%1 righe di MSysQueries dell'oggetto %2, che non è una "
-                                          "query del catalogo")
-                               .arg(group.size())
-                               .arg(qint32(id));
+            if (owned)
+                continue;
+            QStringList candidates;
+            const bool whole = has(group, kQueryStart) || has(group, kQueryEnd);
+            for (const CatalogObject& o : objs) {
+                const auto own = rows.find(o.id);
+                if (whole || o.type != kObjQuery || own == rows.end())
+                    continue;
+                if (std::any_of(std::begin(kOnce), std::end(kOnce),
+                                [&](int a) { return has(group, a) && has(own->second, a); }))
+                    continue;
+                candidates << o.name;
+                const std::uint32_t dao = o.flags & 0xF0u;
+                if (dao == dbQMakeTable || dao == dbQAppend || dao == dbQUpdate || dao == dbQDelete)
+                    doubtful.insert(o.name);
+            }
+            QStringList attributes;
+            for (const QueryRow& r : group)
+                attributes << QString::number(r.attribute);
+            attributes.removeDuplicates();
+            skipped << QStringLiteral("%1 righe di MSysQueries (attributi %2) dell'oggetto %3, che "
+                                      "non è una query del catalogo; %4")
+                           .arg(group.size())
+                           .arg(attributes.join(QStringLiteral(", ")))
+                           .arg(qint32(id))
+                           .arg(candidates.isEmpty()
+                                    ? QStringLiteral("nessuna query potrebbe contenerle")
+                                    : QStringLiteral("potrebbero essere delle query ") +
+                                          candidates.join(QStringLiteral(", ")));
         }
+        for (const QString& name : doubtful)
+            skipped << QStringLiteral(
+                           "la query %1 modifica dati ed è stata letta mentre MSysQueries "
+                           "ha righe senza query che potrebbero essere sue: il suo testo "
+                           "potrebbe essere incompleto")
+                           .arg(name);
     }
 
     std::map<std::uint32_t, std::vector<QueryRow>>
