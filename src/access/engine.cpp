@@ -947,6 +947,23 @@ struct Database::Impl {
                 kind = r.flag.value_or(0);
             }
         }
+        // Both sides of a join are tables of the query (by name or alias): a join naming
+        // another would rebuild the FROM list as another query.
+        for (const QueryRow& j : rows) {
+            if (j.attribute != kQueryJoin)
+                continue;
+            for (const QString& side : {j.name1, j.name2}) {
+                const bool known = std::any_of(rows.begin(), rows.end(), [&](const QueryRow& t) {
+                    return t.attribute == kQueryTable &&
+                           (side.compare(t.name1, Qt::CaseInsensitive) == 0 ||
+                            (!t.name2.isEmpty() &&
+                             side.compare(t.name2, Qt::CaseInsensitive) == 0));
+                });
+                if (!known)
+                    damaged(QStringLiteral("la query %1 unisce %2, che non è tra le sue tabelle")
+                                .arg(o.name, printable(side)));
+            }
+        }
         // Access often writes no kind row for a select query (most of those behind forms, and
         // plain ones too): none is a select query.
         if (kinds == 0)
