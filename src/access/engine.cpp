@@ -72,6 +72,38 @@ bool knownColumnType(int jetType) {
            (jetType >= MDB_REPID && jetType <= 0x14);
 }
 
+// Whether a column's size and storage agree with its type, as Jet writes them: numbers, dates,
+// GUIDs and decimals are fixed and of their own size; Memo and OLE are variable; a Text holds
+// 1 to 255 characters (two bytes each from Jet 4 on). Types this reading does not know, and
+// calculated fields, are not judged.
+bool plausibleColumn(int jetType, int size, bool fixed) {
+    switch (jetType) {
+    case MDB_BOOL:
+        return fixed;
+    case MDB_BYTE:
+        return fixed && size == 1;
+    case MDB_INT:
+        return fixed && size == 2;
+    case MDB_LONGINT:
+    case MDB_FLOAT:
+        return fixed && size == 4;
+    case MDB_MONEY:
+    case MDB_DOUBLE:
+    case MDB_DATETIME:
+    case 0x13: // large number
+        return fixed && size == 8;
+    case MDB_REPID:
+        return fixed && size == 16;
+    case MDB_TEXT:
+        return size > 0 && size <= 510;
+    case MDB_MEMO:
+    case MDB_OLE:
+        return !fixed;
+    default:
+        return true;
+    }
+}
+
 // libmdb tells what it finds wrong (a usage map that does not match its table, a row
 // outside its page, a page it cannot read) only as lines on standard error, and goes on
 // with what it could read. Once captured, its standard error is a stream in memory, and
@@ -704,10 +736,15 @@ struct Database::Impl {
                               .arg(c->col_type);
             // A calculated field stores its result under a type of its own; the type of the
             // result lives in its properties, which this reading does not take.
-            if (user && std::any_of(parts.columns.begin(), parts.columns.end(),
-                                    [&](const DefinedColumn& d) {
-                                        return d.calculated && d.name == f.name;
-                                    }))
+            const bool calculated = std::any_of(
+                parts.columns.begin(), parts.columns.end(),
+                [&](const DefinedColumn& d) { return d.calculated && d.name == f.name; });
+            if (user && !calculated && !plausibleColumn(c->col_type, c->col_size, c->is_fixed != 0))
+                damaged(QStringLiteral("campo %1 della tabella %2 non valido (tipo %3, %4 byte)")
+                            .arg(f.name, o.name)
+                            .arg(c->col_type)
+                            .arg(c->col_size));
+            if (user && calculated)
                 unread << QStringLiteral("campo %1 della tabella %2: campo calcolato, il tipo del "
                                          "risultato non è letto")
                               .arg(f.name, o.name);

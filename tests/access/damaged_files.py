@@ -547,6 +547,8 @@ def fuzz(zolvent, fixtures, count, seconds):
             read = []
             what = verdict(zolvent, path, good, read)
             done += 1
+            if done % 500 == 0:
+                print("fuzz: %d files, %d refused, %s" % (done, refused, counts), flush=True)
             families[kind.split("+")[0] if "+" not in kind else "combined"] = \
                 families.get(kind.split("+")[0] if "+" not in kind else "combined", 0) + 1
             if what is None and not read:
