@@ -362,7 +362,7 @@ struct Database::Impl {
     }
 
     // Calls `row` for every row of a table, with the named columns as text (empty when
-    // null); columns that do not exist give empty text.
+    // null); a column that does not exist is damage.
     // `blobColumn`, when given, is read whole (an OLE column) into the last value.
     void
     scan(MdbTableDef* t, const std::vector<const char*>& columns,
@@ -376,9 +376,15 @@ struct Database::Impl {
             buffers.emplace_back(new char[kBindSize + 1]);
         std::vector<int> lengths(columns.size(), 0);
         std::vector<bool> bound(columns.size(), false);
-        for (std::size_t i = 0; i < columns.size(); ++i)
+        for (std::size_t i = 0; i < columns.size(); ++i) {
             bound[i] = mdb_bind_column_by_name(t, const_cast<char*>(columns[i]), buffers[i].get(),
                                                &lengths[i]) > 0;
+            // A column the reading needs, missing (its name damaged in the definition), would
+            // read as empty in every row.
+            if (!bound[i])
+                damaged(QStringLiteral("la tabella %1 non ha la colonna %2")
+                            .arg(text(t->name), QString::fromUtf8(columns[i])));
+        }
         std::unique_ptr<char[]> blobBuffer(new char[kBindSize + 1]);
         int blobLength = 0;
         MdbColumn* blob = nullptr;
