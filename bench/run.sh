@@ -14,6 +14,7 @@ run() {
     if "$@" 2>&1 | tee "bench/results/$name.txt"; then echo "--- $name: ok"; else echo "--- $name: TARGET MISSED"; status=1; fi
 }
 run access bench/access/run.sh "$build"
+run access-real bench/access/real_set.sh "$build"
 run writer "$build/bench/writer_bench"
 run schema "$build/bench/schema_bench"
 run site bench/site/run.sh "$build"

@@ -74,6 +74,38 @@ bool knownColumnType(int jetType) {
            (jetType >= MDB_REPID && jetType <= 0x14);
 }
 
+// Whether a column's size and storage agree with its type, as Jet writes them: numbers, dates,
+// GUIDs and decimals are fixed and of their own size; Memo and OLE are variable; a Text holds
+// 1 to 255 characters (two bytes each from Jet 4 on). Types this reading does not know, and
+// calculated fields, are not judged.
+bool plausibleColumn(int jetType, int size, bool fixed) {
+    switch (jetType) {
+    case MDB_BOOL:
+        return fixed;
+    case MDB_BYTE:
+        return fixed && size == 1;
+    case MDB_INT:
+        return fixed && size == 2;
+    case MDB_LONGINT:
+    case MDB_FLOAT:
+        return fixed && size == 4;
+    case MDB_MONEY:
+    case MDB_DOUBLE:
+    case MDB_DATETIME:
+    case 0x13: // large number
+        return fixed && size == 8;
+    case MDB_REPID:
+        return fixed && size == 16;
+    case MDB_TEXT:
+        return size > 0 && size <= 510;
+    case MDB_MEMO:
+    case MDB_OLE:
+        return !fixed;
+    default:
+        return true;
+    }
+}
+
 // libmdb tells what it finds wrong (a usage map that does not match its table, a row
 // outside its page, a page it cannot read) only as lines on standard error, and goes on
 // with what it could read. Once captured, its standard error is a stream in memory, and
@@ -332,7 +364,7 @@ struct Database::Impl {
     }
 
     // Calls `row` for every row of a table, with the named columns as text (empty when
-    // null); columns that do not exist give empty text.
+    // null); a column that does not exist is damage.
     // `blobColumn`, when given, is read whole (an OLE column) into the last value.
     void
     scan(MdbTableDef* t, const std::vector<const char*>& columns,
@@ -346,9 +378,15 @@ struct Database::Impl {
             buffers.emplace_back(new char[kBindSize + 1]);
         std::vector<int> lengths(columns.size(), 0);
         std::vector<bool> bound(columns.size(), false);
-        for (std::size_t i = 0; i < columns.size(); ++i)
+        for (std::size_t i = 0; i < columns.size(); ++i) {
             bound[i] = mdb_bind_column_by_name(t, const_cast<char*>(columns[i]), buffers[i].get(),
                                                &lengths[i]) > 0;
+            // A column the reading needs, missing (its name damaged in the definition), would
+            // read as empty in every row.
+            if (!bound[i])
+                damaged(QStringLiteral("la tabella %1 non ha la colonna %2")
+                            .arg(text(t->name), QString::fromUtf8(columns[i])));
+        }
         std::unique_ptr<char[]> blobBuffer(new char[kBindSize + 1]);
         int blobLength = 0;
         MdbColumn* blob = nullptr;
@@ -512,6 +550,11 @@ struct Database::Impl {
                 static_cast<MdbColumn*>(g_ptr_array_index(t->columns, f.colnum))->col_type;
             if (f.is_null && type != MDB_BOOL)
                 facts.nulls[std::size_t(f.colnum)] = true;
+            // Jet stores no bytes for a Null of variable length: bytes under a Null are a value
+            // whose bit in the null mask was lost.
+            if (f.is_null && !f.is_fixed && f.siz > 0)
+                facts.valueFaults[std::size_t(f.colnum)] =
+                    QStringLiteral("valore con il segno di Null");
             if (!f.is_null && type == MDB_DATETIME && f.siz == 8 && f.value) {
                 double d;
                 std::memcpy(&d, f.value, 8); // little-endian in the file, as on this machine
@@ -617,6 +660,15 @@ struct Database::Impl {
             damaged(QStringLiteral("il catalogo non ha il contenitore Tables"));
         std::vector<CatalogObject> out;
         for (const auto& o : all) {
+            // Tables, links and queries live in the Tables container and nowhere else: one
+            // whose container was damaged into another would fall out of the catalogue.
+            if (o.parentId != *tablesId && o.parentId != kTablesContainerParent &&
+                (o.rawType == kObjLocalTable || o.rawType == kObjOdbcTable ||
+                 o.rawType == kObjLinkedTable || o.rawType == kObjQuery) &&
+                !systemObject(o.flags, o.name))
+                damaged(QStringLiteral("l'oggetto %1 (tipo %2) non è nel contenitore Tables")
+                            .arg(printable(o.name))
+                            .arg(o.type));
             if (o.parentId != *tablesId)
                 continue;
             if (o.type == kObjLocalTable || o.type == kObjOdbcTable || o.type == kObjLinkedTable ||
@@ -712,10 +764,15 @@ struct Database::Impl {
                               .arg(c->col_type);
             // A calculated field stores its result under a type of its own; the type of the
             // result lives in its properties, which this reading does not take.
-            if (user && std::any_of(parts.columns.begin(), parts.columns.end(),
-                                    [&](const DefinedColumn& d) {
-                                        return d.calculated && d.name == f.name;
-                                    }))
+            const bool calculated = std::any_of(
+                parts.columns.begin(), parts.columns.end(),
+                [&](const DefinedColumn& d) { return d.calculated && d.name == f.name; });
+            if (user && !calculated && !plausibleColumn(c->col_type, c->col_size, c->is_fixed != 0))
+                damaged(QStringLiteral("campo %1 della tabella %2 non valido (tipo %3, %4 byte)")
+                            .arg(f.name, o.name)
+                            .arg(c->col_type)
+                            .arg(c->col_size));
+            if (user && calculated)
                 unread << QStringLiteral("campo %1 della tabella %2: campo calcolato, il tipo del "
                                          "risultato non è letto")
                               .arg(f.name, o.name);
@@ -957,6 +1014,23 @@ struct Database::Impl {
                 kind = r.flag.value_or(0);
             }
         }
+        // Both sides of a join are tables of the query (by name or alias): a join naming
+        // another would rebuild the FROM list as another query.
+        for (const QueryRow& j : rows) {
+            if (j.attribute != kQueryJoin)
+                continue;
+            for (const QString& side : {j.name1, j.name2}) {
+                const bool known = std::any_of(rows.begin(), rows.end(), [&](const QueryRow& t) {
+                    return t.attribute == kQueryTable &&
+                           (side.compare(t.name1, Qt::CaseInsensitive) == 0 ||
+                            (!t.name2.isEmpty() &&
+                             side.compare(t.name2, Qt::CaseInsensitive) == 0));
+                });
+                if (!known)
+                    damaged(QStringLiteral("la query %1 unisce %2, che non è tra le sue tabelle")
+                                .arg(o.name, printable(side)));
+            }
+        }
         // Access often writes no kind row for a select query (most of those behind forms, and
         // plain ones too): none is a select query.
         if (kinds == 0)
@@ -972,10 +1046,20 @@ struct Database::Impl {
     }
 
     // Rows of MSysQueries that belong to no query of the catalogue (nor to a system object left
-    // out as damaged) are left out and listed: the queries themselves are whole, since each
-    // one was checked to have its own rows.
+    // out as damaged) are left out and listed with the queries they could have belonged to:
+    // those without a row of the kinds that a query holds once (its kind, options, external
+    // database, WHERE, HAVING) among the orphans. A query that changes data (make-table,
+    // append, update, delete) among those is listed too: read without a WHERE that was its
+    // own, it would touch every row.
     void checkQueryOwners(const std::vector<CatalogObject>& objs,
                           const std::map<std::uint32_t, std::vector<QueryRow>>& rows) {
+        static constexpr int kOnce[] = {kQueryType, kQueryFlags, kQueryRemoteDb, kQueryWhere,
+                                        kQueryHaving};
+        auto has = [](const std::vector<QueryRow>& group, int attribute) {
+            return std::any_of(group.begin(), group.end(),
+                               [attribute](const QueryRow& r) { return r.attribute == attribute; });
+        };
+        std::set<QString> doubtful;
         for (const auto& [objectId, group] : rows) {
             // A copy: clang 14 lets no lambda capture a structured binding.
             const std::uint32_t id = objectId;
@@ -984,12 +1068,42 @@ struct Database::Impl {
             const bool owned = std::any_of(objs.begin(), objs.end(), [id](const CatalogObject& o) {
                 return o.type == kObjQuery && o.id == id;
             });
-            if (!owned)
-                skipped << QStringLiteral("%1 righe di MSysQueries dell'oggetto %2, che non è una "
-                                          "query del catalogo")
-                               .arg(group.size())
-                               .arg(qint32(id));
+            if (owned)
+                continue;
+            QStringList candidates;
+            const bool whole = has(group, kQueryStart) || has(group, kQueryEnd);
+            for (const CatalogObject& o : objs) {
+                const auto own = rows.find(o.id);
+                if (whole || o.type != kObjQuery || own == rows.end())
+                    continue;
+                if (std::any_of(std::begin(kOnce), std::end(kOnce),
+                                [&](int a) { return has(group, a) && has(own->second, a); }))
+                    continue;
+                candidates << o.name;
+                const std::uint32_t dao = o.flags & 0xF0u;
+                if (dao == dbQMakeTable || dao == dbQAppend || dao == dbQUpdate || dao == dbQDelete)
+                    doubtful.insert(o.name);
+            }
+            QStringList attributes;
+            for (const QueryRow& r : group)
+                attributes << QString::number(r.attribute);
+            attributes.removeDuplicates();
+            skipped << QStringLiteral("%1 righe di MSysQueries (attributi %2) dell'oggetto %3, che "
+                                      "non è una query del catalogo; %4")
+                           .arg(group.size())
+                           .arg(attributes.join(QStringLiteral(", ")))
+                           .arg(qint32(id))
+                           .arg(candidates.isEmpty()
+                                    ? QStringLiteral("nessuna query potrebbe contenerle")
+                                    : QStringLiteral("potrebbero essere delle query ") +
+                                          candidates.join(QStringLiteral(", ")));
         }
+        for (const QString& name : doubtful)
+            skipped << QStringLiteral(
+                           "la query %1 modifica dati ed è stata letta mentre MSysQueries "
+                           "ha righe senza query che potrebbero essere sue: il suo testo "
+                           "potrebbe essere incompleto")
+                           .arg(name);
     }
 
     std::map<std::uint32_t, std::vector<QueryRow>>

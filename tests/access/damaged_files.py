@@ -213,9 +213,70 @@ def refused_set(data):
     return out
 
 
+def catalogue_tables(data):
+    """Definition pages of MSysObjects and MSysQueries (the tables the structure comes from)."""
+    pages = [2]
+    try:
+        for _, start, ident, kind, flags in catalogue_objects(data):
+            if kind == 1 and flags & 0x80000002 and "Attribute" in table_columns(data, ident & 0xFFFFFF):
+                pages.append(ident & 0xFFFFFF)
+    except (struct.error, UnicodeDecodeError, KeyError):
+        pass
+    return pages
+
+
+def definition_pages(data):
+    return [n for n in range(len(data) // PAGE) if data[n * PAGE] == 0x02]
+
+
+def mutate_inside(data, rng):
+    """One damage of the new families: the offset table of a catalogue page (a row's place
+    and its deleted and overflow bits), a row's null mask, bytes inside a row of MSysObjects or
+    MSysQueries, bytes of a table definition, two definition pages swapped."""
+    d = bytearray(data)
+    family = rng.randrange(5)
+    if family == 3:
+        pages = definition_pages(data)
+        n = rng.choice(pages)
+        used = min(PAGE, 8 + u16(data, n * PAGE + 8)) if n == pages[0] else PAGE
+        for _ in range(rng.randint(1, 3)):
+            d[n * PAGE + rng.randrange(10, max(11, used))] = rng.randrange(256)
+        return "definition-bytes", bytes(d)
+    if family == 4:
+        pages = definition_pages(data)
+        a, b = rng.sample(pages, 2)
+        d[a * PAGE:(a + 1) * PAGE], d[b * PAGE:(b + 1) * PAGE] = data[b * PAGE:(b + 1) * PAGE], data[a * PAGE:(a + 1) * PAGE]
+        return "swapped-definitions", bytes(d)
+    rows = [r for tdef in catalogue_tables(data) for r in table_rows(data, tdef)]
+    entry, start, end = rng.choice(rows)
+    if family == 0:
+        value = u16(data, entry)
+        choice = rng.randrange(3)
+        value = value ^ 0x4000 if choice == 0 else value ^ 0x8000 if choice == 1 else (value & 0xE000) | ((value + rng.randint(-16, 16)) & 0x1FFF)
+        struct.pack_into("<H", d, entry, value)
+        return "row-offsets", bytes(d)
+    if family == 1:
+        columns = u16(data, start)
+        mask = end - (columns + 7) // 8
+        bit = rng.randrange(columns)
+        d[mask + bit // 8] ^= 1 << (bit % 8)
+        return "null-mask", bytes(d)
+    for _ in range(rng.randint(1, 3)):
+        d[rng.randrange(start, end)] = rng.randrange(256)
+    return "row-bytes", bytes(d)
+
+
 def mutate(data, rng):
     """One random mutation, as the damage of real files comes: flips, cuts, pages zeroed
-    or copied over others."""
+    or copied over others, and (half of them) damage inside the catalogue's rows and the
+    table definitions; one in six of those two or three at once."""
+    if rng.randrange(2):
+        kind, d = mutate_inside(data, rng)
+        if rng.randrange(3) == 0:
+            for _ in range(rng.randint(1, 2)):
+                kind2, d = mutate_inside(d, rng)
+                kind += "+" + kind2
+        return kind, d
     kind = rng.randrange(5)
     pages = len(data) // PAGE
     if kind == 0:
@@ -428,6 +489,31 @@ def check(zolvent, fixtures):
     return 1 if failures else 0
 
 
+def loss(cat, good):
+    """What a catalogue read with success lacks of the undamaged one's reading, or None: less
+    of anything (smaller()), a query of the same name whose SQL is not as long (a clause lost,
+    a join of another kind, an attribute damaged into another: another query, which may touch
+    more rows), a table of the same name with other keys or field types. Texts of the same
+    length (a byte changed inside a name or an expression) are changes the format cannot show,
+    counted apart."""
+    if smaller(cat, good):
+        return "smaller catalogue"
+    (t1, q1), (t2, q2) = user_part(cat), user_part(good)
+    for name, (kind, sql, _) in q2.items():
+        if name in q1 and (q1[name][0] != kind or len(q1[name][1] or "") != len(sql or "")):
+            return "query %s read as another: %r instead of %r" % (name, q1[name][1], sql)
+    for name, (fields, indexes) in t2.items():
+        if name not in t1:
+            continue
+        keys = lambda ix: sorted((i.get("primary"), i.get("unique"), tuple(i.get("fields", []))) for i in ix or [])
+        types = lambda fs: [(f.get("type"), f.get("size")) for f in fs or []]
+        if keys(t1[name][1]) != keys(indexes):
+            return "table %s read with other keys" % name
+        if types(t1[name][0]) != types(fields):
+            return "table %s read with other field types" % name
+    return None
+
+
 def fuzz(zolvent, fixtures, count, seconds):
     names = ["querytest-v2000.mdb", "index-v2000.mdb", "empty-v2000.mdb", "numeric-v2000.mdb"]
     names = [n for n in names if os.path.isfile(os.path.join(fixtures, n))]
@@ -439,7 +525,10 @@ def fuzz(zolvent, fixtures, count, seconds):
         path = os.path.join(fixtures, n)
         goods[n] = (open(path, "rb").read(), inspect(zolvent, path)[1])
     rng = random.Random(int(os.environ.get("FUZZ_SEED", "1")))
-    counts = {"crash": 0, "hang": 0, "smaller catalogue read as success": 0, "other": 0}
+    counts = {"crash": 0, "hang": 0, "less read as success, without a warning": 0,
+              "less read as success, with a warning": 0, "other": 0}
+    refused = 0
+    families = {}
     # Bytes changed inside a name or a text are read as they are: the format has no
     # checksum that could tell. Counted apart, not as faults.
     changed = 0
@@ -455,21 +544,34 @@ def fuzz(zolvent, fixtures, count, seconds):
             path = os.path.join(work, "m%05d-%s-%s" % (done, kind, name))
             with open(path, "wb") as f:
                 f.write(damaged)
-            what = verdict(zolvent, path, good)
+            read = []
+            what = verdict(zolvent, path, good, read)
             done += 1
-            if what is None or what.startswith("changed"):
-                changed += what is not None
-                os.remove(path)
-                continue
+            if done % 500 == 0:
+                print("fuzz: %d files, %d refused, %s" % (done, refused, counts), flush=True)
+            families[kind.split("+")[0] if "+" not in kind else "combined"] = \
+                families.get(kind.split("+")[0] if "+" not in kind else "combined", 0) + 1
+            if what is None and not read:
+                refused += 1
+            if what is None or what.startswith(("changed", "smaller")):
+                lost = loss(read[0], good) if read else None
+                if lost is None:
+                    changed += what is not None
+                    os.remove(path)
+                    continue
+                warned = bool(read[0].get("skipped") or read[0].get("unread"))
+                what = "less read as success (%s): %s" % ("with a warning" if warned else "without a warning", lost)
             key = ("crash" if what.startswith("crash") else "hang" if what == "hang"
-                   else "smaller catalogue read as success" if what.startswith("smaller") else "other")
+                   else "less read as success, with a warning" if "with a warning" in what
+                   else "less read as success, without a warning" if what.startswith("less") else "other")
             counts[key] += 1
             os.makedirs(out, exist_ok=True)
             shutil.move(path, os.path.join(out, os.path.basename(path)))
             print("%s: %s" % (os.path.basename(path), what))
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print("fuzz: %d files in %.0f s" % (done, seconds - max(0, end - time.monotonic())))
+    print("fuzz: %d files in %.0f s, %d refused" % (done, seconds - max(0, end - time.monotonic()), refused))
+    print("  damage: " + ", ".join("%s %d" % kv for kv in sorted(families.items())))
     for k, v in counts.items():
         print("  %-36s %d" % (k + ":", v))
     print("  %-36s %d" % ("read with changed names or texts:", changed))
