@@ -43,8 +43,6 @@ void CliUi::endProgress() {
 
 void CliUi::message(const QString& text, core::Icon icon, const QString& title) {
     const bool critical = icon == core::Icon::Critical;
-    if (critical)
-        ++criticals_;
     if (quiet && !critical)
         return;
     if (!critical) {

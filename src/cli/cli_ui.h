@@ -40,12 +40,9 @@ public:
     void processEvents() override {}
     void open(const QString& pathOrUrl) override;
 
-    int criticalCount() const { return criticals_; }
-
 private:
     void print(FILE* stream, const QString& text);
 
-    int criticals_ = 0;
     bool lineOpen_ = false; // a progress line is on the terminal
     int lastValue_ = 0;     // the last value of the current phase
     long long steps_ = 0;   // steps of the current phase, wraps of the bar included

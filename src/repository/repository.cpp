@@ -1,8 +1,8 @@
 #include "repository.h"
 
-#include <QFile>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDriver>
@@ -319,13 +319,12 @@ void Repository::upgrade() {
     // A copy of the file as it was comes first: an upgrade that goes wrong loses nothing.
     const QFileInfo file(path_);
     const QString backupDir = file.dir().filePath(QStringLiteral("Backup"));
-    const QString backup =
-        QDir(backupDir).filePath(QStringLiteral("%1-versione%2-%3.%4")
-                                     .arg(file.completeBaseName())
-                                     .arg(from)
-                                     .arg(QDateTime::currentDateTime().toString(
-                                         QStringLiteral("yyyyMMddhhmmss")))
-                                     .arg(file.suffix()));
+    const QString backup = QDir(backupDir).filePath(
+        QStringLiteral("%1-versione%2-%3.%4")
+            .arg(file.completeBaseName())
+            .arg(from)
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")))
+            .arg(file.suffix()));
     if (!QDir().mkpath(backupDir) || QFileInfo::exists(backup) || !QFile::copy(path_, backup))
         throw RepositoryError(
             QStringLiteral("Il database %1 va aggiornato dalla versione %2 alla %3, ma la copia "

@@ -6,6 +6,7 @@
 
 #include "access/reader.h"
 #include "schema/archive_reading.h"
+#include "schema/catalogue_rows.h"
 #include "schema/processing.h"
 #include "schema/structure_log.h"
 
@@ -185,4 +186,26 @@ TEST_F(RoutesTest, AnArchiveReadsBackAsTheCatalogueItWasWrittenFrom) {
     EXPECT_EQ(cols, (QStringList{u"Id:4:Clienti"_qs, u"Nome:10:Clienti"_qs, u"Importo:20:Clienti"_qs, u"G:15:Clienti"_qs,
                                  u"Nota:10:"_qs}));
     EXPECT_TRUE(back.queries[1].columns.empty());
+}
+
+TEST_F(RoutesTest, TheArchiveRulesAreOptionsOfTheOneWriter) {
+    access::Catalogue cat;
+    cat.tables.push_back(table(u"CONFIGCAMPI"_qs, {field(u"Campo"_qs, access::dbText, 50)}));
+    cat.tables.push_back(table(u"Clienti"_qs, {field(u"Id"_qs, access::dbLong, 4), field(u"Citta"_qs, access::dbText, 30)}));
+    cat.queries.push_back(query(u"Luoghi"_qs, u"SELECT Clienti.Citta AS Luogo\r\nFROM Clienti;\r\n"_qs, access::dbQSelect,
+                                {{u"Luogo"_qs, access::dbText, 30, u"Clienti"_qs}}));
+    const int id = project(u"P"_qs);
+    const auto written = [&](const schema::RegoleCatalogo& regole) {
+        schema::scriviCatalogo(repo, id, cat, regole);
+        return rows(id);
+    };
+    EXPECT_EQ(written(schema::kRegoleCatalogo),
+              (QStringList{u"Clienti query=0 [] sel=0"_qs, u"  Id|Long|4|0|||1"_qs,
+                           u"  Citta|Testo|30|0|||1"_qs, u"Luoghi query=1 [ SELECT Clienti.Citta AS Luogo FROM Clienti;] sel=0"_qs,
+                           u"  citta|Testo|30|0|luogo|Clienti|1"_qs}));
+    EXPECT_EQ(written({.colonneMinuscole = false, .testoSuUnaRiga = false, .senzaConfigCampi = false}),
+              (QStringList{u"CONFIGCAMPI query=0 [] sel=0"_qs, u"  Campo|Testo|50|0|||1"_qs, u"Clienti query=0 [] sel=0"_qs,
+                           u"  Id|Long|4|0|||1"_qs, u"  Citta|Testo|30|0|||1"_qs,
+                           u"Luoghi query=1 [SELECT Clienti.Citta AS Luogo\r\nFROM Clienti;] sel=0"_qs,
+                           u"  Citta|Testo|30|0|Luogo|Clienti|1"_qs}));
 }

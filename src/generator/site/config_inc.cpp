@@ -5,6 +5,7 @@
 #include "site_common.h"
 #include "writers.h"
 
+#include "access/sql_text.h"
 #include "access/type_words.h"
 #include "generator/common/escape.h"
 
@@ -59,20 +60,19 @@ QString siteTypeWord(const QString& tipo) {
 
 // The name under which a field is listed: the alias of a query column, else, for a query
 // column recorded as written in the query ("Clienti.Nome", "x AS y"), the text after " as ",
-// else the text after the first "."; a table's own field keeps its whole name, dots included.
+// else the text after the first "." outside brackets; a table's own field keeps its whole
+// name, dots included.
 QString siteFieldName(const repo::Campo& c) {
     if (!c.TabQuery_As.trimmed().isEmpty())
         return c.TabQuery_As.trimmed();
-    QString name = c.Campo.trimmed();
     // A query column names the table it comes from, or has no type of its own.
     if (c.TabellaQuery.trimmed().isEmpty() && !c.Tipo.trimmed().isEmpty())
-        return name;
-    const qsizetype as = name.indexOf(QStringLiteral(" as "), 0, Qt::CaseInsensitive);
-    if (as >= 0)
-        name = name.mid(as + 4);
-    else if (const qsizetype dot = name.indexOf(u'.'); dot >= 0)
-        name = name.mid(dot + 1);
-    return name.trimmed();
+        return c.Campo.trimmed();
+    const access::SqlItem item = access::splitAlias(c.Campo);
+    if (!item.alias.isEmpty())
+        return item.alias;
+    const QStringList parts = access::splitTopLevel(item.expression, u'.');
+    return parts.size() > 1 ? parts.mid(1).join(u'.').trimmed() : item.expression;
 }
 
 // A query column "T.*" (or "*") stands for the fields of T: they come from T's own entry
