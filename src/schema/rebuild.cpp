@@ -144,6 +144,8 @@ std::optional<access::Index> indexFor(const access::Table& t, const access::Inde
 // indexes, its AutoNumber fields and the properties of its fields, as far as the rebuilt table
 // holds their fields with the source's types.
 void addFromSource(access::Table& t, const access::Table& source) {
+    // A link stays a link: the writer refuses it with its name rather than write an empty table.
+    t.attributes |= source.attributes & (access::dbAttachedTable | access::dbAttachedODBC);
     for (access::Field& f : t.fields) {
         const access::Field* s = fieldNamed(source, f.name);
         if (!s || s->type != f.type)
