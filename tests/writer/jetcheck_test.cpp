@@ -332,8 +332,13 @@ void rebuildAndCompare(const QString& title, const QStringList& sources) {
                 qPrintable(title), int(compared.size()), int(skipped.size()), sourceProblems,
                 int(problems.size()));
     const QStringList differences = compareAndPrint(title, compared);
-    EXPECT_EQ(problems, QStringList());
-    EXPECT_EQ(differences, QStringList());
+    for (const QString& d : differences)
+        std::printf("  %s\n", qPrintable(d));
+    for (const QString& p : problems)
+        std::printf("  problem: %s\n", qPrintable(p));
+    std::fflush(stdout);
+    EXPECT_EQ(problems.size(), 0);
+    EXPECT_EQ(differences.size(), 0);
 }
 
 QStringList accessFiles(const QString& folder) {

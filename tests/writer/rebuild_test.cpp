@@ -177,6 +177,7 @@ TEST_F(RebuildTest, FailuresNameTheObjectAndKeepTheEarlierFile) {
         {"field name with a bracket", [&] { addTable("Rotta", true, {{"a[1]", "Long", 4}}); }, "Tabella \"Rotta\""},
         {"same field twice", [&] { addTable("Doppia", true, {{"x", "Long", 4}, {"X", "Testo", 3}}); }, "Tabella \"Doppia\""},
         {"query the writer cannot parse", [&] { addQuery("Sbagliata", true, "SELECT x FROM"); }, "Query \"Sbagliata\""},
+        {"a type of recent Access versions", [&] { addTable("Grande", true, {{"Numero", "Tipo 16", 8}}); }, "Tabella \"Grande\": campo \"Numero\""},
         {"text longer than the file holds", [&] { addTable("Lunga", true, {{"Descrizione", "Testo", 256}}); }, "Tabella \"Lunga\": campo \"Descrizione\""},
     };
     for (const Case& c : cases) {
