@@ -70,7 +70,8 @@ Facts jetcheckFacts(const QJsonObject& reading) {
         const QJsonObject t = tv.toObject();
         const QString table = t.value("name").toString();
         // Tables Jet and Access make for themselves (MSysCompactError, ...) are no user's.
-        if (table.startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive))
+        // Nor are the temporary ones Access leaves behind ("~TMPCLP...").
+        if (table.startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive) || table.startsWith(u'~'))
             continue;
         for (const QJsonValue& cv : t.value("columns").toArray()) {
             const QJsonObject c = cv.toObject();

@@ -230,9 +230,10 @@ namespace {
 using zolvent::tests::ProcessRun;
 
 struct Rebuilt {
-    QString file;         // the rebuilt database; empty when there is none
-    QString skipped;      // why the source was not rebuilt (it does not read yet)
-    QString failure;      // the rebuild failed
+    QString file;    // the rebuilt database; empty when there is none
+    QString skipped; // why the source was not rebuilt (it does not read yet, it has no table)
+    QString refused; // the rebuild refused an object the file cannot hold, naming it
+    QString failure; // the rebuild failed otherwise
 };
 
 // init, project add, import, select all, rebuild: as a user does it.
@@ -257,9 +258,18 @@ Rebuilt rebuildFromCommandLine(const QString& source, const QString& home) {
     }
     for (const QStringList& step : {QStringList{"select", "Prova", "--all"}, QStringList{"rebuild", "Prova"}}) {
         const ProcessRun r = z(step);
+        const QString said = r.text() + r.errText();
         // A database without tables has nothing to rebuild, and the rebuild says so.
-        if (r.exitCode != 0 && r.text().contains("Tabelle Vuote")) {
+        if (r.exitCode != 0 && said.contains("Tabelle Vuote")) {
             out.skipped = QStringLiteral("no table to rebuild");
+            return out;
+        }
+        // A link, or a field of a type newer than Access 2000: refused by name.
+        static const QRegularExpression refusal(QStringLiteral(
+            "Tabella \"[^\"]+\": (campo \"[^\"]+\": tipo \\d+ non supportato|le tabelle collegate non si "
+            "possono creare).*"));
+        if (const auto m = refusal.match(said); r.exitCode != 0 && m.hasMatch()) {
+            out.refused = m.captured(0).trimmed();
             return out;
         }
         if (r.exitCode != 0) {
@@ -306,7 +316,7 @@ QStringList compareAndPrint(const QString& title, const std::vector<std::pair<QS
 
 void rebuildAndCompare(const QString& title, const QStringList& sources) {
     std::vector<std::pair<QString, std::pair<Facts, Facts>>> compared;
-    QStringList problems, skipped;
+    QStringList problems, skipped, refused;
     int sourceProblems = 0;
     for (const QString& source : sources) {
         const QString name = QFileInfo(source).fileName();
@@ -314,6 +324,10 @@ void rebuildAndCompare(const QString& title, const QStringList& sources) {
         const Rebuilt r = rebuildFromCommandLine(source, home.path());
         if (!r.skipped.isEmpty()) {
             skipped << name + ": " + r.skipped;
+            continue;
+        }
+        if (!r.refused.isEmpty()) {
+            refused << name + ": " + r.refused;
             continue;
         }
         EXPECT_TRUE(r.failure.isEmpty()) << name.toStdString() << "\n" << r.failure.toStdString();
@@ -328,9 +342,11 @@ void rebuildAndCompare(const QString& title, const QStringList& sources) {
     }
     for (const QString& s : skipped)
         std::printf("skipped: %s\n", qPrintable(s));
-    std::printf("%s: %d rebuilt, %d skipped; jetcheck problems: sources %d, rebuilds %d\n",
-                qPrintable(title), int(compared.size()), int(skipped.size()), sourceProblems,
-                int(problems.size()));
+    for (const QString& s : refused)
+        std::printf("refused: %s\n", qPrintable(s));
+    std::printf("%s: %d rebuilt, %d refused, %d skipped; jetcheck problems: sources %d, rebuilds %d\n",
+                qPrintable(title), int(compared.size()), int(refused.size()), int(skipped.size()),
+                sourceProblems, int(problems.size()));
     const QStringList differences = compareAndPrint(title, compared);
     for (const QString& d : differences)
         std::printf("  %s\n", qPrintable(d));
