@@ -44,6 +44,11 @@ void appendName(QByteArray& b, const QString& name) {
     b.append(n);
 }
 
+// Text of an Access 97 block ("KKD"): one byte a character, in the Western code page.
+QString decodeNarrow(const QByteArray& v) {
+    return QString::fromLatin1(v);
+}
+
 // Text as stored: UTF-16, or one byte a character after FF FE.
 QString decodeText(const QByteArray& v) {
     if (v.size() >= 2 && std::uint8_t(v[0]) == 0xFF && std::uint8_t(v[1]) == 0xFE) {
@@ -139,6 +144,11 @@ std::optional<std::vector<PropertyMap>> readPropertyBlock(const QByteArray& b) {
     if (b.size() < 4 ||
         (!b.startsWith(QByteArrayLiteral("MR2\0")) && !b.startsWith(QByteArrayLiteral("KKD\0"))))
         return std::nullopt;
+    // Access 97 blocks keep names and text one byte a character.
+    const bool narrow = b.startsWith(QByteArrayLiteral("KKD\0"));
+    auto decode = [narrow](const QByteArray& v) {
+        return narrow ? decodeNarrow(v) : decodeText(v);
+    };
     QStringList names;
     qsizetype pos = 4;
     while (pos < b.size()) {
@@ -155,7 +165,7 @@ std::optional<std::vector<PropertyMap>> readPropertyBlock(const QByteArray& b) {
                 if (p + 2 > end || p + 2 + qsizetype(le16(b, p)) > end)
                     return std::nullopt;
                 const qsizetype n = le16(b, p);
-                names << decodeText(b.mid(p + 2, n));
+                names << decode(b.mid(p + 2, n));
                 p += 2 + n;
             }
         } else {
@@ -170,7 +180,7 @@ std::optional<std::vector<PropertyMap>> readPropertyBlock(const QByteArray& b) {
                 const qsizetype n = le16(b, p + 4);
                 if (6 + n > nameBlock)
                     return std::nullopt;
-                m.name = decodeText(b.mid(p + 6, n));
+                m.name = decode(b.mid(p + 6, n));
             }
             p += nameBlock;
             while (p < end) {
@@ -182,8 +192,11 @@ std::optional<std::vector<PropertyMap>> readPropertyBlock(const QByteArray& b) {
                 if (valueLength < 8 || p + valueLength > end || 8 + size > valueLength ||
                     index >= names.size())
                     return std::nullopt;
-                m.properties.push_back(
-                    {names[index], std::uint8_t(b[p + 3]), b.mid(p + 8, size), b[p + 2] != 0});
+                const std::uint8_t type = std::uint8_t(b[p + 3]);
+                QByteArray value = b.mid(p + 8, size);
+                if (narrow && (type == kPropertyText || type == kPropertyMemo))
+                    value = utf16(decodeNarrow(value)); // the maps hold text as UTF-16
+                m.properties.push_back({names[index], type, value, b[p + 2] != 0});
                 p += valueLength;
             }
             maps.push_back(std::move(m));

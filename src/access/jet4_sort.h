@@ -1,6 +1,7 @@
 #pragma once
 
-// Keys of text in indexes, in the General sort order of Jet 4 (Access 2000 and later).
+// Keys of text in indexes, in the General sort order of Jet 4 (Access 2000 and later), for the
+// Latin, Greek and Cyrillic letters and the punctuation of Windows-1252.
 
 #include "access/jet4_bytes.h"
 

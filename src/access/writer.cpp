@@ -185,14 +185,21 @@ void checkName(const QString& name, const QString& what) {
                     .toStdString());
 }
 
+ColumnSpec columnOfType(const Field& f);
+
 ColumnSpec userColumn(const Field& f) {
     checkName(f.name, QStringLiteral("campo"));
+    ColumnSpec c = columnOfType(f); // a type the file cannot hold is refused first
     if (f.autoNumber && f.type != dbLong && f.type != dbGUID)
         throw std::invalid_argument(
             QStringLiteral(
                 "campo \"%1\": solo un campo Long o un ID replica può essere un contatore")
                 .arg(f.name)
                 .toStdString());
+    return c;
+}
+
+ColumnSpec columnOfType(const Field& f) {
     switch (f.type) {
     case dbBoolean:
         return fixedCol(f.name, kBool);

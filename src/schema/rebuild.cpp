@@ -52,8 +52,19 @@ QString TipoDao(const QString& parola) {
     return {};
 }
 
+// Types of recent Access versions that an Access 2000 file cannot hold: BigInt, attachments
+// and multi-valued fields, calculated fields. A field of these keeps its type, for the writer
+// to refuse it by name rather than turn it into text.
+bool newerAccessType(int dao) {
+    return dao == access::dbBigInt || (dao >= 101 && dao <= 109);
+}
+
 access::Field campoDaRicreare(const QString& nome, const QString& tipo, int size) {
-    const QString number = TipoDao(tipo);
+    QString number = TipoDao(tipo);
+    static const QRegularExpression numbered(QStringLiteral("^Tipo (\\d{1,3})$"));
+    if (const auto m = numbered.match(tipo);
+        number.isEmpty() && m.hasMatch() && newerAccessType(m.captured(1).toInt()))
+        number = m.captured(1);
     access::Field f{nome, number.isEmpty() ? int(access::dbText) : number.toInt(), size};
     // Without a size the largest; a size the file cannot hold stays, for the writer to refuse
     // with the field's name.
@@ -101,6 +112,8 @@ std::optional<access::Index> indexFor(const access::Table& t, const access::Inde
 // indexes, its AutoNumber fields and the properties of its fields, as far as the rebuilt table
 // holds their fields with the source's types.
 void addFromSource(access::Table& t, const access::Table& source) {
+    // A link stays a link: the writer refuses it with its name rather than write an empty table.
+    t.attributes |= source.attributes & (access::dbAttachedTable | access::dbAttachedODBC);
     for (access::Field& f : t.fields) {
         const access::Field* s = fieldNamed(source, f.name);
         if (!s || s->type != f.type)

@@ -69,6 +69,10 @@ Facts jetcheckFacts(const QJsonObject& reading) {
     for (const QJsonValue& tv : reading.value("tables").toArray()) {
         const QJsonObject t = tv.toObject();
         const QString table = t.value("name").toString();
+        // Tables Jet and Access make for themselves (MSysCompactError, ...) are no user's.
+        // Nor are the temporary ones Access leaves behind ("~TMPCLP...").
+        if (table.startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive) || table.startsWith(u'~'))
+            continue;
         for (const QJsonValue& cv : t.value("columns").toArray()) {
             const QJsonObject c = cv.toObject();
             const QString col = table + u'.' + c.value("name").toString();

@@ -1,18 +1,27 @@
 // Files the writer makes, read by jetcheck: an independent reader that opens objects by name
 // through the catalogue's index and finds every row again through every index, as Jet does.
 
+#include "../support/process_run.h"
 #include "access/catalogue.h"
+#include "access/jet4_format.h"
 #include "access/jet4_sort.h"
+#include "access/jet4_values.h"
 #include "access/writer.h"
 #include "jetcheck.h"
 #include "large_database.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
 
 using namespace zolvent::access;
 using namespace zolvent::access::testing;
@@ -215,28 +224,23 @@ TEST(JetcheckWriter, FiveHundredTablesAreAllFoundByName) {
 
 // ---- Rebuilds of Access files from the command line, read by jetcheck beside their source.
 
-#include "../support/process_run.h"
-
-#include <QDir>
-#include <QFileInfo>
-
-#include <cstdio>
 
 namespace {
 
 using zolvent::tests::ProcessRun;
 
 struct Rebuilt {
-    QString file;         // the rebuilt database; empty when there is none
-    QString skipped;      // why the source was not rebuilt (it does not read yet)
-    QString failure;      // the rebuild failed
+    QString file;    // the rebuilt database; empty when there is none
+    QString skipped; // why the source was not rebuilt (it does not read yet, it has no table)
+    QString refused; // the rebuild refused an object the file cannot hold, naming it
+    QString failure; // the rebuild failed otherwise
 };
 
 // init, project add, import, select all, rebuild: as a user does it.
 Rebuilt rebuildFromCommandLine(const QString& source, const QString& home) {
     auto z = [&](const QStringList& args) {
         return zolvent::tests::runProcess(ZOLVENT_CLI, QStringList{"--home", home} + args,
-                                          {.timeoutMs = 300000, .mergeChannels = true});
+                                          {.timeoutMs = 300000});
     };
     Rebuilt out;
     for (const QStringList& step : {QStringList{"init"},
@@ -249,11 +253,25 @@ Rebuilt rebuildFromCommandLine(const QString& source, const QString& home) {
         }
     }
     if (const ProcessRun r = z({"--yes", "import", "Prova"}); r.exitCode != 0) {
-        out.skipped = r.text().trimmed().section(u'\n', -1);
+        out.skipped = (r.text() + r.errText()).trimmed().section(u'\n', -1);
         return out;
     }
     for (const QStringList& step : {QStringList{"select", "Prova", "--all"}, QStringList{"rebuild", "Prova"}}) {
         const ProcessRun r = z(step);
+        const QString said = r.text() + r.errText();
+        // A database without tables has nothing to rebuild, and the rebuild says so.
+        if (r.exitCode != 0 && said.contains("Tabelle Vuote")) {
+            out.skipped = QStringLiteral("no table to rebuild");
+            return out;
+        }
+        // A link, or a field of a type newer than Access 2000: refused by name.
+        static const QRegularExpression refusal(QStringLiteral(
+            "Tabella \"[^\"]+\": (campo \"[^\"]+\": tipo \\d+ non supportato|le tabelle collegate non si "
+            "possono creare).*"));
+        if (const auto m = refusal.match(said); r.exitCode != 0 && m.hasMatch()) {
+            out.refused = m.captured(0).trimmed();
+            return out;
+        }
         if (r.exitCode != 0) {
             out.failure = QString::fromStdString(r.report());
             return out;
@@ -298,7 +316,7 @@ QStringList compareAndPrint(const QString& title, const std::vector<std::pair<QS
 
 void rebuildAndCompare(const QString& title, const QStringList& sources) {
     std::vector<std::pair<QString, std::pair<Facts, Facts>>> compared;
-    QStringList problems, skipped;
+    QStringList problems, skipped, refused;
     int sourceProblems = 0;
     for (const QString& source : sources) {
         const QString name = QFileInfo(source).fileName();
@@ -306,6 +324,10 @@ void rebuildAndCompare(const QString& title, const QStringList& sources) {
         const Rebuilt r = rebuildFromCommandLine(source, home.path());
         if (!r.skipped.isEmpty()) {
             skipped << name + ": " + r.skipped;
+            continue;
+        }
+        if (!r.refused.isEmpty()) {
+            refused << name + ": " + r.refused;
             continue;
         }
         EXPECT_TRUE(r.failure.isEmpty()) << name.toStdString() << "\n" << r.failure.toStdString();
@@ -319,13 +341,20 @@ void rebuildAndCompare(const QString& title, const QStringList& sources) {
         compared.push_back({name, {jetcheckFacts(before), jetcheckFacts(after)}});
     }
     for (const QString& s : skipped)
-        std::printf("skipped (the source does not read): %s\n", qPrintable(s));
-    std::printf("%s: %d rebuilt, %d skipped; jetcheck problems: sources %d, rebuilds %d\n",
-                qPrintable(title), int(compared.size()), int(skipped.size()), sourceProblems,
-                int(problems.size()));
+        std::printf("skipped: %s\n", qPrintable(s));
+    for (const QString& s : refused)
+        std::printf("refused: %s\n", qPrintable(s));
+    std::printf("%s: %d rebuilt, %d refused, %d skipped; jetcheck problems: sources %d, rebuilds %d\n",
+                qPrintable(title), int(compared.size()), int(refused.size()), int(skipped.size()),
+                sourceProblems, int(problems.size()));
     const QStringList differences = compareAndPrint(title, compared);
-    EXPECT_EQ(problems, QStringList());
-    EXPECT_EQ(differences, QStringList());
+    for (const QString& d : differences)
+        std::printf("  %s\n", qPrintable(d));
+    for (const QString& p : problems)
+        std::printf("  problem: %s\n", qPrintable(p));
+    std::fflush(stdout);
+    EXPECT_EQ(problems.size(), 0);
+    EXPECT_EQ(differences.size(), 0);
 }
 
 QStringList accessFiles(const QString& folder) {
@@ -349,6 +378,127 @@ TEST(JetcheckRebuild, AccessWrittenFilesRebuildWithEveryPropertyAndNoProblem) {
     if (files.isEmpty())
         GTEST_SKIP() << "Access-written files not found in " << ZOLVENT_FIXTURES_DIR "/real";
     rebuildAndCompare("real", files);
+}
+
+} // namespace
+
+// ---- The keys of the catalogue's index as Access wrote them, against the writer's.
+
+
+namespace {
+
+std::uint32_t le16(const QByteArray& b, qsizetype at) {
+    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8;
+}
+std::uint32_t le32(const QByteArray& b, qsizetype at) {
+    return le16(b, at) | le16(b, at + 2) << 16;
+}
+
+// The entries of one index page, prefixes restored.
+std::vector<QByteArray> pageEntries(const QByteArray& page) {
+    const qsizetype prefix = le16(page, 0x18);
+    std::vector<QByteArray> out;
+    qsizetype last = 0;
+    QByteArray shared;
+    for (int bit = 0; bit < 453 * 8; ++bit) {
+        if (!(std::uint8_t(page[0x1B + bit / 8]) & (1u << (bit % 8))))
+            continue;
+        const QByteArray stored = page.mid(0x1E0 + last, bit - last);
+        if (out.empty())
+            shared = stored.left(prefix);
+        out.push_back(out.empty() ? stored : shared + stored);
+        last = bit;
+    }
+    return out;
+}
+
+// Every key of the index whose root is `root`, in the order of its leaves, without the rows'
+// addresses: down the first entries to the first leaf, then along the leaves' next links.
+std::vector<QByteArray> indexKeys(const QByteArray& file, std::uint32_t root) {
+    auto page = [&](std::uint32_t n) { return file.mid(qsizetype(n) * 4096, 4096); };
+    QByteArray p = page(root);
+    while (p[0] == 0x03) {
+        const QByteArray first = pageEntries(p).at(0);
+        const qsizetype n = first.size();
+        p = page(std::uint32_t(std::uint8_t(first[n - 4])) << 24 | std::uint32_t(std::uint8_t(first[n - 3])) << 16 |
+                 std::uint32_t(std::uint8_t(first[n - 2])) << 8 | std::uint32_t(std::uint8_t(first[n - 1])));
+    }
+    std::vector<QByteArray> keys;
+    for (int guard = 0; guard < 100000; ++guard) {
+        for (const QByteArray& e : pageEntries(p))
+            keys.push_back(e.chopped(4));
+        const std::uint32_t next = le32(p, 0x10);
+        if (next == 0)
+            break;
+        p = page(next);
+    }
+    return keys;
+}
+
+// The root of MSysObjects' index on ParentId and Name (its definition is on page 2).
+std::uint32_t parentIdNameRoot(const QByteArray& file) {
+    const QByteArray d = file.mid(2 * 4096, 4096);
+    const int columns = int(le16(d, 0x2D));
+    const int reals = int(le32(d, 0x33));
+    qsizetype at = 0x3F + 12 * reals;
+    std::vector<int> numbers;
+    for (int c = 0; c < columns; ++c, at += 25)
+        numbers.push_back(int(le16(d, at + 5)));
+    QStringList names;
+    for (int c = 0; c < columns; ++c) {
+        const qsizetype n = le16(d, at);
+        names << QString::fromUtf16(reinterpret_cast<const char16_t*>(d.constData() + at + 2), n / 2);
+        at += 2 + n;
+    }
+    const int parent = numbers[std::size_t(names.indexOf("ParentId"))];
+    const int name = numbers[std::size_t(names.indexOf("Name"))];
+    for (int r = 0; r < reals; ++r, at += 52)
+        if (int(le16(d, at + 4)) == parent && int(le16(d, at + 7)) == name)
+            return le32(d, at + 4 + 30 + 4);
+    return 0;
+}
+
+TEST(AccessKeys, CatalogueIndexKeysOfAccessFilesAreTheWritersKeys) {
+    QStringList files;
+    for (const QString& folder : {QString(ZOLVENT_FIXTURES_DIR), QString(ZOLVENT_FIXTURES_DIR "/real")})
+        for (const QFileInfo& f : QDir(folder).entryInfoList({"*.mdb"}, QDir::Files, QDir::Name))
+            files << f.absoluteFilePath();
+    if (files.isEmpty())
+        GTEST_SKIP() << "Access fixtures not found in " << ZOLVENT_FIXTURES_DIR;
+    int checked = 0, names = 0;
+    for (const QString& path : files) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray file = f.readAll();
+        if (std::uint8_t(file[0x14]) != 1)
+            continue; // Jet 4 files only: Access 97 sorts otherwise
+        SCOPED_TRACE(QFileInfo(path).fileName().toStdString());
+        const std::uint32_t root = parentIdNameRoot(file);
+        ASSERT_NE(root, 0u);
+        std::vector<QByteArray> access = indexKeys(file, root);
+        const ProcessRun r = zolvent::tests::runProcess(
+            "mdb-export", {"-H", "-b", "strip", "-d", QString(QChar(0x1F)), "-R", QString(QChar(0x1E)), "-q", "",
+                           path, "MSysObjects"});
+        ASSERT_EQ(r.exitCode, 0) << r.report();
+        std::vector<QByteArray> ours;
+        for (const QByteArray& row : r.out.split('\x1e')) {
+            const QList<QByteArray> v = row.split('\x1f');
+            if (v.size() < 3)
+                continue;
+            QByteArray key;
+            for (const auto& part : {zolvent::access::jet4::encodeKeyPart(zolvent::access::jet4::kLong, v[1].toLongLong(), true),
+                                     zolvent::access::jet4::encodeKeyPart(zolvent::access::jet4::kText, QString::fromUtf8(v[2]), true)})
+                key.append(reinterpret_cast<const char*>(part.data()), qsizetype(part.size()));
+            ours.push_back(key);
+            ++names;
+        }
+        std::sort(ours.begin(), ours.end());
+        std::sort(access.begin(), access.end());
+        EXPECT_EQ(ours, access);
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+    std::printf("catalogue keys of %d Access files (%d names) compared\n", checked, names);
 }
 
 } // namespace

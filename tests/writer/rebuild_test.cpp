@@ -177,6 +177,8 @@ TEST_F(RebuildTest, FailuresNameTheObjectAndKeepTheEarlierFile) {
         {"field name with a bracket", [&] { addTable("Rotta", true, {{"a[1]", "Long", 4}}); }, "Tabella \"Rotta\""},
         {"same field twice", [&] { addTable("Doppia", true, {{"x", "Long", 4}, {"X", "Testo", 3}}); }, "Tabella \"Doppia\""},
         {"query the writer cannot parse", [&] { addQuery("Sbagliata", true, "SELECT x FROM"); }, "Query \"Sbagliata\""},
+        {"a type of recent Access versions", [&] { addTable("Grande", true, {{"Numero", "Tipo 16", 8}}); }, "Tabella \"Grande\": campo \"Numero\""},
+        {"text longer than the file holds", [&] { addTable("Lunga", true, {{"Descrizione", "Testo", 256}}); }, "Tabella \"Lunga\": campo \"Descrizione\""},
     };
     for (const Case& c : cases) {
         repo.setSelezionaTutte(project, false);
@@ -190,6 +192,13 @@ TEST_F(RebuildTest, FailuresNameTheObjectAndKeepTheEarlierFile) {
         EXPECT_EQ(readWithLibmdb(target()).tables.size(), before.tables.size()) << c.what;
         EXPECT_EQ(QDir(QFileInfo(target()).path()).entryList(QDir::Files), QStringList{"Esempio.mdb"}) << c.what;
     }
+}
+
+TEST_F(RebuildTest, AnAccdbSourceIsRebuiltUnderAnMdbName) {
+    addTable("Buona", true, {{"x", "Long", 4}});
+    ASSERT_TRUE(schema::creaNewMdbVuoto(*app, repo, ui, project, "Archivio.accdb"));
+    EXPECT_EQ(QDir(app->folder.path(u"Database/LOG")).entryList(QDir::Files), QStringList{"Archivio.mdb"});
+    EXPECT_EQ(readWithLibmdb(app->folder.path(u"Database/LOG/Archivio.mdb")).tables.size(), 1u);
 }
 
 TEST_F(RebuildTest, DatabaseNameMustBeAPlainFileName) {
@@ -322,16 +331,16 @@ TEST(RebuildFromSource, KeysIndexesAutoNumbersAndRelationshipsOfTheSourceDatabas
             for (const QString& i : facts.second)
                 keys += i.startsWith("1|");
         EXPECT_GT(keys, 0);
-        // Relationships between the tables, kept without enforcement (no foreign-key index).
+        // Relationships between the tables, with their integrity, cascades and kind of join.
         QStringList relBefore, relAfter;
         for (const auto& r : before.relationships)
             relBefore << r.name + u'|' + r.table + u'|' + r.fields.join(u'+') + u'|' +
-                             r.referencedTable + u'|' + r.referencedFields.join(u'+');
-        for (const auto& r : after.relationships) {
+                             r.referencedTable + u'|' + r.referencedFields.join(u'+') +
+                             QString("|%1").arg(r.attributes);
+        for (const auto& r : after.relationships)
             relAfter << r.name + u'|' + r.table + u'|' + r.fields.join(u'+') + u'|' +
-                            r.referencedTable + u'|' + r.referencedFields.join(u'+');
-            EXPECT_TRUE(r.attributes & access::dbRelationDontEnforce);
-        }
+                            r.referencedTable + u'|' + r.referencedFields.join(u'+') +
+                            QString("|%1").arg(r.attributes);
         relBefore.removeIf(
             [&](const QString& r) { return r.section(u'|', 1, 1).startsWith("MSys"); });
         EXPECT_EQ(relAfter, relBefore);

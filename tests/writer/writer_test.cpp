@@ -2,6 +2,7 @@
 // command-line readers and the independent mdb-reader package (Node.js).
 
 #include "access/jet4_queries.h"
+#include "access/jet4_sort.h"
 #include "access/jet4_values.h"
 #include "access/reader.h"
 #include "access/type_words.h"
@@ -651,6 +652,31 @@ TEST_F(QueryStorageTest, ParameterTypeWordsAreTakenBackWithTheirType) {
             << declared[i].first.toStdString();
 }
 
+// A Text parameter with its size, in the form Access writes ("Text ( 255 )") or compact, is
+// stored with its size and read back in Access's form; a size the engine has no room for, or
+// on another type, is refused with the query's name.
+TEST_F(QueryStorageTest, SizedTextParametersKeepTheirSize) {
+    Catalogue c = base();
+    const QString tail = ";\r\nSELECT Fatture.IdFattura\r\nFROM Fatture;\r\n";
+    c.queries.push_back(Query{"Accesso", dbQSelect, "PARAMETERS [Cliente] Text ( 255 ), x Long" + tail, {}});
+    c.queries.push_back(Query{"Compatta", dbQSelect, "PARAMETERS y Text(10), z Text" + tail, {}});
+    const QString file = path("parametri.mdb");
+    writeDatabase(file, c);
+    const auto read = sqlThroughReader(file);
+    EXPECT_EQ(read.at("Accesso"), "PARAMETERS Cliente Text ( 255 ), x Long" + tail);
+    EXPECT_EQ(read.at("Compatta"), "PARAMETERS y Text ( 10 ), z Text" + tail);
+    for (const QString& bad : {QString("PARAMETERS y Text ( 256 )"), QString("PARAMETERS y Long ( 4 )")}) {
+        Catalogue refused = base();
+        refused.queries.push_back(Query{"Rifiutata", dbQSelect, bad + tail, {}});
+        try {
+            writeDatabase(path("rifiutata.mdb"), refused);
+            ADD_FAILURE() << bad.toStdString() << ": accepted";
+        } catch (const WriterError& e) {
+            EXPECT_TRUE(e.message().startsWith("Query \"Rifiutata\"")) << e.what();
+        }
+    }
+}
+
 // Unions keep the engine's form: the part before the last UNION (with its line break), the last
 // part, the ORDER BY of the whole union in rows of its own; the text reads back unchanged.
 TEST_F(QueryStorageTest, UnionsAreStoredInTheEngineFormAndReadBackUnchanged) {
@@ -1027,7 +1053,7 @@ TEST_F(WriterTest, PrimaryKeyIndexPagesHoldEveryRowInKeyOrder) {
         }
         EXPECT_GE(levels, 2);
         std::vector<QByteArray> all;
-        for (; pg != 0; pg = IndexWalk::u32(w.page(pg), 0x0C)) {
+        for (; pg != 0; pg = IndexWalk::u32(w.page(pg), 0x10)) { // the next leaf
             ASSERT_EQ(w.page(pg)[0], 0x04);
             for (const QByteArray& e : IndexWalk::entries(w.page(pg)))
                 all.push_back(e);
