@@ -1009,9 +1009,13 @@ TEST_F(PageRuns, LoginOfItsOwn) {
     r = post({{u"qry"_qs, u"1"_qs}});
     EXPECT_TRUE(r.text().contains(u"La query non puo' essere eseguita (riferimento "_qs))
         << r.text().toStdString();
-    const QStringList log = core::readTextLines(site->root() + u"/App_Data/Errori.log"_qs);
-    ASSERT_FALSE(log.isEmpty());
-    EXPECT_TRUE(log.back().contains(u"Nessuna"_qs));
+    // (written as Unicode text, UTF-16 with its mark)
+    QFile logFile(site->root() + u"/App_Data/Errori.log"_qs);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = logFile.readAll();
+    const QString log =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    EXPECT_TRUE(log.contains(u"SELECT Nessuno FROM Nessuna"_qs)) << log.toStdString();
     // Logout goes back to the page itself, which asks for the login again.
     r = site->get(u"Pagina.asp"_qs, u"logout=1"_qs);
     EXPECT_EQ(r.status, 302);
