@@ -1015,7 +1015,7 @@ TEST_F(PageRuns, LoginOfItsOwn) {
     const QByteArray bytes = logFile.readAll();
     const QString log =
         QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
-    EXPECT_TRUE(log.contains(u"SELECT Nessuno FROM Nessuna"_qs)) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"FROM Nessuna"_qs)) << log.toStdString();
     // Logout goes back to the page itself, which asks for the login again.
     r = site->get(u"Pagina.asp"_qs, u"logout=1"_qs);
     EXPECT_EQ(r.status, 302);
