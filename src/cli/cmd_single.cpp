@@ -61,7 +61,9 @@ const CommandRegistrar regSingle(
          "Scrive nella cartella di destinazione del progetto la pagina unica NOME (\".asp\" si "
          "aggiunge\nquando il nome non lo contiene) con il suo include "
          "FilInc/AutoInclude<ora>.inc e le immagini;\nregistra la pagina per il menu delle pagine "
-         "singole e in LOG/PaginaUnica.ini.\n"
+         "singole e in LOG/PaginaUnica.ini. La pagina chiede l'accesso con gli utenti del sito\n"
+         "(Include/Common.inc, la chiave in App_Data/Chiave.txt se manca, web.config); la\n"
+         "cartella di destinazione si crea con le cartelle che mancano.\n"
          "  --aruba / --no-aruba  connessione del server ospitante o locale (senza: la domanda)\n"
          "  --editor              apre l'include e la pagina nell'editor")});
 const CommandRegistrar regSingleMenu(

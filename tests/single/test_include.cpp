@@ -77,6 +77,11 @@ TEST(SelectText, ItemsClausesFilterAndPrefixes) {
     EXPECT_TRUE(s.filtro.isEmpty());
 
     EXPECT_EQ(analizzaSelect(u"SELECT A.x FROM A ORDER BY A.x ASC"_qs).filtro, u"A.x"_qs);
+    // "Tabella.*" names its table: two tables are never "tabella singola".
+    EXPECT_EQ(analizzaSelect(u"SELECT Products.*, Categories.CategoryName FROM Categories INNER "
+                             u"JOIN Products ON Categories.CategoryID = Products.CategoryID"_qs)
+                  .prefissi,
+              (QStringList{u"Products"_qs, u"Categories"_qs}));
     EXPECT_EQ(SeparaCampiSelect(u"a, f(b, c), 'd,e'"_qs), QString(u"a\x01 f(b, c)\x01 'd,e'"_qs));
 
     QStringList names{u"b"_qs, u"C"_qs, u"a"_qs, u"B2"_qs};

@@ -604,8 +604,8 @@ TEST_F(NorthwindPage, TextKeysAndCompositeKeys) {
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed[0][0].toString(), u"ANATR"_qs);
     // Its Region, Null and left untouched in the form, is still Null.
-    EXPECT_TRUE(nord.query(u"SELECT Region FROM Customers WHERE CustomerID = 'ANATR'"_qs)[0][0]
-                    .isNull());
+    EXPECT_TRUE(
+        nord.query(u"SELECT Region FROM Customers WHERE CustomerID = 'ANATR'"_qs)[0][0].isNull());
     EXPECT_EQ(nord.query(u"SELECT ContactName FROM Customers WHERE CustomerID = 'ALFKI'"_qs)[0][0]
                   .toString(),
               u"Maria Anders"_qs);
@@ -766,7 +766,8 @@ TEST_F(NorthwindPage, EverySavedQueryGivesItsOwnRows) {
     logIn(nord, u"Nord.asp"_qs);
 
     const QString html = nord.get(u"Nord.asp"_qs).text();
-    static const QRegularExpression option(u"<option value='(\\d+)'( selected)?>([^<]*)</option>"_qs);
+    static const QRegularExpression option(
+        u"<option value='(\\d+)'( selected)?>([^<]*)</option>"_qs);
     std::map<QString, QString> indexOf; // query name -> index
     for (auto it = option.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
@@ -802,8 +803,7 @@ TEST_F(NorthwindPage, EverySavedQueryGivesItsOwnRows) {
                     t.section(u' ', -1).compare(u"DateTime"_qs, Qt::CaseInsensitive) == 0;
             }
         }
-        static const QRegularExpression reference(
-            u"\\[[^\\]]*\\](?:!\\[[^\\]]*\\])*"_qs);
+        static const QRegularExpression reference(u"\\[[^\\]]*\\](?:!\\[[^\\]]*\\])*"_qs);
         QString run;
         qsizetype last = 0;
         for (auto it = reference.globalMatch(sql); it.hasNext();) {
@@ -897,7 +897,8 @@ TEST_F(PageRuns, StaleSaveIsRefused) {
               {u"c2"_qs, u"1"_qs},
               {u"c3"_qs, u"30"_qs}});
     const QString text = unescape(r.text());
-    EXPECT_TRUE(text.contains(u"il record Client. IdCliente 3 e' stato modificato da un altro utente"_qs))
+    EXPECT_TRUE(
+        text.contains(u"il record Client. IdCliente 3 e' stato modificato da un altro utente"_qs))
         << r.text().toStdString();
     EXPECT_FALSE(text.contains(u"Modifiche salvate."_qs));
     EXPECT_EQ(cell(u"Clienti"_qs, u"IdCliente"_qs, 3, u"Nome"_qs).toString(),
@@ -946,9 +947,8 @@ TEST_F(PageRuns, UntouchedNullStaysNull) {
     makeSite();
     const QString q = QString::number(queryIndex(u"Fatture"_qs));
     const auto saveAs = [&](int key, const QString& note) {
-        const AspResponse e = post({{u"qry"_qs, q},
-                                    {u"azione"_qs, u"edit"_qs},
-                                    {u"chiavi"_qs, QString::number(key)}});
+        const AspResponse e = post(
+            {{u"qry"_qs, q}, {u"azione"_qs, u"edit"_qs}, {u"chiavi"_qs, QString::number(key)}});
         EXPECT_TRUE(e.text().contains(u"<h2>Modifica record"_qs)) << e.text().toStdString();
         // Columns: 0 IdFattura (key), 1 IdCliente, 2 Data, 3 Importo, 4 Note, 5 Sconto.
         return post({{u"qry"_qs, q},
@@ -985,9 +985,9 @@ TEST_F(PageRuns, LoginOfItsOwn) {
     EXPECT_TRUE(r.text().contains(u"name=\"accesso\""_qs));
     const QString tok = token(r.text());
     // Without the form's token, with a wrong password: refused.
-    r = site->post(u"Pagina.asp"_qs, {{u"accesso"_qs, u"1"_qs},
-                                      {u"utente"_qs, u"admin"_qs},
-                                      {u"password"_qs, u"tavol589"_qs}});
+    r = site->post(
+        u"Pagina.asp"_qs,
+        {{u"accesso"_qs, u"1"_qs}, {u"utente"_qs, u"admin"_qs}, {u"password"_qs, u"tavol589"_qs}});
     EXPECT_TRUE(r.text().contains(u"Richiesta non valida o scaduta"_qs)) << r.text().toStdString();
     for (int i = 0; i < 5; ++i) {
         r = site->post(u"Pagina.asp"_qs, {{u"accesso"_qs, u"1"_qs},
@@ -1009,9 +1009,13 @@ TEST_F(PageRuns, LoginOfItsOwn) {
     r = post({{u"qry"_qs, u"1"_qs}});
     EXPECT_TRUE(r.text().contains(u"La query non puo' essere eseguita (riferimento "_qs))
         << r.text().toStdString();
-    const QStringList log = core::readTextLines(site->root() + u"/App_Data/Errori.log"_qs);
-    ASSERT_FALSE(log.isEmpty());
-    EXPECT_TRUE(log.back().contains(u"Nessuna"_qs));
+    // (written as Unicode text, UTF-16 with its mark)
+    QFile logFile(site->root() + u"/App_Data/Errori.log"_qs);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = logFile.readAll();
+    const QString log =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    EXPECT_TRUE(log.contains(u"FROM Nessuna"_qs)) << log.toStdString();
     // Logout goes back to the page itself, which asks for the login again.
     r = site->get(u"Pagina.asp"_qs, u"logout=1"_qs);
     EXPECT_EQ(r.status, 302);
@@ -1024,4 +1028,42 @@ TEST_F(PageRuns, LoginOfItsOwn) {
     r = site->get(u"Pagina.asp"_qs);
     EXPECT_EQ(r.status, 302);
     EXPECT_EQ(r.redirect, u"Login.asp"_qs);
+}
+
+// An editable query of two joined tables: the warning that a change reaches every linked row
+// stands on the bar of the table whose key the join uses; the joining field of the other table
+// is shown but cannot be changed from this form.
+TEST_F(PageRuns, JoinWarningAndLinkField) {
+    makeSite({u"qSql(5) = \"SELECT Fatture.Importo, Fatture.IdCliente, Clienti.Nome FROM Fatture "
+              u"INNER JOIN Clienti ON Fatture.IdCliente = Clienti.IdCliente\""_qs,
+              u"Dim qModif(9)"_qs, u"qModif(5) = True"_qs});
+    AspResponse r = post({{u"qry"_qs, u"5"_qs}});
+    ASSERT_TRUE(h1(r.text()).contains(u"Fatture per cliente"_qs)) << h1(r.text()).toStdString();
+    const QStringList keys = rowKeys(r.text());
+    ASSERT_EQ(keys.size(), 4);
+    r = post({{u"qry"_qs, u"5"_qs}, {u"azione"_qs, u"edit"_qs}, {u"chiavi"_qs, u"102,2"_qs}});
+    const QString html = r.text();
+    ASSERT_TRUE(html.contains(u"<h2>Modifica record"_qs)) << html.toStdString();
+    const qsizetype fatture = html.indexOf(u"<div class='edtit'>Tabella Fatture"_qs);
+    const qsizetype clienti = html.indexOf(u"<div class='edtit'>Tabella Clienti"_qs);
+    ASSERT_TRUE(fatture >= 0 && clienti >= 0);
+    const QString warning = u"le modifiche valgono per tutte le righe collegate"_qs;
+    EXPECT_FALSE(
+        html.mid(fatture, html.indexOf(u"</div>"_qs, fatture) - fatture).contains(warning));
+    EXPECT_TRUE(html.mid(clienti, html.indexOf(u"</div>"_qs, clienti) - clienti).contains(warning));
+    EXPECT_TRUE(html.contains(u"IdCliente (collegamento)"_qs));
+    EXPECT_FALSE(html.contains(u"name='c1'"_qs));
+    // A link field posted anyway is not written; the other columns are.
+    r = post({{u"qry"_qs, u"5"_qs},
+              {u"azione"_qs, u"salva"_qs},
+              {u"chiavi"_qs, u"102,2"_qs},
+              {u"token"_qs, token(html)},
+              {u"orig"_qs, shown(html)},
+              {u"c0"_qs, u"55,5"_qs},
+              {u"c1"_qs, u"3"_qs},
+              {u"c2"_qs, u"D'Amico & C."_qs}});
+    EXPECT_TRUE(r.text().contains(u"Modifiche salvate."_qs)) << r.text().toStdString();
+    EXPECT_EQ(cell(u"Fatture"_qs, u"IdFattura"_qs, 102, u"IdCliente"_qs).toInt(), 2);
+    EXPECT_DOUBLE_EQ(cell(u"Fatture"_qs, u"IdFattura"_qs, 102, u"Importo"_qs).toDouble(), 55.5);
+    EXPECT_EQ(cell(u"Clienti"_qs, u"IdCliente"_qs, 2, u"Nome"_qs).toString(), u"D'Amico & C."_qs);
 }
