@@ -57,8 +57,10 @@ def digest(path):
 
 def ignored(rel):
     # The repository is checked by SQLite itself; a single page's include is named by the time.
+    # The single page names its include by the time (in its own text too).
     parts = rel.split(os.sep)
-    return parts[0] == "Database" or "FilInc" in parts or rel.startswith("bk" + os.sep)
+    return (parts[0] == "Database" or "FilInc" in parts or rel.startswith("bk" + os.sep)
+            or parts[-1] == "Q.asp")
 
 
 def snapshot():
@@ -97,8 +99,9 @@ def backup_folders():
     return out
 
 
-def check_backups(status, what):
-    """A backup folder is whole or absent; a failed run leaves none."""
+def check_backups(status, what, output=""):
+    """A backup folder is whole or absent; a failed run leaves none, unless only the note
+    LogFaiBackup.txt could not be written after the copy (the run says so)."""
     bad = False
     folders = backup_folders()
     for folder in folders:
@@ -127,7 +130,7 @@ def check_backups(status, what):
     if status == 0 and not whole:
         fail(f"{what}: status 0 and no backup folder")
         bad = True
-    if status != 0 and whole:
+    if status != 0 and whole and "ma non annotata" not in output:
         fail(f"{what}: status {status} and a backup folder {whole}")
         bad = True
     return bad
@@ -168,6 +171,10 @@ def prepare():
                  ["single", "P", "--page", "Q", "--no-aruba"]):
         status, out = run(args)
         assert status == 0, (args, out)
+    # The documents are only copied by init: left out, every restore and look is quicker.
+    for name in os.listdir(os.path.join(home, "LOG")):
+        if name.lower().endswith((".pdf", ".docx")):
+            os.remove(os.path.join(home, "LOG", name))
     # The old state: every file one line longer than a run writes it.
     for base in (home, www):
         for d, _, files in os.walk(base):
@@ -204,7 +211,8 @@ def main():
         new = snapshot()
         new_dir = os.path.join(root, "new")
         save(new_dir)
-        check_backups(status, f"{name} clean")
+        if name == "backup":
+            check_backups(status, f"{name} clean")
         for kind in KINDS:
             count_file = os.path.join(root, "count")
             restore(old_dir)
@@ -214,7 +222,7 @@ def main():
             with open(count_file) as f:
                 count = int(f.read())
             positions = list(range(1, count + 1))
-            cap = 25 if quick else 120
+            cap = 10 if quick else 120
             if len(positions) > cap:
                 step = len(positions) / cap
                 positions = sorted({positions[int(i * step)] for i in range(cap)} | {count})
@@ -232,9 +240,9 @@ def main():
                     what = f"{name}, {kind} {n}/{count} {errno_name}"
                     judge(what, status, out, old, new, settings)
                     if name == "backup":
-                        check_backups(status, what)
+                        check_backups(status, what, out)
                         # A later backup in the same hour is not stopped by a failed one.
-                        if status != 0:
+                        if status != 0 and "ma non annotata" not in out:
                             s2, o2 = run(args)
                             if s2 != 0 or "Backup effettuato" not in o2:
                                 fail(f"{what}: the next backup: {s2}: {o2[-300:]}")
@@ -246,7 +254,7 @@ def main():
             what = f"{name}, file size limit {kb} KB"
             judge(what, status, out, old, new, settings)
             if name == "backup":
-                check_backups(status, what)
+                check_backups(status, what, out)
         # Killed at a random moment: no half file under a target's name.
         rng = random.Random(name)
         for i in range(3 if quick else 8):

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace zolvent::core;
 
@@ -96,14 +97,12 @@ TEST(FileWriter, AFailingWriteKeepsTheOldFileWhole) {
         small.rlim_cur = static_cast<rlim_t>(size / 2);
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
         EXPECT_THROW(writeFileAtomic(path, QByteArray(size, 'x')), IoError);
-        if (size / 2 < 1719)
+        if (size / 2 < 1719) {
             EXPECT_THROW(copyFileAtomic(source, copy), IoError);
+        }
         setrlimit(RLIMIT_FSIZE, &old);
         EXPECT_EQ(readAll(path), QByteArray("vecchio\r\n"));
-        if (size / 2 < 1719)
-            EXPECT_EQ(readAll(copy), QByteArray("vecchia\r\n"));
-        else
-            EXPECT_EQ(readAll(copy), QByteArray(1719, 'j'));
+        EXPECT_EQ(readAll(copy), QByteArray("vecchia\r\n"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3)
             << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
     }
@@ -124,7 +123,9 @@ TEST(FileWriter, ReplacedFilesKeepTheirModeAndAFileMadeOnceIsNeverReplaced) {
     EXPECT_EQ(readAll(path), QByteArray("a\r\n"));
     writeFileAtomic(path, "c\r\n");
     EXPECT_EQ(readAll(path), QByteArray("c\r\n"));
-    EXPECT_EQ(QFile::permissions(path) & 0x0FFF, QFile::ReadOwner | QFile::WriteOwner);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     // A folder in the target's place stays a folder.
     QDir(dir.path()).mkdir(QStringLiteral("cartella"));
     EXPECT_THROW(writeFileAtomic(dir.filePath(QStringLiteral("cartella")), "x"), IoError);

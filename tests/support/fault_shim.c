@@ -39,15 +39,15 @@ static int (*real_rename)(const char*, const char*);
 static int (*real_link)(const char*, const char*);
 
 static void resolve(void) {
-    real_write = dlsym(RTLD_NEXT, "write");
-    real_pwrite64 = dlsym(RTLD_NEXT, "pwrite64");
-    real_read = dlsym(RTLD_NEXT, "read");
-    real_pread64 = dlsym(RTLD_NEXT, "pread64");
-    real_fsync = dlsym(RTLD_NEXT, "fsync");
-    real_fdatasync = dlsym(RTLD_NEXT, "fdatasync");
-    real_close = dlsym(RTLD_NEXT, "close");
-    real_rename = dlsym(RTLD_NEXT, "rename");
-    real_link = dlsym(RTLD_NEXT, "link");
+    *(void**)&real_write = dlsym(RTLD_NEXT, "write");
+    *(void**)&real_pwrite64 = dlsym(RTLD_NEXT, "pwrite64");
+    *(void**)&real_read = dlsym(RTLD_NEXT, "read");
+    *(void**)&real_pread64 = dlsym(RTLD_NEXT, "pread64");
+    *(void**)&real_fsync = dlsym(RTLD_NEXT, "fsync");
+    *(void**)&real_fdatasync = dlsym(RTLD_NEXT, "fdatasync");
+    *(void**)&real_close = dlsym(RTLD_NEXT, "close");
+    *(void**)&real_rename = dlsym(RTLD_NEXT, "rename");
+    *(void**)&real_link = dlsym(RTLD_NEXT, "link");
 }
 
 __attribute__((constructor)) static void start(void) {

@@ -209,7 +209,10 @@ RunResult MnuNuovoGenera(const core::ProgramFolder& folder, const Site& site, co
             continue;
         for (const QString& p : problems)
             failures.add(label, p);
-        failures.step(label, [&] { sink.write(QString::fromUtf16(w.path), lines); });
+        // A text with a part missing (a section of the catalogue that could not be read)
+        // leaves the old file.
+        if (problems.isEmpty())
+            failures.step(label, [&] { sink.write(QString::fromUtf16(w.path), lines); });
     }
 
     // 7. The pages of every selected table, in name order. The name is the file name as it
