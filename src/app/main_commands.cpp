@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace zolvent::app {
 
@@ -239,7 +240,9 @@ void MainCommands::visualizzaLista() {
 }
 
 void MainCommands::esci() {
-    w_.close();
+    // After the menu bar has let the keyboard go: a question on closing, and the field the
+    // user returns to when staying, then take the keys as before the menu.
+    QTimer::singleShot(0, &w_, [this] { w_.close(); });
 }
 
 } // namespace zolvent::app
