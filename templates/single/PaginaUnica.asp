@@ -1084,8 +1084,8 @@ body { margin: 0; padding: 10px; font-family: "Segoe UI", Arial, sans-serif; }
 #sfondo { position: fixed; top: 0; left: 0; width: 100%; height: 100%; z-index: -1; object-fit: cover; }
 h1 { color: #fff; background: #1a3a6e; border-radius: 6px; padding: 6px 12px; text-align: center; text-shadow: 2px 2px 4px #000; }
 .btn { display: inline-block; color: #fff; font-weight: bold; font-size: 14px; border-radius: 4px; padding: 7px 18px; text-decoration: none; border: none; cursor: pointer; }
-.btn-home { background: #1e88e5; }
-.btn-logout { background: #e53935; }
+.btn-home { background: #1565c0; }
+.btn-logout { background: #c62828; }
 .Spazio { margin-left: 100px; }
 .box { background: rgba(255,255,255,0.88); padding: 10px; border-radius: 6px; margin-top: 8px; }
 .grid-box { display: table; width: 100%; padding: 20px; margin: 8px auto 0 auto; box-sizing: border-box; }

@@ -82,6 +82,9 @@ Call CheckLogin()
             right: 15px;
             font-size: 0.8rem;
             color: #ffffff;
+            background: #1a3a6e;
+            padding: 2px 8px;
+            border-radius: 4px;
             text-shadow: 1px 1px 2px #000000;
             margin: 0;
         }
