@@ -1249,7 +1249,7 @@ Record: <b><%= totRecord %></b> &mdash; Pagina <b><%= pg %></b> di <b><%= totPag
 <table class="grid">
 <tr><% For j = 0 To nCol - 1 %><th><%= H(fHdr(j)) %></th><% Next %><% If nTab > 0 Then %><th>Apri</th><% End If %></tr>
 <%
-    Dim riga
+    Dim riga, chiaveRiga
     If Not grigliaAperta Then
         Response.Write "<tr><td colspan='" & nCol & "' style='text-align:center'>Nessun record trovato.</td></tr>"
     ElseIf rs.EOF Then
@@ -1258,7 +1258,8 @@ Record: <b><%= totRecord %></b> &mdash; Pagina <b><%= pg %></b> di <b><%= totPag
         riga = 0
         Do While Not rs.EOF And riga < pageSize
             If nTab > 0 Then
-                Response.Write "<tr ondblclick=""apriRecord('" & H(ChiaviRiga()) & "');"" style=""cursor:pointer"" title=""Doppio click per aprire il record"">"
+                chiaveRiga = H(ChiaviRiga())
+                Response.Write "<tr ondblclick=""apriRecord('" & chiaveRiga & "');"" style=""cursor:pointer"" title=""Doppio click per aprire il record"">"
             Else
                 Response.Write "<tr>"
             End If
@@ -1266,7 +1267,7 @@ Record: <b><%= totRecord %></b> &mdash; Pagina <b><%= pg %></b> di <b><%= totPag
                 Response.Write Cella(j, rs.Fields(j).Value)
             Next
             ' The row's own button: reached with Tab, opened with Enter or Space.
-            If nTab > 0 Then Response.Write "<td class=""apri-riga""><button type=""button"" class=""btn-apri"" onclick=""apriRecord('" & H(ChiaviRiga()) & "');"">Apri</button></td>"
+            If nTab > 0 Then Response.Write "<td class=""apri-riga""><button type=""button"" class=""btn-apri"" onclick=""apriRecord('" & chiaveRiga & "');"">Apri</button></td>"
             Response.Write "</tr>" & vbCrLf
             riga = riga + 1
             rs.MoveNext
