@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace zolvent::app {
 
@@ -335,7 +336,9 @@ void MainCommands::visualizzaLista() {
 }
 
 void MainCommands::esci() {
-    w_.close();
+    // After the menu bar has let the keyboard go: a question on closing, and the field the
+    // user returns to when staying, then take the keys as before the menu.
+    QTimer::singleShot(0, &w_, [this] { w_.close(); });
 }
 
 } // namespace zolvent::app

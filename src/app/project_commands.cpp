@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace zolvent::app {
 
@@ -239,7 +240,7 @@ void ProjectCommands::scegliDestinazione() {
 }
 
 void ProjectCommands::lasciaDestinazione() {
-    if (leaving_)
+    if (leaving_ || w_.closing)
         return;
     Context& ctx = w_.context();
     const QString path = w_.fieldText(6).trimmed();
@@ -320,7 +321,9 @@ void ProjectCommands::aiuto() {
 }
 
 void ProjectCommands::esci() {
-    w_.close();
+    // After the menu bar has let the keyboard go: a question on closing, and the field the
+    // user returns to when staying, then take the keys as before the menu.
+    QTimer::singleShot(0, &w_, [this] { w_.close(); });
 }
 
 } // namespace zolvent::app

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QShowEvent>
@@ -119,6 +120,8 @@ void ProjectWindow::build() {
         label->setBuddy(edit);
         texts_[static_cast<size_t>(i)] = edit;
         mapper_->addMapping(edit, kFields[i].column);
+        // Installed after the binding's own filter, so it sees the keys first.
+        edit->installEventFilter(this);
         grid->addWidget(label, i, 0);
         grid->addWidget(edit, i, 1);
         if (i == 8) {
@@ -366,7 +369,9 @@ void ProjectWindow::reject() {
         ctx_.ui.message(core::describe(e), core::Icon::Critical, QStringLiteral("Errore"));
         return;
     }
+    closing = true;
     QDialog::reject();
+    closing = false;
 }
 
 void ProjectWindow::updateStatus() {
@@ -391,6 +396,17 @@ void ProjectWindow::SettaVariabili() {
     const int id = fieldText(1).trimmed().toInt();
     core::SettaVariabili(ctx_.app.state.myStruct, id, fieldText(2), fieldText(3), fieldText(4),
                          fieldText(6), fieldText(5), fieldText(7), fieldText(8).trimmed().toInt());
+}
+
+bool ProjectWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            reject();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ProjectWindow::showEvent(QShowEvent* event) {

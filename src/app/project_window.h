@@ -69,6 +69,8 @@ public:
     // tables may be opened.
     bool pendingNew = false;
     bool newProject = false;
+    // Set while the window closes: leaving a field then asks nothing more.
+    bool closing = false;
 
     // MyStruct from the fields.
     void SettaVariabili();
@@ -78,6 +80,9 @@ public Q_SLOTS:
     void reject() override;
 
 protected:
+    // Esc in a field closes the window as everywhere else (the field binding would take it to
+    // undo the field's edit, silently).
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -17,9 +17,9 @@ CatalogueProgress::Totals CatalogueProgress::count() const {
     const qsizetype n = lines.size();
     qsizetype i = 0;
     // The table lines, up to the first empty line.
-    while (i < n && !lines[i].trimmed().isEmpty()) {
-        ++t.tables;
-        ++i;
+    for (; i < n && !lines[i].trimmed().isEmpty(); ++i) {
+        if (lines[i].contains(QStringLiteral("'tabella *")))
+            ++t.tables;
     }
     i = lines.indexOf(QStringLiteral("** CAMPI"));
     if (i < 0)

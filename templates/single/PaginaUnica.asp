@@ -1695,8 +1695,8 @@ body { margin: 0; padding: 10px; font-family: "Segoe UI", Arial, sans-serif; }
 #sfondo { position: fixed; top: 0; left: 0; width: 100%; height: 100%; z-index: -1; object-fit: cover; }
 h1 { color: #fff; background: #1a3a6e; border-radius: 6px; padding: 6px 12px; text-align: center; text-shadow: 2px 2px 4px #000; }
 .btn { display: inline-block; color: #fff; font-weight: bold; font-size: 14px; border-radius: 4px; padding: 7px 18px; text-decoration: none; border: none; cursor: pointer; }
-.btn-home { background: #1e88e5; }
-.btn-logout { background: #e53935; }
+.btn-home { background: #1565c0; }
+.btn-logout { background: #c62828; }
 .Spazio { margin-left: 100px; }
 .box { background: rgba(255,255,255,0.88); padding: 10px; border-radius: 6px; margin-top: 8px; }
 .grid-box { display: table; width: 100%; padding: 20px; margin: 8px auto 0 auto; box-sizing: border-box; }
@@ -1871,7 +1871,7 @@ Record: <b><%= totRecord %></b> &mdash; Pagina <b><%= pg %></b> di <b><%= totPag
 <table class="grid">
 <tr><% For j = 0 To nCol - 1 %><th><%= H(fHdr(j)) %></th><% Next %><% If nTab > 0 Then %><th>Apri</th><% End If %></tr>
 <%
-    Dim riga
+    Dim riga, chiaveRiga
     If Not grigliaAperta Then
         Response.Write "<tr><td colspan='" & nCol & "' style='text-align:center'>Nessun record trovato.</td></tr>"
     ElseIf rs.EOF Then
@@ -1880,7 +1880,8 @@ Record: <b><%= totRecord %></b> &mdash; Pagina <b><%= pg %></b> di <b><%= totPag
         riga = 0
         Do While Not rs.EOF And riga < pageSize
             If nTab > 0 Then
-                Response.Write "<tr ondblclick=""apriRecord('" & H(ChiaviRiga()) & "');"" style=""cursor:pointer"" title=""Doppio click per aprire il record"">"
+                chiaveRiga = H(ChiaviRiga())
+                Response.Write "<tr ondblclick=""apriRecord('" & chiaveRiga & "');"" style=""cursor:pointer"" title=""Doppio click per aprire il record"">"
             Else
                 Response.Write "<tr>"
             End If
@@ -1888,7 +1889,7 @@ Record: <b><%= totRecord %></b> &mdash; Pagina <b><%= pg %></b> di <b><%= totPag
                 Response.Write Cella(j, rs.Fields(j).Value)
             Next
             ' The row's own button: reached with Tab, opened with Enter or Space.
-            If nTab > 0 Then Response.Write "<td class=""apri-riga""><button type=""button"" class=""btn-apri"" onclick=""apriRecord('" & H(ChiaviRiga()) & "');"">Apri</button></td>"
+            If nTab > 0 Then Response.Write "<td class=""apri-riga""><button type=""button"" class=""btn-apri"" onclick=""apriRecord('" & chiaveRiga & "');"">Apri</button></td>"
             Response.Write "</tr>" & vbCrLf
             riga = riga + 1
             rs.MoveNext

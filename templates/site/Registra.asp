@@ -103,7 +103,7 @@ End If
             box-shadow: 0 10px 30px rgba(0, 0, 0, 0.45);
         }
         .box h1 { color: #2a5db0; text-align: center; margin: 0 0 6px 0; }
-        .box h2 { color: #777777; text-align: center; font-size: 0.95rem; font-weight: normal; margin: 0 0 20px 0; }
+        .box h2 { color: #595959; text-align: center; font-size: 0.95rem; font-weight: normal; margin: 0 0 20px 0; }
         .form-group { margin-bottom: 14px; }
         .form-group label { display: block; font-weight: bold; margin-bottom: 6px; color: #333333; }
         .form-group input {
@@ -132,13 +132,13 @@ End If
             cursor: pointer;
         }
         .btn:hover { opacity: 0.9; }
-        .btn-primary { background: linear-gradient(to bottom, #4a90e2, #2a5db0); }
-        .btn-success { background: linear-gradient(to bottom, #28a745, #1e7e34); }
+        .btn-primary { background: linear-gradient(to bottom, #3a6dc0, #2a5db0); }
+        .btn-success { background: linear-gradient(to bottom, #1e7e34, #186a2c); }
         .btn-secondary { background: linear-gradient(to bottom, #6c757d, #545b62); }
         .msg { padding: 10px 12px; border-radius: 6px; margin-bottom: 16px; }
         .msg-ok { background: #d4edda; color: #155724; }
         .msg-err { background: #f8d7da; color: #721c24; }
-        .info { font-size: 0.8rem; color: #888888; text-align: center; margin-top: 18px; }
+        .info { font-size: 0.8rem; color: #595959; text-align: center; margin-top: 18px; }
         .sep { border-top: 1px solid #e2e2e2; margin: 20px 0; }
     </style>
 </head>

@@ -7,7 +7,7 @@
 #
 #   keyboard_walk.sh ZOLVENT_WINDOWS ZOLVENT ESEMPIO.mdb
 set -uo pipefail
-windows=$1 zolvent=$2 sample=$3
+windows=$(realpath "$1") zolvent=$(realpath "$2") sample=$(realpath "$3")
 
 for tool in xvfb-run Xvfb openbox xdotool; do
   command -v "$tool" >/dev/null || { echo "$tool missing (deps/apt/app.txt): skipped"; exit 77; }
@@ -101,15 +101,12 @@ grep -q '^PasswordIniziale' "$home/Zolvent.ini" || fail "no initial password in 
 key Escape
 ended || fail "Esc did not close the fresh project window"
 
-# 3. A new project from the keyboard; Alt+E with a name typed asks, Annulla keeps it.
+# 3. A new project from the keyboard.
 "$windows" --home "$home" >>"$work/windows.log" 2>&1 &
 gui=$!
 project=$(wait_for '^Nuovo Progetto$') || { fail "project window"; exit 1; }
 key alt+r n # Record -> New Progetto: the cursor goes to "Nome Progetto"
 typed "Esempio"
-key alt+e
-answer "$project" 'Nuovo Progetto=a' || fail "Alt+E with a typed name"
-kill -0 "$gui" 2>/dev/null || fail "Alt+E closed the window with a name typed"
 # "..." beside "Nome Database": the file typed into Qt's own dialog.
 key Tab Tab space
 wait_for '^Apri file$' >/dev/null || fail "no file dialog"
@@ -124,6 +121,10 @@ key Tab # leaving it offers to create the folder
 answer "$project" 'Directory inesistente=s' 'OK=Return' || fail "leaving the destination"
 key Tab ctrl+a
 typed "Mario"
+# Alt+E (Esci) with text typed asks "Salvare le modifiche?"; Annulla keeps the window and the text.
+key alt+e
+answer "$project" 'Nuovo Progetto=a' || fail "Alt+E with a typed text"
+kill -0 "$gui" 2>/dev/null || fail "Alt+E closed the window with text typed"
 key alt+r s # Salva Modifiche
 answer "$project" || fail "saving"
 id=$(z project list --json | sed -n 's/.*"ID": \([0-9]*\).*/\1/p' | head -1)

@@ -58,9 +58,9 @@ TEST_F(KeepingWorkTest, AFolderWithoutRepositoryIsOfferedToBePrepared) {
     };
     const Case cases[] = {
         {"ready", true, std::nullopt, false, true, false, false},
-        {"yes", false, true, false, true, true, false},
         {"no", false, false, false, false, false, true},
         {"yes, failing", false, true, true, false, true, true},
+        {"yes", false, true, false, true, true, false},
     };
     repo.close();
     for (const Case& c : cases) {
@@ -161,7 +161,7 @@ TEST_F(KeepingWorkTest, ANameTypedBeforeAnyProjectExistsIsNotLostOnLeaving) {
 }
 
 TEST_F(KeepingWorkTest, EscClosesAFreshWindowWhereverTheFocusIs) {
-    addProject(QStringLiteral("Fresco"), 1);
+    addProject(QStringLiteral("Fresco"), 1); // its destination folder does not exist
     for (int field : {0, 1, 2, 6, 8}) {
         SCOPED_TRACE(field);
         auto w = openProjectWindow();

@@ -147,6 +147,7 @@ TEST_F(WindowHabitsTest, ClosingWithAnEditAsksToSave) {
             w->close();
         else
             child<QAction>(*w, "mnuEsci")->trigger();
+        QTest::qWait(20); // "Esci" closes once the menu bar has let the keyboard go
         ASSERT_EQ(ui.questions.size(), 1u);
         EXPECT_EQ(ui.questions[0].text, QStringLiteral("Salvare le modifiche?"));
         EXPECT_EQ(repo.progetto(id)->Autore,

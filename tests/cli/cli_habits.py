@@ -343,18 +343,19 @@ class Reimport(unittest.TestCase):
         try:
             rc, out, err = f.run("--yes", "import", f.id)
             self.assertEqual(rc, 0, out + err)
-            f.run("select", f.id, "Tabella 001", "Tabella 003")
+            rc, out, err = f.run("select", f.id, "Tabella 000", "Tabella 002")
+            self.assertEqual(rc, 0, out + err)
             rc, out, err = f.run("--yes", "import", f.id)
             self.assertEqual(rc, 0, out + err)
-            self.assertEqual(f.run("--quiet", "select", f.id, "--list")[1], "Tabella 001\nTabella 003\n")
+            self.assertEqual(f.run("--quiet", "select", f.id, "--list")[1], "Tabella 000\nTabella 002\n")
             self.assertNotIn("[Selezione]", out)
             # The database loses a ticked table: the other tick stays, the lost one is named.
             os.remove(f.mdb)
             subprocess.run([MKLARGE, f.mdb, "2", "4", "1"], check=True, capture_output=True)
             rc, out, err = f.run("--yes", "import", f.id)
             self.assertEqual(rc, 0, out + err)
-            self.assertEqual(f.run("--quiet", "select", f.id, "--list")[1], "Tabella 001\n")
-            self.assertRegex(out, r"\[Selezione\] Selezione mantenuta per 1 tabelle e query; .*: Tabella 003\n")
+            self.assertEqual(f.run("--quiet", "select", f.id, "--list")[1], "Tabella 000\n")
+            self.assertRegex(out, r"\[Selezione\] Selezione mantenuta per 1 tabelle e query; .*: Tabella 002\n")
         finally:
             f.close()
 

@@ -46,7 +46,10 @@ async function axeCheck(page, where) {
         // eslint-disable-next-line no-undef
         axe.run(document, { resultTypes: ['violations', 'incomplete'] }));
     for (const v of result.violations) {
+        // The rules of WCAG A and AA on colour and keyboard (best practices such as landmarks
+        // are not asked of these pages).
         if (!v.tags.some((t) => t === 'cat.color' || t === 'cat.keyboard')) continue;
+        if (!v.tags.some((t) => /^wcag2\d*aa?$/.test(t))) continue;
         for (const n of v.nodes)
             fail(where, `${v.id}: ${n.target.join(' ')}: ${n.failureSummary.replace(/\s+/g, ' ')}`);
     }
@@ -78,6 +81,7 @@ async function gradientCheck(page, where) {
             if (!own) continue;
             const cs = getComputedStyle(el);
             if (cs.visibility === 'hidden' || cs.display === 'none' || !el.getClientRects().length) continue;
+            if (el.closest(':disabled')) continue; // inactive controls are exempt, as in axe
             let bg = null;
             for (let a = el; a && a !== document.documentElement; a = a.parentElement) {
                 const s = getComputedStyle(a);

@@ -41,7 +41,7 @@ echo "non sono un database" > "$home/rotto.mdb"
 z project set Northwind --source "$home/rotto.mdb"
 before=$(md5sum < "$archive")
 if err=$(z import Northwind 2>&1 >/dev/null); then fail "import of a bad file succeeded"; fi
-grep -q '^Errore: .*rotto.mdb' <<<"$err" || fail "message of a bad file: $err"
+grep -q '^\[Errore\] .*rotto.mdb' <<<"$err" || fail "message of a bad file: $err"
 [ "$(md5sum < "$archive")" = "$before" ] || fail "bad file changed the archive"
 
 # Compaction refused while another live program holds the lock, done once it is gone.

@@ -92,7 +92,7 @@ TEST(TableTemplateText, NamesThePagesRelyOn) {
         u"class=\"btn-success\""_qs, u"title=\"Passa alla vista form o premi New per modificare\""_qs,
         u"confirm('Cancellare il record?')"_qs, u">Cancella</button>"_qs, u"class=\"btn-secondary\""_qs,
         u"\"CNF.asp\""_qs, u">Campi</button>"_qs, u"id=\"btnVistaGriglia\" class=\"chk-vista-wrap\""_qs,
-        u"background:#28a745\" aria-pressed=\"true\""_qs, u"background:#00F\" aria-pressed=\"false\""_qs,
+        u"background:#1e7e34\" aria-pressed=\"true\""_qs, u"background:#00F\" aria-pressed=\"false\""_qs,
         u"title=\"Clicca per passare dalla vista form singolo alla griglia e viceversa\""_qs,
         u">Vista griglia: ATTIVA (clic per form)</button>"_qs, u">Attiva Vista Griglia</button>"_qs,
         u"src=\"Picture/Primo.jpg\" alt=\"Primo\" title=\"Primo\""_qs,
@@ -136,8 +136,8 @@ TEST(TableTemplateText, NamesThePagesRelyOn) {
         // the style sheet
         u"url('Picture/Rettangolo.jpg')"_qs, u"background-size: cover"_qs, u"padding-top: 70px"_qs,
         u"border-bottom: 2px solid #2a5db0"_qs, u"color: #1a3a6e"_qs, u"max-width: 1100px"_qs,
-        u"border-radius: 8px"_qs, u"#4a90e2, #2a5db0"_qs, u"#28a745, #1e7e34"_qs, u"#dc3545, #a71d2a"_qs,
-        u"#6c757d, #545b62"_qs, u"#17a2b8, #117a8b"_qs, u"translateY(-2px)"_qs, u"translateY(1px)"_qs,
+        u"border-radius: 8px"_qs, u"#3a6dc0, #2a5db0"_qs, u"#1e7e34, #186a2c"_qs, u"#dc3545, #a71d2a"_qs,
+        u"#6c757d, #545b62"_qs, u"#117a8b, #0d6676"_qs, u"translateY(-2px)"_qs, u"translateY(1px)"_qs,
         u"grid-template-columns: repeat(3, 1fr)"_qs, u".campi-2col"_qs, u"@media (max-width: 900px)"_qs,
         u"@media (max-width: 600px)"_qs, u"background: #2a5db0; color: #fff; white-space: nowrap"_qs,
         u"max-width: 180px"_qs, u"text-overflow: ellipsis"_qs, u"background: #f0f7ff"_qs, u"tr.sel { background: #d0e4ff; }"_qs,
@@ -187,10 +187,10 @@ TEST(CnfTemplateText, HeaderAndNamesThePageRelyOn) {
         u"class=\"btn btn-desel\" onclick=\"selezionaTutti(false)\">Deseleziona Tutto<"_qs,
         u"class=\"btn btn-reg\""_qs, u"'salva'"_qs, u">Registra</button>"_qs, u"'salvaelancia'"_qs,
         u">Registra e Avvia <%= HtmlEncode(nomeTabella) %></button>"_qs,
-        u"background:linear-gradient(to bottom, #4a90e2, #2a5db0)"_qs, u">Avvia <%= HtmlEncode(nomeTabella) %></button>"_qs,
+        u"background:linear-gradient(to bottom, #3a6dc0, #2a5db0)"_qs, u">Avvia <%= HtmlEncode(nomeTabella) %></button>"_qs,
         u"function logoutApp()"_qs, u"function selezionaTutti(stato)"_qs,
         u"padding-top: 90px"_qs, u"border-radius: 10px"_qs, u"width: 18px; height: 18px"_qs,
-        u"#17a2b8, #117a8b"_qs, u"#6c757d, #545b62"_qs, u"#28a745, #1e7e34"_qs, u"#fd7e14, #e36209"_qs,
+        u"#117a8b, #0d6676"_qs, u"#6c757d, #545b62"_qs, u"#1e7e34, #186a2c"_qs, u"#b03a00, #8f2f00"_qs,
         u".campo-item:hover { background: #f0f7ff; }"_qs,
     };
     for (const QString& s : expected)

@@ -77,7 +77,7 @@ End If
             text-align: center;
         }
         .login-box h1 { color: #2a5db0; margin: 0 0 6px 0; }
-        .login-box h2 { color: #777777; font-size: 0.95rem; font-weight: normal; margin: 0 0 20px 0; }
+        .login-box h2 { color: #595959; font-size: 0.95rem; font-weight: normal; margin: 0 0 20px 0; }
         .form-group { text-align: left; margin-bottom: 16px; }
         .form-group label { display: block; font-weight: bold; margin-bottom: 6px; color: #333333; }
         .form-group input[type="text"], .form-group input[type="password"] {
@@ -100,13 +100,13 @@ End If
             padding: 12px;
             border: none;
             border-radius: 6px;
-            background: linear-gradient(to bottom, #4a90e2, #2a5db0);
+            background: linear-gradient(to bottom, #3a6dc0, #2a5db0);
             color: #ffffff;
             font-weight: bold;
             font-size: 1rem;
             cursor: pointer;
         }
-        .btn-login:hover { background: linear-gradient(to bottom, #5ba0f2, #3a6dc0); transform: translateY(-1px); }
+        .btn-login:hover { background: linear-gradient(to bottom, #2f62b0, #1f4c94); transform: translateY(-1px); }
         .errore {
             background: #f8d7da;
             color: #b00020;
@@ -115,7 +115,7 @@ End If
             padding: 10px;
             margin-bottom: 16px;
         }
-        .info-default { margin-top: 18px; font-size: 0.8rem; color: #888888; }
+        .info-default { margin-top: 18px; font-size: 0.8rem; color: #595959; }
     </style>
 </head>
 <body>

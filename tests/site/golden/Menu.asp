@@ -29,7 +29,7 @@ Call CheckLogin()
             font-family: Arial, Helvetica, sans-serif;
         }
         .header-box {
-            background: rgba(255, 255, 255, 0.95);
+            background: #ffffff;
             border-radius: 10px;
             box-shadow: 0 4px 15px rgba(0, 0, 0, 0.3);
             padding: 12px 25px;
@@ -52,7 +52,7 @@ Call CheckLogin()
             box-shadow: 0 3px 8px rgba(0, 0, 0, 0.3);
         }
         .btn-header:hover { transform: translateY(1px); }
-        .btn-reg { background: linear-gradient(to bottom, #28a745, #1e7e34); }
+        .btn-reg { background: linear-gradient(to bottom, #1e7e34, #186a2c); }
         .btn-danger { background: linear-gradient(to bottom, #dc3545, #a71d2a); }
         .container {
             display: flex;
@@ -70,11 +70,11 @@ Call CheckLogin()
             color: #ffffff;
             border: none;
             border-radius: 8px;
-            background: linear-gradient(to bottom, #4a90e2, #2a5db0);
+            background: linear-gradient(to bottom, #3a6dc0, #2a5db0);
             box-shadow: 0 6px 14px rgba(0, 0, 0, 0.45);
             cursor: pointer;
         }
-        .btn:hover { background: linear-gradient(to bottom, #5ba0f2, #3a6dc0); transform: translateY(2px); }
+        .btn:hover { background: linear-gradient(to bottom, #2f62b0, #1f4c94); transform: translateY(2px); }
         .btn:active { transform: translateY(3px); }
         .version {
             position: fixed;
@@ -82,6 +82,9 @@ Call CheckLogin()
             right: 15px;
             font-size: 0.8rem;
             color: #ffffff;
+            background: #1a3a6e;
+            padding: 2px 8px;
+            border-radius: 4px;
             text-shadow: 1px 1px 2px #000000;
             margin: 0;
         }
