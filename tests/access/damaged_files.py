@@ -188,6 +188,20 @@ def refused_set(data):
         at, length = variable_value(data, start, end, cols["Name"][1])
         second = at + 3 if data[at:at + 2] == b"\xff\xfe" else at + 2  # compressed text, or UTF-16
         out.append(("name-not-allowed", patched(data, second, "<B", ord("!")), "nome non valido"))
+    # A key column of a one-column index damaged into "unused" (0xFFFF): the index would read
+    # as having no key at all.
+    for table in user_tables:
+        tdef = table[2] & 0xFFFFFF
+        base = tdef * PAGE
+        count, real = u16(data, base + 45), u32(data, base + 51)
+        at = base + 63 + 12 * real + 25 * count
+        for _ in range(count):
+            at += 2 + u16(data, at)
+        keys = [at + 52 * i + 4 for i in range(real)]
+        single = [k for k in keys if u16(data, k) != 0xFFFF and all(u16(data, k + 3 * j) == 0xFFFF for j in range(1, 10))]
+        if single and at + 52 * real <= base + PAGE:
+            out.append(("key-column-unused", patched(data, single[0], "<H", 0xFFFF), "non ha colonne"))
+            break
     if queries and msysqueries:
         at = queries[0][1] + 2 + cols["Id"][0]
         out.append(("query-without-its-rows", patched(data, at, "<i", queries[0][2] + 0x1000), "MSysQueries"))

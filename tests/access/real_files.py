@@ -160,6 +160,13 @@ def main(argv):
                 failures.append("%s: jetcheck cannot open it: %s" % (name, theirs.get("error")))
                 continue
             diff = compare(ours, theirs)
+            if ours.get("unread"):
+                # the text form names the same parts not read
+                text = subprocess.run([zolvent, "inspect", path], capture_output=True, timeout=300)
+                shown = text.stdout.decode("utf-8", "replace")
+                if "Parti non lette: %d" % len(ours["unread"]) not in shown or \
+                        any(u not in shown for u in ours["unread"]):
+                    diff.append("inspect's text does not list the parts not read")
             failures += ["%s: %s" % (name, d) for d in diff]
             run("project", "set", "Reale", "--source", path)
             p = run("--yes", "import", "Reale")

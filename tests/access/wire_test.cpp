@@ -48,6 +48,8 @@ Catalogue awkwardCatalogue() {
                                            {QStringLiteral("a")},
                                            QStringLiteral("Tab"),
                                            {QStringLiteral("b")}});
+    c.skipped << QStringLiteral("proprietà dell'oggetto di sistema \"X\"");
+    c.unread << QStringLiteral("campo Foto della tabella Tab: tipo 70 non supportato");
     return c;
 }
 
