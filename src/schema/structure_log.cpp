@@ -222,6 +222,14 @@ bool StructureLog::accettaCatalogo(const access::Catalogue& cat, const QString& 
                             .arg(percorso) +
                         cat.skipped.join(QStringLiteral("\r\n")),
                     Icon::Exclamation, QStringLiteral("Database danneggiato"));
+    // Parts of a sound file this reading does not take (a column type it does not know, an
+    // index on a column the table no longer has): named, and the rest goes on.
+    if (!cat.unread.isEmpty())
+        ui_.message(QStringLiteral("Parti del database %1 non lette (il catalogo e il sito non le "
+                                   "avranno):\r\n")
+                            .arg(percorso) +
+                        cat.unread.join(QStringLiteral("\r\n")),
+                    Icon::Exclamation, QStringLiteral("Parti non lette"));
     const int id = app_.state.myStruct.ID;
     if (!(danneggiato || chiediSeMinore) || id == 0 || !repo_.isOpen())
         return true;

@@ -172,6 +172,11 @@ def main(argv):
             p = run("--yes", "import", "Reale")
             if p.returncode != 0:
                 failures.append("%s: import refused it: %s" % (name, p.stderr.decode("utf-8", "replace").strip()))
+            elif ours.get("unread"):
+                # import goes on with the rest and says which parts it did not read
+                said = (p.stdout + p.stderr).decode("utf-8", "replace")
+                if any(u not in said for u in ours["unread"]):
+                    failures.append("%s: import does not name the parts not read" % name)
             print("%-55s %s%s" % (name, "differs" if diff else "agrees",
                                   "; not read: %d" % len(ours["unread"]) if ours.get("unread") else ""))
     finally:
