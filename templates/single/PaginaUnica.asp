@@ -146,14 +146,22 @@ End If
 ' 4) Funzioni di utilita'
 '------------------------------------------------------------------------------
 Function Fmt(v)
+    Dim t
     If IsNull(v) Then
         Fmt = "&nbsp;"
-    ElseIf Trim(TestoCella(v)) = "" Then
+        Exit Function
+    End If
+    t = TestoCella(v)
+    If Trim(t) = "" Then
         Fmt = "&nbsp;"
     Else
-        Fmt = Server.HTMLEncode(TestoCella(v))
+        Fmt = Server.HTMLEncode(t)
     End If
 End Function
+
+' Il separatore decimale del server, letto una volta
+Dim puntoDecimale
+puntoDecimale = (Mid(CStr(0.5), 2, 1) = ".")
 
 Function Num(v)
     If IsNull(v) Then
@@ -207,7 +215,7 @@ Function TestoCella(ByVal v)
             TestoCella = s
         Case vbInteger, vbLong, vbSingle, vbDouble, vbCurrency, 14, 17
             s = CStr(v)
-            If Mid(CStr(0.5), 2, 1) = "." Then s = Replace(s, ".", ",")
+            If puntoDecimale Then s = Replace(s, ".", ",")
             TestoCella = s
         Case vbBoolean
             TestoCella = IIf2(v, "1", "0")
