@@ -364,7 +364,8 @@ struct Database::Impl {
     }
 
     // Calls `row` for every row of a table, with the named columns as text (empty when
-    // null); a column that does not exist is damage.
+    // null); a column that does not exist is damage, except one named with a leading "?"
+    // (a column only some versions of Jet have), which then reads as empty.
     // `blobColumn`, when given, is read whole (an OLE column) into the last value.
     void
     scan(MdbTableDef* t, const std::vector<const char*>& columns,
@@ -378,14 +379,17 @@ struct Database::Impl {
             buffers.emplace_back(new char[kBindSize + 1]);
         std::vector<int> lengths(columns.size(), 0);
         std::vector<bool> bound(columns.size(), false);
+        std::vector<const char*> names(columns.size());
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            bound[i] = mdb_bind_column_by_name(t, const_cast<char*>(columns[i]), buffers[i].get(),
+            const bool optional = columns[i][0] == '?';
+            names[i] = columns[i] + (optional ? 1 : 0);
+            bound[i] = mdb_bind_column_by_name(t, const_cast<char*>(names[i]), buffers[i].get(),
                                                &lengths[i]) > 0;
             // A column the reading needs, missing (its name damaged in the definition), would
             // read as empty in every row.
-            if (!bound[i])
+            if (!bound[i] && !optional)
                 damaged(QStringLiteral("la tabella %1 non ha la colonna %2")
-                            .arg(text(t->name), QString::fromUtf8(columns[i])));
+                            .arg(text(t->name), QString::fromUtf8(names[i])));
         }
         std::unique_ptr<char[]> blobBuffer(new char[kBindSize + 1]);
         int blobLength = 0;
@@ -400,7 +404,7 @@ struct Database::Impl {
         for (std::size_t i = 0; i < columns.size(); ++i)
             for (unsigned c = 0; bound[i] && c < t->num_cols; ++c)
                 if (std::strcmp(static_cast<MdbColumn*>(g_ptr_array_index(t->columns, c))->name,
-                                columns[i]) == 0)
+                                names[i]) == 0)
                     columnIndex[i] = int(c);
         const QString rowsOf = QStringLiteral("righe della tabella %1").arg(text(t->name));
         checkWarnings(rowsOf);
@@ -430,11 +434,11 @@ struct Database::Impl {
                 // A Memo whose pages are gone reads as empty text, silently.
                 if (c >= 0 && facts.longLengths[std::size_t(c)] > 2 && lengths[i] <= 0)
                     damaged(QStringLiteral("valore della colonna %1 illeggibile, %2")
-                                .arg(QString::fromUtf8(columns[i]), rowsOf));
+                                .arg(QString::fromUtf8(names[i]), rowsOf));
                 if (c >= 0 && !facts.valueFaults[std::size_t(c)].isEmpty())
                     damaged(QStringLiteral("valore della colonna %1: %2, %3")
-                                .arg(QString::fromUtf8(columns[i]),
-                                     facts.valueFaults[std::size_t(c)], rowsOf));
+                                .arg(QString::fromUtf8(names[i]), facts.valueFaults[std::size_t(c)],
+                                     rowsOf));
             }
             if (blobColumn) {
                 values.back().clear();
@@ -1118,7 +1122,9 @@ struct Database::Impl {
             return out;
         TableDefPtr t = openTable(sys->id & 0x00FFFFFFu, sys->name);
         qint64 rowCount = 0;
-        scan(t.get(), {"ObjectId", "Attribute", "Name1", "Name2", "Expression", "Flag", "LvExtra"},
+        scan(t.get(),
+             {"ObjectId", "Attribute", "Name1", "Name2", "Expression", "Flag",
+              "?LvExtra"}, // Access 97's MSysQueries has no LvExtra
              [&](const std::vector<QByteArray>& v, const std::vector<int>& lengths) {
                  QueryRow r;
                  r.attribute = lengths[1] < 0 ? -1 : v[1].toInt(); // -1: no attribute at all

@@ -25,7 +25,7 @@ int runImport(CommandContext& ctx) {
     schema::ElaboraHooks hooks;
     hooks.titolo = progress.titolo();
     return schema::ElaboraLog(ctx.app, ctx.repo, ctx.ui, hooks).importa(p.DirDBLocale) ? kSuccess
-                                                                                        : kFailed;
+                                                                                       : kFailed;
 }
 
 const CommandRegistrar

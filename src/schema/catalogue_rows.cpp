@@ -68,10 +68,10 @@ private:
 } // namespace
 
 void scriviCatalogo(repo::Repository& repo, int idProgetto, const access::Catalogue& cat,
-                    const RegoleCatalogo& regole, const std::function<void()>& tick) {
-    const auto step = [&] {
+                    const RegoleCatalogo& regole, const std::function<void(FaseCatalogo)>& tick) {
+    const auto step = [&](FaseCatalogo fase) {
         if (tick)
-            tick();
+            tick(fase);
     };
     repo::Transaction tx(repo);
     repo.deleteTabelle(idProgetto);
@@ -81,7 +81,7 @@ void scriviCatalogo(repo::Repository& repo, int idProgetto, const access::Catalo
     for (const access::Table& t : cat.tables) {
         if (esclusa(t, regole))
             continue;
-        step();
+        step(FaseCatalogo::Tabelle);
         repo::Tabella row;
         row.IdProgetto = idProgetto;
         row.NomeTabella = senzaSpazi(t.name);
@@ -89,7 +89,7 @@ void scriviCatalogo(repo::Repository& repo, int idProgetto, const access::Catalo
     }
     for (const auto& [t, idTabella] : tabelle) {
         for (const access::Field& f : t->fields) {
-            step();
+            step(FaseCatalogo::Campi);
             repo::Campo row;
             row.IdTabella = idTabella;
             row.IdProgetto = idProgetto;
@@ -108,7 +108,7 @@ void scriviCatalogo(repo::Repository& repo, int idProgetto, const access::Catalo
     for (const access::Query& q : cat.queries) {
         if (!querySalvata(q))
             continue;
-        step();
+        step(FaseCatalogo::Query);
         repo::Tabella row;
         row.IdProgetto = idProgetto;
         row.NomeTabella = senzaSpazi(q.name);
@@ -118,7 +118,7 @@ void scriviCatalogo(repo::Repository& repo, int idProgetto, const access::Catalo
         const int idQuery = writer.addTabella(row);
         const NomiColonne nomi(q.sql);
         for (const access::QueryColumn& c : q.columns) {
-            step();
+            step(FaseCatalogo::Query);
             auto [campo, alias] = nomi(c);
             if (regole.colonneMinuscole) {
                 campo = campo.toLower();

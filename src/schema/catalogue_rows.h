@@ -28,10 +28,12 @@ inline constexpr RegoleCatalogo kRegoleCatalogo{};
 // and per saved query (Query true, MyQuery its text, NomeQuery its name), a Campi row per table
 // field (type word, size, Index on the primary-key fields) and per result column of each query
 // (type word and size, source table in TabellaQuery; the alias in TabQuery_As and the field it
-// names in Campo). `tick` runs once per row, so a window can repaint. On failure nothing changes.
+// names in Campo). `tick` runs once per row, with its phase, so a window can repaint. On failure
+// nothing changes. The rows being written when `tick` runs.
+enum class FaseCatalogo { Tabelle, Campi, Query };
 void scriviCatalogo(repo::Repository& repo, int idProgetto, const access::Catalogue& cat,
                     const RegoleCatalogo& regole = kRegoleCatalogo,
-                    const std::function<void()>& tick = {});
+                    const std::function<void(FaseCatalogo)>& tick = {});
 
 // What the catalogue's rows count, to tell a smaller catalogue from a larger one.
 struct Dimensioni {

@@ -139,8 +139,23 @@ bool ElaboraLog::ricostruisci(const access::Catalogue& cat, bool completo) {
         titolo(QStringLiteral("**'cancellazione Tabelle **"));
         titolo(QStringLiteral("Delete * from Tabelle"));
         fatto = proc.step([&] {
-            scriviCatalogo(repo_, id, cat, kRegoleCatalogo, [this] {
+            // The title says the phase and the row, as the window's label and the command
+            // line's progress show them.
+            std::optional<FaseCatalogo> corrente;
+            long long n = 0;
+            scriviCatalogo(repo_, id, cat, kRegoleCatalogo, [&](FaseCatalogo fase) {
                 ui_.processEvents();
+                if (fase != corrente) {
+                    corrente = fase;
+                    n = 0;
+                    if (fase == FaseCatalogo::Query)
+                        titolo(QStringLiteral("** Inserimento Campo Primary Key e Query"));
+                }
+                ++n;
+                if (fase == FaseCatalogo::Tabelle)
+                    titolo(QStringLiteral("Genera Record n. %1 su tabella Tabelle").arg(n));
+                else if (fase == FaseCatalogo::Campi)
+                    titolo(QStringLiteral("Genera Record n. %1 su tabella Campi").arg(n));
                 AvanzaBarra();
             });
         });

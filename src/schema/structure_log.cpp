@@ -300,7 +300,7 @@ bool StructureLog::ScriviTabelleCampiQuery(const QString& percorso, bool apriNot
         core::BusyGuard busy(ui_);
         try {
             scriviCatalogo(repo_, app_.state.myStruct.ID, *letto, kRegoleCatalogo,
-                           [this] { ui_.processEvents(); });
+                           [this](FaseCatalogo) { ui_.processEvents(); });
         } catch (const std::exception& e) {
             erroreLettura(e);
             return false;

@@ -259,9 +259,11 @@ TEST_F(KeepingWorkTest, ReadingTheStructureAgainKeepsTheTicksAndNamesTheDroppedO
     const int id = repo.addProgetto(p);
     auto w = openProjectWindow();
     w->show();
-    auto genera = [&] {
+    auto genera = [&](bool smaller = false) {
         ui.files.push_back(sample());
-        ui.answers.push_back(true); // rebuild the tables and fields
+        if (smaller)
+            ui.answers.push_back(true); // replace a catalogue larger than the file's
+        ui.answers.push_back(true);     // rebuild the tables and fields
         w->findChild<QAction*>(QStringLiteral("mnuNewprogetto"))->trigger();
     };
     genera();
@@ -283,9 +285,9 @@ TEST_F(KeepingWorkTest, ReadingTheStructureAgainKeepsTheTicksAndNamesTheDroppedO
     gone.Seleziona = true;
     repo.addTabella(gone);
 
-    // From the project window.
+    // From the project window: the project now holds one table more than the file.
     ui.messages.clear();
-    genera();
+    genera(true);
     ticked.sort(Qt::CaseInsensitive);
     QStringList after = repo.tabelleSelezionate(id);
     after.sort(Qt::CaseInsensitive);

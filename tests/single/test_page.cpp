@@ -696,10 +696,13 @@ std::vector<QStringList> gridCells(const QString& html) {
                                         QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression cell(u"<td[^>]*>(.*?)</td>"_qs,
                                          QRegularExpression::DotMatchesEverythingOption);
+    // The row's "Apri" button is no value of the query.
+    static const QRegularExpression apri(u"<td class=\"apri-riga\">.*?</td>"_qs,
+                                         QRegularExpression::DotMatchesEverythingOption);
     std::vector<QStringList> out;
     auto rows = row.globalMatch(table);
     while (rows.hasNext()) {
-        const QString r = rows.next().captured(1);
+        const QString r = rows.next().captured(1).remove(apri);
         if (r.contains(u"<th"_qs) || r.contains(u"Nessun record trovato."_qs))
             continue;
         QStringList cells;
