@@ -82,11 +82,12 @@ int runPreview(CommandContext& ctx) {
     sigaction(SIGHUP, &sa, nullptr);
     preview::PreviewServer server({site, p.DirDBLocale, port});
     const QString url = server.address() + page;
-    // The address goes out even with --quiet: it is what the command is for.
-    ctx.out << QStringLiteral("Anteprima di %1: %2").arg(p.Nomeprogetto, url) << Qt::endl;
     note(ctx, QStringLiteral("Copia di lavoro: %1").arg(server.scratchFolder()));
     note(ctx, QStringLiteral("Le modifiche fatte dalle pagine restano nella copia di lavoro; "
                              "Ctrl+C termina l'anteprima."));
+    // The address goes out last, even with --quiet: it is what the command is for, and once
+    // it is printed the preview is ready.
+    ctx.out << QStringLiteral("Anteprima di %1: %2").arg(p.Nomeprogetto, url) << Qt::endl;
     ctx.out.flush();
     if (open)
         ctx.ui.open(url);

@@ -22,6 +22,21 @@ template <class T, class Read> Section<T> read(Read&& readSection) {
 
 } // namespace
 
+QString chiaveEsistente(const QString& dest) {
+    const QString path = core::resolvePath(dest, u"App_Data/Chiave.txt");
+    QFile f(path);
+    if (!f.exists())
+        return {};
+    if (!f.open(QIODevice::ReadOnly))
+        throw core::IoError(QStringLiteral("Impossibile leggere la chiave del sito %1: %2")
+                                .arg(path, f.errorString()));
+    const QByteArray line = f.readLine();
+    if (f.error() != QFileDevice::NoError)
+        throw core::IoError(QStringLiteral("Impossibile leggere la chiave del sito %1: %2")
+                                .arg(path, f.errorString()));
+    return core::fromWindows1252(line).trimmed();
+}
+
 RunOptions RunOptions::forProject(const core::MyStruct& project) {
     RunOptions o;
     o.text3 = project.DirDestinazioneAsp;
@@ -48,8 +63,7 @@ Site loadSite(repo::Repository& repo, const core::MyStruct& project, const core:
     s.settings = settings;
     s.today = today;
     // A site generated again keeps its cipher key (the first line of App_Data/Chiave.txt).
-    if (QFile f(core::resolvePath(s.dest, u"App_Data/Chiave.txt")); f.open(QIODevice::ReadOnly))
-        s.existingKey = core::fromWindows1252(f.readLine()).trimmed();
+    s.existingKey = chiaveEsistente(s.dest);
     const int id = project.ID;
     s.selected = read<QStringList>([&] { return repo.tabelleSelezionate(id); });
     s.selectedInOrder =

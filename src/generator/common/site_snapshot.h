@@ -112,4 +112,10 @@ struct Site {
 Site loadSite(repo::Repository& repo, const core::MyStruct& project, const core::Settings& settings,
               const RunOptions& options, QDate today = QDate::currentDate());
 
+// The cipher key of a site generated before into `dest` (the first line of
+// App_Data/Chiave.txt), or "" when there is none. A key file that exists but cannot be read
+// raises core::IoError: taken for "no key", a new one would be written over it and every
+// password of the site's users would stop working.
+QString chiaveEsistente(const QString& dest);
+
 } // namespace zolvent::gen

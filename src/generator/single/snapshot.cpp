@@ -52,8 +52,7 @@ SingleSnapshot caricaSingola(repo::Repository& repo, const core::MyStruct& proje
     s.site.options = options;
     s.site.settings = settings;
     s.site.today = now.date();
-    if (QFile f(core::resolvePath(dest, u"App_Data/Chiave.txt")); f.open(QIODevice::ReadOnly))
-        s.site.existingKey = core::fromWindows1252(f.readLine()).trimmed();
+    s.site.existingKey = gen::chiaveEsistente(dest);
     return s;
 }
 
