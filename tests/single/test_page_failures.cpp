@@ -11,6 +11,7 @@
 #include "generator/common/sink.h"
 #include "generator/single/auto_include.h"
 #include "generator/single/pagina_unica.h"
+#include "generator/single/run.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -110,6 +111,46 @@ AspForm without(AspForm form, const QString& name) {
     return form;
 }
 
+QString token(const QString& html) {
+    static const QRegularExpression re(u"name=\"token\" value=\"([^\"]*)\""_qs);
+    return re.match(html).captured(1);
+}
+
+// The hidden "orig" field of the edit form: the values the record was shown with.
+QString shown(const QString& html) {
+    static const QRegularExpression re(u"name=\"orig\" value=\"([^\"]*)\""_qs);
+    return unescape(re.match(html).captured(1));
+}
+
+// Writes the page of `s` into `folder` as the run does: include, the site's Common.inc, the
+// cipher key, web.config; with `extra` lines added at the include's end.
+void writeSinglePage(const core::ProgramFolder& program, const SingleSnapshot& s,
+                     const QString& folder, const QStringList& extra = {}) {
+    gen::FolderSink sink(folder);
+    const SingleRunResult r = GeneraPaginaSingola(program, s, sink);
+    ASSERT_TRUE(r.pageWritten) << r.failures.join(u"\n"_qs).toStdString();
+    if (!extra.isEmpty()) {
+        QStringList lines = core::readTextLines(sink.path(percorsoInclude(s)));
+        lines << u"<%"_qs << extra << u"%>"_qs;
+        sink.write(percorsoInclude(s), lines);
+    }
+}
+
+// Logs the visitor in on the page's own form, as a browser does: the form's token, then the
+// initial user.
+void logIn(AspSite& site, const QString& page, const QString& user = u"admin"_qs,
+           const QString& password = u"tavol589"_qs) {
+    const AspResponse form = site.get(page);
+    ASSERT_TRUE(form.ok()) << form.error.toStdString();
+    ASSERT_TRUE(form.text().contains(u"name=\"accesso\""_qs)) << form.text().toStdString();
+    const AspResponse r = site.post(page, {{u"accesso"_qs, u"1"_qs},
+                                           {u"token"_qs, token(form.text())},
+                                           {u"utente"_qs, user},
+                                           {u"password"_qs, password}});
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    ASSERT_EQ(r.status, 302) << r.text().toStdString();
+}
+
 } // namespace
 
 class PageFailures : public SingleFixture {
@@ -119,31 +160,32 @@ public:
         SingleFixture::SetUp();
         writeSource();
         selectUsual();
-        SingleSnapshot s;
-        s.project = app->state.myStruct;
-        s.suffisso = u"101112"_qs;
-        s.pageName = u"Pagina.asp"_qs;
-        s.creato = QDateTime(QDate(2026, 12, 13), QTime(10, 11, 12));
-        caricaDati(s, repo);
-        Testo include = CreaAutoInclude(s);
-        ASSERT_TRUE(include.completo);
-        const Testo page = CreaPaginaUnica(s);
-        ASSERT_TRUE(page.completo);
         folder = home.filePath(u"sito"_qs);
-        ASSERT_TRUE(QDir().mkpath(folder + u"/FilInc"_qs));
-        gen::FolderSink(folder).write(s.pageName, page.lines);
-        gen::FolderSink(folder).write(percorsoInclude(s), include.lines);
+        const SingleSnapshot s = snapshot(folder, u"Pagina.asp"_qs, u"101112"_qs);
+        writeSinglePage(app->folder, s, folder);
+        if (HasFatalFailure())
+            return;
         newVisitor();
+        if (HasFatalFailure())
+            return;
         query = queryIndex(u"Fatture per cliente"_qs);
         ASSERT_GT(query, 0);
-        include.lines << u"<%"_qs << u"Dim qModif(%1)"_qs.arg(query + 5) << u"qModif(%1) = True"_qs.arg(query) << u"%>"_qs;
-        gen::FolderSink(folder).write(percorsoInclude(s), include.lines);
+        site.reset();
+        writeSinglePage(app->folder, s, folder,
+                        {u"Dim qModif(%1)"_qs.arg(query + 5), u"qModif(%1) = True"_qs.arg(query)});
+        if (HasFatalFailure())
+            return;
         newVisitor();
     }
 
-    // A new copy of the site and its tables, and a new visitor.
+    // A new copy of the site and its tables, and a new visitor, logged in.
     void newVisitor() {
         site = std::make_unique<AspSite>(folder);
+        fillTables();
+        logIn(*site, u"Pagina.asp"_qs);
+    }
+
+    void fillTables() {
         site->setTable(u"Clienti"_qs,
                        {{u"IdCliente"_qs, u"Long"_qs, true},
                         {u"Nome"_qs, u"Text"_qs, false, true, 50},
@@ -189,8 +231,13 @@ public:
         EXPECT_TRUE(r.text().contains(u"<h2>Modifica record"_qs)) << r.text().toStdString();
         EXPECT_EQ(unescape(QRegularExpression(u"name='c0' value=\"([^\"]*)\""_qs).match(r.text()).captured(1)),
                   u"D'Amico"_qs);
-        return with(browserForm(r.text()),
-                    {{u"azione"_qs, u"salva"_qs}, {u"c0"_qs, nome}, {u"c1"_qs, data}, {u"c2"_qs, importo}});
+        const QString orig = shown(r.text());
+        EXPECT_FALSE(orig.isEmpty()) << r.text().toStdString();
+        return with(browserForm(r.text()), {{u"azione"_qs, u"salva"_qs},
+                                            {u"orig"_qs, orig},
+                                            {u"c0"_qs, nome},
+                                            {u"c1"_qs, data},
+                                            {u"c2"_qs, importo}});
     }
 
     // Every row of both tables, in order.
@@ -268,11 +315,12 @@ TEST_F(PageFailures, EveryErrorPathOfTheSaveLeavesEveryRowAsItWas) {
 }
 
 // The save, posted from the page's own form, is done with the session's token and refused,
-// writing nothing, without it: from a session that never got the form, with an empty token,
-// with another session's token.
+// writing nothing, without it: from a session (logged in) that never got the form, with an
+// empty token, with another logged-in session's token.
 TEST_F(PageFailures, ASaveWithoutTheSessionsTokenWritesNothing) {
     AspSite other(folder);
-    other.get(u"Pagina.asp"_qs);
+    logIn(other, u"Pagina.asp"_qs);
+    ASSERT_FALSE(HasFatalFailure());
     const QString othersToken = other.session(u"Token"_qs).toString();
     ASSERT_EQ(othersToken.size(), 32);
     enum class Token { Right, FreshSessionWithout, Empty, OtherSessions };
@@ -287,6 +335,8 @@ TEST_F(PageFailures, ASaveWithoutTheSessionsTokenWritesNothing) {
             break;
         case Token::FreshSessionWithout:
             site->newSession();
+            logIn(*site, u"Pagina.asp"_qs);
+            ASSERT_FALSE(HasFatalFailure());
             form = without(form, u"token"_qs);
             break;
         case Token::Empty:
@@ -303,6 +353,7 @@ TEST_F(PageFailures, ASaveWithoutTheSessionsTokenWritesNothing) {
             continue;
         }
         EXPECT_TRUE(r.text().contains(u"nessuna modifica eseguita"_qs)) << r.text().toStdString();
+        EXPECT_TRUE(r.text().contains(u"Richiesta non valida o scaduta"_qs)) << r.text().toStdString();
         EXPECT_EQ(rows(), before);
     }
 }
