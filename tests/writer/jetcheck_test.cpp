@@ -264,10 +264,11 @@ Rebuilt rebuildFromCommandLine(const QString& source, const QString& home) {
             out.skipped = QStringLiteral("no table to rebuild");
             return out;
         }
-        // A link, or a field of a type newer than Access 2000: refused by name.
+        // A link, a field of a type newer than Access 2000, or one of a type this reading does
+        // not know (kept with its size, too long for a text): refused by name.
         static const QRegularExpression refusal(QStringLiteral(
-            "Tabella \"[^\"]+\": (campo \"[^\"]+\": tipo \\d+ non supportato|le tabelle collegate non si "
-            "possono creare).*"));
+            "Tabella \"[^\"]+\": (campo \"[^\"]+\": (tipo \\d+ non supportato|Testo di \\d+ caratteri "
+            "\\(massimo 255\\))|le tabelle collegate non si possono creare).*"));
         if (const auto m = refusal.match(said); r.exitCode != 0 && m.hasMatch()) {
             out.refused = m.captured(0).trimmed();
             return out;
