@@ -10,17 +10,6 @@ namespace zolvent::schema {
 
 namespace {
 
-// Blanks removed at both ends (blanks only, as names keep any other character).
-QString senzaSpazi(const QString& s) {
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s[b] == u' ')
-        ++b;
-    while (e > b && s[e - 1] == u' ')
-        --e;
-    return s.mid(b, e - b);
-}
-
 bool esclusa(const access::Table& t, const RegoleCatalogo& regole) {
     return !tabellaUtente(t) || (regole.senzaConfigCampi && senzaSpazi(t.name) == u"CONFIGCAMPI");
 }
@@ -66,6 +55,16 @@ private:
 };
 
 } // namespace
+
+QString senzaSpazi(const QString& s) {
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s[b] == u' ')
+        ++b;
+    while (e > b && s[e - 1] == u' ')
+        --e;
+    return s.mid(b, e - b);
+}
 
 void scriviCatalogo(repo::Repository& repo, int idProgetto, const access::Catalogue& cat,
                     const RegoleCatalogo& regole, const std::function<void(FaseCatalogo)>& tick) {

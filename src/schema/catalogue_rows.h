@@ -24,13 +24,19 @@ struct RegoleCatalogo {
 // The rules of `import`, `process`, `archive --with-queries` and the windows' commands.
 inline constexpr RegoleCatalogo kRegoleCatalogo{};
 
+// Blanks removed at both ends (blanks only, as names keep any other character): how table and
+// field names go into the catalogue and the structure archive.
+QString senzaSpazi(const QString& s);
+
+// The rows being written when the tick of scriviCatalogo runs.
+enum class FaseCatalogo { Tabelle, Campi, Query };
+
 // Replaces the project's catalogue with `cat`, in one transaction: a Tabelle row per user table
 // and per saved query (Query true, MyQuery its text, NomeQuery its name), a Campi row per table
 // field (type word, size, Index on the primary-key fields) and per result column of each query
 // (type word and size, source table in TabellaQuery; the alias in TabQuery_As and the field it
 // names in Campo). `tick` runs once per row, with its phase, so a window can repaint. On failure
-// nothing changes. The rows being written when `tick` runs.
-enum class FaseCatalogo { Tabelle, Campi, Query };
+// nothing changes.
 void scriviCatalogo(repo::Repository& repo, int idProgetto, const access::Catalogue& cat,
                     const RegoleCatalogo& regole = kRegoleCatalogo,
                     const std::function<void(FaseCatalogo)>& tick = {});

@@ -39,17 +39,6 @@ QString percorsoLogMdbi(const core::ProgramFolder& folder, int idProgetto) {
 
 namespace {
 
-// Blanks removed at both ends (blanks only, as names keep any other character).
-QString senzaSpazi(const QString& s) {
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s[b] == u' ')
-        ++b;
-    while (e > b && s[e - 1] == u' ')
-        --e;
-    return s.mid(b, e - b);
-}
-
 // A query kind that gives no rows: opening it as a recordset fails.
 bool queryDiAzione(int type) {
     switch (type) {
