@@ -25,7 +25,7 @@ bool isVariable(std::uint8_t type) {
     return type == kText || type == kBinary || isLongValue(type);
 }
 
-QString describeColumn(const ColumnSpec& c) {
+QString describeColumn(const ColumnLayout& c) {
     return QStringLiteral("campo \"%1\"").arg(c.name);
 }
 
@@ -36,7 +36,7 @@ struct LongValueColumn {
     RowAddress usedMap, freeMap;
 };
 
-Bytes longValueBytes(const ColumnSpec& col, const QVariant& v) {
+Bytes longValueBytes(const ColumnLayout& col, const QVariant& v) {
     if (col.type == kMemo) {
         const QString s = v.toString();
         return encodeText(s, col.compressed && s.size() <= 1024);
@@ -86,7 +86,7 @@ Bytes longValueReference(const Bytes& value, DataPageWriter& lval) {
     return ref;
 }
 
-Bytes encodeRow(const TableSpec& t, const Row& row, std::vector<LongValueColumn>& longs,
+Bytes encodeRow(const TableLayout& t, const Row& row, std::vector<LongValueColumn>& longs,
                 int varCount, int fixedSize) {
     const int n = static_cast<int>(t.columns.size());
     Bytes b;
@@ -98,7 +98,7 @@ Bytes encodeRow(const TableSpec& t, const Row& row, std::vector<LongValueColumn>
     };
     std::vector<int> varOffsets(static_cast<std::size_t>(varCount), 0);
     for (int i = 0; i < n; ++i) {
-        const ColumnSpec& c = t.columns[static_cast<std::size_t>(i)];
+        const ColumnLayout& c = t.columns[static_cast<std::size_t>(i)];
         const QVariant& v = row[static_cast<std::size_t>(i)];
         if (!c.fixed)
             continue;
@@ -120,7 +120,7 @@ Bytes encodeRow(const TableSpec& t, const Row& row, std::vector<LongValueColumn>
         setBit(i);
     }
     for (int i = 0; i < n; ++i) {
-        const ColumnSpec& c = t.columns[static_cast<std::size_t>(i)];
+        const ColumnLayout& c = t.columns[static_cast<std::size_t>(i)];
         if (c.fixed)
             continue;
         varOffsets[static_cast<std::size_t>(c.varIndex)] = static_cast<int>(b.size());
@@ -222,11 +222,11 @@ std::uint32_t writeIndexPages(PageFile& file, std::uint32_t tdefPage, std::vecto
 
 } // namespace
 
-void layoutColumns(TableSpec& table) {
+void layoutColumns(TableLayout& table) {
     int fixedOffset = 0;
     int varIndex = 0;
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
-        ColumnSpec& c = table.columns[i];
+        ColumnLayout& c = table.columns[i];
         c.number = static_cast<int>(i);
         c.fixed = !isVariable(c.type);
         if (c.fixed) {
@@ -252,11 +252,11 @@ void UsageMapStore::fill(const RowAddress& at, const std::vector<std::uint32_t>&
     std::copy(row.begin(), row.end(), rows_.rowBytes(at));
 }
 
-void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, const TableSpec& t,
+void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, const TableLayout& t,
                 const std::vector<Row>& rows) {
     const int n = static_cast<int>(t.columns.size());
     int varCount = 0, fixedSize = 0;
-    for (const ColumnSpec& c : t.columns) {
+    for (const ColumnLayout& c : t.columns) {
         if (!c.fixed)
             ++varCount;
         else if (c.type != kBool)
@@ -310,18 +310,18 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
     // index of a relationship shares the real index of one over the same columns in the same
     // order, unique or not alike, as the engine shares them, or gets one after the others.
     struct RealIndex {
-        const IndexSpec* spec; // the first logical index that uses it
+        const IndexLayout* layout; // the first logical index that uses it
         std::uint8_t flags = 0;
         std::uint32_t root = 0;
         RowAddress map;
     };
     std::vector<RealIndex> reals;
     std::vector<int> realOf;
-    for (const IndexSpec& ix : t.indexes) {
+    for (const IndexLayout& ix : t.indexes) {
         const bool unique = ix.unique || ix.primary;
         int found = -1;
         for (std::size_t k = 0; ix.foreign && k < reals.size() && found < 0; ++k) {
-            const IndexSpec& other = *reals[k].spec;
+            const IndexLayout& other = *reals[k].layout;
             bool same = other.columns == ix.columns && (other.unique || other.primary) == unique;
             for (std::size_t c = 0; same && c < ix.columns.size(); ++c)
                 same = other.isDescending(c) == ix.isDescending(c);
@@ -339,14 +339,14 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
         realOf.push_back(found);
     }
     for (RealIndex& real : reals) {
-        const IndexSpec& ix = *real.spec;
+        const IndexLayout& ix = *real.layout;
         std::vector<Bytes> entries;
         entries.reserve(rows.size());
         for (std::size_t r = 0; r < rows.size(); ++r) {
             Bytes e;
             for (std::size_t k = 0; k < ix.columns.size(); ++k) {
                 const int col = ix.columns[k];
-                const ColumnSpec& c = t.columns[static_cast<std::size_t>(col)];
+                const ColumnLayout& c = t.columns[static_cast<std::size_t>(col)];
                 try {
                     appendBytes(e, encodeKeyPart(c.type, rows[r][static_cast<std::size_t>(col)],
                                                  !ix.isDescending(k)));
@@ -416,7 +416,7 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
         append32(d, static_cast<std::uint32_t>(rows.size()));
         append32(d, 0);
     }
-    for (const ColumnSpec& c : t.columns) {
+    for (const ColumnLayout& c : t.columns) {
         append8(d, c.type);
         append32(d, kColumnMarker);
         append16(d, static_cast<std::uint32_t>(c.number));
@@ -439,13 +439,13 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
         append16(d, static_cast<std::uint32_t>(c.fixedOffset));
         append16(d, static_cast<std::uint32_t>(c.length));
     }
-    for (const ColumnSpec& c : t.columns) {
+    for (const ColumnLayout& c : t.columns) {
         const Bytes name = ucs2(c.name);
         append16(d, static_cast<std::uint32_t>(name.size()));
         appendBytes(d, name);
     }
     for (const RealIndex& real : reals) {
-        const IndexSpec& ix = *real.spec;
+        const IndexLayout& ix = *real.layout;
         append32(d, kRealIndexMarker);
         for (std::size_t k = 0; k < 10; ++k) {
             if (k < ix.columns.size()) {
@@ -464,7 +464,7 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
         appendZeros(d, 5);
     }
     for (std::size_t x = 0; x < t.indexes.size(); ++x) {
-        const IndexSpec& ix = t.indexes[x];
+        const IndexLayout& ix = t.indexes[x];
         append32(d, kColumnMarker);
         append32(d, static_cast<std::uint32_t>(x));         // index number
         append32(d, static_cast<std::uint32_t>(realOf[x])); // real index it uses
@@ -485,7 +485,7 @@ void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, con
         }
         append32(d, 0);
     }
-    for (const IndexSpec& ix : t.indexes) {
+    for (const IndexLayout& ix : t.indexes) {
         const Bytes name = ucs2(ix.name);
         append16(d, static_cast<std::uint32_t>(name.size()));
         appendBytes(d, name);

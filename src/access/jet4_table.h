@@ -13,7 +13,7 @@
 
 namespace zolvent::access::jet4 {
 
-struct ColumnSpec {
+struct ColumnLayout {
     QString name;
     std::uint8_t type = kText;  // file column type code
     int length = 0;             // bytes in the row; 0 for memo and OLE
@@ -29,7 +29,7 @@ struct ColumnSpec {
     int fixedOffset = 0;
 };
 
-struct IndexSpec {
+struct IndexLayout {
     QString name;
     bool primary = false;
     bool unique = false;
@@ -49,18 +49,18 @@ struct IndexSpec {
     bool isDescending(std::size_t k) const { return k < descending.size() && descending[k]; }
 };
 
-struct TableSpec {
+struct TableLayout {
     QString name;
     bool system = false;
-    std::vector<ColumnSpec> columns;
-    std::vector<IndexSpec> indexes;
+    std::vector<ColumnLayout> columns;
+    std::vector<IndexLayout> indexes;
 };
 
 using Row = std::vector<QVariant>;
 
 // Assigns column numbers, fixed offsets and variable slots; throws std::invalid_argument when the
 // fixed part of a row cannot fit a page.
-void layoutColumns(TableSpec& table);
+void layoutColumns(TableLayout& table);
 
 // Rows of usage maps, on data pages owned by no table; filled when a table is complete.
 class UsageMapStore {
@@ -77,7 +77,7 @@ private:
 
 // Writes `table` with `rows` into `file`; the TDEF goes to `tdefPage` (allocated by the caller).
 // Throws std::invalid_argument with a description naming the failing row or field.
-void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage, const TableSpec& table,
-                const std::vector<Row>& rows);
+void writeTable(PageFile& file, UsageMapStore& maps, std::uint32_t tdefPage,
+                const TableLayout& table, const std::vector<Row>& rows);
 
 } // namespace zolvent::access::jet4

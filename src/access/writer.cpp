@@ -46,8 +46,8 @@ constexpr std::uint32_t kMSysACEsPage = 3;
 constexpr std::uint32_t kMSysQueriesPage = 4;
 constexpr std::uint32_t kMSysRelationshipsPage = 5;
 
-ColumnSpec col(const QString& name, std::uint8_t type, int length = 0) {
-    ColumnSpec c;
+ColumnLayout col(const QString& name, std::uint8_t type, int length = 0) {
+    ColumnLayout c;
     c.name = name;
     c.type = type;
     c.length = length;
@@ -81,17 +81,17 @@ int fixedLength(std::uint8_t type) {
     }
 }
 
-ColumnSpec fixedCol(const QString& name, std::uint8_t type) {
+ColumnLayout fixedCol(const QString& name, std::uint8_t type) {
     return col(name, type, fixedLength(type));
 }
-ColumnSpec textCol(const QString& name, int chars) {
-    ColumnSpec c = col(name, kText, chars * 2);
+ColumnLayout textCol(const QString& name, int chars) {
+    ColumnLayout c = col(name, kText, chars * 2);
     c.compressed = true;
     return c;
 }
 
-TableSpec msysObjects() {
-    TableSpec t;
+TableLayout msysObjects() {
+    TableLayout t;
     t.name = QStringLiteral("MSysObjects");
     t.system = true;
     t.columns = {fixedCol("Id", kLong),
@@ -111,23 +111,23 @@ TableSpec msysObjects() {
                  col("LvProp", kOle),
                  col("LvModule", kOle),
                  col("LvExtra", kOle)};
-    t.indexes = {IndexSpec{QStringLiteral("Id"), false, false, {0}},
-                 IndexSpec{QStringLiteral("ParentIdName"), true, true, {1, 2}}};
+    t.indexes = {IndexLayout{QStringLiteral("Id"), false, false, {0}},
+                 IndexLayout{QStringLiteral("ParentIdName"), true, true, {1, 2}}};
     return t;
 }
 
-TableSpec msysACEs() {
-    TableSpec t;
+TableLayout msysACEs() {
+    TableLayout t;
     t.name = QStringLiteral("MSysACEs");
     t.system = true;
     t.columns = {fixedCol("ObjectId", kLong), col("SID", kBinary, 255), fixedCol("ACM", kLong),
                  fixedCol("FInheritable", kBool)};
-    t.indexes = {IndexSpec{QStringLiteral("ObjectId"), false, false, {0}}};
+    t.indexes = {IndexLayout{QStringLiteral("ObjectId"), false, false, {0}}};
     return t;
 }
 
-TableSpec msysQueries() {
-    TableSpec t;
+TableLayout msysQueries() {
+    TableLayout t;
     t.name = QStringLiteral("MSysQueries");
     t.system = true;
     t.columns = {fixedCol("ObjectId", kLong), fixedCol("Attribute", kByte),
@@ -135,12 +135,12 @@ TableSpec msysQueries() {
                  textCol("Name2", 255),       col("Expression", kMemo),
                  fixedCol("Flag", kInt),      fixedCol("LvExtra", kLong)};
     t.columns[5].compressed = true;
-    t.indexes = {IndexSpec{QStringLiteral("ObjectIdAttribute"), false, false, {0, 1}}};
+    t.indexes = {IndexLayout{QStringLiteral("ObjectIdAttribute"), false, false, {0, 1}}};
     return t;
 }
 
-TableSpec msysRelationships() {
-    TableSpec t;
+TableLayout msysRelationships() {
+    TableLayout t;
     t.name = QStringLiteral("MSysRelationships");
     t.system = true;
     t.columns = {textCol("szRelationship", 255),     fixedCol("grbit", kLong),
@@ -185,11 +185,11 @@ void checkName(const QString& name, const QString& what) {
                     .toStdString());
 }
 
-ColumnSpec columnOfType(const Field& f);
+ColumnLayout columnOfType(const Field& f);
 
-ColumnSpec userColumn(const Field& f) {
+ColumnLayout userColumn(const Field& f) {
     checkName(f.name, QStringLiteral("campo"));
-    ColumnSpec c = columnOfType(f); // a type the file cannot hold is refused first
+    ColumnLayout c = columnOfType(f); // a type the file cannot hold is refused first
     if (f.autoNumber && f.type != dbLong && f.type != dbGUID)
         throw std::invalid_argument(
             QStringLiteral(
@@ -199,7 +199,7 @@ ColumnSpec userColumn(const Field& f) {
     return c;
 }
 
-ColumnSpec columnOfType(const Field& f) {
+ColumnLayout columnOfType(const Field& f) {
     switch (f.type) {
     case dbBoolean:
         return fixedCol(f.name, kBool);
@@ -208,7 +208,7 @@ ColumnSpec columnOfType(const Field& f) {
     case dbInteger:
         return fixedCol(f.name, kInt);
     case dbLong: {
-        ColumnSpec c = fixedCol(f.name, kLong);
+        ColumnLayout c = fixedCol(f.name, kLong);
         c.autoNumber = f.autoNumber;
         return c;
     }
@@ -221,7 +221,7 @@ ColumnSpec columnOfType(const Field& f) {
     case dbDate:
         return fixedCol(f.name, kDateTime);
     case dbGUID: {
-        ColumnSpec c = fixedCol(f.name, kGuid);
+        ColumnLayout c = fixedCol(f.name, kGuid);
         c.replicationId = f.autoNumber;
         return c;
     }
@@ -248,7 +248,7 @@ ColumnSpec columnOfType(const Field& f) {
         return col(f.name, kBinary, size);
     }
     case dbMemo: {
-        ColumnSpec c = col(f.name, kMemo);
+        ColumnLayout c = col(f.name, kMemo);
         c.compressed = true;
         return c;
     }
@@ -263,7 +263,7 @@ ColumnSpec columnOfType(const Field& f) {
     }
 }
 
-TableSpec userTable(const Table& t) {
+TableLayout userTable(const Table& t) {
     checkName(t.name, QStringLiteral("tabella"));
     checkSortable(t.name, QStringLiteral("tabella"));
     if (t.name.startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive))
@@ -273,7 +273,7 @@ TableSpec userTable(const Table& t) {
         throw std::invalid_argument("tabella senza campi");
     if (t.fields.size() > 255)
         throw std::invalid_argument("più di 255 campi");
-    TableSpec s;
+    TableLayout s;
     s.name = t.name;
     QSet<QString> seen;
     for (const Field& f : t.fields) {
@@ -297,7 +297,7 @@ TableSpec userTable(const Table& t) {
         if (i.fields.isEmpty() || i.fields.size() > 10)
             throw std::invalid_argument(
                 QStringLiteral("indice \"%1\": da 1 a 10 campi").arg(i.name).toStdString());
-        IndexSpec x;
+        IndexLayout x;
         x.name = i.name;
         x.primary = i.primary;
         x.unique = i.unique || i.primary;
@@ -395,11 +395,11 @@ QVariant nullIfEmpty(const QString& s) {
 // A user table on its way into the file.
 struct UserTable {
     const Table* table;
-    TableSpec spec;
+    TableLayout layout;
     std::uint32_t page; // its definition page, allocated before any table is written
 };
 
-int columnOf(const TableSpec& t, const QString& field) {
+int columnOf(const TableLayout& t, const QString& field) {
     for (std::size_t i = 0; i < t.columns.size(); ++i)
         if (t.columns[i].name.compare(field, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
@@ -408,12 +408,12 @@ int columnOf(const TableSpec& t, const QString& field) {
 
 // The first ".rB", ".rC", ... that the table does not use: the name the engine gives the index
 // of the referenced side of a relationship.
-QString referencedIndexName(const TableSpec& t) {
+QString referencedIndexName(const TableLayout& t) {
     for (char16_t c = u'B';; ++c) {
         if (c == u'[')
             c = u'a';
         const QString name = QStringLiteral(".r") + QChar(c);
-        if (std::none_of(t.indexes.begin(), t.indexes.end(), [&](const IndexSpec& i) {
+        if (std::none_of(t.indexes.begin(), t.indexes.end(), [&](const IndexLayout& i) {
                 return i.name.compare(name, Qt::CaseInsensitive) == 0;
             }))
             return name;
@@ -438,7 +438,7 @@ std::vector<Row> relationshipRows(const Catalogue& catalogue, std::vector<UserTa
     auto columns = [](const Relationship& r, const UserTable& t, const QStringList& fields) {
         std::vector<int> out;
         for (const QString& field : fields) {
-            const int c = columnOf(t.spec, field);
+            const int c = columnOf(t.layout, field);
             if (c < 0)
                 throw WriterError(
                     QStringLiteral("Relazione \"%1\": il campo \"%2\" non è nella tabella \"%3\"")
@@ -477,7 +477,7 @@ std::vector<Row> relationshipRows(const Catalogue& catalogue, std::vector<UserTa
             grbit |= r.attributes &
                      (dbRelationUpdateCascade | dbRelationDeleteCascade | kRelationNullCascade);
             const bool keyed = std::any_of(
-                to->spec.indexes.begin(), to->spec.indexes.end(), [&](const IndexSpec& i) {
+                to->layout.indexes.begin(), to->layout.indexes.end(), [&](const IndexLayout& i) {
                     return (i.unique || i.primary) && !i.foreign && i.columns == toColumns;
                 });
             if (!keyed)
@@ -486,41 +486,41 @@ std::vector<Row> relationshipRows(const Catalogue& catalogue, std::vector<UserTa
                                    "primaria o un indice univoco su %2 nella tabella \"%3\"")
                         .arg(r.name, r.referencedFields.join(QStringLiteral(", ")),
                              to->table->name));
-            for (const IndexSpec& i : from->spec.indexes)
+            for (const IndexLayout& i : from->layout.indexes)
                 if (i.name.compare(r.name, Qt::CaseInsensitive) == 0)
                     throw WriterError(
                         QStringLiteral("Relazione \"%1\": la tabella \"%2\" ha già un indice "
                                        "con questo nome")
                             .arg(r.name, from->table->name));
-            if (to->spec.indexes.size() + 1 > kMaxIndexes ||
-                from->spec.indexes.size() + 1 > kMaxIndexes)
+            if (to->layout.indexes.size() + 1 > kMaxIndexes ||
+                from->layout.indexes.size() + 1 > kMaxIndexes)
                 throw WriterError(
                     QStringLiteral("Relazione \"%1\": più di %2 indici in una tabella")
                         .arg(r.name)
                         .arg(kMaxIndexes));
-            IndexSpec referenced;
-            referenced.name = referencedIndexName(to->spec);
+            IndexLayout referenced;
+            referenced.name = referencedIndexName(to->layout);
             referenced.unique = true;
             referenced.columns = toColumns;
             referenced.foreign = true;
             referenced.referencedSide = true;
             referenced.otherTablePage = from->page;
-            IndexSpec referring;
+            IndexLayout referring;
             referring.name = r.name;
             referring.columns = fromColumns;
             referring.foreign = true;
             referring.otherTablePage = to->page;
-            for (IndexSpec* x : {&referenced, &referring}) {
+            for (IndexLayout* x : {&referenced, &referring}) {
                 x->cascadeUpdates = r.attributes & dbRelationUpdateCascade;
                 x->cascadeDeletes = r.attributes & dbRelationDeleteCascade;
                 x->cascadeNulls = r.attributes & kRelationNullCascade;
             }
-            const int referencedNumber = static_cast<int>(to->spec.indexes.size());
-            to->spec.indexes.push_back(referenced);
+            const int referencedNumber = static_cast<int>(to->layout.indexes.size());
+            to->layout.indexes.push_back(referenced);
             referring.otherIndex = referencedNumber;
-            const int referringNumber = static_cast<int>(from->spec.indexes.size());
-            from->spec.indexes.push_back(referring);
-            to->spec.indexes[static_cast<std::size_t>(referencedNumber)].otherIndex =
+            const int referringNumber = static_cast<int>(from->layout.indexes.size());
+            from->layout.indexes.push_back(referring);
+            to->layout.indexes[static_cast<std::size_t>(referencedNumber)].otherIndex =
                 referringNumber;
         }
         for (qsizetype i = 0; i < r.fields.size(); ++i)
@@ -528,11 +528,12 @@ std::vector<Row> relationshipRows(const Catalogue& catalogue, std::vector<UserTa
                 {r.name, QVariant(static_cast<qint64>(static_cast<std::int32_t>(grbit))),
                  QVariant(static_cast<qint64>(r.fields.size())), QVariant(static_cast<qint64>(i)),
                  from->table->name,
-                 from->spec
+                 from->layout
                      .columns[static_cast<std::size_t>(fromColumns[static_cast<std::size_t>(i)])]
                      .name,
                  to->table->name,
-                 to->spec.columns[static_cast<std::size_t>(toColumns[static_cast<std::size_t>(i)])]
+                 to->layout
+                     .columns[static_cast<std::size_t>(toColumns[static_cast<std::size_t>(i)])]
                      .name});
     }
     return rows;
@@ -622,11 +623,11 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
             throw WriterError(QStringLiteral("Tabella \"%1\": nome ripetuto").arg(t.name));
         names.insert(t.name.toLower());
         try {
-            TableSpec spec = userTable(t);
-            if (spec.indexes.size() > kMaxIndexes)
+            TableLayout layout = userTable(t);
+            if (layout.indexes.size() > kMaxIndexes)
                 throw std::invalid_argument(
                     QStringLiteral("più di %1 indici").arg(kMaxIndexes).toStdString());
-            users.push_back({&t, std::move(spec), file.allocate(kPageTableDefinition)});
+            users.push_back({&t, std::move(layout), file.allocate(kPageTableDefinition)});
         } catch (const std::invalid_argument& e) {
             throw WriterError(
                 QStringLiteral("Tabella \"%1\": %2").arg(t.name, QString::fromUtf8(e.what())));
@@ -639,7 +640,7 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
             for (const TableData& d : data)
                 if (d.table.compare(u.table->name, Qt::CaseInsensitive) == 0)
                     rows.insert(rows.end(), d.rows.begin(), d.rows.end());
-            writeTable(file, maps, u.page, u.spec, rows);
+            writeTable(file, maps, u.page, u.layout, rows);
             objects.push_back(
                 {u.page, kTablesId, u.table->name, kObjectTable, 0, fieldProperties(*u.table)});
         } catch (const std::invalid_argument& e) {
@@ -673,15 +674,15 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
     }
 
     try {
-        TableSpec queries = msysQueries();
+        TableLayout queries = msysQueries();
         layoutColumns(queries);
         writeTable(file, maps, kMSysQueriesPage, queries, queryRowsAll);
 
-        TableSpec aces = msysACEs();
+        TableLayout aces = msysACEs();
         layoutColumns(aces);
         writeTable(file, maps, kMSysACEsPage, aces, {});
 
-        TableSpec relationshipsTable = msysRelationships();
+        TableLayout relationshipsTable = msysRelationships();
         layoutColumns(relationshipsTable);
         writeTable(file, maps, kMSysRelationshipsPage, relationshipsTable, relationships);
 
@@ -696,7 +697,7 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
                  e.properties.isEmpty() ? QVariant() : QVariant(e.properties), QVariant(),
                  QVariant()});
         }
-        TableSpec objectsTable = msysObjects();
+        TableLayout objectsTable = msysObjects();
         layoutColumns(objectsTable);
         writeTable(file, maps, kMSysObjectsPage, objectsTable, objectRows);
     } catch (const std::invalid_argument& e) {

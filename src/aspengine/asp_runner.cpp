@@ -478,7 +478,7 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-struct ColumnSpec {
+struct ColumnLayout {
     QString name;
     QString typeWord;
     bool key = false;
@@ -489,14 +489,14 @@ struct ColumnSpec {
 // The table as Jet would hold it: types checked, keys unique, required values and sizes enforced.
 // Constraint names say what was refused ("zx_type:T.c", "zx_size:T.c"): the host turns them into
 // Jet's messages.
-void createTable(Db& db, const QString& name, const std::vector<ColumnSpec>& cols,
+void createTable(Db& db, const QString& name, const std::vector<ColumnLayout>& cols,
                  const QStringList& keyOrder) {
     QStringList defs, after;
     const bool counterKey =
-        keyOrder.size() == 1 && std::any_of(cols.begin(), cols.end(), [&](const ColumnSpec& c) {
+        keyOrder.size() == 1 && std::any_of(cols.begin(), cols.end(), [&](const ColumnLayout& c) {
             return c.name.compare(keyOrder[0], Qt::CaseInsensitive) == 0 && isCounter(c.typeWord);
         });
-    for (const ColumnSpec& c : cols) {
+    for (const ColumnLayout& c : cols) {
         const QString q = quoted(c.name);
         const QString where = c.name;
         const QString t = c.typeWord.trimmed().toLower();
@@ -711,13 +711,13 @@ QVariant columnValue(sqlite3_stmt* st, int c, Kind kind) {
 }
 
 // Inserts rows in one transaction; throws naming the table and row when the engine refuses one.
-void insertRows(Db& db, const QString& name, const std::vector<ColumnSpec>& cols,
+void insertRows(Db& db, const QString& name, const std::vector<ColumnLayout>& cols,
                 const std::vector<std::vector<QVariant>>& rows, qint64 firstRow = 0) {
     if (rows.empty())
         return;
     QStringList names, marks;
     std::vector<Kind> kinds;
-    for (const ColumnSpec& c : cols) {
+    for (const ColumnLayout& c : cols) {
         names << quoted(c.name);
         marks << QStringLiteral("?");
         kinds.push_back(kindOf(c.typeWord));
@@ -908,7 +908,7 @@ void AspSite::setTable(const QString& name, const std::vector<AspColumn>& column
                        const std::vector<std::vector<QVariant>>& rows) {
     if (columns.empty())
         throw AspRunnerError(QStringLiteral("table %1: no columns").arg(name).toStdString());
-    std::vector<ColumnSpec> columnDefs;
+    std::vector<ColumnLayout> columnDefs;
     QStringList keys;
     for (const AspColumn& c : columns) {
         columnDefs.push_back({c.name, c.type, c.key, c.required, c.size});
@@ -937,10 +937,10 @@ QStringList AspSite::loadAccess(const QString& accessFile, const QStringList& ta
         if (!tables.isEmpty() && !tables.contains(t.name, Qt::CaseInsensitive))
             continue;
         const QStringList key = t.primaryKey();
-        std::vector<ColumnSpec> columnDefs;
+        std::vector<ColumnLayout> columnDefs;
         for (const access::Field& f : t.fields) {
-            ColumnSpec c{f.name, typeWordOf(f), key.contains(f.name, Qt::CaseInsensitive), false,
-                         f.type == access::dbText ? f.size : 0};
+            ColumnLayout c{f.name, typeWordOf(f), key.contains(f.name, Qt::CaseInsensitive), false,
+                           f.type == access::dbText ? f.size : 0};
             // A one-field Long key is taken for an AutoNumber (the catalogue does not say).
             if (key.size() == 1 && c.key && f.type == access::dbLong)
                 c.typeWord = QStringLiteral("Counter");

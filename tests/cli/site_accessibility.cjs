@@ -130,8 +130,8 @@ async function rowFromKeyboard(page, requests, where, selector, expectRequest) {
                '--disable-component-update', '--disable-sync'],
     });
     try {
-        for (const spec of pages) {
-            const [file, name, kind] = spec.split('=');
+        for (const entry of pages) {
+            const [file, name, kind] = entry.split('=');
             const { context, page, requests } = await open(browser, file, name);
             try {
                 await axeCheck(page, file);
