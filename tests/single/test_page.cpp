@@ -2,6 +2,7 @@
 // page, pager, filter list, read-only rules, saving a record of several tables in one
 // transaction, invalid values, accented text, text keys, the form token.
 
+#include "page_helpers.h"
 #include "single_fixture.h"
 
 #include "../support/process_run.h"
@@ -97,46 +98,12 @@ QString editValue(const QString& html, int j) {
     return re.match(html).captured(1);
 }
 
-QString token(const QString& html) {
-    static const QRegularExpression re(u"name=\"token\" value=\"([^\"]*)\""_qs);
-    return re.match(html).captured(1);
-}
-
 QString unescape(QString s);
 
 // The hidden "orig" field of the edit form: the values the record was shown with.
 QString shown(const QString& html) {
     static const QRegularExpression re(u"name=\"orig\" value=\"([^\"]*)\""_qs);
     return unescape(re.match(html).captured(1));
-}
-
-// Writes the page of `s` into `folder` as the run does: include, the site's Common.inc, the
-// cipher key, web.config; with `extra` lines added at the include's end.
-void writeSinglePage(const core::ProgramFolder& program, const SingleSnapshot& s,
-                     const QString& folder, const QStringList& extra = {}) {
-    gen::FolderSink sink(folder);
-    const SingleRunResult r = GeneraPaginaSingola(program, s, sink);
-    ASSERT_TRUE(r.pageWritten) << r.failures.join(u"\n"_qs).toStdString();
-    if (!extra.isEmpty()) {
-        QStringList lines = core::readTextLines(sink.path(percorsoInclude(s)));
-        lines << u"<%"_qs << extra << u"%>"_qs;
-        sink.write(percorsoInclude(s), lines);
-    }
-}
-
-// Logs the visitor in on the page's own form, as a browser does: the form's token, then the
-// initial user.
-void logIn(AspSite& site, const QString& page, const QString& user = u"admin"_qs,
-           const QString& password = u"tavol589"_qs) {
-    const AspResponse form = site.get(page);
-    ASSERT_TRUE(form.ok()) << form.error.toStdString();
-    ASSERT_TRUE(form.text().contains(u"name=\"accesso\""_qs)) << form.text().toStdString();
-    const AspResponse r = site.post(page, {{u"accesso"_qs, u"1"_qs},
-                                           {u"token"_qs, token(form.text())},
-                                           {u"utente"_qs, user},
-                                           {u"password"_qs, password}});
-    ASSERT_TRUE(r.ok()) << r.error.toStdString();
-    ASSERT_EQ(r.status, 302) << r.text().toStdString();
 }
 
 // HTML text as the browser reads it: character references decoded.

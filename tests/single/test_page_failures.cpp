@@ -3,6 +3,7 @@
 // session's form token. Whatever the reason, no row of any table changes; the forms are
 // posted as the browser posts the page's own form.
 
+#include "page_helpers.h"
 #include "single_fixture.h"
 
 #include "asp_runner.h"
@@ -22,7 +23,9 @@
 
 // Readable values in failure messages.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 inline void PrintTo(const QVariant& v, std::ostream* os) {
     *os << (v.isNull() ? std::string("<null>") : v.toString().toStdString());
 }
@@ -66,20 +69,25 @@ AspForm browserForm(const QString& html) {
         const QString kind = m.captured(1);
         if (a[u"name"_qs].isEmpty() || m.captured(2).contains(u" disabled"_qs))
             continue;
-        if (kind == u"input"_qs && (a[u"type"_qs] == u"button"_qs || a[u"type"_qs] == u"submit"_qs ||
-                                    (a[u"type"_qs] == u"checkbox"_qs && !m.captured(2).contains(u" checked"_qs))))
+        if (kind == u"input"_qs &&
+            (a[u"type"_qs] == u"button"_qs || a[u"type"_qs] == u"submit"_qs ||
+             (a[u"type"_qs] == u"checkbox"_qs && !m.captured(2).contains(u" checked"_qs))))
             continue;
         QString value = a[u"value"_qs];
         if (kind == u"textarea"_qs) {
-            value = unescape(form.mid(m.capturedEnd(), form.indexOf(u"</textarea>"_qs, m.capturedEnd()) - m.capturedEnd()));
+            value = unescape(
+                form.mid(m.capturedEnd(),
+                         form.indexOf(u"</textarea>"_qs, m.capturedEnd()) - m.capturedEnd()));
         } else if (kind == u"select"_qs) {
             const qsizetype close = form.indexOf(u"</select>"_qs, m.capturedEnd());
-            static const QRegularExpression opt(u"<option value=(?:\"([^\"]*)\"|'([^']*)')( selected)?"_qs);
+            static const QRegularExpression opt(
+                u"<option value=(?:\"([^\"]*)\"|'([^']*)')( selected)?"_qs);
             auto ot = opt.globalMatch(form.mid(m.capturedEnd(), close - m.capturedEnd()));
             bool first = true;
             while (ot.hasNext()) {
                 const auto om = ot.next();
-                const QString v = unescape(om.captured(1).isNull() ? om.captured(2) : om.captured(1));
+                const QString v =
+                    unescape(om.captured(1).isNull() ? om.captured(2) : om.captured(1));
                 if (first || !om.captured(3).isEmpty())
                     value = v;
                 first = false;
@@ -111,44 +119,10 @@ AspForm without(AspForm form, const QString& name) {
     return form;
 }
 
-QString token(const QString& html) {
-    static const QRegularExpression re(u"name=\"token\" value=\"([^\"]*)\""_qs);
-    return re.match(html).captured(1);
-}
-
 // The hidden "orig" field of the edit form: the values the record was shown with.
 QString shown(const QString& html) {
     static const QRegularExpression re(u"name=\"orig\" value=\"([^\"]*)\""_qs);
     return unescape(re.match(html).captured(1));
-}
-
-// Writes the page of `s` into `folder` as the run does: include, the site's Common.inc, the
-// cipher key, web.config; with `extra` lines added at the include's end.
-void writeSinglePage(const core::ProgramFolder& program, const SingleSnapshot& s,
-                     const QString& folder, const QStringList& extra = {}) {
-    gen::FolderSink sink(folder);
-    const SingleRunResult r = GeneraPaginaSingola(program, s, sink);
-    ASSERT_TRUE(r.pageWritten) << r.failures.join(u"\n"_qs).toStdString();
-    if (!extra.isEmpty()) {
-        QStringList lines = core::readTextLines(sink.path(percorsoInclude(s)));
-        lines << u"<%"_qs << extra << u"%>"_qs;
-        sink.write(percorsoInclude(s), lines);
-    }
-}
-
-// Logs the visitor in on the page's own form, as a browser does: the form's token, then the
-// initial user.
-void logIn(AspSite& site, const QString& page, const QString& user = u"admin"_qs,
-           const QString& password = u"tavol589"_qs) {
-    const AspResponse form = site.get(page);
-    ASSERT_TRUE(form.ok()) << form.error.toStdString();
-    ASSERT_TRUE(form.text().contains(u"name=\"accesso\""_qs)) << form.text().toStdString();
-    const AspResponse r = site.post(page, {{u"accesso"_qs, u"1"_qs},
-                                           {u"token"_qs, token(form.text())},
-                                           {u"utente"_qs, user},
-                                           {u"password"_qs, password}});
-    ASSERT_TRUE(r.ok()) << r.error.toStdString();
-    ASSERT_EQ(r.status, 302) << r.text().toStdString();
 }
 
 } // namespace
@@ -191,7 +165,9 @@ public:
                         {u"Nome"_qs, u"Text"_qs, false, true, 50},
                         {u"Attivo"_qs, u"Boolean"_qs},
                         {u"Provincia"_qs, u"Integer"_qs}},
-                       {{1, u"Rossi"_qs, true, 10}, {2, u"D'Amico"_qs, false, 20}, {3, u"Città"_qs, true, 30}});
+                       {{1, u"Rossi"_qs, true, 10},
+                        {2, u"D'Amico"_qs, false, 20},
+                        {3, u"Città"_qs, true, 30}});
         site->setTable(u"Fatture"_qs,
                        {{u"IdFattura"_qs, u"Long"_qs, true},
                         {u"IdCliente"_qs, u"Long"_qs},
@@ -206,7 +182,8 @@ public:
 
     int queryIndex(const QString& startOfTitle) {
         const AspResponse r = site->get(u"Pagina.asp"_qs);
-        static const QRegularExpression re(u"<option value='(\\d+)'( selected)?>([^<]*)</option>"_qs);
+        static const QRegularExpression re(
+            u"<option value='(\\d+)'( selected)?>([^<]*)</option>"_qs);
         auto it = re.globalMatch(r.text());
         while (it.hasNext()) {
             const auto m = it.next();
@@ -227,10 +204,13 @@ public:
     AspForm saveForm(const QString& nome, const QString& data, const QString& importo) {
         const QString q = QString::number(query);
         AspResponse r = post({{u"qry"_qs, q}});
-        r = post(with(browserForm(r.text()), {{u"qry"_qs, q}, {u"azione"_qs, u"edit"_qs}, {u"chiavi"_qs, u"2,102"_qs}}));
+        r = post(with(browserForm(r.text()),
+                      {{u"qry"_qs, q}, {u"azione"_qs, u"edit"_qs}, {u"chiavi"_qs, u"2,102"_qs}}));
         EXPECT_TRUE(r.text().contains(u"<h2>Modifica record"_qs)) << r.text().toStdString();
-        EXPECT_EQ(unescape(QRegularExpression(u"name='c0' value=\"([^\"]*)\""_qs).match(r.text()).captured(1)),
-                  u"D'Amico"_qs);
+        EXPECT_EQ(
+            unescape(
+                QRegularExpression(u"name='c0' value=\"([^\"]*)\""_qs).match(r.text()).captured(1)),
+            u"D'Amico"_qs);
         const QString orig = shown(r.text());
         EXPECT_FALSE(orig.isEmpty()) << r.text().toStdString();
         return with(browserForm(r.text()), {{u"azione"_qs, u"salva"_qs},
@@ -277,17 +257,28 @@ TEST_F(PageFailures, EveryErrorPathOfTheSaveLeavesEveryRowAsItWas) {
     };
     const std::vector<Case> cases = {
         {"the first UPDATE refused", "exec 1\n", {}, "Mai salvato", "08/04/2026"},
-        {"the second UPDATE refused after the first ran", "exec 2\n", {}, "Mai salvato", "08/04/2026"},
+        {"the second UPDATE refused after the first ran",
+         "exec 2\n",
+         {},
+         "Mai salvato",
+         "08/04/2026"},
         {"the commit refused", "commit\n", {}, "Mai salvato", "08/04/2026"},
-        {"a value the engine refuses in the second UPDATE (a required date left empty)", {}, {}, "Mai salvato", ""},
-        {"the second table's row deleted by someone else meanwhile", {},
-         [](PageFailures& t) { t.site->query(u"DELETE FROM Fatture WHERE IdFattura = 102"_qs); }, "Mai salvato",
+        {"a value the engine refuses in the second UPDATE (a required date left empty)",
+         {},
+         {},
+         "Mai salvato",
+         ""},
+        {"the second table's row deleted by someone else meanwhile",
+         {},
+         [](PageFailures& t) { t.site->query(u"DELETE FROM Fatture WHERE IdFattura = 102"_qs); },
+         "Mai salvato",
          "08/04/2026"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         newVisitor();
-        const AspForm form = saveForm(QString::fromUtf8(c.nome), QString::fromUtf8(c.data), u"123,45"_qs);
+        const AspForm form =
+            saveForm(QString::fromUtf8(c.nome), QString::fromUtf8(c.data), u"123,45"_qs);
         if (c.before)
             c.before(*this);
         const auto before = rows();
@@ -306,9 +297,15 @@ TEST_F(PageFailures, EveryErrorPathOfTheSaveLeavesEveryRowAsItWas) {
             // The same form, the fault gone: both tables change.
             const AspResponse ok = post(form);
             EXPECT_TRUE(ok.text().contains(u"Modifiche salvate."_qs)) << ok.text().toStdString();
-            EXPECT_EQ(site->query(u"SELECT Nome FROM Clienti WHERE IdCliente = 2"_qs).at(0).at(0).toString(),
+            EXPECT_EQ(site->query(u"SELECT Nome FROM Clienti WHERE IdCliente = 2"_qs)
+                          .at(0)
+                          .at(0)
+                          .toString(),
                       QString::fromUtf8(c.nome));
-            EXPECT_DOUBLE_EQ(site->query(u"SELECT Importo FROM Fatture WHERE IdFattura = 102"_qs).at(0).at(0).toDouble(),
+            EXPECT_DOUBLE_EQ(site->query(u"SELECT Importo FROM Fatture WHERE IdFattura = 102"_qs)
+                                 .at(0)
+                                 .at(0)
+                                 .toDouble(),
                              123.45);
         }
     }
@@ -324,7 +321,8 @@ TEST_F(PageFailures, ASaveWithoutTheSessionsTokenWritesNothing) {
     const QString othersToken = other.session(u"Token"_qs).toString();
     ASSERT_EQ(othersToken.size(), 32);
     enum class Token { Right, FreshSessionWithout, Empty, OtherSessions };
-    for (const Token variant : {Token::Right, Token::FreshSessionWithout, Token::Empty, Token::OtherSessions}) {
+    for (const Token variant :
+         {Token::Right, Token::FreshSessionWithout, Token::Empty, Token::OtherSessions}) {
         SCOPED_TRACE("token variant " + std::to_string(int(variant)));
         newVisitor();
         AspForm form = saveForm(u"Da un altro sito"_qs, u"01/02/2026"_qs, u"1"_qs);
@@ -353,7 +351,8 @@ TEST_F(PageFailures, ASaveWithoutTheSessionsTokenWritesNothing) {
             continue;
         }
         EXPECT_TRUE(r.text().contains(u"nessuna modifica eseguita"_qs)) << r.text().toStdString();
-        EXPECT_TRUE(r.text().contains(u"Richiesta non valida o scaduta"_qs)) << r.text().toStdString();
+        EXPECT_TRUE(r.text().contains(u"Richiesta non valida o scaduta"_qs))
+            << r.text().toStdString();
         EXPECT_EQ(rows(), before);
     }
 }
@@ -364,9 +363,12 @@ TEST_F(PageFailures, PostedAccentedTextArrivesWhole) {
     const QString typed = u"Niccolò Ελλάς €"_qs;
     const AspResponse r = post(saveForm(typed, u"07/03/2026"_qs, u"99,99"_qs));
     EXPECT_TRUE(r.text().contains(u"Modifiche salvate."_qs)) << r.text().toStdString();
-    EXPECT_EQ(site->query(u"SELECT Nome FROM Clienti WHERE IdCliente = 2"_qs).at(0).at(0).toString(), typed);
+    EXPECT_EQ(
+        site->query(u"SELECT Nome FROM Clienti WHERE IdCliente = 2"_qs).at(0).at(0).toString(),
+        typed);
     EXPECT_EQ(r.codePage, 65001);
-    const AspResponse filtered = post({{u"qry"_qs, QString::number(query)}, {u"selNominativo"_qs, typed}});
+    const AspResponse filtered =
+        post({{u"qry"_qs, QString::number(query)}, {u"selNominativo"_qs, typed}});
     static const QRegularExpression keys(u"ondblclick=\"apriRecord\\('([^']*)'\\);\""_qs);
     QStringList shown;
     for (auto it = keys.globalMatch(filtered.text()); it.hasNext();)
