@@ -68,6 +68,29 @@ inline constexpr std::uint32_t dbSystemObject = 0x80000002u;
 inline constexpr std::uint32_t dbAttachedTable = 0x40000000u;
 inline constexpr std::uint32_t dbAttachedODBC = 0x20000000u;
 
+// How a field is shown in a form, as the Lookup tab of Access's table design keeps it.
+inline constexpr int kDisplayTextBox = 109;
+inline constexpr int kDisplayListBox = 110;
+inline constexpr int kDisplayComboBox = 111;
+inline constexpr int kDisplayCheckBox = 106;
+
+struct Lookup {
+    int displayControl = 0; // 0: the property is absent (a plain text box)
+    QString rowSourceType;  // "Table/Query", "Value List" or "Field List"
+    QString rowSource;      // a table or query name, a SELECT, or values ("1;uno;2;due")
+    int boundColumn = 0;    // the column stored in the field, from 1
+    int columnCount = 0;
+    QString columnWidths; // twips per column, ";"-separated ("0;2880"); a 0 hides the column
+    bool limitToList = false;
+
+    bool isList() const {
+        return displayControl == kDisplayListBox || displayControl == kDisplayComboBox;
+    }
+};
+
+// DecimalPlaces as Access stores it when it is "Auto".
+inline constexpr int kDecimalPlacesAuto = 255;
+
 struct Field {
     QString name;
     int type = dbText;       // DaoType
@@ -77,6 +100,14 @@ struct Field {
     bool required = false;        // Required: every row gives a value
     bool allowZeroLength = false; // AllowZeroLength: "" is a value (Text and Memo)
     QString defaultValue;         // DefaultValue as Access shows it ("0", "=Now()"); empty: none
+    QString caption;              // Caption: the label of the field in forms and grids
+    QString description;          // Description: the help line of the field
+    QString validationRule;       // ValidationRule as written in Access (">=0", "Is Not Null")
+    QString validationText;       // ValidationText: the message when the rule fails
+    QString format;               // Format ("Short Date", "Currency", "#,##0.00")
+    QString inputMask;            // InputMask
+    int decimalPlaces = kDecimalPlacesAuto;
+    Lookup lookup;
 };
 
 struct Index {
@@ -96,6 +127,10 @@ struct Index {
 struct Table {
     QString name;
     std::uint32_t attributes = 0;
+    // Properties of the table as Access keeps them.
+    QString description;
+    QString validationRule; // the table's rule, across its fields ("[Fine]>=[Inizio]")
+    QString validationText;
     std::vector<Field> fields; // in column order
     std::vector<Index> indexes;
 

@@ -10,6 +10,7 @@
 #include "core/app_state.h"
 #include "core/error.h"
 #include "core/settings.h"
+#include "repository/metadata.h"
 #include "repository/repository.h"
 
 #include <QDate>
@@ -101,6 +102,17 @@ struct Site {
     Section<std::map<QString, std::vector<repo::Campo>>> fields;
     // The selected rows with a stored query, in name order.
     Section<std::vector<repo::QueryPubblicata>> queries;
+    // The properties Access keeps for the tables and fields, and the relationships. Empty when
+    // the project turned them off: the pages are then built from names, types and sizes alone.
+    Section<repo::ProjectMeta> metadata;
+    bool useMetadata = true; // the project's option
+
+    // The recorded properties of `table` when the project uses them; nullptr otherwise.
+    const repo::TableMeta* metaOf(const QString& table) const {
+        if (!useMetadata || !metadata.ok())
+            return nullptr;
+        return metadata.get().table(table);
+    }
 
     // The fields of `table` (any case); empty for a name without fields. Throws like
     // Section::get when the fields were not read.
