@@ -434,3 +434,38 @@ TEST_F(NorthwindMetaPages, AnOrderOpensItsLinesAndNewThereFillsInTheOrder) {
     EXPECT_DOUBLE_EQ(added[0][2].toDouble(), 18.0);
     EXPECT_EQ(recordCount(saved), 4);
 }
+
+namespace {
+
+bool saveBody(const QString& path, const AspResponse& r) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(r.body) == r.body.size();
+}
+
+} // namespace
+
+// The pages as the runner writes them, in Chromium: the lists, the errors at their fields,
+// what New and Salva post. ZOLVENT_SCREENSHOT=<file.png> also saves the Orders form there.
+TEST_F(NorthwindMetaPages, ListsErrorsAndNewInHeadlessChromium) {
+    if (!QFile::exists(u"/usr/bin/chromium"_qs) ||
+        !QFile::exists(QStringLiteral(TABLETPL_PLAYWRIGHT) + u"/package.json"_qs))
+        GTEST_SKIP() << "chromium or playwright-core missing: run 'make deps' "
+                        "(deps/apt/tabletpl.txt, deps/npm/tabletpl)";
+    QTemporaryDir pages;
+    const AspResponse order = openRow(u"Orders.asp"_qs, u"10248"_qs);
+    ASSERT_TRUE(saveBody(pages.filePath(u"ordine.html"_qs), order));
+    const AspResponse lines =
+        get(u"Order Details.asp"_qs, u"campoRicerca=OrderID&valoreRicerca=%3D10248"_qs);
+    ASSERT_TRUE(saveBody(
+        pages.filePath(u"errori.html"_qs),
+        post(u"Order Details.asp"_qs,
+             pressed(lines, u"salva"_qs, {{u"Quantity"_qs, u"0"_qs}, {u"Discount"_qs, u"2"_qs}}))));
+    ASSERT_TRUE(saveBody(pages.filePath(u"nuovo.html"_qs),
+                         post(u"Order Details.asp"_qs, pressed(lines, u"new"_qs))));
+    const ProcessRun node =
+        runProcess(u"node"_qs,
+                   {QStringLiteral(TABLETPL_BROWSER_SCRIPT), QStringLiteral(TABLETPL_PLAYWRIGHT),
+                    pages.path(), u"nuovo"_qs, u"errori"_qs, u"ordine"_qs},
+                   {.timeoutMs = 300000, .mergeChannels = true});
+    EXPECT_EQ(node.exitCode, 0) << node.report();
+}
