@@ -106,6 +106,7 @@ repo::Progetto showProject(CommandContext& ctx, const QString& idOrName) {
     const repo::Progetto p = findProject(ctx.repo, idOrName);
     core::SettaVariabili(ctx.app.state.myStruct, p.ID, p.Nomeprogetto, p.Database, p.DirDBLocale,
                          p.DirDestinazioneAsp, p.ServerMaphPath, p.Autore, p.GridNRow);
+    ctx.app.state.myStruct.useMetadata = p.useMetadata;
     return p;
 }
 

@@ -16,6 +16,9 @@ struct MyStruct {
     QString Autore;
     int GridLarg = 100;
     int GridNRow = 0;
+    // The pages are built from the properties Access keeps for the database's tables and
+    // fields (labels, help, checks, lookups) and from its relationships.
+    bool useMetadata = true;
 };
 
 // The last element of a destination folder: the text after its last separator ('\\' or

@@ -13,6 +13,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace zolvent::repo {
 
 QString sqliteMessage(const QString& path, int code, const QString& text) {
@@ -76,6 +78,68 @@ QString sqlMessage(const QString& path, const QSqlError& e) {
               : QStringLiteral("database dei progetti %1: %2").arg(path, e.text());
 }
 
+// The tables of version 2: the properties Access keeps for a project's tables and fields, its
+// relationships and the parts of its database the reading left out, and the project's choice
+// to build its pages from them. Names are those the catalogue gives (Tabelle.NomeTabella,
+// Campi.Campo); the rows go with the project.
+constexpr const char* kUseMetadata =
+    "ALTER TABLE Progetti ADD COLUMN UseMetadata BOOLEAN NOT NULL DEFAULT 1";
+constexpr const char* kTableProperties = R"(CREATE TABLE TableProperties (
+        ID INTEGER PRIMARY KEY AUTOINCREMENT,
+        IdProgetto INTEGER NOT NULL REFERENCES Progetti(ID) ON DELETE CASCADE,
+        TableName TEXT COLLATE NOCASE,
+        Description TEXT,
+        ValidationRule TEXT,
+        ValidationText TEXT))";
+constexpr const char* kFieldProperties = R"(CREATE TABLE FieldProperties (
+        ID INTEGER PRIMARY KEY AUTOINCREMENT,
+        IdTable INTEGER NOT NULL REFERENCES TableProperties(ID) ON DELETE CASCADE,
+        IdProgetto INTEGER NOT NULL REFERENCES Progetti(ID) ON DELETE CASCADE,
+        FieldName TEXT COLLATE NOCASE,
+        Caption TEXT,
+        Description TEXT,
+        Required BOOLEAN NOT NULL DEFAULT 0,
+        AllowZeroLength BOOLEAN NOT NULL DEFAULT 0,
+        DefaultValue TEXT,
+        ValidationRule TEXT,
+        ValidationText TEXT,
+        Format TEXT,
+        InputMask TEXT,
+        DecimalPlaces INTEGER NOT NULL DEFAULT 255,
+        DisplayControl INTEGER NOT NULL DEFAULT 0,
+        RowSourceType TEXT,
+        RowSource TEXT,
+        BoundColumn INTEGER NOT NULL DEFAULT 0,
+        ColumnCount INTEGER NOT NULL DEFAULT 0,
+        ColumnWidths TEXT,
+        LimitToList BOOLEAN NOT NULL DEFAULT 0))";
+constexpr const char* kRelationships = R"(CREATE TABLE Relationships (
+        ID INTEGER PRIMARY KEY AUTOINCREMENT,
+        IdProgetto INTEGER NOT NULL REFERENCES Progetti(ID) ON DELETE CASCADE,
+        Name TEXT COLLATE NOCASE,
+        Attributes INTEGER NOT NULL DEFAULT 0,
+        TableName TEXT COLLATE NOCASE,
+        ReferencedTable TEXT COLLATE NOCASE))";
+constexpr const char* kRelationshipFields = R"(CREATE TABLE RelationshipFields (
+        ID INTEGER PRIMARY KEY AUTOINCREMENT,
+        IdRelationship INTEGER NOT NULL REFERENCES Relationships(ID) ON DELETE CASCADE,
+        IdProgetto INTEGER NOT NULL REFERENCES Progetti(ID) ON DELETE CASCADE,
+        FieldName TEXT COLLATE NOCASE,
+        ReferencedField TEXT COLLATE NOCASE))";
+constexpr const char* kUnreadParts = R"(CREATE TABLE UnreadParts (
+        ID INTEGER PRIMARY KEY AUTOINCREMENT,
+        IdProgetto INTEGER NOT NULL REFERENCES Progetti(ID) ON DELETE CASCADE,
+        Description TEXT))";
+constexpr const char* kPropertyIndexes[] = {
+    "CREATE INDEX TableProperties_IdProgetto ON TableProperties(IdProgetto)",
+    "CREATE INDEX FieldProperties_IdTable ON FieldProperties(IdTable)",
+    "CREATE INDEX FieldProperties_IdProgetto ON FieldProperties(IdProgetto)",
+    "CREATE INDEX Relationships_IdProgetto ON Relationships(IdProgetto)",
+    "CREATE INDEX RelationshipFields_IdRelationship ON RelationshipFields(IdRelationship)",
+    "CREATE INDEX RelationshipFields_IdProgetto ON RelationshipFields(IdProgetto)",
+    "CREATE INDEX UnreadParts_IdProgetto ON UnreadParts(IdProgetto)",
+};
+
 // The schema. Identifiers are never reused (AUTOINCREMENT); text compares without regard
 // to case; a project's rows go with it, and a table's fields with the table.
 const char* const kSchema[] = {
@@ -88,7 +152,8 @@ const char* const kSchema[] = {
         DirDestinazioneAsp TEXT COLLATE NOCASE,
         Autore TEXT COLLATE NOCASE,
         GridNRow INTEGER,
-        GridLarg INTEGER))",
+        GridLarg INTEGER,
+        UseMetadata BOOLEAN NOT NULL DEFAULT 1))",
     R"(CREATE TABLE Tabelle (
         ID INTEGER PRIMARY KEY AUTOINCREMENT,
         IdProgetto INTEGER REFERENCES Progetti(ID) ON DELETE CASCADE,
@@ -117,6 +182,18 @@ const char* const kSchema[] = {
     "CREATE INDEX Campi_IdTabella ON Campi(IdTabella)",
     "CREATE INDEX Campi_IdProgetto ON Campi(IdProgetto)",
     "CREATE INDEX menu_IdProgetto ON menu(IdProgetto)",
+    kTableProperties,
+    kFieldProperties,
+    kRelationships,
+    kRelationshipFields,
+    kUnreadParts,
+    kPropertyIndexes[0],
+    kPropertyIndexes[1],
+    kPropertyIndexes[2],
+    kPropertyIndexes[3],
+    kPropertyIndexes[4],
+    kPropertyIndexes[5],
+    kPropertyIndexes[6],
 };
 
 const char* const kTables[] = {"Progetti", "Tabelle", "Campi", "menu"};
@@ -132,6 +209,12 @@ const Upgrade kUpgrades[] = {
     // Repositories made before the version was recorded (user_version 0) already have the
     // tables of version 1: the step only records it.
     {1, {}},
+    // The database's own properties of tables and fields, relationships, unread parts; the
+    // project's choice to use them (on for every project that was there).
+    {2,
+     {kUseMetadata, kTableProperties, kFieldProperties, kRelationships, kRelationshipFields,
+      kUnreadParts, kPropertyIndexes[0], kPropertyIndexes[1], kPropertyIndexes[2],
+      kPropertyIndexes[3], kPropertyIndexes[4], kPropertyIndexes[5], kPropertyIndexes[6]}},
 };
 
 int userVersion(Repository& repo) {
@@ -157,7 +240,8 @@ QVariantList progettoValues(const Progetto& p) {
             nullable(p.DirDestinazioneAsp),
             nullable(p.Autore),
             p.GridNRow,
-            p.GridLarg};
+            p.GridLarg,
+            p.useMetadata};
 }
 
 // The values of a field's columns after ID and IdTabella, in the order the statements below
@@ -185,6 +269,7 @@ Progetto readProgetto(const QSqlQuery& q) {
     p.Autore = text(q, "Autore");
     p.GridNRow = q.value(QStringLiteral("GridNRow")).toInt();
     p.GridLarg = q.value(QStringLiteral("GridLarg")).toInt();
+    p.useMetadata = q.value(QStringLiteral("UseMetadata")).toBool();
     return p;
 }
 
@@ -392,8 +477,8 @@ std::optional<Progetto> Repository::progetto(int id) {
 int Repository::addProgetto(const Progetto& p) {
     QSqlQuery q =
         exec(QStringLiteral("INSERT INTO Progetti (Nomeprogetto, Database, DirDBLocale, "
-                            "ServerMaphPath, DirDestinazioneAsp, Autore, GridNRow, GridLarg) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                            "ServerMaphPath, DirDestinazioneAsp, Autore, GridNRow, GridLarg, "
+                            "UseMetadata) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
              progettoValues(p));
     return q.lastInsertId().toInt();
 }
@@ -402,7 +487,7 @@ void Repository::updateProgetto(const Progetto& p) {
     QSqlQuery q =
         exec(QStringLiteral("UPDATE Progetti SET Nomeprogetto = ?, Database = ?, DirDBLocale = ?, "
                             "ServerMaphPath = ?, DirDestinazioneAsp = ?, Autore = ?, "
-                            "GridNRow = ?, GridLarg = ? WHERE ID = ?"),
+                            "GridNRow = ?, GridLarg = ?, UseMetadata = ? WHERE ID = ?"),
              progettoValues(p) << p.ID);
     if (q.numRowsAffected() == 0)
         throw RepositoryError(QStringLiteral("Progetto %1 non trovato").arg(p.ID));
@@ -727,6 +812,10 @@ struct CatalogoWriter::Statement {
         return *this;
     }
     Statement& operator<<(bool value) { return *this << (value ? 1 : 0); }
+    Statement& operator<<(qint64 value) {
+        check(sqlite3_bind_int64(stmt, ++next, value));
+        return *this;
+    }
     // A null string is bound as NULL, any other (the empty one too) as text.
     Statement& operator<<(const QString& value) {
         check(value.isNull() ? sqlite3_bind_null(stmt, ++next)
@@ -800,6 +889,148 @@ int CatalogoWriter::marcaChiave(int idTabella, const QString& campo) {
     s << idTabella << campo;
     s.run();
     return sqlite3_changes(s.db);
+}
+
+void CatalogoWriter::setMetadata(int idProgetto, const ProjectMeta& meta) {
+    flush();
+    // The children first, each in one statement, rather than row by row through the cascade.
+    for (const char* sql : {"DELETE FROM FieldProperties WHERE IdProgetto = ?",
+                            "DELETE FROM RelationshipFields WHERE IdProgetto = ?",
+                            "DELETE FROM TableProperties WHERE IdProgetto = ?",
+                            "DELETE FROM Relationships WHERE IdProgetto = ?",
+                            "DELETE FROM UnreadParts WHERE IdProgetto = ?"}) {
+        Statement s(repo_, sql);
+        s << idProgetto;
+        s.run();
+    }
+    Statement table(repo_, "INSERT INTO TableProperties (IdProgetto, TableName, Description, "
+                           "ValidationRule, ValidationText) VALUES (?, ?, ?, ?, ?)");
+    Statement field(repo_,
+                    "INSERT INTO FieldProperties (IdTable, IdProgetto, FieldName, Caption, "
+                    "Description, Required, AllowZeroLength, DefaultValue, ValidationRule, "
+                    "ValidationText, Format, InputMask, DecimalPlaces, DisplayControl, "
+                    "RowSourceType, RowSource, BoundColumn, ColumnCount, ColumnWidths, "
+                    "LimitToList) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                    "?, ?)");
+    for (const TableMeta& t : meta.tables) {
+        table << idProgetto << t.table << t.description << t.validationRule << t.validationText;
+        table.run();
+        const int idTable = static_cast<int>(sqlite3_last_insert_rowid(table.db));
+        for (const FieldMeta& f : t.fields) {
+            field << idTable << idProgetto << f.field << f.caption << f.description << f.required
+                  << f.allowZeroLength << f.defaultValue << f.validationRule << f.validationText
+                  << f.format << f.inputMask << f.decimalPlaces << f.displayControl
+                  << f.rowSourceType << f.rowSource << f.boundColumn << f.columnCount
+                  << f.columnWidths << f.limitToList;
+            field.run();
+        }
+    }
+    Statement relation(repo_, "INSERT INTO Relationships (IdProgetto, Name, Attributes, TableName, "
+                              "ReferencedTable) VALUES (?, ?, ?, ?, ?)");
+    Statement pair(repo_, "INSERT INTO RelationshipFields (IdRelationship, IdProgetto, FieldName, "
+                          "ReferencedField) VALUES (?, ?, ?, ?)");
+    for (const Relation& r : meta.relations) {
+        relation << idProgetto << r.name << qint64(r.attributes) << r.table << r.referencedTable;
+        relation.run();
+        const int idRelation = static_cast<int>(sqlite3_last_insert_rowid(relation.db));
+        const qsizetype n = std::max(r.fields.size(), r.referencedFields.size());
+        for (qsizetype i = 0; i < n; ++i) {
+            pair << idRelation << idProgetto << r.fields.value(i) << r.referencedFields.value(i);
+            pair.run();
+        }
+    }
+    Statement unread(repo_, "INSERT INTO UnreadParts (IdProgetto, Description) VALUES (?, ?)");
+    for (const QString& part : meta.unread) {
+        unread << idProgetto << part;
+        unread.run();
+    }
+}
+
+ProjectMeta readMetadata(Repository& repo, int idProgetto) {
+    ProjectMeta meta;
+    QHash<int, std::size_t> tableAt; // TableProperties.ID -> position in meta.tables
+    {
+        QSqlQuery q = repo.exec(QStringLiteral("SELECT ID, TableName, Description, ValidationRule, "
+                                               "ValidationText FROM TableProperties WHERE "
+                                               "IdProgetto = ? ORDER BY ID"),
+                                {idProgetto});
+        while (q.next()) {
+            tableAt.insert(q.value(0).toInt(), meta.tables.size());
+            TableMeta t;
+            t.table = text(q, "TableName");
+            t.description = text(q, "Description");
+            t.validationRule = text(q, "ValidationRule");
+            t.validationText = text(q, "ValidationText");
+            meta.tables.push_back(std::move(t));
+        }
+    }
+    {
+        QSqlQuery q = repo.exec(
+            QStringLiteral("SELECT * FROM FieldProperties WHERE IdProgetto = ? ORDER BY ID"),
+            {idProgetto});
+        while (q.next()) {
+            const auto it = tableAt.constFind(q.value(QStringLiteral("IdTable")).toInt());
+            if (it == tableAt.constEnd())
+                continue;
+            FieldMeta f;
+            f.field = text(q, "FieldName");
+            f.caption = text(q, "Caption");
+            f.description = text(q, "Description");
+            f.required = q.value(QStringLiteral("Required")).toBool();
+            f.allowZeroLength = q.value(QStringLiteral("AllowZeroLength")).toBool();
+            f.defaultValue = text(q, "DefaultValue");
+            f.validationRule = text(q, "ValidationRule");
+            f.validationText = text(q, "ValidationText");
+            f.format = text(q, "Format");
+            f.inputMask = text(q, "InputMask");
+            f.decimalPlaces = q.value(QStringLiteral("DecimalPlaces")).toInt();
+            f.displayControl = q.value(QStringLiteral("DisplayControl")).toInt();
+            f.rowSourceType = text(q, "RowSourceType");
+            f.rowSource = text(q, "RowSource");
+            f.boundColumn = q.value(QStringLiteral("BoundColumn")).toInt();
+            f.columnCount = q.value(QStringLiteral("ColumnCount")).toInt();
+            f.columnWidths = text(q, "ColumnWidths");
+            f.limitToList = q.value(QStringLiteral("LimitToList")).toBool();
+            meta.tables[*it].fields.push_back(std::move(f));
+        }
+    }
+    QHash<int, std::size_t> relationAt;
+    {
+        QSqlQuery q = repo.exec(QStringLiteral("SELECT ID, Name, Attributes, TableName, "
+                                               "ReferencedTable FROM Relationships WHERE "
+                                               "IdProgetto = ? ORDER BY ID"),
+                                {idProgetto});
+        while (q.next()) {
+            relationAt.insert(q.value(0).toInt(), meta.relations.size());
+            Relation r;
+            r.name = text(q, "Name");
+            r.attributes = static_cast<std::uint32_t>(q.value(2).toLongLong());
+            r.table = text(q, "TableName");
+            r.referencedTable = text(q, "ReferencedTable");
+            meta.relations.push_back(std::move(r));
+        }
+    }
+    {
+        QSqlQuery q = repo.exec(QStringLiteral("SELECT IdRelationship, FieldName, ReferencedField "
+                                               "FROM RelationshipFields WHERE IdProgetto = ? "
+                                               "ORDER BY ID"),
+                                {idProgetto});
+        while (q.next()) {
+            const auto it = relationAt.constFind(q.value(0).toInt());
+            if (it == relationAt.constEnd())
+                continue;
+            meta.relations[*it].fields << text(q, "FieldName");
+            meta.relations[*it].referencedFields << text(q, "ReferencedField");
+        }
+    }
+    {
+        QSqlQuery q = repo.exec(
+            QStringLiteral("SELECT Description FROM UnreadParts WHERE IdProgetto = ? ORDER BY ID"),
+            {idProgetto});
+        while (q.next())
+            meta.unread << text(q, "Description");
+    }
+    return meta;
 }
 
 } // namespace zolvent::repo

@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/error.h"
+#include "metadata.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -75,7 +76,7 @@ public:
     // The version of the repository's tables that this program writes. A repository of an
     // earlier version is upgraded when opened, after a copy of the file is put in the Backup
     // folder beside it; a later version is refused.
-    static constexpr int kVersione = 1;
+    static constexpr int kVersione = 2;
 
     // Opens an existing repository; raises when it is missing, not a database, lacks the
     // program's tables or is of a version later than kVersione. An earlier version is upgraded.
@@ -182,6 +183,13 @@ std::vector<QueryPubblicata> queryPubblicate(Repository& repo, int idProgetto);
 int marcaChiavePrimaria(Repository& repo, int idProgetto, const QString& nomeTabella,
                         const QString& campo);
 
+// --- The database's own properties of a project (metadata.h)
+
+// The properties of the project's tables and fields (tables in the order they were written,
+// fields in column order), its relationships and the parts of its database the reading left
+// out; empty when none are recorded.
+ProjectMeta readMetadata(Repository& repo, int idProgetto);
+
 // --- Structure import: the statements of the structure archive and its processing.
 
 // Writes the rows of a catalogue with statements prepared once, straight on the repository's
@@ -203,6 +211,9 @@ public:
     void flush();
     // Marks a field of a table as part of its primary key; returns how many rows matched.
     int marcaChiave(int idTabella, const QString& campo);
+    // Replaces what is recorded of the project's own properties, relationships and unread
+    // parts with `meta`.
+    void setMetadata(int idProgetto, const ProjectMeta& meta);
 
 private:
     struct Statement;

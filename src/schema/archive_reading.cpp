@@ -5,6 +5,7 @@
 #include "access/query_definition.h"
 #include "access/sql_text.h"
 #include "access/type_words.h"
+#include "core/text_file.h"
 
 #include <QHash>
 
@@ -23,6 +24,45 @@ int tipoDaParola(const QString& parola) {
             return n;
     }
     return access::dbText;
+}
+
+QString codificaArchivio(const QString& text) {
+    const auto hex = [](char16_t u, int digits) {
+        return QString::number(u, 16).toUpper().rightJustified(digits, u'0');
+    };
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'%' || u == u'|' || u == u';' || u < 0x20 || u == 0x7F)
+            out += u'%' + hex(u, 2);
+        else if (u != u'?' && core::toWindows1252(QStringView(&c, 1)) == "?")
+            out += QStringLiteral("%u") + hex(u, 4);
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString decodificaArchivio(const QString& field) {
+    QString out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == u'%') {
+            const bool lunga = i + 1 < field.size() && field[i + 1] == u'u';
+            const qsizetype cifre = lunga ? 4 : 2;
+            const qsizetype da = i + (lunga ? 2 : 1);
+            bool ok = false;
+            const uint code = field.mid(da, cifre).toUInt(&ok, 16);
+            if (ok && da + cifre <= field.size()) {
+                out += QChar(char16_t(code));
+                i = da + cifre - 1;
+                continue;
+            }
+        }
+        out += field[i];
+    }
+    return out;
 }
 
 namespace {
@@ -135,6 +175,131 @@ void derivaColonne(access::Catalogue& cat, const std::vector<bool>& conBlocco) {
         if (!conBlocco[i])
             cat.queries[i].columns = std::move(derivato.queries[i].columns);
     }
+}
+
+access::Field* campoDi(access::Table& t, const QString& nome) {
+    for (access::Field& f : t.fields)
+        if (f.name.compare(nome, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+// Sets a property of a table by its Access name; false for a name it does not know.
+bool proprietaTabella(access::Table& t, const QString& nome, const QString& valore) {
+    if (nome == u"Description")
+        t.description = valore;
+    else if (nome == u"ValidationRule")
+        t.validationRule = valore;
+    else if (nome == u"ValidationText")
+        t.validationText = valore;
+    else
+        return false;
+    return true;
+}
+
+// Sets a property of a field by its Access name; false for a name it does not know or a
+// number that is not one.
+bool proprietaCampo(access::Field& f, const QString& nome, const QString& valore) {
+    QString* testo = nome == u"Caption"          ? &f.caption
+                     : nome == u"Description"    ? &f.description
+                     : nome == u"DefaultValue"   ? &f.defaultValue
+                     : nome == u"ValidationRule" ? &f.validationRule
+                     : nome == u"ValidationText" ? &f.validationText
+                     : nome == u"Format"         ? &f.format
+                     : nome == u"InputMask"      ? &f.inputMask
+                     : nome == u"RowSourceType"  ? &f.lookup.rowSourceType
+                     : nome == u"RowSource"      ? &f.lookup.rowSource
+                     : nome == u"ColumnWidths"   ? &f.lookup.columnWidths
+                                                 : nullptr;
+    if (testo) {
+        *testo = valore;
+        return true;
+    }
+    bool ok = false;
+    const int n = valore.toInt(&ok);
+    if (!ok)
+        return false;
+    if (nome == u"Required")
+        f.required = n != 0;
+    else if (nome == u"AllowZeroLength")
+        f.allowZeroLength = n != 0;
+    else if (nome == u"LimitToList")
+        f.lookup.limitToList = n != 0;
+    else if (nome == u"DecimalPlaces")
+        f.decimalPlaces = n;
+    else if (nome == u"DisplayControl")
+        f.lookup.displayControl = n;
+    else if (nome == u"BoundColumn")
+        f.lookup.boundColumn = n;
+    else if (nome == u"ColumnCount")
+        f.lookup.columnCount = n;
+    else
+        return false;
+    return true;
+}
+
+QStringList nomiDaLista(const QString& lista) {
+    QStringList out;
+    if (lista.isEmpty())
+        return out;
+    for (const QString& nome : lista.split(u';'))
+        out << decodificaArchivio(nome);
+    return out;
+}
+
+// The property section from line `i` (after the structure's "**fine**"), when there is one.
+void leggiProprieta(const QStringList& righe, qsizetype i, Tabelle& tabelle, ArchivioLetto& out) {
+    const qsizetype n = righe.size();
+    if (i >= n || righe[i] != kSezioneProprieta)
+        return; // an archive without the database's own properties
+    ++i;
+    access::Catalogue& cat = out.catalogo;
+    const auto scarta = [&out](const QString& perche, const QString& line) {
+        out.scartate << QStringLiteral("%1 \"%2\"").arg(perche, line);
+    };
+    for (; i < n; ++i) {
+        const QString& line = righe[i];
+        if (line == kFine)
+            return;
+        if (vuota(line))
+            continue;
+        const QStringList parti = line.split(u'|');
+        const QString& tipo = parti.front();
+        if (tipo == u"TABELLA" && parti.size() == 4) {
+            access::Table* t = tabelle.tabella(decodificaArchivio(parti[1]));
+            if (!t)
+                scarta(QStringLiteral("proprietà di una tabella che non è nell'elenco delle "
+                                      "tabelle"),
+                       line);
+            else if (!proprietaTabella(*t, parti[2], decodificaArchivio(parti[3])))
+                scarta(QStringLiteral("proprietà di tabella non valida"), line);
+        } else if (tipo == u"CAMPO" && parti.size() == 5) {
+            access::Table* t = tabelle.tabella(decodificaArchivio(parti[1]));
+            access::Field* f = t ? campoDi(*t, decodificaArchivio(parti[2])) : nullptr;
+            if (!f)
+                scarta(QStringLiteral("proprietà di un campo che non è nell'elenco dei campi"),
+                       line);
+            else if (!proprietaCampo(*f, parti[3], decodificaArchivio(parti[4])))
+                scarta(QStringLiteral("proprietà di campo non valida"), line);
+        } else if (tipo == u"RELAZIONE" && parti.size() == 7) {
+            bool ok = false;
+            const std::uint32_t attributi = parti[2].toUInt(&ok);
+            if (!ok) {
+                scarta(QStringLiteral("relazione non valida"), line);
+                continue;
+            }
+            cat.relationships.push_back({decodificaArchivio(parti[1]), attributi,
+                                         decodificaArchivio(parti[3]), nomiDaLista(parti[4]),
+                                         decodificaArchivio(parti[5]), nomiDaLista(parti[6])});
+        } else if (tipo == u"NON LETTO" && parti.size() == 2) {
+            cat.unread << decodificaArchivio(parti[1]);
+        } else {
+            scarta(QStringLiteral("riga di proprietà non valida"), line);
+        }
+    }
+    // Cut short: what the section lacks cannot be told.
+    throw ArchivioNonValido(
+        QStringLiteral("manca la riga \"**fine**\" dopo la sezione \"%1\"").arg(kSezioneProprieta));
 }
 
 } // namespace
@@ -286,6 +451,7 @@ ArchivioLetto leggiArchivio(const QStringList& righe,
     }
     if (!finito)
         throw ArchivioNonValido(QStringLiteral("manca la riga \"**fine**\""));
+    leggiProprieta(righe, i, tabelle, out);
     derivaColonne(cat, conBlocco);
     return out;
 }

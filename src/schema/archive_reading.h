@@ -38,6 +38,23 @@ struct ArchivioLetto {
 ArchivioLetto leggiArchivio(const QStringList& righe,
                             const std::function<void(const QString&)>& passo = {});
 
+// The section of the structure archive that carries the database's own properties of tables
+// and fields, its relationships and the parts the reading left out. It follows the "**fine**"
+// of the structure, where readers of archives without it stop, and ends with "**fine**" again:
+//   ** PROPRIETA
+//   TABELLA|<table>|<property>|<value>
+//   CAMPO|<table>|<field>|<property>|<value>
+//   RELAZIONE|<name>|<attributes>|<table>|<fields>|<referenced table>|<referenced fields>
+//   NON LETTO|<description>
+// Properties carry Access's names (Caption, ValidationRule, ...); only those away from their
+// default are written. Names and values go through codificaArchivio.
+inline const QString kSezioneProprieta = QStringLiteral("** PROPRIETA");
+
+// A name or value as a field of a property line: "%", "|", ";" and control characters as
+// "%XX", a character Windows-1252 lacks as "%uXXXX"; decodificaArchivio gives it back.
+QString codificaArchivio(const QString& text);
+QString decodificaArchivio(const QString& field);
+
 // The DAO type of a catalogue type word ("Long" 4, "Tipo 20" 20); Text for a word it does not
 // know.
 int tipoDaParola(const QString& parola);

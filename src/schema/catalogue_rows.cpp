@@ -134,8 +134,65 @@ void scriviCatalogo(repo::Repository& repo, int idProgetto, const access::Catalo
             writer.addCampo(col);
         }
     }
+    writer.setMetadata(idProgetto, metadatiCatalogo(cat, regole));
     writer.flush();
     tx.commit();
+}
+
+repo::ProjectMeta metadatiCatalogo(const access::Catalogue& cat, const RegoleCatalogo& regole) {
+    repo::ProjectMeta meta;
+    QHash<QString, bool> conRighe; // lower-case names of the tables that get rows
+    for (const access::Table& t : cat.tables) {
+        if (esclusa(t, regole))
+            continue;
+        repo::TableMeta tm;
+        tm.table = senzaSpazi(t.name);
+        tm.description = t.description;
+        tm.validationRule = t.validationRule;
+        tm.validationText = t.validationText;
+        tm.fields.reserve(t.fields.size());
+        for (const access::Field& f : t.fields) {
+            repo::FieldMeta fm;
+            fm.field = senzaSpazi(f.name);
+            fm.caption = f.caption;
+            fm.description = f.description;
+            fm.required = f.required;
+            fm.allowZeroLength = f.allowZeroLength;
+            fm.defaultValue = f.defaultValue;
+            fm.validationRule = f.validationRule;
+            fm.validationText = f.validationText;
+            fm.format = f.format;
+            fm.inputMask = f.inputMask;
+            fm.decimalPlaces = f.decimalPlaces;
+            fm.displayControl = f.lookup.displayControl;
+            fm.rowSourceType = f.lookup.rowSourceType;
+            fm.rowSource = f.lookup.rowSource;
+            fm.boundColumn = f.lookup.boundColumn;
+            fm.columnCount = f.lookup.columnCount;
+            fm.columnWidths = f.lookup.columnWidths;
+            fm.limitToList = f.lookup.limitToList;
+            tm.fields.push_back(std::move(fm));
+        }
+        conRighe.insert(tm.table.toLower(), true);
+        meta.tables.push_back(std::move(tm));
+    }
+    const auto nomi = [](const QStringList& campi) {
+        QStringList out;
+        for (const QString& c : campi)
+            out << senzaSpazi(c);
+        return out;
+    };
+    // A relationship with a table that has no rows (a system table) has no pages to join.
+    for (const access::Relationship& r : cat.relationships) {
+        const QString tabella = senzaSpazi(r.table);
+        const QString riferita = senzaSpazi(r.referencedTable);
+        if (!conRighe.contains(tabella.toLower()) || !conRighe.contains(riferita.toLower()))
+            continue;
+        meta.relations.push_back(
+            {r.name, r.attributes, tabella, nomi(r.fields), riferita, nomi(r.referencedFields)});
+    }
+    meta.unread = cat.unread;
+    return meta;
 }
 
 Dimensioni dimensioni(const access::Catalogue& cat, const RegoleCatalogo& regole) {

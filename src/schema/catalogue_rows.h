@@ -35,11 +35,18 @@ enum class FaseCatalogo { Tabelle, Campi, Query };
 // and per saved query (Query true, MyQuery its text, NomeQuery its name), a Campi row per table
 // field (type word, size, Index on the primary-key fields) and per result column of each query
 // (type word and size, source table in TabellaQuery; the alias in TabQuery_As and the field it
-// names in Campo). `tick` runs once per row, with its phase, so a window can repaint. On failure
+// names in Campo), with the properties, relationships and unread parts of metadatiCatalogo.
+// `tick` runs once per row, with its phase, so a window can repaint. On failure
 // nothing changes.
 void scriviCatalogo(repo::Repository& repo, int idProgetto, const access::Catalogue& cat,
                     const RegoleCatalogo& regole = kRegoleCatalogo,
                     const std::function<void(FaseCatalogo)>& tick = {});
+
+// What the project keeps of the database's own properties: those of the tables and fields that
+// get rows (names as their rows give them), the relationships between those tables, and the
+// parts of the database the reading left out. scriviCatalogo writes it with the rows.
+repo::ProjectMeta metadatiCatalogo(const access::Catalogue& cat,
+                                   const RegoleCatalogo& regole = kRegoleCatalogo);
 
 // What the catalogue's rows count, to tell a smaller catalogue from a larger one.
 struct Dimensioni {

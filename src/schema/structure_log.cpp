@@ -1,5 +1,6 @@
 #include "structure_log.h"
 
+#include "archive_reading.h"
 #include "catalogue_rows.h"
 
 #include "core/error.h"
@@ -65,6 +66,70 @@ void scriviSql(core::TextFile& f, const QString& sql) {
             f.line(line);
     }
     f.line();
+}
+
+// A table or field name in the property section as the structure part shows it (a character
+// Windows-1252 lacks is "?" there too), so that the reader finds it.
+QString nomeArchivio(const QString& name) {
+    return codificaArchivio(core::fromWindows1252(core::toWindows1252(name)));
+}
+
+// The property lines of a table, of its fields and of the catalogue's relationships and
+// unread parts; empty when there is nothing away from its default.
+QStringList righeProprieta(const access::Catalogue& cat) {
+    QStringList out;
+    const auto text = [&out](const QString& head, const char* name, const QString& value) {
+        if (!value.isEmpty())
+            out << head + QString::fromLatin1(name) + u'|' + codificaArchivio(value);
+    };
+    const auto number = [&out](const QString& head, const char* name, qint64 value,
+                               qint64 standard) {
+        if (value != standard)
+            out << head + QString::fromLatin1(name) + u'|' + QString::number(value);
+    };
+    const auto list = [](const QStringList& names) {
+        QStringList coded;
+        for (const QString& n : names)
+            coded << nomeArchivio(senzaSpazi(n));
+        return coded.join(u';');
+    };
+    for (const access::Table& t : cat.tables) {
+        if (!tabellaUtente(t))
+            continue;
+        const QString tabella = QStringLiteral("TABELLA|") + nomeArchivio(t.name) + u'|';
+        text(tabella, "Description", t.description);
+        text(tabella, "ValidationRule", t.validationRule);
+        text(tabella, "ValidationText", t.validationText);
+        for (const access::Field& c : t.fields) {
+            const QString campo = QStringLiteral("CAMPO|") + nomeArchivio(t.name) + u'|' +
+                                  nomeArchivio(senzaSpazi(c.name)) + u'|';
+            text(campo, "Caption", c.caption);
+            text(campo, "Description", c.description);
+            number(campo, "Required", c.required, 0);
+            number(campo, "AllowZeroLength", c.allowZeroLength, 0);
+            text(campo, "DefaultValue", c.defaultValue);
+            text(campo, "ValidationRule", c.validationRule);
+            text(campo, "ValidationText", c.validationText);
+            text(campo, "Format", c.format);
+            text(campo, "InputMask", c.inputMask);
+            number(campo, "DecimalPlaces", c.decimalPlaces, access::kDecimalPlacesAuto);
+            number(campo, "DisplayControl", c.lookup.displayControl, 0);
+            text(campo, "RowSourceType", c.lookup.rowSourceType);
+            text(campo, "RowSource", c.lookup.rowSource);
+            number(campo, "BoundColumn", c.lookup.boundColumn, 0);
+            number(campo, "ColumnCount", c.lookup.columnCount, 0);
+            text(campo, "ColumnWidths", c.lookup.columnWidths);
+            number(campo, "LimitToList", c.lookup.limitToList, 0);
+        }
+    }
+    for (const access::Relationship& r : cat.relationships)
+        out << QStringLiteral("RELAZIONE|") + codificaArchivio(r.name) + u'|' +
+                   QString::number(r.attributes) + u'|' + nomeArchivio(senzaSpazi(r.table)) + u'|' +
+                   list(r.fields) + u'|' + nomeArchivio(senzaSpazi(r.referencedTable)) + u'|' +
+                   list(r.referencedFields);
+    for (const QString& part : cat.unread)
+        out << QStringLiteral("NON LETTO|") + codificaArchivio(part);
+    return out;
 }
 
 } // namespace
@@ -133,6 +198,12 @@ core::TextFile archivioStruttura(const access::Catalogue& cat, bool conColonneQu
         }
     }
     f.line(u"**fine**");
+    // The database's own properties, after the end where readers without them stop.
+    if (const QStringList proprieta = righeProprieta(cat); !proprieta.isEmpty()) {
+        f.line(kSezioneProprieta);
+        f.lines(proprieta);
+        f.line(u"**fine**");
+    }
     return f;
 }
 

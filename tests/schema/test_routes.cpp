@@ -37,9 +37,35 @@ protected:
         return out;
     }
 
+    // The database's own properties recorded for a project, a line each.
+    QStringList properties(int id) {
+        QStringList out;
+        const repo::ProjectMeta meta = repo::readMetadata(repo, id);
+        for (const repo::TableMeta& t : meta.tables) {
+            out << QStringList{t.table, t.description, t.validationRule, t.validationText}.join(u'|');
+            for (const repo::FieldMeta& f : t.fields)
+                out << u"  "_qs + QStringList{f.field, f.caption, f.description, QString::number(f.required),
+                                              QString::number(f.allowZeroLength), f.defaultValue, f.validationRule,
+                                              f.validationText, f.format, f.inputMask, QString::number(f.decimalPlaces),
+                                              QString::number(f.displayControl), f.rowSourceType, f.rowSource,
+                                              QString::number(f.boundColumn), QString::number(f.columnCount),
+                                              f.columnWidths, QString::number(f.limitToList)}
+                                      .join(u'|');
+        }
+        for (const repo::Relation& r : meta.relations)
+            out << QStringLiteral("relazione %1 %2 %3(%4) -> %5(%6)")
+                       .arg(r.name)
+                       .arg(r.attributes)
+                       .arg(r.table, r.fields.join(u','), r.referencedTable, r.referencedFields.join(u','));
+        for (const QString& u : meta.unread)
+            out << u"non letto "_qs + u;
+        return out;
+    }
+
     // The three routes on one catalogue, each on a project of its own; the rows of each.
     struct Routes {
         QStringList import, process, withQueries;
+        QStringList importProperties, processProperties, withQueriesProperties;
     };
     Routes routes(const QString& file, const access::Catalogue& cat) {
         const schema::LettoreCatalogo reader = [cat](const QString&) { return cat; };
@@ -50,14 +76,17 @@ protected:
         ui.answers = {true};
         EXPECT_TRUE(schema::ElaboraLog(*app, repo, ui, hooks).importa(file)) << ui.texts().join(u'\n').toStdString();
         r.import = rows(imported);
+        r.importProperties = properties(imported);
         ui.answers = {true};
         schema::ElaboraLog process(*app, repo, ui);
         EXPECT_TRUE(process.MnuElabora_Click()) << ui.texts().join(u'\n').toStdString();
         EXPECT_EQ(process.scartate(), QStringList());
         r.process = rows(imported);
+        r.processProperties = properties(imported);
         const int withQueries = project(u"archive"_qs, file);
         EXPECT_TRUE(schema::StructureLog(*app, repo, ui, reader).ScriviTabelleCampiQuery(file, false));
         r.withQueries = rows(withQueries);
+        r.withQueriesProperties = properties(withQueries);
         EXPECT_EQ(ui.texts(core::Icon::Critical), QStringList());
         return r;
     }
@@ -99,6 +128,11 @@ TEST_F(RoutesTest, ImportProcessAndArchiveWithQueriesWriteTheSameRowsOnEveryFixt
         const Routes r = routes(file, cat);
         EXPECT_EQ(r.import, r.process) << lines(r.import, r.process).join(u'\n').toStdString();
         EXPECT_EQ(r.import, r.withQueries) << lines(r.import, r.withQueries).join(u'\n').toStdString();
+        // The properties too, through the archive's section.
+        EXPECT_EQ(r.importProperties, r.processProperties)
+            << lines(r.importProperties, r.processProperties).join(u'\n').toStdString();
+        EXPECT_EQ(r.importProperties, r.withQueriesProperties)
+            << lines(r.importProperties, r.withQueriesProperties).join(u'\n').toStdString();
         ++compared;
     }
     if (!refused.isEmpty())

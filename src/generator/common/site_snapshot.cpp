@@ -77,6 +77,10 @@ Site loadSite(repo::Repository& repo, const core::MyStruct& project, const core:
     });
     s.queries =
         read<std::vector<repo::QueryPubblicata>>([&] { return repo::queryPubblicate(repo, id); });
+    // Read whatever the option says: the run names the parts of the database the site lacks
+    // either way.
+    s.metadata = read<repo::ProjectMeta>([&] { return repo::readMetadata(repo, id); });
+    s.useMetadata = project.useMetadata;
     return s;
 }
 

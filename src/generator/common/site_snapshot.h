@@ -102,8 +102,9 @@ struct Site {
     Section<std::map<QString, std::vector<repo::Campo>>> fields;
     // The selected rows with a stored query, in name order.
     Section<std::vector<repo::QueryPubblicata>> queries;
-    // The properties Access keeps for the tables and fields, and the relationships. Empty when
-    // the project turned them off: the pages are then built from names, types and sizes alone.
+    // The properties Access keeps for the tables and fields, the relationships and the parts of
+    // the database the reading left out. Read whether or not the project uses them; when it
+    // does not, metaOf gives nothing and the pages are built from names, types and sizes alone.
     Section<repo::ProjectMeta> metadata;
     bool useMetadata = true; // the project's option
 
@@ -119,8 +120,9 @@ struct Site {
     const std::vector<repo::Campo>& fieldsOf(const QString& table) const;
 };
 
-// Reads the snapshot of `project` (its ID, database, author, destination and rows per page
-// are taken as given). Never throws: a failing read is recorded in its section.
+// Reads the snapshot of `project` (its ID, database, author, destination, rows per page and
+// use of the database's properties are taken as given). Never throws: a failing read is recorded in
+// its section.
 Site loadSite(repo::Repository& repo, const core::MyStruct& project, const core::Settings& settings,
               const RunOptions& options, QDate today = QDate::currentDate());
 
