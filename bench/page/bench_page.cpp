@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 using namespace zolvent;
@@ -58,18 +59,31 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     using namespace access;
     Catalogue c;
-    c.tables.push_back(
-        {QStringLiteral("Movimenti"),
-         0,
-         {{QStringLiteral("IdMovimento"), dbLong, 4},
-          {QStringLiteral("Cliente"), dbText, 50},
-          {QStringLiteral("Data"), dbDate, 8},
-          {QStringLiteral("Importo"), dbCurrency, 8},
-          {QStringLiteral("Quantita"), dbLong, 4},
-          {QStringLiteral("Pagato"), dbBoolean, 1},
-          {QStringLiteral("Causale"), dbText, 100},
-          {QStringLiteral("Note"), dbMemo, 0}},
-         {{QStringLiteral("PrimaryKey"), true, true, {QStringLiteral("IdMovimento")}}}});
+    {
+        Table t;
+        t.name = QStringLiteral("Movimenti");
+        for (const auto& [name, type, size] :
+             std::vector<std::tuple<QString, int, int>>{{QStringLiteral("IdMovimento"), dbLong, 4},
+                                                       {QStringLiteral("Cliente"), dbText, 50},
+                                                       {QStringLiteral("Data"), dbDate, 8},
+                                                       {QStringLiteral("Importo"), dbCurrency, 8},
+                                                       {QStringLiteral("Quantita"), dbLong, 4},
+                                                       {QStringLiteral("Pagato"), dbBoolean, 1},
+                                                       {QStringLiteral("Causale"), dbText, 100},
+                                                       {QStringLiteral("Note"), dbMemo, 0}}) {
+            Field f;
+            f.name = name;
+            f.type = type;
+            f.size = size;
+            t.fields.push_back(f);
+        }
+        Index pk;
+        pk.name = QStringLiteral("PrimaryKey");
+        pk.primary = pk.unique = true;
+        pk.fields = QStringList{QStringLiteral("IdMovimento")};
+        t.indexes.push_back(pk);
+        c.tables.push_back(t);
+    }
     const QString source = home.filePath(QStringLiteral("Movimenti.mdb"));
     writeDatabase(source, c);
 

@@ -500,7 +500,8 @@ Sub Zx_WriteMeta()
           "REDIRECT" & vbTab & Zx_Esc(Response.RedirectTo) & vbLf & _
           "CONTENTTYPE" & vbTab & Zx_Esc(Response.ContentType) & vbLf & _
           "CHARSET" & vbTab & Zx_Esc(Response.Charset) & vbLf & _
-          "CODEPAGE" & vbTab & Response.CodePage & vbLf
+          "CODEPAGE" & vbTab & Response.CodePage & vbLf & _
+          "FETCHED" & vbTab & Zx_RowsFetched & vbTab & Zx_QueriesRun & vbLf
     For Each k In Zx_KeysOf(Response.Headers)
         out = out & "HEADER" & vbTab & Zx_Esc(k) & vbTab & Zx_Esc(Response.Headers(k)) & vbLf
     Next
