@@ -64,13 +64,13 @@ int main(int argc, char** argv) {
         t.name = QStringLiteral("Movimenti");
         for (const auto& [name, type, size] :
              std::vector<std::tuple<QString, int, int>>{{QStringLiteral("IdMovimento"), dbLong, 4},
-                                                       {QStringLiteral("Cliente"), dbText, 50},
-                                                       {QStringLiteral("Data"), dbDate, 8},
-                                                       {QStringLiteral("Importo"), dbCurrency, 8},
-                                                       {QStringLiteral("Quantita"), dbLong, 4},
-                                                       {QStringLiteral("Pagato"), dbBoolean, 1},
-                                                       {QStringLiteral("Causale"), dbText, 100},
-                                                       {QStringLiteral("Note"), dbMemo, 0}}) {
+                                                        {QStringLiteral("Cliente"), dbText, 50},
+                                                        {QStringLiteral("Data"), dbDate, 8},
+                                                        {QStringLiteral("Importo"), dbCurrency, 8},
+                                                        {QStringLiteral("Quantita"), dbLong, 4},
+                                                        {QStringLiteral("Pagato"), dbBoolean, 1},
+                                                        {QStringLiteral("Causale"), dbText, 100},
+                                                        {QStringLiteral("Note"), dbMemo, 0}}) {
             Field f;
             f.name = name;
             f.type = type;
