@@ -1883,11 +1883,16 @@ Sub ContaPagine()
     If totRecord > 0 Then totPagine = Int((totRecord + pageSize - 1) / pageSize)
 End Sub
 
+' Un errore dell'elenco del filtro resta mostrato solo se la griglia si legge
+Dim erroreLista, grigliaPossibile
+erroreLista = erroreGriglia
+grigliaPossibile = (Not parMancanti And parErrore = "")
+If grigliaPossibile Then erroreGriglia = ""
 totPagine = 1
 totRecord = 0
 If modoEdit Then
     ' Il modulo di modifica non mostra la griglia
-ElseIf erroreGriglia = "" And chiaveUsabile Then
+ElseIf grigliaPossibile And chiaveUsabile Then
     Dim ancoraPg, ancoraPrima, ancoraUltima, partiAncora, letta, cambiati, rr, cc, spostati
     totRecord = ContaG(False)
     If totRecord >= 0 Then
@@ -1958,7 +1963,7 @@ ElseIf erroreGriglia = "" And chiaveUsabile Then
         End If
         If erroreGriglia <> "" Then grigliaAperta = False
     End If
-ElseIf erroreGriglia = "" Then
+ElseIf grigliaPossibile Then
     ' Senza chiave: tutte le righe, poi la pagina
     Set cmdG = NuovoComandoG()
     ParametriQuery cmdG
@@ -2019,6 +2024,8 @@ ElseIf erroreGriglia = "" Then
         rs.Close
     End If
 End If
+
+If erroreGriglia = "" Then erroreGriglia = erroreLista
 
 ' L'ancora della pagina mostrata, per la pagina dopo e quella prima
 ancoraG = ""
