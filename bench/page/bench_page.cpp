@@ -1,12 +1,15 @@
-// One grid request of the single query page on a query of 10,000 rows, under the VBScript
-// runner (Wine's VBScript engine, the ADO stand-in over SQLite): the first page, a page in the
-// middle, a page filtered on one value, and a page that writes one word, for the runner's own
-// cost per request. Median wall time of a few runs each; no target yet, the numbers are reported.
+// Grid requests of the two kinds of page under the VBScript runner (Wine's VBScript engine, the
+// ADO stand-in over SQLite), at several table sizes: the single query page and the table page
+// (Table_template.inc), each on its first page, a page in the middle, the last page and a page
+// filtered on one value; with the rows the request fetched from the engine (the stand-in counts
+// them) and the engine's bare start-up (a page that writes one word) for comparison. Median wall
+// time of a few runs each.
 //
-// Usage: bench_page [rows] [runs]
+// Usage: bench_page [runs] [rows...]      (default: 3 runs; 1000 10000 100000 rows)
 
 #include "asp_runner.h"
 
+#include "../../tests/tabletpl/site_builder.h"
 #include "access/writer.h"
 #include "generator/common/sink.h"
 #include "generator/single/auto_include.h"
@@ -21,6 +24,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <tuple>
 #include <vector>
 
 using namespace zolvent;
@@ -32,9 +37,16 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+struct Timing {
+    double seconds = 0;
+    int rows = -1;    // rows fetched by the last run
+    int queries = -1; // queries run by the last run
+};
+
 // Median seconds of `runs` calls of `request`, which must answer without error.
-double timeRequests(int runs, const std::function<AspResponse()>& request, const char* what) {
+Timing timeRequests(int runs, const std::function<AspResponse()>& request, const char* what) {
     std::vector<double> times;
+    Timing out;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
@@ -45,31 +57,59 @@ double timeRequests(int runs, const std::function<AspResponse()>& request, const
                          qPrintable(r.text().left(2000)));
             std::exit(2);
         }
+        out.rows = r.rowsFetched;
+        out.queries = r.queriesRun;
     }
-    return median(times);
+    out.seconds = median(times);
+    return out;
 }
-} // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication qapp(argc, argv);
-    const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+void report(const char* what, const Timing& t, double bare) {
+    std::printf("  %-34s %7.3f s  (x%.1f start-up)  rows fetched %6d in %d queries\n", what,
+                t.seconds, t.seconds / bare, t.rows, t.queries);
+}
 
-    QTemporaryDir home;
+std::vector<std::vector<QVariant>> movimenti(int rows) {
+    std::vector<std::vector<QVariant>> data;
+    data.reserve(rows);
+    for (int i = 1; i <= rows; ++i)
+        data.push_back({i, QStringLiteral("Cliente %1").arg(i % 200, 3, 10, QLatin1Char('0')),
+                        QDateTime(QDate(2020, 1, 1).addDays(i % 2000), QTime()), (i % 9973) / 7.0,
+                        i % 50, i % 3 == 0,
+                        QStringLiteral("Causale del movimento numero %1").arg(i),
+                        i % 10 == 0 ? QVariant() : QVariant(QStringLiteral("nota %1").arg(i))});
+    return data;
+}
+
+// The single query page on the table Movimenti, logged in.
+std::unique_ptr<AspSite> singlePageSite(QTemporaryDir& home) {
     using namespace access;
     Catalogue c;
-    c.tables.push_back(
-        {QStringLiteral("Movimenti"),
-         0,
-         {{QStringLiteral("IdMovimento"), dbLong, 4},
-          {QStringLiteral("Cliente"), dbText, 50},
-          {QStringLiteral("Data"), dbDate, 8},
-          {QStringLiteral("Importo"), dbCurrency, 8},
-          {QStringLiteral("Quantita"), dbLong, 4},
-          {QStringLiteral("Pagato"), dbBoolean, 1},
-          {QStringLiteral("Causale"), dbText, 100},
-          {QStringLiteral("Note"), dbMemo, 0}},
-         {{QStringLiteral("PrimaryKey"), true, true, {QStringLiteral("IdMovimento")}}}});
+    {
+        Table t;
+        t.name = QStringLiteral("Movimenti");
+        for (const auto& [name, type, size] :
+             std::vector<std::tuple<QString, int, int>>{{QStringLiteral("IdMovimento"), dbLong, 4},
+                                                        {QStringLiteral("Cliente"), dbText, 50},
+                                                        {QStringLiteral("Data"), dbDate, 8},
+                                                        {QStringLiteral("Importo"), dbCurrency, 8},
+                                                        {QStringLiteral("Quantita"), dbLong, 4},
+                                                        {QStringLiteral("Pagato"), dbBoolean, 1},
+                                                        {QStringLiteral("Causale"), dbText, 100},
+                                                        {QStringLiteral("Note"), dbMemo, 0}}) {
+            Field f;
+            f.name = name;
+            f.type = type;
+            f.size = size;
+            t.fields.push_back(f);
+        }
+        Index pk;
+        pk.name = QStringLiteral("PrimaryKey");
+        pk.primary = pk.unique = true;
+        pk.fields = QStringList{QStringLiteral("IdMovimento")};
+        t.indexes.push_back(pk);
+        c.tables.push_back(t);
+    }
     const QString source = home.filePath(QStringLiteral("Movimenti.mdb"));
     writeDatabase(source, c);
 
@@ -94,90 +134,215 @@ int main(int argc, char** argv) {
     // The page with its include and the site's account files, as the run writes them.
     if (!single::GeneraPaginaSingola(core::ProgramFolder(home.path()), s, sink).pageWritten) {
         std::fprintf(stderr, "the page could not be written\n");
-        return 2;
+        std::exit(2);
     }
     sink.write(QStringLiteral("Vuota.asp"), {QStringLiteral("<% Response.Write \"ok</html>\" %>")});
 
-    AspSite site(folder);
-    std::vector<std::vector<QVariant>> data;
-    data.reserve(rows);
-    for (int i = 1; i <= rows; ++i)
-        data.push_back({i, QStringLiteral("Cliente %1").arg(i % 200, 3, 10, QLatin1Char('0')),
-                        QDateTime(QDate(2020, 1, 1).addDays(i % 2000), QTime()), (i % 9973) / 7.0,
-                        i % 50, i % 3 == 0,
-                        QStringLiteral("Causale del movimento numero %1").arg(i),
-                        i % 10 == 0 ? QVariant() : QVariant(QStringLiteral("nota %1").arg(i))});
-    site.setTable(QStringLiteral("Movimenti"),
-                  {{QStringLiteral("IdMovimento"), QStringLiteral("Long"), true},
-                   {QStringLiteral("Cliente"), QStringLiteral("Text"), false, false, 50},
-                   {QStringLiteral("Data"), QStringLiteral("Date")},
-                   {QStringLiteral("Importo"), QStringLiteral("Currency")},
-                   {QStringLiteral("Quantita"), QStringLiteral("Long")},
-                   {QStringLiteral("Pagato"), QStringLiteral("Boolean")},
-                   {QStringLiteral("Causale"), QStringLiteral("Text"), false, false, 100},
-                   {QStringLiteral("Note"), QStringLiteral("Memo")}},
-                  data);
+    auto site = std::make_unique<AspSite>(folder);
+    site->setTable(QStringLiteral("Movimenti"),
+                   {{QStringLiteral("IdMovimento"), QStringLiteral("Long"), true},
+                    {QStringLiteral("Cliente"), QStringLiteral("Text"), false, false, 50},
+                    {QStringLiteral("Data"), QStringLiteral("Date")},
+                    {QStringLiteral("Importo"), QStringLiteral("Currency")},
+                    {QStringLiteral("Quantita"), QStringLiteral("Long")},
+                    {QStringLiteral("Pagato"), QStringLiteral("Boolean")},
+                    {QStringLiteral("Causale"), QStringLiteral("Text"), false, false, 100},
+                    {QStringLiteral("Note"), QStringLiteral("Memo")}},
+                   {});
 
     // The page asks for a login of its own: the initial user, with the login form's token.
     {
-        const AspResponse form = site.get(QStringLiteral("Pagina.asp"));
+        const AspResponse form = site->get(QStringLiteral("Pagina.asp"));
         const QString text = form.text();
         const qsizetype at = text.indexOf(QStringLiteral("name=\"token\" value=\""));
         const QString token = text.mid(at + 20, 32);
-        site.post(QStringLiteral("Pagina.asp"),
-                  {{QStringLiteral("accesso"), QStringLiteral("1")},
-                   {QStringLiteral("token"), token},
-                   {QStringLiteral("utente"), QStringLiteral("admin")},
-                   {QStringLiteral("password"), QStringLiteral("tavol589")}});
+        site->post(QStringLiteral("Pagina.asp"),
+                   {{QStringLiteral("accesso"), QStringLiteral("1")},
+                    {QStringLiteral("token"), token},
+                    {QStringLiteral("utente"), QStringLiteral("admin")},
+                    {QStringLiteral("password"), QStringLiteral("tavol589")}});
     }
 
+    return site;
+}
+
+// The table page of the sample site on the table Ordini, logged in, in grid view.
+std::unique_ptr<AspSite> tablePageSite(QTemporaryDir& home) {
+    const QString folder = home.filePath(QStringLiteral("tabelle"));
+    const QString messages = tabletpl::buildSampleSite(folder);
+    if (!messages.isEmpty()) {
+        std::fprintf(stderr, "the site could not be written: %s\n", qPrintable(messages));
+        std::exit(2);
+    }
+    gen::FolderSink sink(folder);
+    sink.write(QStringLiteral("Vuota.asp"), {QStringLiteral("<% Response.Write \"ok</html>\" %>")});
+    auto site = std::make_unique<AspSite>(folder);
+    site->get(QStringLiteral("Entra.asp"));
+    return site;
+}
+
+std::vector<std::vector<QVariant>> ordini(int rows) {
+    std::vector<std::vector<QVariant>> data;
+    data.reserve(rows);
+    for (int i = 1; i <= rows; ++i)
+        data.push_back({i, i % 9 + 1, QDateTime(QDate(2020, 1, 1).addDays(i % 2000), QTime()),
+                        (i % 9973) / 7.0, QStringLiteral("Citta %1").arg(i % 50)});
+    return data;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication qapp(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i)
+        sizes.push_back(std::max(1, std::atoi(argv[i])));
+    if (sizes.empty())
+        sizes = {1000, 10000, 100000};
+
+    QTemporaryDir home;
+    auto single = singlePageSite(home);
+    auto table = tablePageSite(home);
+    const AspForm grid = {{QStringLiteral("qry"), QStringLiteral("1")}};
     // Warm the runner (Wine prefix, wineserver) before timing.
     timeRequests(
-        1, [&] { return site.get(QStringLiteral("Vuota.asp")); }, "warm-up");
-    const double empty = timeRequests(
-        runs, [&] { return site.get(QStringLiteral("Vuota.asp")); }, "empty page");
-    const double first = timeRequests(
-        runs,
-        [&] {
-            return site.post(QStringLiteral("Pagina.asp"),
-                             {{QStringLiteral("qry"), QStringLiteral("1")}});
-        },
-        "first page");
-    const QString middle = QString::number(std::max(1, rows / 20 / 2));
-    const double mid = timeRequests(
-        runs,
-        [&] {
-            return site.post(
-                QStringLiteral("Pagina.asp"),
-                {{QStringLiteral("qry"), QStringLiteral("1")}, {QStringLiteral("pg"), middle}});
-        },
-        "middle page");
-    const double filtered = timeRequests(
-        runs,
-        [&] {
-            return site.post(QStringLiteral("Pagina.asp"),
-                             {{QStringLiteral("qry"), QStringLiteral("1")},
-                              {QStringLiteral("selNominativo"), QStringLiteral("Cliente 007")}});
-        },
-        "filtered page");
-    const double big = timeRequests(
-        runs,
-        [&] {
-            return site.post(QStringLiteral("Pagina.asp"),
-                             {{QStringLiteral("qry"), QStringLiteral("1")},
-                              {QStringLiteral("righe"), QStringLiteral("500")}});
-        },
-        "page of 500 rows");
+        1, [&] { return single->get(QStringLiteral("Vuota.asp")); }, "warm-up");
+    const Timing bare = timeRequests(
+        runs, [&] { return single->get(QStringLiteral("Vuota.asp")); }, "empty page");
+    std::printf("engine's bare start-up (a page that writes one word): %.3f s, median of %d\n\n",
+                bare.seconds, runs);
 
-    std::printf("single query page, %d rows, 20 rows per page, median of %d runs (wall seconds)\n",
-                rows, runs);
-    std::printf("  empty page (runner's own cost)   %7.3f\n", empty);
-    std::printf("  grid, first page                 %7.3f  (page work %.3f)\n", first,
-                first - empty);
-    std::printf("  grid, page %-5s                 %7.3f  (page work %.3f)\n", qPrintable(middle),
-                mid, mid - empty);
-    std::printf("  grid, filtered on one value      %7.3f  (page work %.3f)\n", filtered,
-                filtered - empty);
-    std::printf("  grid, first page of 500 rows     %7.3f  (page work %.3f)\n", big, big - empty);
+    for (const int rows : sizes) {
+        single->setTable(QStringLiteral("Movimenti"),
+                         {{QStringLiteral("IdMovimento"), QStringLiteral("Long"), true},
+                          {QStringLiteral("Cliente"), QStringLiteral("Text"), false, false, 50},
+                          {QStringLiteral("Data"), QStringLiteral("Date")},
+                          {QStringLiteral("Importo"), QStringLiteral("Currency")},
+                          {QStringLiteral("Quantita"), QStringLiteral("Long")},
+                          {QStringLiteral("Pagato"), QStringLiteral("Boolean")},
+                          {QStringLiteral("Causale"), QStringLiteral("Text"), false, false, 100},
+                          {QStringLiteral("Note"), QStringLiteral("Memo")}},
+                         movimenti(rows));
+        table->setTable(QStringLiteral("Ordini"),
+                        {{QStringLiteral("OrderID"), QStringLiteral("Long"), true},
+                         {QStringLiteral("EmployeeID"), QStringLiteral("Long")},
+                         {QStringLiteral("OrderDate"), QStringLiteral("Date")},
+                         {QStringLiteral("Freight"), QStringLiteral("Currency")},
+                         {QStringLiteral("Città"), QStringLiteral("Text"), false, false, 50}},
+                        ordini(rows));
+        const int pages = (rows + 19) / 20;
+        const QString middle = QString::number(std::max(1, pages / 2));
+        const QString last = QString::number(pages);
+        single->newSession();
+        std::printf("%d rows, 20 rows per page, median of %d runs\n", rows, runs);
+        std::printf(" single query page\n");
+        // A new visit: the first request counts the rows, the next ones find the count kept.
+        // The page asks for a login of its own: the initial user, with the login form's token.
+        {
+            const AspResponse form = single->get(QStringLiteral("Pagina.asp"));
+            const QString text = form.text();
+            const qsizetype at = text.indexOf(QStringLiteral("name=\"token\" value=\""));
+            single->post(QStringLiteral("Pagina.asp"),
+                         {{QStringLiteral("accesso"), QStringLiteral("1")},
+                          {QStringLiteral("token"), text.mid(at + 20, 32)},
+                          {QStringLiteral("utente"), QStringLiteral("admin")},
+                          {QStringLiteral("password"), QStringLiteral("tavol589")}});
+        }
+        report(
+            "first page (counts the rows)",
+            timeRequests(
+                1, [&] { return single->post(QStringLiteral("Pagina.asp"), grid); }, "first page"),
+            bare.seconds);
+        report("first page",
+               timeRequests(
+                   runs, [&] { return single->post(QStringLiteral("Pagina.asp"), grid); },
+                   "first page"),
+               bare.seconds);
+        report(qPrintable(QStringLiteral("page %1 (middle)").arg(middle)),
+               timeRequests(
+                   runs,
+                   [&] {
+                       return single->post(QStringLiteral("Pagina.asp"),
+                                           {{QStringLiteral("qry"), QStringLiteral("1")},
+                                            {QStringLiteral("pg"), middle}});
+                   },
+                   "middle page"),
+               bare.seconds);
+        report(qPrintable(QStringLiteral("page %1 (last)").arg(last)),
+               timeRequests(
+                   runs,
+                   [&] {
+                       return single->post(QStringLiteral("Pagina.asp"),
+                                           {{QStringLiteral("qry"), QStringLiteral("1")},
+                                            {QStringLiteral("nav"), QStringLiteral("last")}});
+                   },
+                   "last page"),
+               bare.seconds);
+        report("filtered on one value",
+               timeRequests(
+                   runs,
+                   [&] {
+                       return single->post(
+                           QStringLiteral("Pagina.asp"),
+                           {{QStringLiteral("qry"), QStringLiteral("1")},
+                            {QStringLiteral("selNominativo"), QStringLiteral("7")}});
+                   },
+                   "filtered page"),
+               bare.seconds);
+
+        std::printf(" table page (Table_template.inc)\n");
+        table->newSession();
+        table->get(QStringLiteral("Entra.asp"));
+        table->get(QStringLiteral("Ordini.asp"), QStringLiteral("toggleGriglia=1"));
+        report("first page (counts the rows)",
+               timeRequests(
+                   1,
+                   [&] {
+                       return table->get(QStringLiteral("Ordini.asp"),
+                                         QStringLiteral("righe=20&page=1"));
+                   },
+                   "table first page"),
+               bare.seconds);
+        report("first page",
+               timeRequests(
+                   runs,
+                   [&] {
+                       return table->get(QStringLiteral("Ordini.asp"),
+                                         QStringLiteral("righe=20&page=1"));
+                   },
+                   "table first page"),
+               bare.seconds);
+        report(qPrintable(QStringLiteral("page %1 (middle)").arg(middle)),
+               timeRequests(
+                   runs,
+                   [&] {
+                       return table->get(QStringLiteral("Ordini.asp"),
+                                         QStringLiteral("righe=20&page=") + middle);
+                   },
+                   "table middle page"),
+               bare.seconds);
+        report(qPrintable(QStringLiteral("page %1 (last)").arg(last)),
+               timeRequests(
+                   runs,
+                   [&] {
+                       return table->get(QStringLiteral("Ordini.asp"),
+                                         QStringLiteral("righe=20&page=") + last);
+                   },
+                   "table last page"),
+               bare.seconds);
+        report(
+            "filtered on one value",
+            timeRequests(
+                runs,
+                [&] {
+                    return table->get(
+                        QStringLiteral("Ordini.asp"),
+                        QStringLiteral("righe=20&page=1&campoRicerca=EmployeeID&valoreRicerca=7"));
+                },
+                "table filtered page"),
+            bare.seconds);
+        std::printf("\n");
+        std::fflush(stdout);
+    }
     return 0;
 }

@@ -127,12 +127,12 @@ struct Index {
 struct Table {
     QString name;
     std::uint32_t attributes = 0;
+    std::vector<Field> fields; // in column order
+    std::vector<Index> indexes;
     // Properties of the table as Access keeps them.
     QString description;
     QString validationRule; // the table's rule, across its fields ("[Fine]>=[Inizio]")
     QString validationText;
-    std::vector<Field> fields; // in column order
-    std::vector<Index> indexes;
 
     bool isSystem() const { return (attributes & dbSystemObject) != 0; }
     bool isLinked() const { return (attributes & (dbAttachedTable | dbAttachedODBC)) != 0; }

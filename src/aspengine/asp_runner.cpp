@@ -1387,6 +1387,10 @@ AspResponse AspSite::run(const QString& method, const QString& page, const QStri
                     QStringLiteral("; charset=") + unesc(p.value(1));
             else if (tag == QStringLiteral("CODEPAGE"))
                 r.codePage = p.value(1).toInt();
+            else if (tag == QStringLiteral("FETCHED")) {
+                r.rowsFetched = p.value(1).toInt();
+                r.queriesRun = p.value(2).toInt();
+            }
             else if (tag == QStringLiteral("HEADER"))
                 r.headers[unesc(p.value(1))] = unesc(p.value(2));
             else if (tag == QStringLiteral("COOKIE"))

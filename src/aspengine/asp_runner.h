@@ -115,6 +115,8 @@ struct AspResponse {
     QByteArray body;                    // bytes as written (Windows-1252 or UTF-8)
     int codePage = 1252;                // Response.CodePage at the end of the page
     QString error;                      // "file line N: description" of an unhandled error
+    int rowsFetched = -1;               // rows the page's queries brought back (-1: not known)
+    int queriesRun = -1;                // queries (row-returning statements) the page ran
 
     bool ok() const { return error.isEmpty() && status != 404; }
     // The body decoded with the response's code page (65001: UTF-8, otherwise Windows-1252).

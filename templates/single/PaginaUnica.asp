@@ -1378,6 +1378,9 @@ Sub SalvaRecordEd()
     End If
     If ok Then
         msgEd = "Modifiche salvate."
+        ' Conto delle righe ed elenco del filtro si rileggono
+        Session("ZxConta") = ""
+        Session("ZxValori") = ""
     Else
         errEd = "Errore in salvataggio: " & descr
         If inTrans Then conn.RollbackTrans
@@ -1487,66 +1490,491 @@ End Sub
 '------------------------------------------------------------------------------
 ' 8) Valori distinti del campo filtro
 '------------------------------------------------------------------------------
+' Al piu' MAX_VALORI valori in elenco; quando ce ne sono di piu' il filtro si scrive in una
+' casella di testo. L'elenco resta nella sessione finche' non cambiano query o valori dei
+' parametri, o finche' un salvataggio non cambia i dati.
+Const MAX_VALORI = 300
+Dim filtroTesto, firmaDati, firmaLista
+filtroTesto = False
 Set dictVal = Server.CreateObject("Scripting.Dictionary")
 If parMancanti Then
     erroreGriglia = "La query chiede dei valori: scriverli sopra la griglia e premere ""Esegui""."
 ElseIf parErrore <> "" Then
     erroreGriglia = parErrore
 End If
-If sqlLista <> "" And erroreGriglia = "" Then
-    Dim cmdL
+
+' Un valore dentro un elenco separato da "|"
+Function PezzoLista(ByVal s)
+    PezzoLista = Replace(Replace(Replace(s, "%", "%25"), "|", "%7C"), vbTab, "%09")
+End Function
+Function DaPezzoLista(ByVal s)
+    DaPezzoLista = Replace(Replace(Replace(s, "%09", vbTab), "%7C", "|"), "%25", "%")
+End Function
+
+' Query, parametri e filtro di questa richiesta: i dati da contare e da elencare
+firmaLista = CStr(qry)
+For k = 0 To nPar - 1
+    firmaLista = firmaLista & "|" & PezzoLista(parTesto(k))
+Next
+firmaDati = firmaLista & "|" & PezzoLista(nominativo)
+
+Sub LeggiValoriFiltro()
+    Dim cmdL, dati, r, testoValore, salvati, parti, i
+    salvati = Session("ZxValori") & ""
+    If Left(salvati, Len(firmaLista) + 1) = firmaLista & vbTab Then
+        parti = Split(Mid(salvati, Len(firmaLista) + 2), vbTab)
+        tipoFiltro = CLng(parti(0))
+        filtroTesto = (parti(1) = "1")
+        If parti(2) <> "" Then
+            valoriFiltro = Split(parti(2), "|")
+            nValori = UBound(valoriFiltro) + 1
+            For i = 0 To nValori - 1
+                valoriFiltro(i) = DaPezzoLista(valoriFiltro(i))
+            Next
+        End If
+        Exit Sub
+    End If
     Set cmdL = Server.CreateObject("ADODB.Command")
     Set cmdL.ActiveConnection = conn
     cmdL.CommandType = adCmdText
-    cmdL.CommandText = sqlLista
+    cmdL.CommandText = "SELECT DISTINCT TOP " & (MAX_VALORI + 1) & Mid(sqlLista, 16) & " ORDER BY ZxQ.ZxOrd0"
     ParametriQuery cmdL
     Set rsL = Server.CreateObject("ADODB.Recordset")
     On Error Resume Next
     rsL.Open cmdL, , adOpenStatic, adLockReadOnly
     If Err.Number <> 0 Then
-        erroreGriglia = "Errore nella lettura dei valori del filtro (riferimento " & RegistraErrore("valori del filtro", Err.Number, Err.Description & " [" & sqlLista & "]") & ")."
+        erroreGriglia = "Errore nella lettura dei valori del filtro (riferimento " & RegistraErrore("valori del filtro", Err.Number, Err.Description & " [" & cmdL.CommandText & "]") & ")."
         Err.Clear
-    Else
         On Error GoTo 0
-        Dim testoValoreFiltro
-        Do While Not rsL.EOF
-            If Not IsNull(rsL.Fields(0).Value) Then
-                If nValori = 0 Then tipoFiltro = VarType(rsL.Fields(0).Value)
-                testoValoreFiltro = TestoCella(rsL.Fields(0).Value)
-                If Trim(testoValoreFiltro) <> "" And Not dictVal.Exists(testoValoreFiltro) Then
-                    dictVal.Add testoValoreFiltro, True
-                    ReDim Preserve valoriFiltro(nValori)
-                    valoriFiltro(nValori) = testoValoreFiltro
-                    nValori = nValori + 1
-                End If
-            End If
-            rsL.MoveNext
-        Loop
-        rsL.Close
+        Exit Sub
     End If
     On Error GoTo 0
-    ' ordinati come testo, senza distinguere maiuscole e minuscole
-    OrdinaValoriFiltro
-End If
+    If Not rsL.EOF Then dati = rsL.GetRows()
+    rsL.Close
+    If IsArray(dati) Then
+        If UBound(dati, 2) >= MAX_VALORI Then
+            filtroTesto = True
+        Else
+            For r = 0 To UBound(dati, 2)
+                If Not IsNull(dati(0, r)) Then
+                    If nValori = 0 Then tipoFiltro = VarType(dati(0, r))
+                    testoValore = TestoCella(dati(0, r))
+                    If Trim(testoValore) <> "" And Not dictVal.Exists(testoValore) Then
+                        dictVal.Add testoValore, True
+                        ReDim Preserve valoriFiltro(nValori)
+                        valoriFiltro(nValori) = testoValore
+                        nValori = nValori + 1
+                    End If
+                End If
+            Next
+            ' ordinati come testo, senza distinguere maiuscole e minuscole
+            OrdinaValoriFiltro
+        End If
+    End If
+    salvati = ""
+    For i = 0 To nValori - 1
+        If i > 0 Then salvati = salvati & "|"
+        salvati = salvati & PezzoLista(valoriFiltro(i))
+    Next
+    Session("ZxValori") = firmaLista & vbTab & tipoFiltro & vbTab & IIf2(filtroTesto, "1", "0") & vbTab & salvati
+End Sub
+
+If sqlLista <> "" And erroreGriglia = "" And Not modoEdit Then LeggiValoriFiltro
 
 '------------------------------------------------------------------------------
-' 9) Recordset della griglia
+' 9) Righe della griglia
 '------------------------------------------------------------------------------
-Dim cmdG, grigliaAperta
+' Con una chiave per riga (le chiavi di tutte le tabelle della query) ogni richiesta legge
+' solo le righe della pagina, piu' una: l'ordine e' quello della query seguito dalle chiavi,
+' cosi' ogni riga ha il suo posto e TOP non restituisce righe a pari merito. In avanti e
+' indietro di una pagina si parte dall'ultima (o dalla prima) riga mostrata (campo "ancora");
+' prima pagina, ultima e salti leggono con TOP annidati dal capo piu' vicino. Il numero di
+' righe (COUNT) resta nella sessione fino a un salvataggio o a un altro filtro.
+' Senza chiave (raggruppamenti, DISTINCT, tabelle senza chiave primaria) la pagina legge
+' tutte le righe e ne mostra una pagina.
+Dim chiaveUsabile, nOrdG, ordColG, ordDescG, ordIdxG, ancoraG
+Dim datiG, righeG, versoG, grigliaAperta, cmdG
 grigliaAperta = False
-Set cmdG = Server.CreateObject("ADODB.Command")
-Set cmdG.ActiveConnection = conn
-cmdG.CommandType = adCmdText
-ParametriQuery cmdG
-If nominativo <> "" And campoFiltro <> "" Then
-    cmdG.CommandText = sqlRicerca
-    ParametroFiltro cmdG, nominativo
-Else
-    cmdG.CommandText = sqlIniziale
+righeG = 0
+versoG = 1
+
+' Vero quando il nome della tabella compare nella clausola FROM
+Function NelFromTabella(ByVal nome)
+    Dim re, modello, i, c
+    modello = ""
+    For i = 1 To Len(nome)
+        c = Mid(nome, i, 1)
+        If InStr(".^$*+?()[]{}|\-", c) > 0 Then modello = modello & "\" & c Else modello = modello & c
+    Next
+    Set re = New RegExp
+    re.IgnoreCase = True
+    re.Pattern = "(^|[^A-Za-z0-9_\]])(\[" & modello & "\]|" & modello & ")($|[^A-Za-z0-9_\[])"
+    NelFromTabella = re.Test(sqlDa)
+End Function
+
+chiaveUsabile = (nTab > 0 And Not aggreg And Not noPk And Not modelloIgnoto)
+If chiaveUsabile Then
+    ' Ogni tabella del FROM deve avere la sua chiave tra le colonne, o le righe si ripetono
+    Dim nomeT
+    For Each nomeT In dElenco.Keys
+        If PosizioneTabella(nomeT) < 0 Then
+            If NelFromTabella(nomeT) Then chiaveUsabile = False
+        End If
+    Next
 End If
-Set rs = Server.CreateObject("ADODB.Recordset")
-rs.CursorLocation = adUseClient
-If Not parMancanti And parErrore = "" Then
+
+' Le colonne dell'ordinamento: quelle della query (ZxOrd...), poi le chiavi (KeyA...); per
+' ciascuna il posto nella riga letta
+nOrdG = 0
+ordColG = Array()
+ordDescG = Array()
+ordIdxG = Array()
+Sub AggiungiOrdine(ByVal col, ByVal disc, ByVal idx)
+    ReDim Preserve ordColG(nOrdG), ordDescG(nOrdG), ordIdxG(nOrdG)
+    ordColG(nOrdG) = col
+    ordDescG(nOrdG) = disc
+    ordIdxG(nOrdG) = idx
+    nOrdG = nOrdG + 1
+End Sub
+If chiaveUsabile Then
+    If ordinaFuori Then
+        For k = 0 To nOrd - 1
+            AggiungiOrdine "ZxOrd" & k, (ordVerso(k) = " DESC"), nCol + nTab + k
+        Next
+    End If
+    For t = 0 To nTab - 1
+        AggiungiOrdine "KeyA" & t, False, nCol + t
+    Next
+End If
+
+' ORDER BY sulle colonne della sorgente "al": nell'ordine della griglia o al contrario
+Function OrdineG(ByVal al, ByVal avanti)
+    Dim i, s
+    s = ""
+    For i = 0 To nOrdG - 1
+        If s <> "" Then s = s & ", "
+        s = s & al & "." & ordColG(i)
+        If ordDescG(i) = avanti Then s = s & " DESC"
+    Next
+    OrdineG = " ORDER BY " & s
+End Function
+
+' La sorgente della griglia, "(query) AS ZxQ" con il filtro; i suoi parametri in cmd
+Function SorgenteG(cmd)
+    ParametriQuery cmd
+    If nominativo <> "" And campoFiltro <> "" Then
+        ParametroFiltro cmd, nominativo
+        SorgenteG = "(" & sqlBase & ") AS ZxQ WHERE ZxQ.ZxOrd0 = ?"
+    Else
+        SorgenteG = "(" & sqlBase & ") AS ZxQ"
+    End If
+End Function
+
+Function NuovoComandoG()
+    Dim c
+    Set c = Server.CreateObject("ADODB.Command")
+    Set c.ActiveConnection = conn
+    c.CommandType = adCmdText
+    Set NuovoComandoG = c
+End Function
+
+' Esegue cmd e mette le righe in datiG (colonna, riga); versoG -1 quando vanno mostrate dal fondo
+Function LeggiG(cmd, ByVal verso)
+    Dim r
+    LeggiG = False
+    Set r = Server.CreateObject("ADODB.Recordset")
+    On Error Resume Next
+    r.Open cmd, , adOpenStatic, adLockReadOnly
+    If Err.Number <> 0 Then
+        erroreGriglia = "La query non puo' essere eseguita (riferimento " & RegistraErrore("griglia", Err.Number, Err.Description & " [" & cmd.CommandText & "]") & ")."
+        Err.Clear
+        On Error GoTo 0
+        Exit Function
+    End If
+    On Error GoTo 0
+    righeG = 0
+    datiG = Empty
+    If Not r.EOF Then
+        datiG = r.GetRows()
+        righeG = UBound(datiG, 2) + 1
+    End If
+    r.Close
+    versoG = verso
+    LeggiG = True
+End Function
+
+' Il numero di righe: dalla sessione quando i dati sono gli stessi, altrimenti COUNT(*)
+Function ContaG(ByVal rileggi)
+    Dim salvato, cmd, r, testo
+    ContaG = -1
+    salvato = Session("ZxConta") & ""
+    If Not rileggi And Left(salvato, Len(firmaDati) + 1) = firmaDati & vbTab Then
+        ContaG = CLng(Mid(salvato, Len(firmaDati) + 2))
+        Exit Function
+    End If
+    Set cmd = NuovoComandoG()
+    testo = SorgenteG(cmd)
+    cmd.CommandText = "SELECT COUNT(*) AS ZxN FROM " & testo
+    Set r = Server.CreateObject("ADODB.Recordset")
+    On Error Resume Next
+    r.Open cmd, , adOpenStatic, adLockReadOnly
+    If Err.Number <> 0 Then
+        erroreGriglia = "La query non puo' essere eseguita (riferimento " & RegistraErrore("griglia", Err.Number, Err.Description & " [" & cmd.CommandText & "]") & ")."
+        Err.Clear
+        On Error GoTo 0
+        Exit Function
+    End If
+    On Error GoTo 0
+    ContaG = CLng(r.Fields(0).Value)
+    r.Close
+    Session("ZxConta") = firmaDati & vbTab & ContaG
+End Function
+
+' Forma esatta di un valore dell'ordinamento nel campo "ancora" ("" se non torna identico)
+Function CodAncora(ByVal v)
+    Dim s, d
+    CodAncora = ""
+    Select Case VarType(v)
+        Case vbNull
+            CodAncora = "N"
+        Case vbBoolean
+            CodAncora = "B" & IIf2(v, "1", "0")
+        Case vbInteger, vbLong, vbByte, 17
+            CodAncora = "L" & CStr(v)
+        Case vbSingle, vbDouble, vbCurrency, 14, 20
+            s = Replace(CStr(v), ",", ".")
+            d = NumeroScritto(s)
+            If Not IsEmpty(d) Then
+                If d = CDbl(v) Then CodAncora = "D" & s
+            End If
+        Case vbDate
+            s = TestoEsatto(v)
+            d = DateSerial(Year(v), Month(v), Day(v)) + TimeSerial(Hour(v), Minute(v), Second(v))
+            If d = v Then CodAncora = "T" & s
+        Case vbString
+            CodAncora = "S" & Mid(CodChiave(v), 2)
+    End Select
+End Function
+
+Function DecAncora(ByVal s)
+    Dim v
+    DecAncora = Empty
+    If s = "" Then Exit Function
+    Select Case Left(s, 1)
+        Case "N"
+            DecAncora = Null
+        Case "B"
+            DecAncora = (Mid(s, 2) = "1")
+        Case "L"
+            v = DecChiave(Mid(s, 2))
+            If Not IsEmpty(v) And Not IsNull(v) Then DecAncora = v
+        Case "D"
+            DecAncora = NumeroScritto(Mid(s, 2))
+        Case "T"
+            v = Mid(s, 2)
+            If Len(v) = 19 And IsNumeric(Left(v, 4) & Mid(v, 6, 2) & Mid(v, 9, 2) & Mid(v, 12, 2) & Mid(v, 15, 2) & Mid(v, 18, 2)) Then
+                DecAncora = DateSerial(CInt(Left(v, 4)), CInt(Mid(v, 6, 2)), CInt(Mid(v, 9, 2))) + TimeSerial(CInt(Mid(v, 12, 2)), CInt(Mid(v, 15, 2)), CInt(Mid(v, 18, 2)))
+            End If
+        Case "S"
+            v = DecChiave("t" & Mid(s, 2))
+            If Not IsEmpty(v) And Not IsNull(v) Then DecAncora = CStr(v)
+    End Select
+End Function
+
+' La riga k della griglia (0 la prima mostrata) nell'array letto
+Function RigaG(ByVal k)
+    If versoG = 1 Then RigaG = k Else RigaG = righeG - 1 - k
+End Function
+
+' I valori dell'ordinamento della riga mostrata k, separati da ","; "" se uno non si scrive esatto
+Function AncoraRiga(ByVal k)
+    Dim i, s, c
+    s = ""
+    For i = 0 To nOrdG - 1
+        c = CodAncora(datiG(ordIdxG(i), RigaG(k)))
+        If c = "" Then
+            AncoraRiga = ""
+            Exit Function
+        End If
+        If i > 0 Then s = s & ","
+        s = s & c
+    Next
+    AncoraRiga = s
+End Function
+
+' La condizione "dopo la riga dei valori dati" (o "prima", avanti falso) sulle colonne di "al",
+' con un parametro per valore; i Null vengono prima di ogni valore, come in Jet
+Function CondAncora(cmd, ByVal al, ByVal valori, ByVal avanti)
+    Dim i, h, s, termine, su, c
+    s = ""
+    For i = 0 To nOrdG - 1
+        c = al & "." & ordColG(i)
+        su = (ordDescG(i) <> avanti)
+        termine = ""
+        For h = 0 To i - 1
+            If IsNull(valori(h)) Then
+                termine = termine & al & "." & ordColG(h) & " IS NULL AND "
+            Else
+                termine = termine & al & "." & ordColG(h) & " = ? AND "
+            End If
+        Next
+        If su Then
+            If IsNull(valori(i)) Then termine = termine & c & " IS NOT NULL" Else termine = termine & c & " > ?"
+        Else
+            If IsNull(valori(i)) Then termine = "" Else termine = termine & "(" & c & " < ? OR " & c & " IS NULL)"
+        End If
+        If termine <> "" Then
+            For h = 0 To i
+                If Not IsNull(valori(h)) Then AggiungiValore cmd, "a" & i & "_" & h, valori(h)
+            Next
+            If s <> "" Then s = s & " OR "
+            s = s & "(" & termine & ")"
+        End If
+    Next
+    If s = "" Then s = "1 = 0"
+    CondAncora = "(" & s & ")"
+End Function
+
+' Legge una pagina partendo dai valori di una riga mostrata: quante righe, avanti o indietro
+Function LeggiDaAncora(ByVal testoValori, ByVal quante, ByVal avanti)
+    Dim cmd, sorg, parti, valori, i
+    LeggiDaAncora = False
+    parti = Split(testoValori, ",")
+    If UBound(parti) <> nOrdG - 1 Then Exit Function
+    ReDim valori(nOrdG - 1)
+    For i = 0 To nOrdG - 1
+        valori(i) = DecAncora(parti(i))
+        If IsEmpty(valori(i)) Then Exit Function
+    Next
+    Set cmd = NuovoComandoG()
+    sorg = SorgenteG(cmd)
+    If InStr(sorg, " WHERE ") > 0 Then sorg = sorg & " AND " Else sorg = sorg & " WHERE "
+    sorg = sorg & CondAncora(cmd, "ZxQ", valori, avanti)
+    cmd.CommandText = "SELECT TOP " & quante & " * FROM " & sorg & OrdineG("ZxQ", avanti)
+    LeggiDaAncora = LeggiG(cmd, IIf2(avanti, 1, -1))
+End Function
+
+' Legge la pagina p per posizione: dal capo piu' vicino, con TOP annidati
+Function LeggiPagina(ByVal p, ByVal quante)
+    Dim cmd, sorg, dalFondo, finoA
+    Set cmd = NuovoComandoG()
+    sorg = SorgenteG(cmd)
+    If p <= 1 Then
+        cmd.CommandText = "SELECT TOP " & quante & " * FROM " & sorg & OrdineG("ZxQ", True)
+        LeggiPagina = LeggiG(cmd, 1)
+        Exit Function
+    End If
+    dalFondo = totRecord - (p - 1) * pageSize
+    If p >= totPagine Then
+        cmd.CommandText = "SELECT TOP " & dalFondo & " * FROM " & sorg & OrdineG("ZxQ", False)
+        LeggiPagina = LeggiG(cmd, -1)
+    ElseIf p * pageSize <= dalFondo Then
+        finoA = p * pageSize
+        cmd.CommandText = "SELECT TOP " & pageSize & " * FROM (SELECT TOP " & finoA & " * FROM " & sorg & OrdineG("ZxQ", True) & ") AS ZxP" & OrdineG("ZxP", False)
+        LeggiPagina = LeggiG(cmd, -1)
+    Else
+        cmd.CommandText = "SELECT TOP " & pageSize & " * FROM (SELECT TOP " & dalFondo & " * FROM " & sorg & OrdineG("ZxQ", False) & ") AS ZxP" & OrdineG("ZxP", True)
+        LeggiPagina = LeggiG(cmd, 1)
+    End If
+End Function
+
+Sub ContaPagine()
+    totPagine = 1
+    If totRecord > 0 Then totPagine = Int((totRecord + pageSize - 1) / pageSize)
+End Sub
+
+' Un errore dell'elenco del filtro resta mostrato solo se la griglia si legge
+Dim erroreLista, grigliaPossibile
+erroreLista = erroreGriglia
+grigliaPossibile = (Not parMancanti And parErrore = "")
+If grigliaPossibile Then erroreGriglia = ""
+totPagine = 1
+totRecord = 0
+If modoEdit Then
+    ' Il modulo di modifica non mostra la griglia
+ElseIf grigliaPossibile And chiaveUsabile Then
+    Dim ancoraPg, ancoraPrima, ancoraUltima, partiAncora, letta, cambiati, rr, cc, spostati
+    totRecord = ContaG(False)
+    If totRecord >= 0 Then
+        grigliaAperta = True
+        ContaPagine
+        ' L'ancora della pagina mostrata: "pagina|righe|dati|valori prima riga|valori ultima riga"
+        partiAncora = Split(Request.Form("ancora") & "", "|")
+        ancoraPg = 0
+        If UBound(partiAncora) = 4 Then
+            If partiAncora(1) = CStr(pageSize) And DaPezzoLista(partiAncora(2)) = firmaDati And IsNumeric(partiAncora(0)) Then
+                ancoraPg = CLng(partiAncora(0))
+                ancoraPrima = partiAncora(3)
+                ancoraUltima = partiAncora(4)
+            End If
+        End If
+        Select Case nav
+            Case "first"
+                pg = 1
+            Case "prev"
+                pg = pg - 1
+            Case "next"
+                pg = pg + 1
+            Case "last"
+                pg = totPagine
+        End Select
+        If pg < 1 Then pg = 1
+        If pg > totPagine Then pg = totPagine
+        letta = False
+        cambiati = False
+        If totRecord > 0 And ancoraPg > 0 And pg = ancoraPg + 1 And pg < totPagine Then
+            letta = LeggiDaAncora(ancoraUltima, pageSize + 1, True)
+            ' Meno righe di quante ne contava: i dati sono cambiati da allora
+            If letta And righeG <= pageSize Then cambiati = True
+        ElseIf totRecord > 0 And ancoraPg > 0 And pg = ancoraPg - 1 And pg > 1 Then
+            letta = LeggiDaAncora(ancoraPrima, pageSize + 1, False)
+            If letta And righeG <= pageSize Then cambiati = True
+        End If
+        If cambiati Then
+            letta = False
+            totRecord = ContaG(True)
+            ContaPagine
+            If pg > totPagine Then pg = totPagine
+        End If
+        If letta Then
+            ' La riga in piu' dice solo che la pagina non e' la prima o l'ultima
+            If versoG = -1 Then
+                ReDim spostati(UBound(datiG, 1), pageSize - 1)
+                For rr = 0 To pageSize - 1
+                    For cc = 0 To UBound(datiG, 1)
+                        spostati(cc, rr) = datiG(cc, rr)
+                    Next
+                Next
+                datiG = spostati
+            End If
+            righeG = pageSize
+        ElseIf erroreGriglia = "" Then
+            If pg = 1 Then
+                letta = LeggiPagina(1, pageSize + 1)
+                ' Una riga in piu' o in meno di quante ne contava: si ricontano
+                If letta And ((righeG > pageSize) <> (totPagine > 1) Or (totPagine = 1 And righeG <> totRecord)) Then
+                    totRecord = ContaG(True)
+                    ContaPagine
+                End If
+                If righeG > pageSize Then righeG = pageSize
+            Else
+                letta = LeggiPagina(pg, pageSize)
+            End If
+        End If
+        If erroreGriglia <> "" Then grigliaAperta = False
+    End If
+ElseIf grigliaPossibile Then
+    ' Senza chiave: tutte le righe, poi la pagina
+    Set cmdG = NuovoComandoG()
+    ParametriQuery cmdG
+    If nominativo <> "" And campoFiltro <> "" Then
+        cmdG.CommandText = sqlRicerca
+        ParametroFiltro cmdG, nominativo
+    Else
+        cmdG.CommandText = sqlIniziale
+    End If
+    Set rs = Server.CreateObject("ADODB.Recordset")
+    rs.CursorLocation = adUseClient
     On Error Resume Next
     rs.Open cmdG, , adOpenStatic, adLockReadOnly
     If Err.Number <> 0 Then
@@ -1556,42 +1984,57 @@ If Not parMancanti And parErrore = "" Then
         grigliaAperta = True
     End If
     On Error GoTo 0
-End If
-' Una voce che la pagina non sa espandere: le colonne sono quelle che la query rende
-If grigliaAperta And modelloIgnoto Then
-    Dim nRs
-    nRs = rs.Fields.Count - nOrd
-    nCol = 0
-    For j = 0 To nRs - 1
-        AggiungiColonna "", rs.Fields(j).Name, rs.Fields(j).Name
-    Next
-End If
-totPagine = 1
-totRecord = 0
-If grigliaAperta Then
-    rs.PageSize = pageSize
-    totRecord = rs.RecordCount
-    If totRecord > 0 Then totPagine = rs.PageCount
-    If totPagine < 1 Then totPagine = 1
-End If
+    ' Una voce che la pagina non sa espandere: le colonne sono quelle che la query rende
+    If grigliaAperta And modelloIgnoto Then
+        Dim nRs
+        nRs = rs.Fields.Count - nOrd
+        nCol = 0
+        For j = 0 To nRs - 1
+            AggiungiColonna "", rs.Fields(j).Name, rs.Fields(j).Name
+        Next
+    End If
+    If grigliaAperta Then
+        rs.PageSize = pageSize
+        totRecord = rs.RecordCount
+        If totRecord > 0 Then totPagine = rs.PageCount
+        If totPagine < 1 Then totPagine = 1
+    End If
 
 '------------------------------------------------------------------------------
 ' 10) Navigazione
 '------------------------------------------------------------------------------
-Select Case nav
-    Case "first"
-        pg = 1
-    Case "prev"
-        pg = pg - 1
-    Case "next"
-        pg = pg + 1
-    Case "last"
-        pg = totPagine
-End Select
-If pg < 1 Then pg = 1
-If pg > totPagine Then pg = totPagine
-If grigliaAperta Then
-    If Not rs.EOF Then rs.AbsolutePage = pg
+    Select Case nav
+        Case "first"
+            pg = 1
+        Case "prev"
+            pg = pg - 1
+        Case "next"
+            pg = pg + 1
+        Case "last"
+            pg = totPagine
+    End Select
+    If pg < 1 Then pg = 1
+    If pg > totPagine Then pg = totPagine
+    If grigliaAperta Then
+        If Not rs.EOF Then
+            rs.AbsolutePage = pg
+            datiG = rs.GetRows(pageSize)
+            righeG = UBound(datiG, 2) + 1
+        End If
+        rs.Close
+    End If
+End If
+
+If erroreGriglia = "" Then erroreGriglia = erroreLista
+
+' L'ancora della pagina mostrata, per la pagina dopo e quella prima
+ancoraG = ""
+If modoEdit Then ancoraG = Request.Form("ancora") & ""
+If chiaveUsabile And righeG > 0 Then
+    Dim primaA, ultimaA
+    primaA = AncoraRiga(0)
+    ultimaA = AncoraRiga(righeG - 1)
+    If primaA <> "" And ultimaA <> "" Then ancoraG = pg & "|" & pageSize & "|" & PezzoLista(firmaDati) & "|" & primaA & "|" & ultimaA
 End If
 
 '------------------------------------------------------------------------------
@@ -1665,7 +2108,7 @@ Function ChiaviRiga()
     s = ""
     For tt = 0 To nTab - 1
         If tt > 0 Then s = s & ","
-        s = s & CodChiave(rs.Fields(nCol + tt).Value)
+        s = s & CodChiave(datiG(nCol + tt, rigaCorrente))
     Next
     ChiaviRiga = s
 End Function
@@ -1786,7 +2229,8 @@ function refreshGridWidth(silenzioso) {
 }
 function cambiaQuery() {
     var sel = document.getElementById('selNominativo');
-    if (sel && sel.options.length > 0) sel.selectedIndex = 0;
+    if (sel && sel.options && sel.options.length > 0) sel.selectedIndex = 0;
+    else if (sel) sel.value = '';
     document.getElementById('nav').value = '';
     document.getElementById('pg').value = 1;
     document.getElementById('frmMain').submit();
@@ -1805,6 +2249,7 @@ function cambiaQuery() {
 <input type="hidden" id="gridperc" name="gridperc" value="<%= H(gridPerc) %>">
 <input type="hidden" id="gridw" name="gridw" value="<%= gridW %>">
 <input type="hidden" id="chiavi" name="chiavi" value="<%= H(ChiaviAperte()) %>">
+<input type="hidden" id="ancora" name="ancora" value="<%= H(ancoraG) %>">
 <input type="hidden" name="token" value="<%= H(TokenSessione()) %>">
 <input type="hidden" name="orig" value="<%= H(IIf2(modoEdit, origEd, "")) %>">
 <script>
@@ -1825,6 +2270,7 @@ document.getElementById('frmMain').addEventListener('keydown', function (e) {
     if ((e.key === 'Enter' || e.keyCode === 13) && e.target && e.target.tagName === 'INPUT') {
         e.preventDefault();
         if (e.target.id === 'txtRighe') cambiaRighe();
+        else if (e.target.id === 'selNominativo') cambiaGruppo();
     }
 });
 </script>
@@ -1848,13 +2294,19 @@ If Not modoEdit Then
 </select>
 <%
     If campoFiltro <> "" Then
-        Response.Write " <b>" & H(etichettaFiltro) & ":</b> <select id='selNominativo' name='selNominativo' onchange='cambiaGruppo()'>"
-        Response.Write "<option value=''>-- Tutti --</option>"
-        Dim iv
-        For iv = 0 To nValori - 1
-            Response.Write "<option value=""" & H(valoriFiltro(iv)) & """" & IIf2(valoriFiltro(iv) = nominativo, " selected", "") & ">" & H(valoriFiltro(iv)) & "</option>"
-        Next
-        Response.Write "</select>"
+        If filtroTesto Then
+            ' Troppi valori per un elenco: il valore si scrive
+            Response.Write " <b>" & H(etichettaFiltro) & ":</b> <input type='text' id='selNominativo' name='selNominativo' value=""" & H(nominativo) & """ placeholder='Valore (vuoto: tutti), poi Invio' title='Piu di " & MAX_VALORI & " valori: scrivere il valore cercato e premere Invio' onchange='cambiaGruppo()'>"
+        Else
+            Response.Write " <b>" & H(etichettaFiltro) & ":</b> <select id='selNominativo' name='selNominativo' onchange='cambiaGruppo()'>"
+            Response.Write "<option value=''>-- Tutti --</option>"
+            Dim iv, opzioni
+            opzioni = ""
+            For iv = 0 To nValori - 1
+                opzioni = opzioni & "<option value=""" & H(valoriFiltro(iv)) & """" & IIf2(valoriFiltro(iv) = nominativo, " selected", "") & ">" & H(valoriFiltro(iv)) & "</option>"
+            Next
+            Response.Write opzioni & "</select>"
+        End If
     End If
 %>
 Record: <b><%= totRecord %></b> &mdash; Pagina <b><%= pg %></b> di <b><%= totPagine %></b>
@@ -1879,32 +2331,29 @@ Record: <b><%= totRecord %></b> &mdash; Pagina <b><%= pg %></b> di <b><%= totPag
 <table class="grid">
 <tr><% For j = 0 To nCol - 1 %><th><%= H(fHdr(j)) %></th><% Next %><% If nTab > 0 Then %><th>Apri</th><% End If %></tr>
 <%
-    Dim riga, chiaveRiga
-    If Not grigliaAperta Then
-        Response.Write "<tr><td colspan='" & nCol & "' style='text-align:center'>Nessun record trovato.</td></tr>"
-    ElseIf rs.EOF Then
+    Dim riga, chiaveRiga, rigaCorrente, testoRiga
+    If Not grigliaAperta Or righeG = 0 Then
         Response.Write "<tr><td colspan='" & nCol & "' style='text-align:center'>Nessun record trovato.</td></tr>"
     Else
-        riga = 0
-        Do While Not rs.EOF And riga < pageSize
+        For riga = 0 To righeG - 1
+            rigaCorrente = RigaG(riga)
             If nTab > 0 Then
                 chiaveRiga = H(ChiaviRiga())
-                Response.Write "<tr ondblclick=""apriRecord('" & chiaveRiga & "');"" style=""cursor:pointer"" title=""Doppio click per aprire il record"">"
+                testoRiga = "<tr ondblclick=""apriRecord('" & chiaveRiga & "');"" style=""cursor:pointer"" title=""Doppio click per aprire il record"">"
             Else
-                Response.Write "<tr>"
+                testoRiga = "<tr>"
             End If
             For j = 0 To nCol - 1
-                Response.Write Cella(j, rs.Fields(j).Value)
+                testoRiga = testoRiga & Cella(j, datiG(j, rigaCorrente))
             Next
             ' The row's own button: reached with Tab, opened with Enter or Space.
-            If nTab > 0 Then Response.Write "<td class=""apri-riga""><button type=""button"" class=""btn-apri"" onclick=""apriRecord('" & chiaveRiga & "');"">Apri</button></td>"
-            Response.Write "</tr>" & vbCrLf
-            riga = riga + 1
-            rs.MoveNext
-        Loop
+            If nTab > 0 Then testoRiga = testoRiga & "<td class=""apri-riga""><button type=""button"" class=""btn-apri"" onclick=""apriRecord('" & chiaveRiga & "');"">Apri</button></td>"
+            Response.Write testoRiga & "</tr>" & vbCrLf
+        Next
     End If
 %>
 </table>
+<% If grigliaAperta And Not chiaveUsabile Then %><p class="nota-righe">Le righe di questa query non hanno una chiave ciascuna (raggruppamenti, DISTINCT, tabelle senza chiave primaria): ogni pagina rilegge tutte le righe della query.</p><% End If %>
 <div class="pager"><% ScriviPulsanti %></div>
 </div>
 <%
@@ -2005,7 +2454,6 @@ window.addEventListener('load', function () {
 '------------------------------------------------------------------------------
 ' 12) Chiusura e rilascio degli oggetti ADO
 '------------------------------------------------------------------------------
-If grigliaAperta Then rs.Close
 Set rs = Nothing
 conn.Close
 Set conn = Nothing

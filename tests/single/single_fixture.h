@@ -27,6 +27,16 @@ inline access::Index primaryKey(const QStringList& fields) {
     return {QStringLiteral("PrimaryKey"), true, true, fields};
 }
 
+inline access::Table table(const QString& name, std::uint32_t attributes,
+                           std::vector<access::Field> fields, std::vector<access::Index> indexes) {
+    access::Table t;
+    t.name = name;
+    t.attributes = attributes;
+    t.fields = std::move(fields);
+    t.indexes = std::move(indexes);
+    return t;
+}
+
 inline access::Query selectQuery(const QString& name, const QString& sql) {
     return {name, access::dbQSelect, sql, {}};
 }
@@ -36,24 +46,24 @@ inline access::Query selectQuery(const QString& name, const QString& sql) {
 inline access::Catalogue salesCatalogue() {
     using namespace access;
     Catalogue c;
-    c.tables.push_back({QStringLiteral("Clienti"),
-                        0,
-                        {field(u"IdCliente"_qs, dbLong, 4), field(u"Nome"_qs, dbText, 50),
-                         field(u"Attivo"_qs, dbBoolean, 1), field(u"Provincia"_qs, dbInteger, 2)},
-                        {primaryKey({u"IdCliente"_qs})}});
-    c.tables.push_back({QStringLiteral("Fatture"),
-                        0,
-                        {field(u"IdFattura"_qs, dbLong, 4), field(u"IdCliente"_qs, dbLong, 4),
-                         field(u"Data"_qs, dbDate, 8), field(u"Importo"_qs, dbCurrency, 8),
-                         field(u"Note"_qs, dbMemo, 0), field(u"Sconto"_qs, dbDouble, 8)},
-                        {primaryKey({u"IdFattura"_qs})}});
-    Table lunga{QStringLiteral("Lunga"), 0, {}, {primaryKey({u"C01"_qs})}};
+    c.tables.push_back(
+        table(QStringLiteral("Clienti"), 0,
+              {field(u"IdCliente"_qs, dbLong, 4), field(u"Nome"_qs, dbText, 50),
+               field(u"Attivo"_qs, dbBoolean, 1), field(u"Provincia"_qs, dbInteger, 2)},
+              {primaryKey({u"IdCliente"_qs})}));
+    c.tables.push_back(table(QStringLiteral("Fatture"), 0,
+                             {field(u"IdFattura"_qs, dbLong, 4), field(u"IdCliente"_qs, dbLong, 4),
+                              field(u"Data"_qs, dbDate, 8), field(u"Importo"_qs, dbCurrency, 8),
+                              field(u"Note"_qs, dbMemo, 0), field(u"Sconto"_qs, dbDouble, 8)},
+                             {primaryKey({u"IdFattura"_qs})}));
+    Table lunga = table(QStringLiteral("Lunga"), 0, {}, {primaryKey({u"C01"_qs})});
     for (int i = 1; i <= 13; ++i)
         lunga.fields.push_back(field(QStringLiteral("C%1").arg(i, 2, 10, QChar(u'0')), dbLong, 4));
     c.tables.push_back(lunga);
-    c.tables.push_back({QStringLiteral("Senza chiave"), 0, {field(u"Valore"_qs, dbDouble, 8)}, {}});
-    c.tables.push_back({QStringLiteral("~TMPCLP1"), 0, {field(u"X"_qs, dbLong, 4)}, {}});
-    c.tables.push_back({QStringLiteral("Doppia"), 0, {field(u"X"_qs, dbLong, 4)}, {}});
+    c.tables.push_back(
+        table(QStringLiteral("Senza chiave"), 0, {field(u"Valore"_qs, dbDouble, 8)}, {}));
+    c.tables.push_back(table(QStringLiteral("~TMPCLP1"), 0, {field(u"X"_qs, dbLong, 4)}, {}));
+    c.tables.push_back(table(QStringLiteral("Doppia"), 0, {field(u"X"_qs, dbLong, 4)}, {}));
     c.queries.push_back(
         selectQuery(u"Vendite"_qs,
                     u"SELECT Clienti.Nome, Fatture.Data, Sum(Fatture.Importo) AS Totale\r\n"
@@ -80,9 +90,9 @@ inline access::Catalogue salesCatalogue() {
 // Access and its add-ins, in any case, and a system object.
 inline std::vector<access::Table> reservedTables() {
     using namespace access;
-    return {{QStringLiteral("msysAltro"), 0, {field(u"X"_qs, dbLong, 4)}, {}},
-            {QStringLiteral("USysConf"), 0, {field(u"X"_qs, dbLong, 4)}, {}},
-            {QStringLiteral("Sistema"), dbSystemObject, {field(u"X"_qs, dbLong, 4)}, {}}};
+    return {table(QStringLiteral("msysAltro"), 0, {field(u"X"_qs, dbLong, 4)}, {}),
+            table(QStringLiteral("USysConf"), 0, {field(u"X"_qs, dbLong, 4)}, {}),
+            table(QStringLiteral("Sistema"), dbSystemObject, {field(u"X"_qs, dbLong, 4)}, {})};
 }
 
 class SingleFixture : public ::testing::Test, public site::testing::ProjectHome {

@@ -1037,3 +1037,118 @@ TEST_F(PageRuns, JoinWarningAndLinkField) {
     EXPECT_DOUBLE_EQ(cell(u"Fatture"_qs, u"IdFattura"_qs, 102, u"Importo"_qs).toDouble(), 55.5);
     EXPECT_EQ(cell(u"Clienti"_qs, u"IdCliente"_qs, 2, u"Nome"_qs).toString(), u"D'Amico & C."_qs);
 }
+
+// A page reads only its rows: walking the pages forwards with the next button, backwards with
+// the previous one, or jumping to each page by number gives every row once, in the query's
+// order, also where the order has ties (the keys of the query's tables break them); each
+// request fetches at most a page and one row besides the count and the filter list, which
+// the session keeps. Rows deleted or added between two requests neither repeat nor skip a row
+// on the next page, and two tabs on the same query page independently.
+TEST_F(PageRuns, PagesReadOnlyTheirRowsAndFollowTheOrder) {
+    makeSite();
+    // Ties in the order (name descending, then date): five invoices of one customer on one day.
+    std::vector<std::vector<QVariant>> fatture = {
+        {100, 1, QDateTime(QDate(2026, 1, 5), QTime()), 120.5, u"prima"_qs, 0.0},
+        {101, 1, QDateTime(QDate(2026, 2, 6), QTime()), 80.0, QVariant(), 0.1},
+        {102, 2, QDateTime(QDate(2026, 3, 7), QTime()), 99.99, u"Luleå"_qs, 0.0},
+        {103, 3, QDateTime(QDate(2026, 4, 8), QTime()), 10.0, QVariant(), 0.0}};
+    for (int i = 0; i < 5; ++i)
+        fatture.push_back(
+            {110 - i, 1, QDateTime(QDate(2026, 1, 5), QTime()), 5.0 + i, QVariant(), 0.0});
+    site->setTable(u"Fatture"_qs,
+                   {{u"IdFattura"_qs, u"Long"_qs, true},
+                    {u"IdCliente"_qs, u"Long"_qs},
+                    {u"Data"_qs, u"Date"_qs, false, true},
+                    {u"Importo"_qs, u"Currency"_qs},
+                    {u"Note"_qs, u"Memo"_qs},
+                    {u"Sconto"_qs, u"Double"_qs}},
+                   fatture);
+    static const QRegularExpression anchorRe(u"name=\"ancora\" value=\"([^\"]*)\""_qs);
+    auto anchor = [](const AspResponse& r) {
+        return unescape(anchorRe.match(r.text()).captured(1));
+    };
+
+    struct Case {
+        const char16_t* query;
+        int perPage;
+        int rows;
+    };
+    for (const Case& c : {Case{u"Fatture per cliente", 2, 9}, Case{u"Lunga", 20, 600}}) {
+        const QString q = QString::number(queryIndex(QString::fromUtf16(c.query)));
+        const QString per = QString::number(c.perPage);
+        const int pages = (c.rows + c.perPage - 1) / c.perPage;
+        SCOPED_TRACE(QString::fromUtf16(c.query).toStdString());
+        // The first request counts the rows and reads the filter list; the session keeps both.
+        post({{u"qry"_qs, q}, {u"righe"_qs, per}});
+        // By number, each page on its own.
+        QStringList byNumber;
+        for (int p = 1; p <= pages; p += (pages > 6 ? pages / 6 : 1)) {
+            const AspResponse r =
+                post({{u"qry"_qs, q}, {u"righe"_qs, per}, {u"pg"_qs, QString::number(p)}});
+            const QStringList keys = rowKeys(r.text());
+            EXPECT_EQ(counts(r.text()), (QList<int>{c.rows, p, pages}));
+            EXPECT_EQ(keys.size(), std::min(c.perPage, c.rows - (p - 1) * c.perPage)) << p;
+            EXPECT_LE(r.rowsFetched, c.perPage + 1) << "page " << p;
+            if (pages <= 6)
+                byNumber << keys;
+        }
+        // Forwards with "next" from the first page, then backwards with "prev" from the last.
+        AspResponse r = post({{u"qry"_qs, q}, {u"righe"_qs, per}, {u"nav"_qs, u"first"_qs}});
+        QStringList forwards = rowKeys(r.text());
+        for (int p = 1; p < pages; ++p) {
+            r = post({{u"qry"_qs, q},
+                      {u"righe"_qs, per},
+                      {u"pg"_qs, QString::number(p)},
+                      {u"nav"_qs, u"next"_qs},
+                      {u"ancora"_qs, anchor(r)}});
+            EXPECT_EQ(counts(r.text()).value(1), p + 1);
+            EXPECT_LE(r.rowsFetched, c.perPage + 1) << "next to " << p + 1;
+            forwards << rowKeys(r.text());
+        }
+        r = post({{u"qry"_qs, q}, {u"righe"_qs, per}, {u"nav"_qs, u"last"_qs}});
+        QStringList backwards = rowKeys(r.text());
+        for (int p = pages; p > 1; --p) {
+            r = post({{u"qry"_qs, q},
+                      {u"righe"_qs, per},
+                      {u"pg"_qs, QString::number(p)},
+                      {u"nav"_qs, u"prev"_qs},
+                      {u"ancora"_qs, anchor(r)}});
+            EXPECT_EQ(counts(r.text()).value(1), p - 1);
+            EXPECT_LE(r.rowsFetched, c.perPage + 1) << "prev to " << p - 1;
+            backwards = rowKeys(r.text()) + backwards;
+        }
+        EXPECT_EQ(forwards.size(), c.rows);
+        EXPECT_EQ(forwards.removeDuplicates(), 0);
+        EXPECT_EQ(backwards, forwards);
+        if (!byNumber.isEmpty())
+            EXPECT_EQ(byNumber, forwards);
+    }
+    // The ties come in the order of the invoice numbers, after the other rows of the day.
+    const QString fq = QString::number(queryIndex(u"Fatture per cliente"_qs));
+    AspResponse r = post({{u"qry"_qs, fq}, {u"righe"_qs, u"9"_qs}});
+    EXPECT_EQ(rowKeys(r.text()).join(u' '),
+              u"1,100 1,106 1,107 1,108 1,109 1,110 1,101 2,102 3,103"_qs);
+
+    // Rows deleted and added between two requests: "next" starts after the last row shown.
+    const QString lunga = QString::number(queryIndex(u"Lunga"_qs));
+    const AspResponse first = post({{u"qry"_qs, lunga}, {u"righe"_qs, u"20"_qs}});
+    EXPECT_EQ(rowKeys(first.text()).value(19), u"20"_qs);
+    site->query(u"DELETE FROM Lunga WHERE C01 = 5"_qs);
+    // A second tab moves elsewhere meanwhile; the first one's next page does not change.
+    post({{u"qry"_qs, lunga}, {u"righe"_qs, u"20"_qs}, {u"pg"_qs, u"17"_qs}});
+    r = post({{u"qry"_qs, lunga},
+              {u"righe"_qs, u"20"_qs},
+              {u"pg"_qs, u"1"_qs},
+              {u"nav"_qs, u"next"_qs},
+              {u"ancora"_qs, anchor(first)}});
+    EXPECT_EQ(rowKeys(r.text()).value(0), u"21"_qs);
+    EXPECT_EQ(rowKeys(r.text()).value(19), u"40"_qs);
+    // The last page by number, with the count kept from before the delete: the last rows.
+    r = post({{u"qry"_qs, lunga}, {u"righe"_qs, u"20"_qs}, {u"nav"_qs, u"last"_qs}});
+    EXPECT_EQ(rowKeys(r.text()).value(rowKeys(r.text()).size() - 1), u"600"_qs);
+    // Another filter counts again.
+    r = post({{u"qry"_qs, lunga}, {u"righe"_qs, u"20"_qs}, {u"selNominativo"_qs, u"5"_qs}});
+    EXPECT_EQ(counts(r.text()).value(0), 0);
+    r = post({{u"qry"_qs, lunga}, {u"righe"_qs, u"20"_qs}});
+    EXPECT_EQ(counts(r.text()).value(0), 599);
+}

@@ -174,6 +174,17 @@ End Sub
 Sub Zx_DbSave()
 End Sub
 
+' Rows the request's queries brought back from the engine, and the queries run: the runner
+' reports both with the response (AspResponse::rowsFetched, queriesRun), for the benchmarks.
+Dim Zx_RowsFetched, Zx_QueriesRun
+Zx_RowsFetched = 0
+Zx_QueriesRun = 0
+
+Sub Zx_CountRows(data)
+    Zx_QueriesRun = Zx_QueriesRun + 1
+    If IsArray(data) Then Zx_RowsFetched = Zx_RowsFetched + UBound(data, 2) + 1
+End Sub
+
 ' ZxDb calls with their failure raised again as the page's own ADO error.
 Function Zx_DbQuery(sql, params)
     Dim num, text
@@ -183,6 +194,7 @@ Function Zx_DbQuery(sql, params)
     text = Err.Description
     On Error GoTo 0
     If num <> 0 Then Zx_AdoError num, text
+    Zx_CountRows Zx_DbQuery
 End Function
 
 Function Zx_DbExec(sql, params)
@@ -562,7 +574,10 @@ Class Zx_Recordset
             data = ZxDb.Query("SELECT _rowid_ AS [Zx_RowId], " & rest, params)
             num = Err.Number
             On Error GoTo 0
-            If num = 0 Then mOff = 1
+            If num = 0 Then
+                mOff = 1
+                Zx_CountRows data
+            End If
         End If
         If mOff = 0 Then data = Zx_DbQuery(sql, params)
         Zx_Fill conn, data, sql, params
@@ -1031,6 +1046,17 @@ Class Zx_Recordset
         End If
         If want <= 0 Then Zx_AdoError 3021, "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record."
         ReDim rows(UBound(mNames), want - 1)
+        If EditMode = Zx_adEditNone And mDeleted.Count = 0 And mPos >= 1 Then
+            ' Nothing pending: the values as the engine gave them, without a move per row
+            For j = 0 To want - 1
+                For i = 0 To UBound(mNames)
+                    rows(i, j) = mData(i + mOff, mPos - 1 + j)
+                Next
+            Next
+            mPos = mPos + want
+            GetRows = rows
+            Exit Function
+        End If
         For j = 0 To want - 1
             For i = 0 To UBound(mNames)
                 rows(i, j) = Zx_GetValue(i)

@@ -5,6 +5,9 @@
 ' the request's work folder and is written back by Zx_Finish (also after an error).
 Dim Zx_WorkDir, Zx_SiteDir, Zx_ScriptName, Zx_FileCodePage, Zx_Finished
 Zx_Finished = False
+Dim Zx_Latin1
+Set Zx_Latin1 = New RegExp
+Zx_Latin1.Pattern = "[\xA0-\xFF]"
 
 ' ---- value files: one "key TAB type TAB value" line per entry ----
 Function Zx_Esc(s)
@@ -336,7 +339,12 @@ Class Zx_Server
         If IsNull(s) Or IsEmpty(s) Then HTMLEncode = "": Exit Function
         Dim r, i, c, code
         r = Replace(Replace(Replace(Replace(CStr(s), "&", "&amp;"), "<", "&lt;"), ">", "&gt;"), """", "&quot;")
-        ' IIS writes characters 160 to 255 of the code page as numeric references.
+        ' IIS writes characters 160 to 255 of the code page as numeric references; IIS's own
+        ' encoder is native code, so text without them costs no loop here either.
+        If Not Zx_Latin1.Test(r) Then
+            HTMLEncode = r
+            Exit Function
+        End If
         HTMLEncode = ""
         For i = 1 To Len(r)
             c = Mid(r, i, 1)
@@ -500,7 +508,8 @@ Sub Zx_WriteMeta()
           "REDIRECT" & vbTab & Zx_Esc(Response.RedirectTo) & vbLf & _
           "CONTENTTYPE" & vbTab & Zx_Esc(Response.ContentType) & vbLf & _
           "CHARSET" & vbTab & Zx_Esc(Response.Charset) & vbLf & _
-          "CODEPAGE" & vbTab & Response.CodePage & vbLf
+          "CODEPAGE" & vbTab & Response.CodePage & vbLf & _
+          "FETCHED" & vbTab & Zx_RowsFetched & vbTab & Zx_QueriesRun & vbLf
     For Each k In Zx_KeysOf(Response.Headers)
         out = out & "HEADER" & vbTab & Zx_Esc(k) & vbTab & Zx_Esc(Response.Headers(k)) & vbLf
     Next

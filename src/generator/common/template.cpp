@@ -21,6 +21,31 @@ Template Template::fromText(QString name, QString text) {
     return Template(std::move(name), std::move(text));
 }
 
+Template Template::withSection(const QString& section, bool on) const {
+    const QString open = QChar(kOpen) + QStringLiteral("if ") + section + QChar(kClose);
+    const QString other = QChar(kOpen) + QStringLiteral("else ") + section + QChar(kClose);
+    const QString close = QChar(kOpen) + QStringLiteral("end ") + section + QChar(kClose);
+    QString out;
+    out.reserve(text_.size());
+    enum { Outside, Then, Else } state = Outside;
+    for (const QString& line : text_.split(u'\n')) {
+        const QString bare = line.trimmed();
+        if (bare == open || bare == other || bare == close) {
+            const auto expected = bare == open ? Outside : Then;
+            if (state != expected && !(bare == close && state == Else))
+                throw TemplateError(QStringLiteral("Modello %1: %2 fuori posto").arg(name_, bare));
+            state = bare == open ? Then : bare == other ? Else : Outside;
+            continue;
+        }
+        if (state == Outside || (state == Then) == on)
+            out += line + u'\n';
+    }
+    if (state != Outside)
+        throw TemplateError(QStringLiteral("Modello %1: manca %2").arg(name_, close));
+    out.chop(1); // the split added one line break too many
+    return Template(name_, out);
+}
+
 QStringList Template::holeNames() const {
     QStringList out;
     qsizetype pos = 0;

@@ -37,6 +37,12 @@ public:
     // The rendered text split into lines (the last line break ends the last line).
     QStringList renderLines(const Holes& holes = {}) const;
 
+    // The template with the optional parts named `section` kept (`on`) or dropped. A part is
+    // a run of lines between a line "⟪if NAME⟫" and a line "⟪end NAME⟫", optionally split by
+    // a line "⟪else NAME⟫" whose lines are kept instead when the part is dropped. The marker
+    // lines themselves never reach the output.
+    Template withSection(const QString& section, bool on) const;
+
     const QString& name() const { return name_; }
     const QString& text() const { return text_; }
     QStringList holeNames() const;

@@ -2,6 +2,7 @@
 // and its lookup functions.
 
 #include "config_inc.h"
+#include "metadata_inc.h"
 #include "site_common.h"
 #include "writers.h"
 
@@ -253,7 +254,8 @@ QStringList CreaConfig(const Site& site, QStringList& problems) {
          {QStringLiteral("arrTabelle"), arrTabelle},
          {QStringLiteral("dictPK"), dictPK},
          {QStringLiteral("dictCampi"), dictCampi},
-         {QStringLiteral("dictQuery"), dictQuery}});
+         {QStringLiteral("dictQuery"), dictQuery},
+         {QStringLiteral("metadati"), metadatiConfig(site)}});
 }
 
 } // namespace zolvent::site
