@@ -33,6 +33,9 @@ echo "$json" | grep -qF '"GridNRow": 30' || fail "rows"
 if out=$("$zolvent" --home "$home" project set 1 --metadati forse 2>&1); then fail "--metadati forse accepted"; fi
 echo "$out" | grep -q "si o no" || fail "message for --metadati forse: $out"
 "$zolvent" --home "$home" project show 1 --json | grep -qF '"UseMetadata": true' || fail "a refused option changed the project"
+id2=$("$zolvent" --home "$home" project add --source "/dati/Altro.mdb" --metadati no)
+"$zolvent" --home "$home" project show "$id2" --json | grep -qF '"UseMetadata": false' || fail "add --metadati no"
+"$zolvent" --home "$home" --yes project delete "$id2" >/dev/null
 "$zolvent" --home "$home" project delete 1 && fail "deleted without an answer" || true
 "$zolvent" --home "$home" --yes project delete 1 >/dev/null
 [ "$("$zolvent" --home "$home" project list --json | tr -d ' \n')" = "[]" ] || fail "delete"
