@@ -1390,8 +1390,7 @@ AspResponse AspSite::run(const QString& method, const QString& page, const QStri
             else if (tag == QStringLiteral("FETCHED")) {
                 r.rowsFetched = p.value(1).toInt();
                 r.queriesRun = p.value(2).toInt();
-            }
-            else if (tag == QStringLiteral("HEADER"))
+            } else if (tag == QStringLiteral("HEADER"))
                 r.headers[unesc(p.value(1))] = unesc(p.value(2));
             else if (tag == QStringLiteral("COOKIE"))
                 r.headers[QStringLiteral("Set-Cookie")] +=

@@ -808,6 +808,40 @@ TEST_F(NorthwindPage, EverySavedQueryGivesItsOwnRows) {
         const std::vector<QStringList> page = gridCells(r.text());
         bool same = c.value(0) == int(expected.size());
         EXPECT_EQ(c.value(0), int(expected.size())) << r.text().toStdString();
+        // A query without ORDER BY has no order of its own: its page must hold 20 of its rows,
+        // each once, in whatever order the page reads them.
+        static const QRegularExpression orderBy(u"\\bORDER\\s+BY\\b"_qs,
+                                                QRegularExpression::CaseInsensitiveOption);
+        if (same && !orderBy.match(sql).hasMatch()) {
+            std::vector<bool> used(expected.size(), false);
+            const std::size_t shown = std::min<std::size_t>(20, expected.size());
+            if (page.size() != shown) {
+                ADD_FAILURE() << page.size() << " rows shown, " << shown << " expected";
+                same = false;
+            }
+            for (std::size_t i = 0; same && i < page.size(); ++i) {
+                bool found = false;
+                for (std::size_t e = 0; !found && e < expected.size(); ++e) {
+                    if (used[e] || page[i].size() != qsizetype(expected[e].size()))
+                        continue;
+                    bool all = true;
+                    for (std::size_t j = 0; all && j < expected[e].size(); ++j)
+                        all = sameCell(page[i][j], expected[e][j]);
+                    if (all)
+                        used[e] = found = true;
+                }
+                if (!found) {
+                    ADD_FAILURE() << "row " << i << " ('" << page[i].join(u"', '"_qs).toStdString()
+                                  << "') is not one of the query's rows";
+                    same = false;
+                }
+            }
+            if (same)
+                ++right;
+            else
+                wrong << q.name;
+            continue;
+        }
         for (std::size_t i = 0; same && i < std::min<std::size_t>(20, expected.size()); ++i) {
             if (i >= page.size() || page[i].size() != qsizetype(expected[i].size())) {
                 ADD_FAILURE() << "row " << i << ": " << (i < page.size() ? page[i].size() : -1)
