@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace zolvent::schema {
 
@@ -38,8 +39,8 @@ struct ArchivioLetto {
 ArchivioLetto leggiArchivio(const QStringList& righe,
                             const std::function<void(const QString&)>& passo = {});
 
-// The DAO type of a catalogue type word ("Long" 4, "Tipo 20" 20); Text for a word it does not
-// know.
-int tipoDaParola(const QString& parola);
+// The DAO type of a catalogue type word ("Long" 4, "Tipo 20" 20); std::nullopt for a word it
+// does not know (leggiArchivio refuses such a field, naming it).
+std::optional<int> tipoDaParola(const QString& parola);
 
 } // namespace zolvent::schema
