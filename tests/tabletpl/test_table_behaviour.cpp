@@ -1207,3 +1207,36 @@ TEST_F(NorthwindPages, RefusedSavesAreReportedAndWriteNothing) {
         EXPECT_EQ(rows(kCustomers), before);
     }
 }
+
+// The grid of a keyed table reads only its page (one row more on the first page) in key order,
+// whatever the order the rows were stored in; the count is kept in the session until a save,
+// a delete or another search, and the first page notices when it no longer matches.
+TEST_F(TableTemplatePage, GridPagesReadOnlyTheirRowsInKeyOrder) {
+    std::vector<std::vector<QVariant>> rows;
+    for (int i = 250; i >= 1; --i)
+        rows.push_back({i * 2, i % 7});
+    site->setTable(u"Numeri"_qs, {{u"ID"_qs, u"Long"_qs}, {u"Valore"_qs, u"Long"_qs}}, rows);
+    get(u"Numeri.asp"_qs, u"toggleGriglia=1"_qs);
+    get(u"Numeri.asp"_qs, u"righe=20&page=1"_qs); // counts the rows
+
+    struct Case {
+        int page;
+        int firstKey, rows;
+    };
+    for (const Case& c : {Case{1, 2, 20}, Case{2, 42, 20}, Case{6, 202, 20}, Case{7, 242, 20},
+                          Case{12, 442, 20}, Case{13, 482, 10}, Case{99, 482, 10}}) {
+        const AspResponse r = get(u"Numeri.asp"_qs, u"righe=20&page=%1"_qs.arg(c.page));
+        EXPECT_EQ(gridRows(r), c.rows) << c.page;
+        EXPECT_TRUE(r.text().contains(u"selezionaRiga('%1')"_qs.arg(c.firstKey))) << c.page;
+        EXPECT_LE(r.rowsFetched, 21) << c.page;
+    }
+    // A row added by someone else: the count kept is stale until the first page sees one row
+    // too many for it.
+    site->query(u"INSERT INTO Numeri (ID, Valore) VALUES (1, 0)"_qs);
+    AspResponse r = get(u"Numeri.asp"_qs, u"righe=250&page=1"_qs);
+    EXPECT_TRUE(r.text().contains(u"di <b>251</b>"_qs)) << r.text().toStdString();
+    EXPECT_TRUE(r.text().contains(u"selezionaRiga('1')"_qs));
+    // Another search counts its own rows.
+    r = get(u"Numeri.asp"_qs, u"righe=20&page=1&campoRicerca=Valore&valoreRicerca=3"_qs);
+    EXPECT_TRUE(r.text().contains(u"di <b>36</b>"_qs)) << r.text().toStdString();
+}
