@@ -251,14 +251,21 @@ QString fieldError(const AspResponse& r, const QString& field) {
     return m.hasMatch() ? unescapeHtml(m.captured(1)) : QString();
 }
 
-// The value of a text box, or the selected option of a list: "value|shown text".
+// The value of a text box, or the selected option of a list: "value|shown text". A text box
+// with the text of its list's row beside it (a long list) also gives "value|shown text".
 QString control(const AspResponse& r, const QString& field) {
     const QString id = QRegularExpression::escape(u"fld_"_qs + field);
     const QRegularExpression box(u"<input type=\"text\" id=\""_qs + id +
-                                 u"\"[^>]*value=\"([^\"]*)\""_qs);
+                                 u"\"[^>]*value=\"([^\"]*)\"[^>]*>"_qs);
     auto m = box.match(r.text());
-    if (m.hasMatch())
-        return unescapeHtml(m.captured(1));
+    if (m.hasMatch()) {
+        const QRegularExpression beside(u"^ <span class=\"testo-elenco\" id=\"testo_"_qs +
+                                        QRegularExpression::escape(field) +
+                                        u"\">([^<]*)</span>"_qs);
+        const auto b = beside.match(r.text().mid(m.capturedEnd()));
+        return unescapeHtml(m.captured(1)) +
+               (b.hasMatch() ? u'|' + unescapeHtml(b.captured(1)) : QString());
+    }
     const QRegularExpression select(u"<select id=\""_qs + id + u"\"[^>]*>(.*?)</select>"_qs);
     m = select.match(r.text());
     if (!m.hasMatch())
@@ -433,6 +440,57 @@ TEST_F(NorthwindMetaPages, AnOrderOpensItsLinesAndNewThereFillsInTheOrder) {
     EXPECT_EQ(added[0][1].toInt(), 1);
     EXPECT_DOUBLE_EQ(added[0][2].toDouble(), 18.0);
     EXPECT_EQ(recordCount(saved), 4);
+}
+
+// A list of more rows than a form should carry (the 830 orders an order line can name) is a
+// text box for the code with the row's name beside it, so the page stays small: a short list
+// (the 77 products) stays a list; a code that names no row is refused at its field, a good one
+// is named beside its box and saved.
+TEST_F(NorthwindMetaPages, ALongListIsACodeBoxWithItsRowsNameBeside) {
+    view(u"Order Details.asp"_qs, false);
+    const AspResponse lines =
+        get(u"Order Details.asp"_qs, u"campoRicerca=OrderID&valoreRicerca=%3D10248"_qs);
+    EXPECT_FALSE(lines.text().contains(u"<select id=\"fld_OrderID\""_qs));
+    EXPECT_TRUE(lines.text().contains(u"<select id=\"fld_ProductID\""_qs));
+    EXPECT_EQ(control(lines, u"OrderID"_qs), u"10248|10248 - Vins et alcools Chevalier"_qs);
+    EXPECT_TRUE(lines.text().contains(u"aria-describedby=\"testo_OrderID"_qs));
+    // With the 830 orders as options the form was 65,210 bytes; now about 18,000.
+    EXPECT_LT(lines.body.size(), 24000);
+
+    const AspResponse fresh = post(u"Order Details.asp"_qs, pressed(lines, u"new"_qs));
+    ASSERT_EQ(control(fresh, u"OrderID"_qs), u"10248|10248 - Vins et alcools Chevalier"_qs);
+    const Rows before = rows(kDetails);
+    struct Case {
+        const char* what;
+        QString order;
+        QString shown;      // the box and the text beside it after the refusal
+        QString orderError; // the message at the order's box
+    };
+    const std::vector<Case> cases = {
+        {"no such order", u"99999"_qs, u"99999|"_qs, u"Scegliere un valore dell'elenco."_qs},
+        {"not a number", u"dieci"_qs, u"dieci|"_qs, u"Scrivere un numero intero."_qs},
+        // A good order, the product not chosen: the refusal names the order typed.
+        {"another order", u"10249"_qs, u"10249|10249 - Toms Spezialitäten"_qs, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AspResponse refused = post(
+            u"Order Details.asp"_qs,
+            pressed(fresh, u"salva"_qs, {{u"OrderID"_qs, c.order}, {u"UnitPrice"_qs, u"18"_qs}}));
+        EXPECT_EQ(control(refused, u"OrderID"_qs), c.shown) << refused.text().toStdString();
+        EXPECT_EQ(fieldError(refused, u"OrderID"_qs), c.orderError);
+        EXPECT_EQ(rows(kDetails), before);
+    }
+    const AspResponse saved = post(u"Order Details.asp"_qs, pressed(fresh, u"salva"_qs,
+                                                                    {{u"OrderID"_qs, u"10249"_qs},
+                                                                     {u"ProductID"_qs, u"1"_qs},
+                                                                     {u"UnitPrice"_qs, u"18"_qs}}));
+    EXPECT_TRUE(saved.text().contains(u"Record salvato correttamente."_qs))
+        << saved.text().toStdString();
+    EXPECT_EQ(
+        rows(u"SELECT Quantity FROM [Order Details] WHERE OrderID = 10249 AND ProductID = 1"_qs)
+            .size(),
+        1u);
 }
 
 namespace {
