@@ -17,8 +17,75 @@ QJsonObject fieldJson(const Field& f) {
 }
 
 Field fieldFromJson(const QJsonObject& o) {
-    return {o.value(u"name").toString(), o.value(u"type").toInt(), o.value(u"size").toInt(),
-            o.value(u"autoNumber").toBool()};
+    Field f;
+    f.name = o.value(u"name").toString();
+    f.type = o.value(u"type").toInt();
+    f.size = o.value(u"size").toInt();
+    f.autoNumber = o.value(u"autoNumber").toBool();
+    return f;
+}
+
+void insertText(QJsonObject& o, const QString& key, const QString& value) {
+    if (!value.isEmpty())
+        o.insert(key, value);
+}
+
+// A field of the catalogue: with the properties Access keeps, each left out when it is empty or
+// at its default.
+QJsonObject catalogueFieldJson(const Field& f) {
+    QJsonObject o = fieldJson(f);
+    if (f.required)
+        o.insert(QStringLiteral("required"), true);
+    if (f.allowZeroLength)
+        o.insert(QStringLiteral("allowZeroLength"), true);
+    insertText(o, QStringLiteral("defaultValue"), f.defaultValue);
+    insertText(o, QStringLiteral("caption"), f.caption);
+    insertText(o, QStringLiteral("description"), f.description);
+    insertText(o, QStringLiteral("validationRule"), f.validationRule);
+    insertText(o, QStringLiteral("validationText"), f.validationText);
+    insertText(o, QStringLiteral("format"), f.format);
+    insertText(o, QStringLiteral("inputMask"), f.inputMask);
+    if (f.decimalPlaces != kDecimalPlacesAuto)
+        o.insert(QStringLiteral("decimalPlaces"), f.decimalPlaces);
+    const Lookup& l = f.lookup;
+    QJsonObject lookup;
+    if (l.displayControl != 0)
+        lookup.insert(QStringLiteral("displayControl"), l.displayControl);
+    insertText(lookup, QStringLiteral("rowSourceType"), l.rowSourceType);
+    insertText(lookup, QStringLiteral("rowSource"), l.rowSource);
+    if (l.boundColumn != 0)
+        lookup.insert(QStringLiteral("boundColumn"), l.boundColumn);
+    if (l.columnCount != 0)
+        lookup.insert(QStringLiteral("columnCount"), l.columnCount);
+    insertText(lookup, QStringLiteral("columnWidths"), l.columnWidths);
+    if (l.limitToList)
+        lookup.insert(QStringLiteral("limitToList"), true);
+    if (!lookup.isEmpty())
+        o.insert(QStringLiteral("lookup"), lookup);
+    return o;
+}
+
+Field catalogueFieldFromJson(const QJsonObject& o) {
+    Field f = fieldFromJson(o);
+    f.required = o.value(u"required").toBool();
+    f.allowZeroLength = o.value(u"allowZeroLength").toBool();
+    f.defaultValue = o.value(u"defaultValue").toString();
+    f.caption = o.value(u"caption").toString();
+    f.description = o.value(u"description").toString();
+    f.validationRule = o.value(u"validationRule").toString();
+    f.validationText = o.value(u"validationText").toString();
+    f.format = o.value(u"format").toString();
+    f.inputMask = o.value(u"inputMask").toString();
+    f.decimalPlaces = o.value(u"decimalPlaces").toInt(kDecimalPlacesAuto);
+    const QJsonObject l = o.value(u"lookup").toObject();
+    f.lookup.displayControl = l.value(u"displayControl").toInt();
+    f.lookup.rowSourceType = l.value(u"rowSourceType").toString();
+    f.lookup.rowSource = l.value(u"rowSource").toString();
+    f.lookup.boundColumn = l.value(u"boundColumn").toInt();
+    f.lookup.columnCount = l.value(u"columnCount").toInt();
+    f.lookup.columnWidths = l.value(u"columnWidths").toString();
+    f.lookup.limitToList = l.value(u"limitToList").toBool();
+    return f;
 }
 
 QStringList strings(const QJsonArray& a) {
@@ -37,7 +104,7 @@ QJsonObject toJson(const Catalogue& c) {
     for (const Table& t : c.tables) {
         QJsonArray fields;
         for (const Field& f : t.fields)
-            fields.append(fieldJson(f));
+            fields.append(catalogueFieldJson(f));
         QJsonArray indexes;
         for (const Index& i : t.indexes)
             indexes.append(
@@ -45,12 +112,16 @@ QJsonObject toJson(const Catalogue& c) {
                             {QStringLiteral("primary"), i.primary},
                             {QStringLiteral("unique"), i.unique},
                             {QStringLiteral("fields"), QJsonArray::fromStringList(i.fields)}});
-        tables.append(
-            QJsonObject{{QStringLiteral("name"), t.name},
-                        {QStringLiteral("attributes"), qint64(t.attributes)},
-                        {QStringLiteral("fields"), fields},
-                        {QStringLiteral("primaryKey"), QJsonArray::fromStringList(t.primaryKey())},
-                        {QStringLiteral("indexes"), indexes}});
+        QJsonObject table{
+            {QStringLiteral("name"), t.name},
+            {QStringLiteral("attributes"), qint64(t.attributes)},
+            {QStringLiteral("fields"), fields},
+            {QStringLiteral("primaryKey"), QJsonArray::fromStringList(t.primaryKey())},
+            {QStringLiteral("indexes"), indexes}};
+        insertText(table, QStringLiteral("description"), t.description);
+        insertText(table, QStringLiteral("validationRule"), t.validationRule);
+        insertText(table, QStringLiteral("validationText"), t.validationText);
+        tables.append(table);
     }
     QJsonArray queries;
     for (const Query& q : c.queries) {
@@ -93,8 +164,11 @@ Catalogue catalogueFromJson(const QJsonObject& json, const QString& origin) {
         Table t;
         t.name = o.value(u"name").toString();
         t.attributes = std::uint32_t(o.value(u"attributes").toInteger());
+        t.description = o.value(u"description").toString();
+        t.validationRule = o.value(u"validationRule").toString();
+        t.validationText = o.value(u"validationText").toString();
         for (const auto& fv : o.value(u"fields").toArray())
-            t.fields.push_back(fieldFromJson(fv.toObject()));
+            t.fields.push_back(catalogueFieldFromJson(fv.toObject()));
         for (const auto& iv : o.value(u"indexes").toArray()) {
             const QJsonObject io = iv.toObject();
             t.indexes.push_back({io.value(u"name").toString(), io.value(u"primary").toBool(),

@@ -10,8 +10,13 @@
 
 namespace zolvent::access {
 
-// {"tables":[{"name","attributes","fields":[{"name","type","size"[,"autoNumber":true]}],"primaryKey":[..],
+// {"tables":[{"name","attributes"[,"description","validationRule","validationText"],
+//   "fields":[{"name","type","size"[,"autoNumber":true][,"required":true][,"allowZeroLength":true]
+//     [,"defaultValue","caption","description","validationRule","validationText","format",
+//     "inputMask","decimalPlaces"][,"lookup":{"displayControl","rowSourceType","rowSource",
+//     "boundColumn","columnCount","columnWidths","limitToList"}]}],"primaryKey":[..],
 //   "indexes":[{"name","primary","unique","fields"}]}],
+// (the members in brackets left out when empty or at their default: DecimalPlaces 255, Auto)
 //  "queries":[{"name","type","sql","columns":[{"name","type","size","sourceTable"}]}],
 //  "relationships":[{"name","attributes","table","fields","referencedTable","referencedFields"}]}
 QJsonObject toJson(const Catalogue& catalogue);

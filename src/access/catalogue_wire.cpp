@@ -11,10 +11,14 @@ namespace zolvent::access {
 
 namespace {
 
-constexpr std::uint8_t kWireVersion = 2;
+constexpr std::uint8_t kWireVersion = 3;
 
 // Bits of a field's first byte.
-constexpr std::uint8_t kFieldAuto = 1, kFieldRequired = 2, kFieldZeroLength = 4;
+constexpr std::uint8_t kFieldAuto = 1, kFieldRequired = 2, kFieldZeroLength = 4,
+                       kFieldLimitToList = 8;
+
+// Least bytes of a table and of a field in the binary form: their numbers and text counts.
+constexpr std::size_t kTableBytes = 32, kFieldBytes = 69;
 
 // ---- Binary form
 
@@ -297,14 +301,29 @@ void writeWire(const Catalogue& c, const ByteSink& sink) {
     w.u32(std::uint32_t(c.tables.size()));
     for (const Table& t : c.tables) {
         w.u32(t.attributes);
+        w.text(t.description);
         w.u32(std::uint32_t(t.fields.size()));
         for (const Field& f : t.fields) {
             w.u8((f.autoNumber ? kFieldAuto : 0) | (f.required ? kFieldRequired : 0) |
-                 (f.allowZeroLength ? kFieldZeroLength : 0));
+                 (f.allowZeroLength ? kFieldZeroLength : 0) |
+                 (f.lookup.limitToList ? kFieldLimitToList : 0));
+            w.text(f.caption);
+            w.i32(f.decimalPlaces);
+            w.text(f.defaultValue);
+            w.text(f.description);
+            w.text(f.format);
+            w.text(f.inputMask);
+            w.i32(f.lookup.boundColumn);
+            w.i32(f.lookup.columnCount);
+            w.text(f.lookup.columnWidths);
+            w.i32(f.lookup.displayControl);
+            w.text(f.lookup.rowSource);
+            w.text(f.lookup.rowSourceType);
             w.text(f.name);
             w.i32(f.size);
             w.i32(f.type);
-            w.text(f.defaultValue);
+            w.text(f.validationRule);
+            w.text(f.validationText);
         }
         w.u32(std::uint32_t(t.indexes.size()));
         for (const Index& i : t.indexes) {
@@ -318,6 +337,8 @@ void writeWire(const Catalogue& c, const ByteSink& sink) {
         }
         w.text(t.name);
         w.texts(t.primaryKey());
+        w.text(t.validationRule);
+        w.text(t.validationText);
     }
     w.texts(c.unread);
     w.flush();
@@ -373,19 +394,34 @@ Catalogue catalogueFromWire(const QByteArray& bytes, const QString& origin) {
         rel.table = r.text();
     }
     c.skipped = r.texts();
-    c.tables.resize(r.count(20));
+    c.tables.resize(r.count(kTableBytes));
     for (Table& t : c.tables) {
         t.attributes = r.u32();
-        t.fields.resize(r.count(17));
+        t.description = r.text();
+        t.fields.resize(r.count(kFieldBytes));
         for (Field& f : t.fields) {
             const std::uint8_t flags = r.u8();
             f.autoNumber = flags & kFieldAuto;
             f.required = flags & kFieldRequired;
             f.allowZeroLength = flags & kFieldZeroLength;
+            f.lookup.limitToList = flags & kFieldLimitToList;
+            f.caption = r.text();
+            f.decimalPlaces = r.i32();
+            f.defaultValue = r.text();
+            f.description = r.text();
+            f.format = r.text();
+            f.inputMask = r.text();
+            f.lookup.boundColumn = r.i32();
+            f.lookup.columnCount = r.i32();
+            f.lookup.columnWidths = r.text();
+            f.lookup.displayControl = r.i32();
+            f.lookup.rowSource = r.text();
+            f.lookup.rowSourceType = r.text();
             f.name = r.text();
             f.size = r.i32();
             f.type = r.i32();
-            f.defaultValue = r.text();
+            f.validationRule = r.text();
+            f.validationText = r.text();
         }
         t.indexes.resize(r.count(13));
         for (Index& i : t.indexes) {
@@ -401,6 +437,8 @@ Catalogue catalogueFromWire(const QByteArray& bytes, const QString& origin) {
         }
         t.name = r.text();
         r.texts(); // the primary key, which the indexes hold already
+        t.validationRule = r.text();
+        t.validationText = r.text();
     }
     c.unread = r.texts();
     r.expectEnd();
@@ -434,13 +472,28 @@ void checkWire(const QByteArray& bytes, const QString& origin) {
         r.rawText();
     }
     texts();
-    for (std::size_t k = 0, n = r.count(20); k < n; ++k) {
+    for (std::size_t k = 0, n = r.count(kTableBytes); k < n; ++k) {
         r.u32();
-        for (std::size_t f = 0, nf = r.count(17); f < nf; ++f) {
+        r.rawText();
+        for (std::size_t f = 0, nf = r.count(kFieldBytes); f < nf; ++f) {
             r.u8();
+            // caption, decimal places, default value, description, format, input mask
+            r.rawText();
+            r.i32();
+            for (int i = 0; i < 4; ++i)
+                r.rawText();
+            // the lookup: bound column, column count, widths, control, row source and its type
+            r.i32();
+            r.i32();
+            r.rawText();
+            r.i32();
+            r.rawText();
+            r.rawText();
+            // name, size, type, validation rule and text
             r.rawText();
             r.i32();
             r.i32();
+            r.rawText();
             r.rawText();
         }
         for (std::size_t x = 0, ni = r.count(13); x < ni; ++x) {
@@ -451,6 +504,8 @@ void checkWire(const QByteArray& bytes, const QString& origin) {
         }
         r.rawText();
         texts();
+        r.rawText();
+        r.rawText();
     }
     texts();
     r.expectEnd();
@@ -464,6 +519,21 @@ void wireToJsonText(const QByteArray& bytes, const QString& origin, const ByteSi
     auto text = [&] {
         const auto [at, n] = r.rawText();
         j.string(at, n);
+    };
+    // A member left out when it is empty, or at its default.
+    auto optionalText = [&](const char* key) {
+        const auto [at, n] = r.rawText();
+        if (n == 0)
+            return;
+        j.key(key);
+        j.string(at, n);
+    };
+    auto optionalNumber = [&](const char* key, int omitted) {
+        const int v = r.i32();
+        if (v == omitted)
+            return;
+        j.key(key);
+        j.number(v);
     };
     auto texts = [&] {
         const std::size_t n = r.count(4);
@@ -537,27 +607,84 @@ void wireToJsonText(const QByteArray& bytes, const QString& origin, const ByteSi
     }
     j.key("tables");
     j.openArray();
-    for (std::size_t k = 0, n = r.count(20); k < n; ++k) {
+    for (std::size_t k = 0, n = r.count(kTableBytes); k < n; ++k) {
         j.item();
         j.openObject();
         j.key("attributes");
         j.number(r.u32());
+        optionalText("description");
         j.key("fields");
         j.openArray();
-        for (std::size_t f = 0, nf = r.count(17); f < nf; ++f) {
+        for (std::size_t f = 0, nf = r.count(kFieldBytes); f < nf; ++f) {
             j.item();
             j.openObject();
-            if (r.u8() & kFieldAuto) {
+            const std::uint8_t flags = r.u8();
+            if (flags & kFieldZeroLength) {
+                j.key("allowZeroLength");
+                j.boolean(true);
+            }
+            if (flags & kFieldAuto) {
                 j.key("autoNumber");
                 j.boolean(true);
             }
+            optionalText("caption");
+            optionalNumber("decimalPlaces", kDecimalPlacesAuto);
+            optionalText("defaultValue");
+            optionalText("description");
+            optionalText("format");
+            optionalText("inputMask");
+            // The lookup: an object of the members that are set, when any is.
+            const auto bound = r.i32(), count = r.i32();
+            const auto widths = r.rawText();
+            const auto control = r.i32();
+            const auto source = r.rawText(), sourceType = r.rawText();
+            const bool limit = flags & kFieldLimitToList;
+            if (bound || count || widths.second || control || source.second || sourceType.second ||
+                limit) {
+                j.key("lookup");
+                j.openObject();
+                if (bound) {
+                    j.key("boundColumn");
+                    j.number(bound);
+                }
+                if (count) {
+                    j.key("columnCount");
+                    j.number(count);
+                }
+                if (widths.second) {
+                    j.key("columnWidths");
+                    j.string(widths.first, widths.second);
+                }
+                if (control) {
+                    j.key("displayControl");
+                    j.number(control);
+                }
+                if (limit) {
+                    j.key("limitToList");
+                    j.boolean(true);
+                }
+                if (source.second) {
+                    j.key("rowSource");
+                    j.string(source.first, source.second);
+                }
+                if (sourceType.second) {
+                    j.key("rowSourceType");
+                    j.string(sourceType.first, sourceType.second);
+                }
+                j.closeObject();
+            }
             j.key("name");
             text();
+            if (flags & kFieldRequired) {
+                j.key("required");
+                j.boolean(true);
+            }
             j.key("size");
             j.number(r.i32());
             j.key("type");
             j.number(r.i32());
-            r.rawText(); // the default value: not part of the text form
+            optionalText("validationRule");
+            optionalText("validationText");
             j.closeObject();
         }
         j.closeArray();
@@ -583,6 +710,8 @@ void wireToJsonText(const QByteArray& bytes, const QString& origin, const ByteSi
         text();
         j.key("primaryKey");
         texts();
+        optionalText("validationRule");
+        optionalText("validationText");
         j.closeObject();
     }
     j.closeArray();

@@ -1,5 +1,6 @@
 #include "access/engine.h"
 
+#include "access/access_properties.h"
 #include "access/jet4_properties.h"
 #include "access/query_columns.h"
 #include "access/table_definition.h"
@@ -712,23 +713,22 @@ struct Database::Impl {
         return out;
     }
 
-    // Required, AllowZeroLength and DefaultValue of the fields, from the table's property
-    // block (checked whole when the catalogue was read).
-    static void addFieldProperties(Table& table, const QByteArray& block) {
-        const auto maps = jet4::readPropertyBlock(block);
+    // The properties Access keeps for the table and its fields (Required, DefaultValue,
+    // Caption, ValidationRule, the Lookup tab, ...), from the table's property block, whose
+    // lengths were checked when the catalogue was read. What cannot be read inside it is named
+    // among the parts not read; the rest is read.
+    void addProperties(Table& table, const QByteArray& block, bool user) {
+        QStringList faults;
+        const auto maps = jet4::readPropertyBlock(block, &faults);
+        for (QString& f : faults)
+            f = QStringLiteral("proprietà della tabella %1: %2").arg(table.name, f);
         if (!maps)
-            return;
-        for (const jet4::PropertyMap& m : *maps) {
-            if (m.kind != 1)
-                continue;
-            for (Field& f : table.fields) {
-                if (f.name.compare(m.name, Qt::CaseInsensitive) != 0)
-                    continue;
-                f.required = m.boolean(QStringLiteral("Required")).value_or(false);
-                f.allowZeroLength = m.boolean(QStringLiteral("AllowZeroLength")).value_or(false);
-                f.defaultValue = m.text(QStringLiteral("DefaultValue")).value_or(QString());
-            }
-        }
+            faults << QStringLiteral("proprietà della tabella %1: blocco non leggibile")
+                          .arg(table.name);
+        else
+            faults += readAccessProperties(*maps, table);
+        if (user)
+            unread += faults;
     }
 
     Table readTable(const CatalogObject& o) {
@@ -782,7 +782,7 @@ struct Database::Impl {
                               .arg(f.name, o.name);
             table.fields.push_back(f);
         }
-        addFieldProperties(table, o.properties);
+        addProperties(table, o.properties, user);
         table.indexes = readIndexes(o, parts, table.fields);
         return table;
     }
@@ -1210,6 +1210,8 @@ Catalogue Database::catalogue() {
             d_->skipped << QStringLiteral("definizione della tabella di sistema %1").arg(o.name);
         }
     }
+
+    addMultiValueProperties(c.tables);
 
     const auto rows = d_->queryRows(objs);
     d_->checkQueryOwners(objs, rows);

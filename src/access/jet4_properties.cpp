@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <stdexcept>
+
 namespace zolvent::access::jet4 {
 
 namespace {
@@ -94,6 +96,22 @@ Property memoProperty(const QString& name, const QString& value) {
     return {name, kPropertyMemo, utf16(value), true};
 }
 
+Property textProperty(const QString& name, const QString& value) {
+    return {name, kPropertyText, utf16(value), true};
+}
+
+Property numberProperty(const QString& name, std::uint8_t type, qint64 value) {
+    QByteArray b;
+    const int bytes = type == kPropertyByte ? 1 : type == kPropertyInteger ? 2 : 4;
+    for (int i = 0; i < bytes; ++i)
+        b.append(char((value >> (8 * i)) & 0xFF));
+    return {name, type, b, true};
+}
+
+QString propertyText(const QByteArray& value) {
+    return decodeText(value);
+}
+
 QByteArray writePropertyBlock(const std::vector<PropertyMap>& maps) {
     QStringList names;
     for (const PropertyMap& m : maps)
@@ -123,6 +141,14 @@ QByteArray writePropertyBlock(const std::vector<PropertyMap>& maps) {
             appendName(b, m.name);
             set32(b, start, std::uint32_t(b.size() - start));
             for (const Property& p : m.properties) {
+                // A value record keeps its length in 16 bits.
+                if (p.value.size() > 0xFFFF - 8)
+                    throw std::invalid_argument(
+                        QStringLiteral("proprietà %1%2 troppo lunga (%3 byte)")
+                            .arg(p.name, m.name.isEmpty() ? QString()
+                                                          : QStringLiteral(" del campo ") + m.name)
+                            .arg(p.value.size())
+                            .toStdString());
                 const qsizetype at = b.size();
                 put16(b, 0);
                 b.append(char(p.ddl ? 1 : 0));
@@ -137,7 +163,8 @@ QByteArray writePropertyBlock(const std::vector<PropertyMap>& maps) {
     return b;
 }
 
-std::optional<std::vector<PropertyMap>> readPropertyBlock(const QByteArray& b) {
+std::optional<std::vector<PropertyMap>> readPropertyBlock(const QByteArray& b,
+                                                          QStringList* faults) {
     std::vector<PropertyMap> maps;
     if (b.isEmpty())
         return maps;
@@ -168,30 +195,70 @@ std::optional<std::vector<PropertyMap>> readPropertyBlock(const QByteArray& b) {
                 names << decode(b.mid(p + 2, n));
                 p += 2 + n;
             }
-        } else {
+        } else if (kind <= 2 || !faults) {
             PropertyMap m;
             m.kind = kind;
             if (p + 4 > end)
                 return std::nullopt;
             const qsizetype nameBlock = le32(b, p);
-            if (nameBlock < 4 || p + nameBlock > end)
-                return std::nullopt;
-            if (nameBlock >= 6) {
+            bool nameRead = nameBlock >= 4 && nameBlock <= end - p;
+            if (nameRead && nameBlock >= 6) {
                 const qsizetype n = le16(b, p + 4);
-                if (6 + n > nameBlock)
+                nameRead = 6 + n <= nameBlock;
+                if (nameRead)
+                    m.name = decode(b.mid(p + 6, n));
+            }
+            if (!nameRead) {
+                if (!faults)
                     return std::nullopt;
-                m.name = decode(b.mid(p + 6, n));
+                *faults << QStringLiteral("mappa %1 del blocco: nome non leggibile")
+                               .arg(maps.size() + 1);
+                pos = end;
+                continue;
             }
             p += nameBlock;
+            const QString where = m.name.isEmpty() ? QStringLiteral("dell'oggetto") : m.name;
+            int record = 0;
             while (p < end) {
-                if (p + 8 > end)
-                    return std::nullopt;
+                ++record;
+                if (p + 8 > end) {
+                    if (!faults)
+                        return std::nullopt;
+                    *faults << QStringLiteral("valore %1 della mappa %2: tronco")
+                                   .arg(record)
+                                   .arg(where);
+                    break;
+                }
                 const qsizetype valueLength = le16(b, p);
                 const qsizetype index = le16(b, p + 4);
                 const qsizetype size = le16(b, p + 6);
-                if (valueLength < 8 || p + valueLength > end || 8 + size > valueLength ||
-                    index >= names.size())
-                    return std::nullopt;
+                if (valueLength < 8 || p + valueLength > end) {
+                    if (!faults)
+                        return std::nullopt;
+                    *faults << QStringLiteral("valore %1 della mappa %2: lunghezza %3 non valida")
+                                   .arg(record)
+                                   .arg(where)
+                                   .arg(valueLength);
+                    break; // the records after it cannot be found
+                }
+                if (8 + size > valueLength || index >= names.size()) {
+                    if (!faults)
+                        return std::nullopt;
+                    *faults << (index >= names.size()
+                                    ? QStringLiteral("valore %1 della mappa %2: nessuna proprietà "
+                                                     "di numero %3")
+                                          .arg(record)
+                                          .arg(where)
+                                          .arg(index)
+                                    : QStringLiteral("valore %1 della mappa %2 (%3): %4 byte in "
+                                                     "un record di %5")
+                                          .arg(record)
+                                          .arg(where, names[index])
+                                          .arg(size)
+                                          .arg(valueLength));
+                    p += valueLength;
+                    continue;
+                }
                 const std::uint8_t type = std::uint8_t(b[p + 3]);
                 QByteArray value = b.mid(p + 8, size);
                 if (narrow && (type == kPropertyText || type == kPropertyMemo))

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -16,6 +17,8 @@ namespace zolvent::access::jet4 {
 
 // Value types of properties: the column type codes.
 inline constexpr std::uint8_t kPropertyBool = 0x01;
+inline constexpr std::uint8_t kPropertyByte = 0x02;
+inline constexpr std::uint8_t kPropertyInteger = 0x03;
 inline constexpr std::uint8_t kPropertyLong = 0x04;
 inline constexpr std::uint8_t kPropertyText = 0x0A;
 inline constexpr std::uint8_t kPropertyMemo = 0x0C;
@@ -39,12 +42,23 @@ struct PropertyMap {
 
 Property boolProperty(const QString& name, bool value);
 Property memoProperty(const QString& name, const QString& value);
+Property textProperty(const QString& name, const QString& value);
+// A number as Access stores it: Byte one byte, Integer two, Long four, little-endian.
+Property numberProperty(const QString& name, std::uint8_t type, qint64 value);
 
-// The LvProp bytes of the maps; empty when no map holds a property.
+// The text of a Text or Memo value as stored (UTF-16, or one byte a character after FF FE).
+QString propertyText(const QByteArray& value);
+
+// The LvProp bytes of the maps; empty when no map holds a property. Raises
+// std::invalid_argument for a value too long for its record (64 KB).
 QByteArray writePropertyBlock(const std::vector<PropertyMap>& maps);
 
 // The maps of a block; std::nullopt when the block is not one (unknown start, lengths past
-// the end, a value naming no property). An empty block has no maps.
-std::optional<std::vector<PropertyMap>> readPropertyBlock(const QByteArray& block);
+// the end, a value naming no property). An empty block has no maps. With `faults`, a value
+// record or a map name that cannot be read inside chunks whose lengths hold is left out and
+// described there instead ("valore 3 della mappa Prezzo: ..."); chunks of a kind other than
+// names (0x80) and values (0 to 2) are stepped over.
+std::optional<std::vector<PropertyMap>> readPropertyBlock(const QByteArray& block,
+                                                          QStringList* faults = nullptr);
 
 } // namespace zolvent::access::jet4

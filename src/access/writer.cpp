@@ -1,5 +1,6 @@
 #include "access/writer.h"
 
+#include "access/access_properties.h"
 #include "access/jet4_bytes.h"
 #include "access/jet4_format.h"
 #include "access/jet4_pages.h"
@@ -539,22 +540,11 @@ std::vector<Row> relationshipRows(const Catalogue& catalogue, std::vector<UserTa
     return rows;
 }
 
-// The properties of a table's fields that Access shows in the table's design: the LvProp of
+// The properties of a table and its fields that Access shows in the table's design (the
+// description, the validation rule, the labels, formats and lookups of the fields): the LvProp of
 // its catalogue row.
-QByteArray fieldProperties(const Table& t) {
-    std::vector<PropertyMap> maps;
-    for (const Field& f : t.fields) {
-        PropertyMap m;
-        m.name = f.name;
-        if (f.required)
-            m.properties.push_back(boolProperty(QStringLiteral("Required"), true));
-        if (f.allowZeroLength && (f.type == dbText || f.type == dbMemo))
-            m.properties.push_back(boolProperty(QStringLiteral("AllowZeroLength"), true));
-        if (!f.defaultValue.isEmpty())
-            m.properties.push_back(memoProperty(QStringLiteral("DefaultValue"), f.defaultValue));
-        maps.push_back(std::move(m));
-    }
-    return writePropertyBlock(maps);
+QByteArray tableProperties(const Table& t) {
+    return writePropertyBlock(accessPropertyMaps(t));
 }
 
 } // namespace
@@ -642,7 +632,7 @@ QByteArray buildDatabase(const Catalogue& catalogue, const std::vector<TableData
                     rows.insert(rows.end(), d.rows.begin(), d.rows.end());
             writeTable(file, maps, u.page, u.layout, rows);
             objects.push_back(
-                {u.page, kTablesId, u.table->name, kObjectTable, 0, fieldProperties(*u.table)});
+                {u.page, kTablesId, u.table->name, kObjectTable, 0, tableProperties(*u.table)});
         } catch (const std::invalid_argument& e) {
             throw WriterError(QStringLiteral("Tabella \"%1\": %2")
                                   .arg(u.table->name, QString::fromUtf8(e.what())));

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTimer>
@@ -100,6 +101,24 @@ void MainCommands::backupToggled(bool on) {
         if (QFileInfo::exists(marker))
             QFile::remove(marker);
         w_.label3()->hide();
+    }
+}
+
+void MainCommands::metadataToggled(bool on) {
+    Context& ctx = w_.context();
+    core::MyStruct& s = ctx.app.state.myStruct;
+    try {
+        std::optional<repo::Progetto> p = ctx.repo.progetto(s.ID);
+        if (!p)
+            throw core::Error(QStringLiteral("Progetto %1 non trovato").arg(s.ID));
+        p->useMetadata = on;
+        ctx.repo.updateProgetto(*p);
+        s.useMetadata = on;
+    } catch (const std::exception& e) {
+        // Not recorded: the box shows what the project keeps.
+        const QSignalBlocker quiet(w_.metadataCheck());
+        w_.metadataCheck()->setChecked(!on);
+        ctx.ui.message(core::describe(e), Icon::Critical, QStringLiteral("Errore"));
     }
 }
 

@@ -28,6 +28,8 @@ public:
 public Q_SLOTS:
     void selezionaTutte();       // Command5
     void backupToggled(bool on); // Check8
+    // chkMetadati: the project's use of the database's own properties, recorded at once.
+    void metadataToggled(bool on);
     void pictureDoubleClicked(); // Image1, Image2
     void scegliDestinazione();   // Command2 "Scegli"
     void creaDestinazione();     // double click on Text3

@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace zolvent::app {
@@ -248,6 +249,14 @@ QWidget* MainWindow::buildTab0() {
     QCheckBox* check8 = makeCheck(checks_, page, 8, QStringLiteral("Salvataggio in FaiBackup"));
     connect(check8, &QCheckBox::toggled, commands_, &MainCommands::backupToggled);
     left->addWidget(check8);
+    chkMetadati_ = new QCheckBox(QStringLiteral("Usa le proprietà del database"), page);
+    chkMetadati_->setObjectName(QStringLiteral("chkMetadati"));
+    chkMetadati_->setToolTip(
+        QStringLiteral("Pagine costruite con le proprietà che Access tiene per tabelle e campi "
+                       "(etichette, descrizioni, campi richiesti, valori predefiniti, regole di "
+                       "convalida, formati, elenchi) e con le relazioni fra le tabelle"));
+    connect(chkMetadati_, &QCheckBox::toggled, commands_, &MainCommands::metadataToggled);
+    left->addWidget(chkMetadati_);
     label3_ = makeLabel(page, "Label3", QStringLiteral("**  Salvataggio FaiBackup Effettuato **"));
     label3_->hide();
     left->addWidget(label3_);
@@ -547,6 +556,15 @@ void MainWindow::showSteps() {
             check(6)->setChecked(false);
         if (check(9)->isChecked() && check(10)->isChecked())
             check(10)->setChecked(false);
+    });
+    quietly([&] {
+        // The project's own record, as the window may outlive an edit made elsewhere.
+        bool use = s.useMetadata;
+        if (const std::optional<repo::Progetto> p = ctx_.repo.progetto(s.ID))
+            use = p->useMetadata;
+        state.myStruct.useMetadata = use;
+        const QSignalBlocker quiet(chkMetadati_);
+        chkMetadati_->setChecked(use);
     });
     quietly([&] {
         if (ctx_.app.folder.exists(u"ScriviFaiBackup.TXT"))

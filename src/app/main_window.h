@@ -62,6 +62,7 @@ public:
     QLineEdit* text(int n) const { return texts_.at(static_cast<size_t>(n)); } // Text1 to Text5
     QPushButton* command5() const { return command5_; }
     QLabel* label3() const { return label3_; }
+    QCheckBox* metadataCheck() const { return chkMetadati_; }
     QAction* mnuElabora() const { return mnuElabora_; }
     QTabWidget* tabs() const { return SSTab1_; }
     QTableView* grid(int n) const { return n == 1 ? grid1_ : n == 2 ? grid2_ : grid3_; }
@@ -110,6 +111,7 @@ private:
     QLabel* elenco_ = nullptr;
     QLabel* label1_5_ = nullptr;
     QLabel* label3_ = nullptr;
+    QCheckBox* chkMetadati_ = nullptr;
     QLabel* label7_ = nullptr;
     QLabel* label8_ = nullptr;
     QAction* mnuElabora_ = nullptr;

@@ -44,6 +44,82 @@ QString queryKind(int type) {
     }
 }
 
+QString quoted(const QString& s) {
+    return u'"' + s + u'"';
+}
+
+QString displayControlName(int control) {
+    switch (control) {
+    case access::kDisplayTextBox:
+        return QStringLiteral("casella di testo");
+    case access::kDisplayListBox:
+        return QStringLiteral("casella di riepilogo");
+    case access::kDisplayComboBox:
+        return QStringLiteral("casella combinata");
+    case access::kDisplayCheckBox:
+        return QStringLiteral("casella di controllo");
+    default:
+        return QStringLiteral("controllo %1").arg(control);
+    }
+}
+
+// The properties Access keeps for a table, one line each, under its name.
+void printTableProperties(QTextStream& out, const access::Table& t) {
+    if (!t.description.isEmpty())
+        out << "  descrizione: " << quoted(t.description) << "\n";
+    if (!t.validationRule.isEmpty())
+        out << "  valido se: " << t.validationRule
+            << (t.validationText.isEmpty()
+                    ? QString()
+                    : QStringLiteral(", altrimenti ") + quoted(t.validationText))
+            << "\n";
+}
+
+// The properties Access keeps for a field, under the field's line: what is set of them.
+void printFieldProperties(QTextStream& out, const access::Field& f) {
+    const QString indent = QStringLiteral("      ");
+    QStringList marks;
+    if (f.required)
+        marks << QStringLiteral("obbligatorio");
+    if (f.allowZeroLength)
+        marks << QStringLiteral("consente lunghezza zero");
+    if (!f.defaultValue.isEmpty())
+        marks << QStringLiteral("predefinito ") + f.defaultValue;
+    if (!f.format.isEmpty())
+        marks << QStringLiteral("formato ") + quoted(f.format);
+    if (!f.inputMask.isEmpty())
+        marks << QStringLiteral("maschera ") + quoted(f.inputMask);
+    if (f.decimalPlaces != access::kDecimalPlacesAuto)
+        marks << QStringLiteral("%1 decimali").arg(f.decimalPlaces);
+    if (!marks.isEmpty())
+        out << indent << marks.join(QStringLiteral(", ")) << "\n";
+    if (!f.caption.isEmpty())
+        out << indent << "etichetta: " << quoted(f.caption) << "\n";
+    if (!f.description.isEmpty())
+        out << indent << "descrizione: " << quoted(f.description) << "\n";
+    if (!f.validationRule.isEmpty() || !f.validationText.isEmpty())
+        out << indent << "valido se: " << f.validationRule
+            << (f.validationText.isEmpty()
+                    ? QString()
+                    : QStringLiteral(", altrimenti ") + quoted(f.validationText))
+            << "\n";
+    const access::Lookup& l = f.lookup;
+    if (l.displayControl != 0 && l.displayControl != access::kDisplayTextBox) {
+        QStringList parts{displayControlName(l.displayControl)};
+        if (!l.rowSourceType.isEmpty() || !l.rowSource.isEmpty())
+            parts << l.rowSourceType + QStringLiteral(" ") + quoted(l.rowSource);
+        if (l.boundColumn != 0 || l.columnCount != 0)
+            parts << QStringLiteral("colonna associata %1 di %2")
+                         .arg(l.boundColumn)
+                         .arg(l.columnCount);
+        if (!l.columnWidths.isEmpty())
+            parts << QStringLiteral("larghezze ") + l.columnWidths;
+        if (l.limitToList)
+            parts << QStringLiteral("solo valori in elenco");
+        out << indent << "ricerca: " << parts.join(QStringLiteral(", ")) << "\n";
+    }
+}
+
 void printText(QTextStream& out, const access::Catalogue& c) {
     out << "Tabelle: " << c.tables.size() << "\n";
     for (const auto& t : c.tables) {
@@ -58,9 +134,12 @@ void printText(QTextStream& out, const access::Catalogue& c) {
             << (marks.isEmpty() ? QString()
                                 : QStringLiteral(", ") + marks.join(QStringLiteral(", ")))
             << ")\n";
-        for (const auto& f : t.fields)
+        printTableProperties(out, t);
+        for (const auto& f : t.fields) {
             out << "  " << f.name.leftJustified(30) << " " << typeName(f.type).leftJustified(10)
                 << " " << f.size << "\n";
+            printFieldProperties(out, f);
+        }
         for (const auto& i : t.indexes)
             out << "  indice " << i.name
                 << (i.primary  ? " (primario)"

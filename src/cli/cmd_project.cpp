@@ -21,7 +21,8 @@ QJsonObject toJson(const repo::Progetto& p) {
                        {QStringLiteral("DirDestinazioneAsp"), p.DirDestinazioneAsp},
                        {QStringLiteral("Autore"), p.Autore},
                        {QStringLiteral("GridNRow"), p.GridNRow},
-                       {QStringLiteral("GridLarg"), p.GridLarg}};
+                       {QStringLiteral("GridLarg"), p.GridLarg},
+                       {QStringLiteral("UseMetadata"), p.useMetadata}};
 }
 
 void printTable(QTextStream& out, const std::vector<repo::Progetto>& rows) {
@@ -53,6 +54,8 @@ void printDetails(QTextStream& out, const repo::Progetto& p) {
         out << QString::fromLatin1(key).leftJustified(20)
             << (v.isString() ? v.toString() : QString::number(v.toInt())) << "\n";
     }
+    out << QStringLiteral("Metadati").leftJustified(20)
+        << (p.useMetadata ? QStringLiteral("si") : QStringLiteral("no")) << "\n";
 }
 
 // Rows per page of the generated grids.
@@ -77,7 +80,7 @@ QString absolutePath(const QString& typed) {
     return QDir::cleanPath(QDir::current().absoluteFilePath(typed));
 }
 
-// Applies --name, --database, --source, --server-dir, --dest, --author, --rows.
+// Applies --name, --database, --source, --server-dir, --dest, --author, --rows, --metadati.
 void applyOptions(Args& args, repo::Progetto& p) {
     if (auto v = args.option(QStringLiteral("name")))
         p.Nomeprogetto = *v;
@@ -99,6 +102,15 @@ void applyOptions(Args& args, repo::Progetto& p) {
                                  .arg(kMinRows)
                                  .arg(kMaxRows));
         p.GridNRow = n;
+    }
+    if (auto v = args.option(QStringLiteral("metadati"))) {
+        const QString answer = v->trimmed().toLower();
+        if (answer == u"si" || answer == u"sì")
+            p.useMetadata = true;
+        else if (answer == u"no")
+            p.useMetadata = false;
+        else
+            throw UsageError(QStringLiteral("--metadati vuole si o no, non \"%1\"").arg(*v));
     }
 }
 
@@ -181,27 +193,29 @@ int runProject(CommandContext& ctx) {
     throw UsageError(QStringLiteral("sottocomando sconosciuto %1").arg(sub));
 }
 
-const CommandRegistrar
-    reg({QStringLiteral("project"),
-         QStringLiteral("project list|show ID|add|set ID|delete ID [--json] [--name N] [--database "
-                        "F] [--source PATH] "
-                        "[--server-dir DIR] [--dest DIR] [--author A] [--rows N]"),
-         QStringLiteral("elenca, mostra, aggiunge, modifica o cancella i progetti (ID o nome)"),
-         true, runProject,
-         QStringLiteral(
-             "  list                 elenca i progetti\n"
-             "  show PROGETTO        mostra un progetto\n"
-             "  add --source PATH    aggiunge un progetto e ne stampa l'ID\n"
-             "  set PROGETTO         modifica un progetto\n"
-             "  delete PROGETTO      cancella un progetto (chiede conferma, predefinito: No)\n"
-             "  --json               oggetti con i nomi delle colonne di Progetti\n"
-             "  --name N             Nomeprogetto\n"
-             "  --database F         Database (predefinito: il nome del file di --source)\n"
-             "  --source PATH        DirDBLocale, il database Access sorgente\n"
-             "  --server-dir DIR     ServerMaphPath\n"
-             "  --dest DIR           DirDestinazioneAsp, la cartella del sito\n"
-             "  --author A           Autore\n"
-             "  --rows N             GridNRow, righe per pagina da 1 a 500")});
+const CommandRegistrar reg(
+    {QStringLiteral("project"),
+     QStringLiteral("project list|show ID|add|set ID|delete ID [--json] [--name N] [--database "
+                    "F] [--source PATH] "
+                    "[--server-dir DIR] [--dest DIR] [--author A] [--rows N] [--metadati si|no]"),
+     QStringLiteral("elenca, mostra, aggiunge, modifica o cancella i progetti (ID o nome)"), true,
+     runProject,
+     QStringLiteral(
+         "  list                 elenca i progetti\n"
+         "  show PROGETTO        mostra un progetto\n"
+         "  add --source PATH    aggiunge un progetto e ne stampa l'ID\n"
+         "  set PROGETTO         modifica un progetto\n"
+         "  delete PROGETTO      cancella un progetto (chiede conferma, predefinito: No)\n"
+         "  --json               oggetti con i nomi delle colonne di Progetti\n"
+         "  --name N             Nomeprogetto\n"
+         "  --database F         Database (predefinito: il nome del file di --source)\n"
+         "  --source PATH        DirDBLocale, il database Access sorgente\n"
+         "  --server-dir DIR     ServerMaphPath\n"
+         "  --dest DIR           DirDestinazioneAsp, la cartella del sito\n"
+         "  --author A           Autore\n"
+         "  --rows N             GridNRow, righe per pagina da 1 a 500\n"
+         "  --metadati si|no     pagine dalle proprietà del database (etichette, aiuti,\n"
+         "                       controlli, elenchi, relazioni); predefinito: si")});
 
 } // namespace
 } // namespace zolvent::cli

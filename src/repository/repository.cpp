@@ -935,7 +935,10 @@ void CatalogoWriter::setMetadata(int idProgetto, const ProjectMeta& meta) {
         const int idRelation = static_cast<int>(sqlite3_last_insert_rowid(relation.db));
         const qsizetype n = std::max(r.fields.size(), r.referencedFields.size());
         for (qsizetype i = 0; i < n; ++i) {
-            pair << idRelation << idProgetto << r.fields.value(i) << r.referencedFields.value(i);
+            // Bound texts are not copied: they must outlive the run.
+            const QString field = r.fields.value(i);
+            const QString referenced = r.referencedFields.value(i);
+            pair << idRelation << idProgetto << field << referenced;
             pair.run();
         }
     }

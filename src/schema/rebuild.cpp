@@ -109,8 +109,9 @@ std::optional<access::Index> indexFor(const access::Table& t, const access::Inde
 }
 
 // What the source database adds to a rebuilt table: its primary key in key order, its other
-// indexes, its AutoNumber fields and the properties of its fields, as far as the rebuilt table
-// holds their fields with the source's types.
+// indexes, its AutoNumber fields, its own properties (description, validation rule) and those of
+// its fields (labels, help lines, checks, formats, lookups), as far as the rebuilt table holds
+// their fields with the source's types.
 void addFromSource(access::Table& t, const access::Table& source) {
     // A link stays a link: the writer refuses it with its name rather than write an empty table.
     t.attributes |= source.attributes & (access::dbAttachedTable | access::dbAttachedODBC);
@@ -122,7 +123,18 @@ void addFromSource(access::Table& t, const access::Table& source) {
         f.required = s->required;
         f.allowZeroLength = s->allowZeroLength;
         f.defaultValue = s->defaultValue;
+        f.caption = s->caption;
+        f.description = s->description;
+        f.validationRule = s->validationRule;
+        f.validationText = s->validationText;
+        f.format = s->format;
+        f.inputMask = s->inputMask;
+        f.decimalPlaces = s->decimalPlaces;
+        f.lookup = s->lookup;
     }
+    t.description = source.description;
+    t.validationRule = source.validationRule;
+    t.validationText = source.validationText;
     std::vector<access::Index> indexes;
     for (const access::Index& i : source.indexes)
         if (std::optional<access::Index> mine = indexFor(t, i)) {

@@ -38,8 +38,28 @@ TEST(AccessInspect, JsonListsEveryTableAndQuery) {
     }
     EXPECT_TRUE(system);
     EXPECT_EQ(details.value(u"primaryKey").toArray(), QJsonArray({"OrderID", "ProductID"}));
+    // With the properties Access keeps, those at their defaults left out.
     EXPECT_EQ(details.value(u"fields").toArray().first().toObject(),
-              QJsonObject({{"name", "OrderID"}, {"type", 4}, {"size", 4}}));
+              QJsonObject({{"name", "OrderID"},
+                           {"type", 4},
+                           {"size", 4},
+                           {"caption", "Order ID"},
+                           {"description", "Same as Order ID in Orders table."},
+                           {"lookup", QJsonObject{{"displayControl", 109}}}}));
+    EXPECT_EQ(details.value(u"description").toString(),
+              "Details on products, quantities, and prices for each order in the Orders table.");
+    const QJsonObject product = details.value(u"fields").toArray().at(1).toObject();
+    EXPECT_EQ(
+        product.value(u"lookup").toObject(),
+        QJsonObject({{"displayControl", 111},
+                     {"rowSourceType", "Table/Query"},
+                     {"rowSource", "SELECT DISTINCTROW [ProductID],[ProductName] FROM Products "
+                                   "ORDER BY [ProductName];"},
+                     {"boundColumn", 1},
+                     {"columnCount", 2},
+                     {"columnWidths", "0"},
+                     {"limitToList", true}}));
+    EXPECT_TRUE(product.value(u"required").toBool());
     const QJsonArray queries = o.value(u"queries").toArray();
     ASSERT_FALSE(queries.isEmpty());
     const QJsonObject q = queries.first().toObject();

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <stdexcept>
 
 using namespace zolvent::access;
 using zolvent::access::test::fixture;
@@ -133,6 +134,59 @@ TEST(AccessCatalogue, NorthwindTablesKeysAndTypes) {
         EXPECT_EQ(it->type, f.type);
         EXPECT_EQ(it->size, f.size);
     }
+}
+
+// The properties Access keeps for Northwind's tables and fields: labels, help lines, checks,
+// formats and the Lookup tab, as Access shows them (and as Jackcess reads them).
+TEST(AccessCatalogue, NorthwindPropertiesAsAccessKeepsThem) {
+    REQUIRE_FIXTURE("northwind.mdb");
+    const Catalogue c = readCatalogue(fixture(QStringLiteral("northwind.mdb")));
+    EXPECT_TRUE(c.unread.isEmpty()) << c.unread.join(u'\n').toStdString();
+    const Table* details = findTable(c, QStringLiteral("Order Details"));
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->description,
+              QStringLiteral("Details on products, quantities, and prices for each order in the "
+                             "Orders table."));
+    EXPECT_TRUE(details->validationRule.isEmpty());
+    const auto field = [&](const QString& name) -> const Field& {
+        for (const Field& f : details->fields)
+            if (f.name == name)
+                return f;
+        throw std::runtime_error(name.toStdString());
+    };
+    const Field& product = field(QStringLiteral("ProductID"));
+    EXPECT_EQ(product.caption, QStringLiteral("Product"));
+    EXPECT_EQ(product.description, QStringLiteral("Same as Product ID in Products table."));
+    EXPECT_TRUE(product.required);
+    EXPECT_EQ(product.decimalPlaces, kDecimalPlacesAuto);
+    EXPECT_EQ(product.lookup.displayControl, kDisplayComboBox);
+    EXPECT_TRUE(product.lookup.isList());
+    EXPECT_EQ(product.lookup.rowSourceType, QStringLiteral("Table/Query"));
+    EXPECT_EQ(product.lookup.rowSource,
+              QStringLiteral("SELECT DISTINCTROW [ProductID],[ProductName] FROM Products ORDER BY "
+                             "[ProductName];"));
+    EXPECT_EQ(product.lookup.boundColumn, 1);
+    EXPECT_EQ(product.lookup.columnCount, 2);
+    EXPECT_EQ(product.lookup.columnWidths, QStringLiteral("0"));
+    EXPECT_TRUE(product.lookup.limitToList);
+    const Field& price = field(QStringLiteral("UnitPrice"));
+    EXPECT_EQ(price.caption, QStringLiteral("Unit Price"));
+    EXPECT_EQ(price.validationRule, QStringLiteral(">=0"));
+    EXPECT_EQ(price.validationText, QStringLiteral("You must enter a positive number."));
+    EXPECT_EQ(price.format, QStringLiteral("$#,##0.00;($#,##0.00)"));
+    EXPECT_EQ(price.defaultValue, QStringLiteral("0"));
+    EXPECT_EQ(price.lookup.displayControl, 0);
+    EXPECT_FALSE(price.lookup.isList());
+    const Field& discount = field(QStringLiteral("Discount"));
+    EXPECT_EQ(discount.format, QStringLiteral("Percent"));
+    EXPECT_EQ(discount.decimalPlaces, 0);
+    EXPECT_EQ(discount.validationRule, QStringLiteral("Between 0 And 1"));
+    EXPECT_EQ(field(QStringLiteral("Quantity")).lookup.displayControl, kDisplayTextBox);
+
+    const Table* customers = findTable(c, QStringLiteral("Customers"));
+    ASSERT_NE(customers, nullptr);
+    EXPECT_EQ(customers->fields.front().inputMask, QStringLiteral(">LLLLL"));
+    EXPECT_EQ(customers->fields.front().caption, QStringLiteral("Customer ID"));
 }
 
 TEST(AccessCatalogue, NorthwindQueriesKeepJoinsAliasesAndOptions) {

@@ -19,7 +19,16 @@ jetcheck's, file by file. What is compared (structure, not SQL bytes):
     not read; a field named among the parts not read is compared by name only;
   - the saved queries: the same names and kinds, and SQL texts made of the same words once
     brackets, parentheses, blanks, case and the TOP clause (which Jackcess leaves out) are set
-    aside.
+    aside;
+  - the properties Access keeps (through JetProperties.java, beside this script, on the same
+    Jackcess: jetcheck prints only some of them): of each table Description, ValidationRule and
+    ValidationText; of each field Required, AllowZeroLength, DefaultValue, Caption, Description,
+    ValidationRule, ValidationText, Format, InputMask, DecimalPlaces and the Lookup tab
+    (DisplayControl, RowSourceType, RowSource, BoundColumn, ColumnCount, ColumnWidths,
+    LimitToList): the same values, an absent property as its default; a property named among
+    the parts not read is not compared.
+Besides the real files, Northwind of the shared fixtures (the one whose fields have labels,
+help lines, checks and lookups) when it is there.
 Exit status 0 when every file agrees, 1 otherwise, 77 when the files or Java are missing.
 """
 
@@ -49,6 +58,67 @@ def jetcheck(jar_dir, path):
                           "/usr/share/java/commons-logging.jar"])
     p = subprocess.run(["java", "-cp", classpath, "JetCheck", path], capture_output=True, timeout=300)
     return json.loads(p.stdout)
+
+
+def jet_properties(classes, jar_dir, path):
+    """{table: {"table": {...}, "columns": {field: {...}}}} as Jackcess reads the properties."""
+    classpath = ":".join([classes, os.path.join(jar_dir, "jetcheck.jar"), "/usr/share/java/commons-lang3.jar",
+                          "/usr/share/java/commons-logging.jar"])
+    p = subprocess.run(["java", "-cp", classpath, "JetProperties", path], capture_output=True, timeout=300)
+    return json.loads(p.stdout)
+
+
+# (our JSON key, Access's property name, the default when absent); lookup members in "lookup".
+TABLE_PROPERTIES = [("description", "Description", ""), ("validationRule", "ValidationRule", ""),
+                    ("validationText", "ValidationText", "")]
+FIELD_PROPERTIES = [("required", "Required", False), ("allowZeroLength", "AllowZeroLength", False),
+                    ("defaultValue", "DefaultValue", ""), ("caption", "Caption", ""),
+                    ("description", "Description", ""), ("validationRule", "ValidationRule", ""),
+                    ("validationText", "ValidationText", ""), ("format", "Format", ""),
+                    ("inputMask", "InputMask", ""), ("decimalPlaces", "DecimalPlaces", 255)]
+LOOKUP_PROPERTIES = [("displayControl", "DisplayControl", 0), ("rowSourceType", "RowSourceType", ""),
+                     ("rowSource", "RowSource", ""), ("boundColumn", "BoundColumn", 0),
+                     ("columnCount", "ColumnCount", 0), ("columnWidths", "ColumnWidths", ""),
+                     ("limitToList", "LimitToList", False)]
+
+
+def compare_properties(ours, theirs, counts):
+    """What differs between our properties and Jackcess's, as a list of lines; `counts` gets
+    the number of properties compared and found set, per property."""
+    out = []
+    unread = " | ".join(ours.get("unread", []))
+    def theirs_value(props, name, default):
+        v = props.get(name)
+        if v is None:
+            return default
+        if name == "DecimalPlaces" and isinstance(v, int):
+            return v & 0xFF  # a Byte, which Jackcess gives signed
+        return v
+    def check(where, owner, mine, props, table):
+        for key, name, default in table:
+            if "proprietà %s %s" % (name, owner) in unread:
+                continue
+            a, b = mine.get(key, default), theirs_value(props, name, default)
+            if a != default or b != default:
+                counts[name] = counts.get(name, 0) + 1
+            if a != b:
+                out.append("%s: %s %r, Jackcess %r" % (where, name, a, b))
+    for t in ours["tables"]:
+        name = t["name"]
+        if name.startswith("MSys") or name not in theirs or t.get("attributes", 0) & (SYSTEM | LINKED):
+            continue
+        if "proprietà della tabella %s:" % name in unread:
+            continue  # its block could not be read whole: what was read is not compared
+        j = theirs[name]
+        check(name, "della tabella %s" % name, t, j["table"], TABLE_PROPERTIES)
+        for f in t["fields"]:
+            if f["name"] not in j["columns"]:
+                continue
+            props = j["columns"][f["name"]]
+            owner = "del campo %s della tabella %s" % (f["name"], name)
+            check("%s.%s" % (name, f["name"]), owner, f, props, FIELD_PROPERTIES)
+            check("%s.%s" % (name, f["name"]), owner, f.get("lookup", {}), props, LOOKUP_PROPERTIES)
+    return out
 
 
 def words(sql):
@@ -138,9 +208,24 @@ def main(argv):
         return 77
     files = argv[4:] or sorted(os.path.join(real, f) for f in os.listdir(real)
                                if f.lower().endswith((".mdb", ".accdb")))
+    northwind = os.path.join(real, "..", "northwind.mdb")
+    if not argv[4:] and os.path.isfile(northwind):
+        files.append(os.path.normpath(northwind))
     failures = []
+    if shutil.which("javac") is None:
+        print("SKIP: javac is not installed (default-jdk-headless): JetProperties.java cannot be compiled")
+        return 77
     work = tempfile.mkdtemp()
+    counts = {}
     try:
+        classes = os.path.join(work, "classes")
+        os.makedirs(classes)
+        p = subprocess.run(["javac", "-cp", os.path.join(jar_dir, "jetcheck.jar"), "-d", classes,
+                            os.path.join(os.path.dirname(os.path.abspath(__file__)), "JetProperties.java")],
+                           capture_output=True)
+        if p.returncode != 0:
+            print("FAIL: JetProperties.java: %s" % p.stderr.decode("utf-8", "replace"))
+            return 1
         home = os.path.join(work, "home")
         run = lambda *a: subprocess.run([zolvent, "--home", home] + list(a), capture_output=True, timeout=300)
         run("init")
@@ -160,6 +245,7 @@ def main(argv):
                 failures.append("%s: jetcheck cannot open it: %s" % (name, theirs.get("error")))
                 continue
             diff = compare(ours, theirs)
+            diff += compare_properties(ours, jet_properties(classes, jar_dir, path), counts)
             if ours.get("unread"):
                 # the text form names the same parts not read
                 text = subprocess.run([zolvent, "inspect", path], capture_output=True, timeout=300)
@@ -183,6 +269,7 @@ def main(argv):
         shutil.rmtree(work, ignore_errors=True)
     for f in failures:
         print("FAIL: " + f)
+    print("properties set and compared: " + ", ".join("%s %d" % kv for kv in sorted(counts.items())))
     print("%d files, %d failures" % (len(files), len(failures)))
     return 1 if failures else 0
 

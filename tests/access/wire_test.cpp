@@ -27,6 +27,30 @@ Catalogue awkwardCatalogue() {
     t.attributes = 0x80000002u;
     t.fields = {Field{QStringLiteral("Id"), dbLong, 4, true},
                 Field{QStringLiteral("Città\r\n"), dbText, 255, false}};
+    // Every property Access keeps, on the second field and on the table.
+    Field& city = t.fields[1];
+    city.required = true;
+    city.allowZeroLength = true;
+    city.defaultValue = QStringLiteral("=\"Roma\"");
+    city.caption = QStringLiteral("Città 𝄞");
+    city.description = QStringLiteral("Dove \"abita\"\t\\");
+    city.validationRule = QStringLiteral("Is Not Null And <> \"\"");
+    city.validationText = QStringLiteral("Scrivi la città");
+    city.format = QStringLiteral(">");
+    city.inputMask = QStringLiteral(">L<??????");
+    city.decimalPlaces = 2;
+    city.lookup = Lookup{kDisplayComboBox,
+                         QStringLiteral("Value List"),
+                         QStringLiteral("\"Roma\";\"Milano\""),
+                         1,
+                         1,
+                         QStringLiteral("1440"),
+                         true};
+    t.fields[0].lookup.displayControl = kDisplayTextBox;
+    t.fields[0].decimalPlaces = 0;
+    t.description = QStringLiteral("Le città\r\n");
+    t.validationRule = QStringLiteral("[Id]>0");
+    t.validationText = QStringLiteral("Id positivo");
     t.indexes = {Index{QStringLiteral("PrimaryKey"), true, true, {QStringLiteral("Id")}},
                  Index{QStringLiteral("Due"),
                        false,
@@ -65,6 +89,8 @@ TEST(CatalogueWire, EveryMemberSurvivesAndTheJsonTextIsQtsOwn) {
         const QByteArray wire = toWire(c);
         ASSERT_TRUE(isCatalogueWire(wire));
         EXPECT_EQ(indentedJson(catalogueFromWire(wire, name)), indentedJson(c));
+        // and back from the JSON form
+        EXPECT_EQ(indentedJson(catalogueFromJson(toJson(c), name)), indentedJson(c));
         EXPECT_EQ(toJsonText(c).toStdString(), indentedJson(c).toStdString());
         QByteArray direct;
         wireToJsonText(wire, name,

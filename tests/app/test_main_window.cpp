@@ -5,8 +5,10 @@
 #include "app/main_commands.h"
 #include "app/main_window.h"
 #include "core/text_file.h"
+#include "generator/common/site_snapshot.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -294,4 +296,34 @@ TEST_F(MainWindowTest, GenerateAsksArubaFirstAndReportsFailuresInOneDialog) {
         QStringLiteral("Creazione Progetto non completata: 2 passi non riusciti.")));
     EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral("Procedura CreaMenu - ")));
     EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral("Procedura CreaTabella - ")));
+}
+
+TEST_F(MainWindowTest, TheUseOfTheDatabasesPropertiesIsAProjectValueRecordedAtOnce) {
+    const int id = addProject(QStringLiteral("Clienti"), 1);
+    const int other = addProject(QStringLiteral("Altro"), 1);
+    {
+        auto w = openMainWindow(id);
+        QCheckBox* box = child<QCheckBox>(*w, "chkMetadati");
+        EXPECT_TRUE(box->isChecked()) << "on for a new project";
+        box->click();
+        EXPECT_FALSE(repo.progetto(id)->useMetadata);
+        EXPECT_FALSE(app->state.myStruct.useMetadata);
+        EXPECT_TRUE(repo.progetto(other)->useMetadata);
+        // What the generation run reads.
+        EXPECT_FALSE(gen::loadSite(repo, app->state.myStruct, app->settings,
+                                   gen::RunOptions::forProject(app->state.myStruct))
+                         .useMetadata);
+    }
+    // Shown again, the window shows what the project records; the other project is its own.
+    EXPECT_FALSE(child<QCheckBox>(*openMainWindow(id), "chkMetadati")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(*openMainWindow(other), "chkMetadati")->isChecked());
+
+    // A project deleted meanwhile by another program: said, and the box shows it unchanged.
+    auto w = openMainWindow(id);
+    QCheckBox* box = child<QCheckBox>(*w, "chkMetadati");
+    repo.deleteProgetto(id);
+    box->click();
+    EXPECT_FALSE(box->isChecked());
+    ASSERT_EQ(ui.texts(core::Icon::Critical).size(), 1) << ui.texts().join(u'|').toStdString();
+    EXPECT_TRUE(ui.texts(core::Icon::Critical).front().contains(QString::number(id)));
 }

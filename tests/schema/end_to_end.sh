@@ -26,4 +26,20 @@ for f in Default.asp Login.asp Menu.asp Config.inc Common.inc; do
   find "$site" -iname "$f" | grep -q . || fail "no $f in the site"
 done
 find "$site" -maxdepth 1 -iname "*order*.asp" | grep -q . || fail "no page of the Orders tables"
+
+# A real file with fields this reading cannot read: import, process and generate all go
+# through, and the run names every one of them as missing from the site.
+calc="$fixtures/real/jackcess-V2010_calcFieldTestV2010.accdb"
+if [ -f "$calc" ]; then
+  z project add --name Calcolati --source "$calc" --dest "$home/www/Calcolati" >/dev/null
+  z --yes import Calcolati >/dev/null || fail "import of $calc"
+  z --yes process Calcolati >/dev/null || fail "process of $calc"
+  z select Calcolati --all >/dev/null || fail "select"
+  out=$(z generate Calcolati --no-aruba) || fail "generate of a database with unread parts: $out"
+  grep -q "Parti del database non lette, assenti dal sito:" <<<"$out" || fail "unread parts not named: $out"
+  for f in LastFirst MonthlySalary BigNumTest; do
+    grep -q "campo $f della tabella Table1" <<<"$out" || fail "unread field $f not named: $out"
+  done
+  grep -q "effettuato con successo" <<<"$out" || fail "run not a success: $out"
+fi
 echo ok

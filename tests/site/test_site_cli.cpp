@@ -135,4 +135,25 @@ TEST_F(SiteCli, GenerateKeepsTheRecordedOptionsUnlessItsOwnChangeThem) {
     EXPECT_EQ(lines().mid(0, 16), expected);
 }
 
+TEST_F(SiteCli, GenerateNamesThePartsTheSiteLacksWhateverTheProjectsOption) {
+    addTable(u"Clienti"_qs, true, {{u"ID"_qs, u"Long"_qs, 4, true}});
+    zolvent::repo::ProjectMeta meta;
+    meta.unread << u"campo Foto della tabella Clienti: tipo 18 non supportato"_qs;
+    {
+        zolvent::repo::Transaction tx(repo);
+        zolvent::repo::CatalogoWriter(repo).setMetadata(projectId, meta);
+        tx.commit();
+    }
+    for (const QString& option : {u"si"_qs, u"no"_qs}) {
+        Result r = zolvent({u"project"_qs, u"set"_qs, u"Prova"_qs, u"--metadati"_qs, option});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(repo.progetto(projectId)->useMetadata, option == u"si");
+        r = zolvent({u"generate"_qs, u"Prova"_qs, u"--no-aruba"_qs});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(u"Parti del database non lette, assenti dal sito:"_qs)) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(meta.unread.front())) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(u"effettuato con successo"_qs)) << r.out.toStdString();
+    }
+}
+
 } // namespace

@@ -312,4 +312,68 @@ TEST_F(SiteRun, FailedReadsKeepTheOldFilesAndTheRunFails) {
     expectFailureMessage(r);
 }
 
+TEST_F(SiteRun, ThePartsOfTheDatabaseLeftUnreadAreNamedAndTheRunStillSucceeds) {
+    addTable(u"Clienti"_qs, true, {{u"ID"_qs, u"Long"_qs, 4, true}, {u"Nome"_qs, u"Testo"_qs, 50, false}});
+    const QStringList parts = {u"campo Foto della tabella Clienti: tipo 18 non supportato"_qs,
+                               u"indice Vecchio della tabella Ordini"_qs};
+    repo::ProjectMeta meta;
+    meta.tables.push_back({u"Clienti"_qs, u"Anagrafica"_qs, {}, {}, {repo::FieldMeta{u"ID"_qs}}});
+    meta.unread = parts;
+    {
+        repo::Transaction tx(repo);
+        repo::CatalogoWriter(repo).setMetadata(projectId, meta);
+        tx.commit();
+    }
+
+    // The snapshot: the properties, used as the project says.
+    const Site on = site();
+    ASSERT_TRUE(on.metadata.ok()) << on.metadata.error().toStdString();
+    EXPECT_TRUE(on.useMetadata);
+    ASSERT_NE(on.metaOf(u"CLIENTI"_qs), nullptr);
+    EXPECT_EQ(on.metaOf(u"CLIENTI"_qs)->description, u"Anagrafica"_qs);
+    changeProject([](repo::Progetto& p) { p.useMetadata = false; });
+    const Site off = site();
+    EXPECT_FALSE(off.useMetadata);
+    EXPECT_EQ(off.metaOf(u"Clienti"_qs), nullptr);
+    EXPECT_EQ(off.metadata.get().unread, parts) << "the site lacks them either way";
+
+    // Either way the run names each part, apart from its success.
+    for (const Site& s : {on, off}) {
+        ui.messages.clear();
+        const RunResult r = run(s);
+        EXPECT_TRUE(r.ok()) << r.failures.join(u'\n').toStdString();
+        EXPECT_EQ(r.lacking, parts);
+        ASSERT_EQ(ui.messages.size(), 2u) << ui.texts().join(u'|').toStdString();
+        EXPECT_EQ(ui.messages[0].icon, core::Icon::Exclamation);
+        EXPECT_TRUE(ui.messages[0].text.startsWith(u"Parti del database non lette, assenti dal sito:"_qs));
+        for (const QString& part : parts)
+            EXPECT_TRUE(ui.messages[0].text.contains(part)) << part.toStdString();
+        EXPECT_EQ(ui.messages[1].text, kSuccess);
+    }
+
+    // Nothing left unread: no such message.
+    meta.unread.clear();
+    {
+        repo::Transaction tx(repo);
+        repo::CatalogoWriter(repo).setMetadata(projectId, meta);
+        tx.commit();
+    }
+    ui.messages.clear();
+    EXPECT_TRUE(run().lacking.isEmpty());
+    EXPECT_EQ(ui.texts(), QStringList{kSuccess});
+
+    // A record of them that cannot be read: what the site lacks cannot be told, and the run
+    // does not call itself a success.
+    repo.exec(u"ALTER TABLE UnreadParts RENAME TO UnreadPartsPersi"_qs);
+    ui.messages.clear();
+    const Site unreadable = site();
+    EXPECT_FALSE(unreadable.metadata.ok());
+    EXPECT_EQ(unreadable.metaOf(u"Clienti"_qs), nullptr);
+    const RunResult r = run(unreadable);
+    EXPECT_FALSE(r.ok());
+    ASSERT_EQ(r.failures.size(), 1) << r.failures.join(u'\n').toStdString();
+    EXPECT_TRUE(r.failures[0].startsWith(u"Procedura MnuNuovoGenera - "_qs)) << r.failures[0].toStdString();
+    expectFailureMessage(r);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace zolvent::access::testing {
 
@@ -57,8 +58,85 @@ QStringList jetcheckProblems(const QJsonObject& reading) {
 }
 
 QStringList factCategories() {
-    return {"fields",  "required", "allowZeroLength", "defaultValue",
-            "autoNumber", "indexes", "relationships"};
+    return {"fields",         "required",      "allowZeroLength", "defaultValue",  "autoNumber",
+            "indexes",        "relationships", "caption",         "description",   "validationRule",
+            "validationText", "format",        "inputMask",       "decimalPlaces", "lookup"};
+}
+
+bool haveJavac() {
+    return !QStandardPaths::findExecutable(QStringLiteral("javac")).isEmpty();
+}
+
+QJsonObject jetProperties(const QString& file) {
+    // Compiled once for the whole run.
+    static QTemporaryDir classes;
+    static bool compiled = false;
+    if (!compiled) {
+        if (!haveJavac() || !classes.isValid())
+            return {};
+        const tests::ProcessRun r =
+            tests::runProcess(QStringLiteral("javac"),
+                              {QStringLiteral("-cp"), jar(), QStringLiteral("-d"), classes.path(),
+                               QStringLiteral(ZOLVENT_JET_PROPERTIES_JAVA)},
+                              {.timeoutMs = 300000});
+        if (r.exitCode != 0)
+            return {};
+        compiled = true;
+    }
+    const tests::ProcessRun r =
+        tests::runProcess(QStringLiteral("java"),
+                          {QStringLiteral("-cp"), classes.path() + u':' + classPath(),
+                           QStringLiteral("JetProperties"), file},
+                          {.timeoutMs = 300000});
+    return QJsonDocument::fromJson(r.out).object();
+}
+
+void addPropertyFacts(Facts& f, const QJsonObject& properties) {
+    const auto text = [](const QJsonObject& p, const char* name) {
+        const QJsonValue v = p.value(QLatin1String(name));
+        return v.isString()                    ? v.toString()
+               : v.isUndefined() || v.isNull() ? QString()
+                                               : v.toVariant().toString();
+    };
+    const auto add = [&](const char* category, const QString& owner, const QJsonObject& p,
+                         const char* name) {
+        const QString v = text(p, name);
+        if (!v.isEmpty())
+            f[category].insert(owner + QStringLiteral(" = ") + v);
+    };
+    for (auto t = properties.begin(); t != properties.end(); ++t) {
+        const QString table = t.key();
+        if (table.startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive) || table.startsWith(u'~'))
+            continue;
+        const QJsonObject own = t.value().toObject().value("table").toObject();
+        add("description", table, own, "Description");
+        add("validationRule", table, own, "ValidationRule");
+        add("validationText", table, own, "ValidationText");
+        const QJsonObject columns = t.value().toObject().value("columns").toObject();
+        for (auto c = columns.begin(); c != columns.end(); ++c) {
+            const QString col = table + u'.' + c.key();
+            const QJsonObject p = c.value().toObject();
+            add("caption", col, p, "Caption");
+            add("description", col, p, "Description");
+            add("validationRule", col, p, "ValidationRule");
+            add("validationText", col, p, "ValidationText");
+            add("format", col, p, "Format");
+            add("inputMask", col, p, "InputMask");
+            // A Byte, which Jackcess gives signed: 255 (Auto) is -1.
+            if (p.contains("DecimalPlaces") && (p.value("DecimalPlaces").toInt() & 0xFF) != 255)
+                f["decimalPlaces"].insert(col + QStringLiteral(" = ") +
+                                          QString::number(p.value("DecimalPlaces").toInt() & 0xFF));
+            QStringList lookup;
+            for (const char* name : {"DisplayControl", "RowSourceType", "RowSource", "BoundColumn",
+                                     "ColumnCount", "ColumnWidths"})
+                if (const QString v = text(p, name); !v.isEmpty() && v != u"0")
+                    lookup << QString::fromLatin1(name) + u'=' + v;
+            if (p.value("LimitToList").toBool())
+                lookup << QStringLiteral("LimitToList");
+            if (!lookup.isEmpty())
+                f["lookup"].insert(col + QStringLiteral(": ") + lookup.join(u' '));
+        }
+    }
 }
 
 Facts jetcheckFacts(const QJsonObject& reading) {

@@ -31,4 +31,17 @@ Facts jetcheckFacts(const QJsonObject& reading);
 // The categories of jetcheckFacts, in the order reports list them.
 QStringList factCategories();
 
+// The properties of every table and field as Jackcess reads them (tests/access/JetProperties.java,
+// compiled with javac on first use): {"TABLE": {"table": {...}, "columns": {"FIELD": {...}}}};
+// empty when javac is missing or the file cannot be read.
+QJsonObject jetProperties(const QString& file);
+bool haveJavac();
+
+// Adds to `facts` what the properties say of the user tables, one category each: "caption",
+// "description" (of tables and fields), "validationRule", "validationText" (of tables and
+// fields), "format", "inputMask", "decimalPlaces", "lookup" (DisplayControl, RowSourceType,
+// RowSource, BoundColumn, ColumnCount, ColumnWidths, LimitToList together). An absent property
+// and one at its default (DecimalPlaces 255, Auto) are no fact.
+void addPropertyFacts(Facts& facts, const QJsonObject& properties);
+
 } // namespace zolvent::access::testing

@@ -194,7 +194,16 @@ TEST(JetcheckWriter, DeepIndexesPropertiesAndRelationships) {
 // refused with its name, not written without integrity.
 TEST(JetcheckWriter, IntegrityWithoutAUniqueKeyIsRefused) {
     Catalogue c;
-    c.tables = {Table{"A", 0, {Field{"x", dbLong, 4}}, {}}, Table{"B", 0, {Field{"y", dbLong, 4}}, {}}};
+    for (const char* name : {"A", "B"}) {
+        Table t;
+        t.name = name;
+        Field f;
+        f.name = name == QStringLiteral("A") ? "x" : "y";
+        f.type = dbLong;
+        f.size = 4;
+        t.fields.push_back(f);
+        c.tables.push_back(t);
+    }
     c.relationships = {Relationship{"AB", 0, "B", {"y"}, "A", {"x"}}};
     QTemporaryDir dir;
     try {
@@ -339,7 +348,10 @@ void rebuildAndCompare(const QString& title, const QStringList& sources) {
         sourceProblems += int(jetcheckProblems(before).size());
         for (const QString& p : jetcheckProblems(after))
             problems << name + ": " + p;
-        compared.push_back({name, {jetcheckFacts(before), jetcheckFacts(after)}});
+        Facts sourceFacts = jetcheckFacts(before), rebuildFacts = jetcheckFacts(after);
+        addPropertyFacts(sourceFacts, jetProperties(source));
+        addPropertyFacts(rebuildFacts, jetProperties(r.file));
+        compared.push_back({name, {sourceFacts, rebuildFacts}});
     }
     for (const QString& s : skipped)
         std::printf("skipped: %s\n", qPrintable(s));
@@ -348,6 +360,9 @@ void rebuildAndCompare(const QString& title, const QStringList& sources) {
     std::printf("%s: %d rebuilt, %d refused, %d skipped; jetcheck problems: sources %d, rebuilds %d\n",
                 qPrintable(title), int(compared.size()), int(refused.size()), int(skipped.size()),
                 sourceProblems, int(problems.size()));
+    if (!haveJavac())
+        std::printf(
+            "javac not installed (default-jdk-headless): the properties are not compared\n");
     QStringList differences = compareAndPrint(title, compared);
     for (const QString& d : differences)
         std::printf("  %s\n", qPrintable(d));

@@ -78,9 +78,13 @@ Site loadSite(repo::Repository& repo, const core::MyStruct& project, const core:
     s.queries =
         read<std::vector<repo::QueryPubblicata>>([&] { return repo::queryPubblicate(repo, id); });
     // Read whatever the option says: the run names the parts of the database the site lacks
-    // either way.
-    s.metadata = read<repo::ProjectMeta>([&] { return repo::readMetadata(repo, id); });
+    // either way. The option is the one the project records (a window changes it there).
     s.useMetadata = project.useMetadata;
+    s.metadata = read<repo::ProjectMeta>([&] {
+        if (const std::optional<repo::Progetto> row = repo.progetto(id))
+            s.useMetadata = row->useMetadata;
+        return repo::readMetadata(repo, id);
+    });
     return s;
 }
 

@@ -120,8 +120,9 @@ struct Site {
     const std::vector<repo::Campo>& fieldsOf(const QString& table) const;
 };
 
-// Reads the snapshot of `project` (its ID, database, author, destination, rows per page and
-// use of the database's properties are taken as given). Never throws: a failing read is recorded in
+// Reads the snapshot of `project` (its ID, database, author, destination and rows per page
+// are taken as given; its use of the database's properties is the one its row records, or
+// the given one when it has no row). Never throws: a failing read is recorded in
 // its section.
 Site loadSite(repo::Repository& repo, const core::MyStruct& project, const core::Settings& settings,
               const RunOptions& options, QDate today = QDate::currentDate());

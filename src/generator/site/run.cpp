@@ -249,6 +249,17 @@ RunResult MnuNuovoGenera(const core::ProgramFolder& folder, const Site& site, co
             result.tables << table;
     }
 
+    // The parts of the database the reading left out: the site has nothing of them. When the
+    // record of them cannot be read, what the site lacks cannot be told.
+    if (!site.metadata.ok()) {
+        failures.add(run, site.metadata.error());
+    } else if (!site.metadata.get().unread.isEmpty()) {
+        result.lacking = site.metadata.get().unread;
+        ui.message(QStringLiteral("Parti del database non lette, assenti dal sito:\r\n") +
+                       result.lacking.join(QStringLiteral("\r\n")),
+                   core::Icon::Exclamation, QStringLiteral("Parti non lette"));
+    }
+
     // 8. - 10.
     const QString paginaUnica = folder.path(u"LOG/PaginaUnica.ini");
     if (QFileInfo::exists(paginaUnica))

@@ -50,6 +50,9 @@ struct RunResult {
     bool generated = false; // false when nothing was selected (nothing written)
     QStringList tables;     // the tables and queries whose pages were written, in order
     QStringList failures;   // one message per failed step, "Procedura <label> - <why>"
+    // The parts of the database the reading left out (Site::metadata's unread), which the site
+    // lacks; said by the run, not a failure.
+    QStringList lacking;
     bool ok() const { return generated && failures.isEmpty(); }
 };
 
@@ -59,7 +62,8 @@ bool askAruba(core::Ui& ui);
 
 // Generates the site described by `site` into site.dest, taking the pictures and the manual
 // from `folder`, where it also records the settings log. Files are replaced only when their
-// whole text was built; a step that fails is recorded and the run goes on. It ends with one
+// whole text was built; a step that fails is recorded and the run goes on. The parts of the
+// database that the reading left out are named in a message of their own. It ends with one
 // message: the success message, or how many steps failed and which. Never throws.
 RunResult MnuNuovoGenera(const core::ProgramFolder& folder, const Site& site, core::Ui& ui);
 // The same run through `sink` (the destination as the sink knows it).
