@@ -1231,9 +1231,7 @@ TEST_F(PageRuns, CaptionsHeadTheColumnsOfTheirFields) {
          {u"Cliente"_qs, u"Data d'emissione"_qs, u"Imponibile"_qs, u"Codice cliente (Fattur.)"_qs,
           u"Codice cliente (Client.)"_qs, u"Apri"_qs},
          u"Data d'emissione"_qs},
-        {u"Codici"_qs,
-         {u"Codice (Client.)"_qs, u"Codice (Fattur.)"_qs, u"Apri"_qs},
-         u"Codice"_qs},
+        {u"Codici"_qs, {u"Codice (Client.)"_qs, u"Codice (Fattur.)"_qs, u"Apri"_qs}, u"Codice"_qs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query.toStdString());
@@ -1272,4 +1270,90 @@ TEST_F(PageRuns, CaptionsHeadTheColumnsOfTheirFields) {
               (QStringList{u"Cliente"_qs, u"Data"_qs, u"Imponibile"_qs, u"IdCliente (Fattur.)"_qs,
                            u"IdCliente (Client.)"_qs, u"Apri"_qs}));
     EXPECT_EQ(filterLabel(r.text()), u"Data"_qs);
+}
+
+// Northwind's captions, as our reader finds them in the file, head the columns of its tables and
+// saved queries: a column the query names keeps its name, a field name that two tables of the
+// query share takes the table's label, a field without a caption keeps its name.
+TEST_F(NorthwindPage, CaptionsReadFromTheFileHeadTheColumns) {
+    const QString fixtures = QStringLiteral(ZOLVENT_FIXTURES_DIR);
+    if (!QFileInfo::exists(fixtures + u"/northwind.mdb"_qs))
+        GTEST_SKIP() << "the Access fixtures are missing (" << fixtures.toStdString() << ")";
+    repo::Progetto p = *repo.progetto(projectId);
+    p.Database = u"northwind.mdb"_qs;
+    p.DirDBLocale = fixtures;
+    repo.updateProgetto(p);
+    openProject(projectId);
+    ASSERT_TRUE(app->state.myStruct.useMetadata);
+    const QString folder = home.filePath(u"nord"_qs);
+    SingleSnapshot s = snapshot(folder, u"Nord.asp"_qs, u"090000"_qs);
+    ASSERT_TRUE(s.source.ok()) << s.source.error().toStdString();
+    for (const access::Table& t : s.source.get().tables)
+        if (tabellaUtente(t))
+            addRow(t.name, true);
+    s = snapshot(folder, u"Nord.asp"_qs, u"090000"_qs);
+    writeSinglePage(app->folder, s, folder);
+    AspSite nord(folder);
+    nord.loadAccess(fixtures + u"/northwind.mdb"_qs);
+    logIn(nord, u"Nord.asp"_qs);
+
+    const QString html = nord.get(u"Nord.asp"_qs).text();
+    auto indexOf = [&](const QString& title) {
+        const QRegularExpression re(u"<option value='(\\d+)'( selected)?>\\d+ - "_qs +
+                                    QRegularExpression::escape(title) + u" \\("_qs);
+        return re.match(html).captured(1);
+    };
+    struct Case {
+        QString query;
+        QStringList headings; // the first ones
+        QString filter;
+    };
+    const std::vector<Case> cases = {
+        {u"Orders"_qs,
+         {u"Order ID"_qs, u"Customer"_qs, u"Employee"_qs, u"Order Date"_qs, u"Required Date"_qs,
+          u"Shipped Date"_qs, u"Ship Via"_qs, u"Freight"_qs, u"Ship Name"_qs, u"Ship Address"_qs,
+          u"Ship City"_qs, u"Ship Region"_qs, u"Ship Postal Code"_qs, u"Ship Country"_qs},
+         u"Customer"_qs},
+        {u"Order Details Extended"_qs,
+         {u"Order ID"_qs, u"Product"_qs, u"Product Name"_qs, u"Unit Price"_qs, u"Quantity"_qs,
+          u"Discount"_qs, u"ExtendedPrice"_qs},
+         u"Order ID"_qs},
+        {u"Invoices"_qs,
+         {u"Ship Name"_qs,
+          u"Ship Address"_qs,
+          u"Ship City"_qs,
+          u"Ship Region"_qs,
+          u"Ship Postal Code"_qs,
+          u"Ship Country"_qs,
+          u"Customer"_qs,
+          u"Company Name (Custom.)"_qs,
+          u"Address"_qs,
+          u"City"_qs,
+          u"Region"_qs,
+          u"Postal Code"_qs,
+          u"Country"_qs,
+          u"Salesperson"_qs,
+          u"Order ID"_qs,
+          u"Order Date"_qs,
+          u"Required Date"_qs,
+          u"Shipped Date"_qs,
+          u"Company Name (Shippe.)"_qs,
+          u"Product"_qs,
+          u"Product Name"_qs,
+          u"Unit Price"_qs,
+          u"Quantity"_qs,
+          u"Discount"_qs,
+          u"ExtendedPrice"_qs,
+          u"Freight"_qs},
+         u"Ship Name"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        const QString index = indexOf(c.query);
+        ASSERT_FALSE(index.isEmpty()) << html.toStdString();
+        const AspResponse r = nord.post(u"Nord.asp"_qs, {{u"qry"_qs, index}});
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_EQ(headings(r.text()).mid(0, c.headings.size()), c.headings);
+        EXPECT_EQ(filterLabel(r.text()), c.filter);
+    }
 }

@@ -5,12 +5,6 @@
 #include "../support/process_run.h"
 #include "asp_runner.h"
 
-#include "core/application.h"
-#include "core/recording_ui.h"
-#include "generator/common/site_snapshot.h"
-#include "generator/site/run.h"
-#include "repository/repository.h"
-
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -44,101 +38,9 @@ QString runZolvent(const QStringList& args) {
     return r.text();
 }
 
-repo::FieldMeta field(const char16_t* name, const char16_t* caption,
-                      const char16_t* description = u"") {
-    repo::FieldMeta f;
-    f.field = QString::fromUtf16(name);
-    f.caption = QString::fromUtf16(caption);
-    f.description = QString::fromUtf16(description);
-    return f;
-}
-
-repo::FieldMeta lookup(repo::FieldMeta f, const char16_t* rowSource) {
-    f.displayControl = 111;
-    f.rowSourceType = u"Table/Query"_qs;
-    f.rowSource = QString::fromUtf16(rowSource);
-    f.boundColumn = 1;
-    f.columnCount = 2;
-    f.columnWidths = u"0"_qs;
-    f.limitToList = true;
-    return f;
-}
-
-repo::FieldMeta checked(repo::FieldMeta f, bool required, const char16_t* def, const char16_t* rule,
-                        const char16_t* text) {
-    f.required = required;
-    f.defaultValue = QString::fromUtf16(def);
-    f.validationRule = QString::fromUtf16(rule);
-    f.validationText = QString::fromUtf16(text);
-    return f;
-}
-
-// The properties of Orders and Order Details and the relationships as northwind.mdb holds
-// them (mdb-prop northwind.mdb <table>; MSysRelationships).
-repo::ProjectMeta northwindProperties() {
-    repo::ProjectMeta m;
-    repo::TableMeta orders;
-    orders.table = u"Orders"_qs;
-    orders.description = u"Customer name, order date, and freight charge for each order."_qs;
-    orders.fields = {
-        field(u"OrderID", u"Order ID", u"Unique order number."),
-        lookup(field(u"CustomerID", u"Customer", u"Same entry as in Customers table."),
-               u"SELECT DISTINCTROW [CustomerID],[CompanyName] FROM [Customers] ORDER BY "
-               u"[CompanyName];"),
-        lookup(field(u"EmployeeID", u"Employee", u"Same entry as in Employees table."),
-               u"SELECT DISTINCTROW Employees.EmployeeID, [LastName] & \", \" & [FirstName] AS "
-               u"Name FROM Employees "
-               u"ORDER BY Employees.LastName, Employees.FirstName;"),
-        field(u"OrderDate", u"Order Date"),
-        field(u"RequiredDate", u"Required Date"),
-        field(u"ShippedDate", u"Shipped Date"),
-        lookup(
-            field(u"ShipVia", u"Ship Via", u"Same as Shipper ID in Shippers table."),
-            u"SELECT DISTINCTROW [ShipperID],[CompanyName] FROM Shippers ORDER BY [CompanyName];"),
-        checked(field(u"Freight", u""), false, u"0", u"", u""),
-        field(u"ShipName", u"Ship Name", u"Name of person or company to receive the shipment."),
-        field(u"ShipAddress", u"Ship Address",
-              u"Street address only -- no post-office box allowed."),
-        field(u"ShipCity", u"Ship City"),
-        field(u"ShipRegion", u"Ship Region", u"State or province."),
-        field(u"ShipPostalCode", u"Ship Postal Code"),
-        field(u"ShipCountry", u"Ship Country"),
-    };
-    repo::TableMeta details;
-    details.table = u"Order Details"_qs;
-    details.description =
-        u"Details on products, quantities, and prices for each order in the Orders table."_qs;
-    repo::FieldMeta product = lookup(
-        field(u"ProductID", u"Product", u"Same as Product ID in Products table."),
-        u"SELECT DISTINCTROW [ProductID],[ProductName] FROM Products ORDER BY [ProductName];");
-    product.required = true;
-    details.fields = {
-        field(u"OrderID", u"Order ID", u"Same as Order ID in Orders table."),
-        product,
-        checked(field(u"UnitPrice", u"Unit Price"), true, u"0", u">=0",
-                u"You must enter a positive number."),
-        checked(field(u"Quantity", u""), true, u"1", u">0", u"Quantity must be greater than 0"),
-        checked(field(u"Discount", u""), true, u"0", u"Between 0 And 1",
-                u"You must enter a value with a percent sign."),
-    };
-    m.tables = {orders, details};
-    auto rel = [](const char16_t* name, const char16_t* table, const char16_t* f,
-                  const char16_t* ref, const char16_t* refField) {
-        return repo::Relation{QString::fromUtf16(name),  0,
-                              QString::fromUtf16(table), {QString::fromUtf16(f)},
-                              QString::fromUtf16(ref),   {QString::fromUtf16(refField)}};
-    };
-    m.relations = {
-        rel(u"CustomersOrders", u"Orders", u"CustomerID", u"Customers", u"CustomerID"),
-        rel(u"EmployeesOrders", u"Orders", u"EmployeeID", u"Employees", u"EmployeeID"),
-        rel(u"OrdersOrder Details", u"Order Details", u"OrderID", u"Orders", u"OrderID"),
-        rel(u"ProductsOrder Details", u"Order Details", u"ProductID", u"Products", u"ProductID"),
-        rel(u"ShippersOrders", u"Orders", u"ShipVia", u"Shippers", u"ShipperID")};
-    return m;
-}
-
-// Northwind imported by the real executable; the site generated from that catalogue with
-// the tables' properties. Empty when the fixture is missing.
+// Northwind imported, selected and generated by the real executable: the pages are built from
+// the tables' properties and relationships as our reader finds them in the file. Empty when the
+// fixture is missing.
 QString northwindSite() {
     static QTemporaryDir dir;
     static const QString folder = [] {
@@ -146,27 +48,13 @@ QString northwindSite() {
             return QString();
         const QString home = dir.filePath(u"home"_qs), dest = dir.filePath(u"Northwind"_qs);
         runZolvent({u"--home"_qs, home, u"init"_qs});
-        const int id = runZolvent({u"--home"_qs, home, u"project"_qs, u"add"_qs, u"--name"_qs,
-                                   u"Northwind"_qs, u"--source"_qs, northwindFile(), u"--dest"_qs,
-                                   dest, u"--author"_qs, u"Prova"_qs})
-                           .trimmed()
-                           .toInt();
-        runZolvent({u"--home"_qs, home, u"--yes"_qs, u"import"_qs, QString::number(id)});
-        runZolvent({u"--home"_qs, home, u"select"_qs, QString::number(id), u"Orders"_qs,
-                    u"Order Details"_qs});
-        repo::Repository repo;
-        repo.open(home + u"/Database/Zolvent.MDB"_qs);
-        core::Application app(home);
-        const repo::Progetto p = *repo.progetto(id);
-        core::MyStruct project;
-        core::SettaVariabili(project, p.ID, p.Nomeprogetto, p.Database, p.DirDBLocale,
-                             p.DirDestinazioneAsp, p.ServerMaphPath, p.Autore, p.GridNRow);
-        gen::Site site =
-            gen::loadSite(repo, project, app.settings, gen::RunOptions::forProject(project));
-        site.metadata = gen::Section<repo::ProjectMeta>(northwindProperties());
-        core::RecordingUi ui;
-        const site::RunResult r = site::MnuNuovoGenera(app.folder, site, ui);
-        EXPECT_TRUE(r.ok()) << r.failures.join(u'\n').toStdString();
+        const QString id = runZolvent({u"--home"_qs, home, u"project"_qs, u"add"_qs, u"--name"_qs,
+                                       u"Northwind"_qs, u"--source"_qs, northwindFile(),
+                                       u"--dest"_qs, dest, u"--author"_qs, u"Prova"_qs})
+                               .trimmed();
+        runZolvent({u"--home"_qs, home, u"--yes"_qs, u"import"_qs, id});
+        runZolvent({u"--home"_qs, home, u"select"_qs, id, u"Orders"_qs, u"Order Details"_qs});
+        runZolvent({u"--home"_qs, home, u"--quiet"_qs, u"generate"_qs, id, u"--no-aruba"_qs});
         QFile entra(dest + u"/Entra.asp"_qs);
         if (entra.open(QIODevice::WriteOnly))
             entra.write("<!--#include file=\"include/Config.inc\"-->\r\n<!--#include "
