@@ -415,3 +415,20 @@ TEST_F(NorthwindMetaPages, ListsErrorsAndNewInHeadlessChromium) {
                    {.timeoutMs = 300000, .mergeChannels = true});
     EXPECT_EQ(node.exitCode, 0) << node.report();
 }
+
+// A list whose rows cannot be read (its table is not in the database the site runs on) leaves
+// the field a text box, and the value typed there is saved: the list does not decide what is
+// saved when it could not be read.
+TEST_F(NorthwindMetaPages, AListThatCannotBeReadLeavesATextBoxAndTheSaveGoesThrough) {
+    site = std::make_unique<AspSite>(northwindSite());
+    site->loadAccess(northwindFile(), {u"Customers"_qs, u"Employees"_qs, u"Products"_qs,
+                                       u"Orders"_qs, u"Order Details"_qs});
+    ASSERT_TRUE(site->get(u"Entra.asp"_qs).ok());
+    AspResponse r = openRow(u"Orders.asp"_qs, u"10248"_qs);
+    EXPECT_EQ(control(r, u"ShipVia"_qs), u"3"_qs) << r.text().toStdString();
+    EXPECT_FALSE(r.text().contains(u"<select id=\"fld_ShipVia\""_qs));
+    EXPECT_EQ(control(r, u"EmployeeID"_qs), u"5|Buchanan, Steven"_qs) << "a list that reads";
+    r = post(u"Orders.asp"_qs, pressed(r, u"salva"_qs, {{u"ShipVia"_qs, u"2"_qs}}));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs)) << r.text().toStdString();
+    EXPECT_EQ(rows(u"SELECT ShipVia FROM Orders WHERE OrderID = 10248"_qs)[0][0].toInt(), 2);
+}
