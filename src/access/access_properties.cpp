@@ -96,6 +96,8 @@ void readField(MapReading& r, Field& f) {
     f.validationText = r.text(QStringLiteral("ValidationText")).value_or(QString());
     f.format = r.text(QStringLiteral("Format")).value_or(QString());
     f.inputMask = r.text(QStringLiteral("InputMask")).value_or(QString());
+    if (f.calculated)
+        f.expression = r.text(QStringLiteral("Expression")).value_or(QString());
     // A Byte: 0 to 15 places, 255 for Auto (-1 where it was written as a signed number).
     if (const auto places = r.number(QStringLiteral("DecimalPlaces"), -1, 255))
         f.decimalPlaces = *places < 0 ? kDecimalPlacesAuto : *places;

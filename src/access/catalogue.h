@@ -108,6 +108,13 @@ struct Field {
     QString inputMask;            // InputMask
     int decimalPlaces = kDecimalPlacesAuto;
     Lookup lookup;
+    // Fields of later versions of Access that an Access 2000 file cannot hold, marked by the
+    // reader so that the writer refuses them by name rather than make them plain fields: a
+    // calculated field (Access 2010), whose values Access computes from `expression` (its
+    // Expression property), and a Date/Time Extended field (Access 2019), `type` dbDate.
+    bool calculated = false;
+    QString expression;
+    bool extendedDate = false;
 };
 
 struct Index {

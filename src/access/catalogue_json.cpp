@@ -45,6 +45,11 @@ QJsonObject catalogueFieldJson(const Field& f) {
     insertText(o, QStringLiteral("validationText"), f.validationText);
     insertText(o, QStringLiteral("format"), f.format);
     insertText(o, QStringLiteral("inputMask"), f.inputMask);
+    if (f.calculated)
+        o.insert(QStringLiteral("calculated"), true);
+    insertText(o, QStringLiteral("expression"), f.expression);
+    if (f.extendedDate)
+        o.insert(QStringLiteral("extendedDate"), true);
     if (f.decimalPlaces != kDecimalPlacesAuto)
         o.insert(QStringLiteral("decimalPlaces"), f.decimalPlaces);
     const Lookup& l = f.lookup;
@@ -77,6 +82,9 @@ Field catalogueFieldFromJson(const QJsonObject& o) {
     f.format = o.value(u"format").toString();
     f.inputMask = o.value(u"inputMask").toString();
     f.decimalPlaces = o.value(u"decimalPlaces").toInt(kDecimalPlacesAuto);
+    f.calculated = o.value(u"calculated").toBool();
+    f.expression = o.value(u"expression").toString();
+    f.extendedDate = o.value(u"extendedDate").toBool();
     const QJsonObject l = o.value(u"lookup").toObject();
     f.lookup.displayControl = l.value(u"displayControl").toInt();
     f.lookup.rowSourceType = l.value(u"rowSourceType").toString();

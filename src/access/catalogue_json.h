@@ -13,7 +13,8 @@ namespace zolvent::access {
 // {"tables":[{"name","attributes"[,"description","validationRule","validationText"],
 //   "fields":[{"name","type","size"[,"autoNumber":true][,"required":true][,"allowZeroLength":true]
 //     [,"defaultValue","caption","description","validationRule","validationText","format",
-//     "inputMask","decimalPlaces"][,"lookup":{"displayControl","rowSourceType","rowSource",
+//     "inputMask","decimalPlaces"][,"calculated":true,"expression"][,"extendedDate":true]
+//     [,"lookup":{"displayControl","rowSourceType","rowSource",
 //     "boundColumn","columnCount","columnWidths","limitToList"}]}],"primaryKey":[..],
 //   "indexes":[{"name","primary","unique","fields"}]}],
 // (the members in brackets left out when empty or at their default: DecimalPlaces 255, Auto)

@@ -11,14 +11,14 @@ namespace zolvent::access {
 
 namespace {
 
-constexpr std::uint8_t kWireVersion = 3;
+constexpr std::uint8_t kWireVersion = 4;
 
 // Bits of a field's first byte.
 constexpr std::uint8_t kFieldAuto = 1, kFieldRequired = 2, kFieldZeroLength = 4,
-                       kFieldLimitToList = 8;
+                       kFieldLimitToList = 8, kFieldCalculated = 16, kFieldExtendedDate = 32;
 
 // Least bytes of a table and of a field in the binary form: their numbers and text counts.
-constexpr std::size_t kTableBytes = 32, kFieldBytes = 69;
+constexpr std::size_t kTableBytes = 32, kFieldBytes = 73;
 
 // ---- Binary form
 
@@ -306,11 +306,13 @@ void writeWire(const Catalogue& c, const ByteSink& sink) {
         for (const Field& f : t.fields) {
             w.u8((f.autoNumber ? kFieldAuto : 0) | (f.required ? kFieldRequired : 0) |
                  (f.allowZeroLength ? kFieldZeroLength : 0) |
-                 (f.lookup.limitToList ? kFieldLimitToList : 0));
+                 (f.lookup.limitToList ? kFieldLimitToList : 0) |
+                 (f.calculated ? kFieldCalculated : 0) | (f.extendedDate ? kFieldExtendedDate : 0));
             w.text(f.caption);
             w.i32(f.decimalPlaces);
             w.text(f.defaultValue);
             w.text(f.description);
+            w.text(f.expression);
             w.text(f.format);
             w.text(f.inputMask);
             w.i32(f.lookup.boundColumn);
@@ -405,10 +407,13 @@ Catalogue catalogueFromWire(const QByteArray& bytes, const QString& origin) {
             f.required = flags & kFieldRequired;
             f.allowZeroLength = flags & kFieldZeroLength;
             f.lookup.limitToList = flags & kFieldLimitToList;
+            f.calculated = flags & kFieldCalculated;
+            f.extendedDate = flags & kFieldExtendedDate;
             f.caption = r.text();
             f.decimalPlaces = r.i32();
             f.defaultValue = r.text();
             f.description = r.text();
+            f.expression = r.text();
             f.format = r.text();
             f.inputMask = r.text();
             f.lookup.boundColumn = r.i32();
@@ -477,10 +482,10 @@ void checkWire(const QByteArray& bytes, const QString& origin) {
         r.rawText();
         for (std::size_t f = 0, nf = r.count(kFieldBytes); f < nf; ++f) {
             r.u8();
-            // caption, decimal places, default value, description, format, input mask
+            // caption, decimal places, default value, description, expression, format, input mask
             r.rawText();
             r.i32();
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < 5; ++i)
                 r.rawText();
             // the lookup: bound column, column count, widths, control, row source and its type
             r.i32();
@@ -627,10 +632,19 @@ void wireToJsonText(const QByteArray& bytes, const QString& origin, const ByteSi
                 j.key("autoNumber");
                 j.boolean(true);
             }
+            if (flags & kFieldCalculated) {
+                j.key("calculated");
+                j.boolean(true);
+            }
             optionalText("caption");
             optionalNumber("decimalPlaces", kDecimalPlacesAuto);
             optionalText("defaultValue");
             optionalText("description");
+            optionalText("expression");
+            if (flags & kFieldExtendedDate) {
+                j.key("extendedDate");
+                j.boolean(true);
+            }
             optionalText("format");
             optionalText("inputMask");
             // The lookup: an object of the members that are set, when any is.

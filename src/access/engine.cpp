@@ -776,6 +776,8 @@ struct Database::Impl {
                             .arg(f.name, o.name)
                             .arg(c->col_type)
                             .arg(c->col_size));
+            f.calculated = calculated;
+            f.extendedDate = c->col_type == 0x14;
             if (user && calculated)
                 unread << QStringLiteral("campo %1 della tabella %2: campo calcolato, il tipo del "
                                          "risultato non è letto")

@@ -190,6 +190,19 @@ ColumnLayout columnOfType(const Field& f);
 
 ColumnLayout userColumn(const Field& f) {
     checkName(f.name, QStringLiteral("campo"));
+    // Fields of later versions of Access: as plain fields they would be other fields.
+    if (f.calculated)
+        throw std::invalid_argument(
+            QStringLiteral("campo \"%1\": campo calcolato (%2), non supportato dal formato "
+                           "Access 2000")
+                .arg(f.name, f.expression.isEmpty() ? QStringLiteral("espressione non letta")
+                                                    : QStringLiteral("= ") + f.expression)
+                .toStdString());
+    if (f.extendedDate)
+        throw std::invalid_argument(
+            QStringLiteral("campo \"%1\": Data/ora estesa, non supportato dal formato Access 2000")
+                .arg(f.name)
+                .toStdString());
     ColumnLayout c = columnOfType(f); // a type the file cannot hold is refused first
     if (f.autoNumber && f.type != dbLong && f.type != dbGUID)
         throw std::invalid_argument(

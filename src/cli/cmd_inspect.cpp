@@ -79,6 +79,11 @@ void printTableProperties(QTextStream& out, const access::Table& t) {
 void printFieldProperties(QTextStream& out, const access::Field& f) {
     const QString indent = QStringLiteral("      ");
     QStringList marks;
+    if (f.calculated)
+        marks << QStringLiteral("calcolato") +
+                     (f.expression.isEmpty() ? QString() : QStringLiteral(" = ") + f.expression);
+    if (f.extendedDate)
+        marks << QStringLiteral("Data/ora estesa");
     if (f.required)
         marks << QStringLiteral("obbligatorio");
     if (f.allowZeroLength)

@@ -14,7 +14,7 @@
 
 namespace zolvent::schema {
 
-int tipoDaParola(const QString& parola) {
+std::optional<int> tipoDaParola(const QString& parola) {
     if (const access::TypeWords* t = access::typeWordsOf(parola))
         return t->dao;
     if (parola.startsWith(QStringLiteral("Tipo "))) {
@@ -23,7 +23,7 @@ int tipoDaParola(const QString& parola) {
         if (ok)
             return n;
     }
-    return access::dbText;
+    return std::nullopt;
 }
 
 QString codificaArchivio(const QString& text) {
@@ -145,16 +145,26 @@ QStringList campiChiave(const QString& chiave, const access::Table* t) {
     return best[n] ? *best[n] : parti;
 }
 
-// "<name>|<type word>|<size>", the name possibly holding "|" itself.
-std::optional<access::Field> campoDaRiga(const QString& resto) {
+// "<name>|<type word>|<size>", the name possibly holding "|" itself. A type word that names no
+// type is refused, naming the field as `di` says ("della tabella Clienti"): read as Text, the
+// field would be another.
+std::optional<access::Field> campoDaRiga(const QString& resto, const QString& di) {
     const qsizetype barSize = resto.lastIndexOf(u'|');
     const qsizetype barTipo = barSize > 0 ? resto.lastIndexOf(u'|', barSize - 1) : -1;
     bool ok = false;
     const int size = barSize >= 0 ? resto.mid(barSize + 1).trimmed().toInt(&ok) : 0;
     if (barTipo < 0 || !ok)
         return std::nullopt;
-    return access::Field{resto.left(barTipo),
-                         tipoDaParola(resto.mid(barTipo + 1, barSize - barTipo - 1)), size};
+    const QString parola = resto.mid(barTipo + 1, barSize - barTipo - 1);
+    const std::optional<int> tipo = tipoDaParola(parola);
+    if (!tipo)
+        throw ArchivioNonValido(QStringLiteral("campo \"%1\" %2: tipo \"%3\" sconosciuto")
+                                    .arg(resto.left(barTipo), di, parola));
+    access::Field f;
+    f.name = resto.left(barTipo);
+    f.type = *tipo;
+    f.size = size;
+    return f;
 }
 
 // The result columns of the queries that have no column block, derived from their text as the
@@ -359,7 +369,8 @@ ArchivioLetto leggiArchivio(const QStringList& righe,
         }
         const auto [nomeTabella, resto] = tabelle.separa(line);
         access::Table* t = tabelle.tabella(nomeTabella);
-        const std::optional<access::Field> campo = t ? campoDaRiga(resto) : std::nullopt;
+        const std::optional<access::Field> campo =
+            t ? campoDaRiga(resto, QStringLiteral("della tabella ") + t->name) : std::nullopt;
         if (!t)
             out.scartate << QStringLiteral(
                                 "la tabella %1 del campo \"%2\" non è nell'elenco delle tabelle")
@@ -442,7 +453,8 @@ ArchivioLetto leggiArchivio(const QStringList& righe,
                 // "<query>|<source table>|<column>|<type word>|<size>"
                 const QString resto = col.mid(nome.size() + 1);
                 const auto [tabella, colonna] = tabelle.separa(resto);
-                if (const std::optional<access::Field> f = campoDaRiga(colonna))
+                if (const std::optional<access::Field> f =
+                        campoDaRiga(colonna, QStringLiteral("della query ") + q->name))
                     q->columns.push_back({f->name, f->type, f->size, tabella});
             }
         } else if (line == kFine) {

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace zolvent::schema {
 
@@ -55,8 +56,8 @@ inline const QString kSezioneProprieta = QStringLiteral("** PROPRIETA");
 QString codificaArchivio(const QString& text);
 QString decodificaArchivio(const QString& field);
 
-// The DAO type of a catalogue type word ("Long" 4, "Tipo 20" 20); Text for a word it does not
-// know.
-int tipoDaParola(const QString& parola);
+// The DAO type of a catalogue type word ("Long" 4, "Tipo 20" 20); std::nullopt for a word it
+// does not know (leggiArchivio refuses such a field, naming it).
+std::optional<int> tipoDaParola(const QString& parola);
 
 } // namespace zolvent::schema

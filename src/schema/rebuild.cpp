@@ -4,6 +4,7 @@
 #include "access/sql_text.h"
 #include "access/type_words.h"
 #include "access/writer.h"
+#include "core/error.h"
 #include "core/procedure.h"
 
 #include <QDir>
@@ -52,20 +53,21 @@ QString TipoDao(const QString& parola) {
     return {};
 }
 
-// Types of recent Access versions that an Access 2000 file cannot hold: BigInt, attachments
-// and multi-valued fields, calculated fields. A field of these keeps its type, for the writer
-// to refuse it by name rather than turn it into text.
-bool newerAccessType(int dao) {
-    return dao == access::dbBigInt || (dao >= 101 && dao <= 109);
-}
-
 access::Field campoDaRicreare(const QString& nome, const QString& tipo, int size) {
     QString number = TipoDao(tipo);
+    // "Tipo <n>" of a type the writer cannot create (BigInt, attachments and multi-valued fields
+    // of recent Access versions, a number no version knows) keeps its number, for the writer to
+    // refuse the field by name rather than make it text; a word that names no type is refused
+    // here.
     static const QRegularExpression numbered(QStringLiteral("^Tipo (\\d{1,3})$"));
-    if (const auto m = numbered.match(tipo);
-        number.isEmpty() && m.hasMatch() && newerAccessType(m.captured(1).toInt()))
+    if (const auto m = numbered.match(tipo); number.isEmpty() && m.hasMatch())
         number = m.captured(1);
-    access::Field f{nome, number.isEmpty() ? int(access::dbText) : number.toInt(), size};
+    if (number.isEmpty())
+        throw core::Error(QStringLiteral("campo \"%1\": tipo \"%2\" sconosciuto").arg(nome, tipo));
+    access::Field f;
+    f.name = nome;
+    f.type = number.toInt();
+    f.size = size;
     // Without a size the largest; a size the file cannot hold stays, for the writer to refuse
     // with the field's name.
     if (f.type == access::dbText || f.type == access::dbBinary)
@@ -117,7 +119,14 @@ void addFromSource(access::Table& t, const access::Table& source) {
     t.attributes |= source.attributes & (access::dbAttachedTable | access::dbAttachedODBC);
     for (access::Field& f : t.fields) {
         const access::Field* s = fieldNamed(source, f.name);
-        if (!s || s->type != f.type)
+        if (!s)
+            continue;
+        // A field the writer cannot hold stays marked, whatever type the catalogue gives it:
+        // the rebuild refuses it by name.
+        f.calculated = s->calculated;
+        f.expression = s->expression;
+        f.extendedDate = s->extendedDate;
+        if (s->type != f.type)
             continue;
         f.autoNumber = s->autoNumber;
         f.required = s->required;
@@ -165,7 +174,12 @@ access::Catalogue catalogoDaRicreare(repo::Repository& repo, int idProgetto,
         table.name = t.NomeTabella;
         QStringList key;
         for (const repo::Campo& f : repo.campi(t.ID)) {
-            table.fields.push_back(campoDaRicreare(f.Campo, f.Tipo, f.Size));
+            try {
+                table.fields.push_back(campoDaRicreare(f.Campo, f.Tipo, f.Size));
+            } catch (const core::Error& e) {
+                throw core::Error(
+                    QStringLiteral("Tabella \"%1\": %2").arg(t.NomeTabella, e.message()));
+            }
             if (f.Index)
                 key << f.Campo;
         }

@@ -19,8 +19,9 @@ namespace zolvent::schema {
 // Words are compared exactly, case included.
 QString TipoDao(const QString& parola);
 
-// The field a catalogue row becomes: TipoDao's type, or Text when the word has none; Text takes
-// the row's size (255 when the size is not 1 to 255).
+// The field a catalogue row becomes: TipoDao's type, or the number of "Tipo <n>" of a type the
+// writer cannot create (for the writer to refuse by name); raises core::Error naming the field
+// for a word that names no type. Text takes the row's size (255 when the size is not 1 to 255).
 access::Field campoDaRicreare(const QString& nome, const QString& tipo, int size);
 
 // The kind of a saved query, from its SQL text (select, make-table, union, data definition, ...).

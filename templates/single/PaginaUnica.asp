@@ -895,6 +895,11 @@ Sub AggiungiColonna(ByVal tb, ByVal cp, ByVal intest)
     nCol = nCol + 1
 End Sub
 ReDim fCampo(0), fTipo(0), fLung(0), fPk(0), fTabIdx(0), fHdr(0)
+⟪if didascalie⟫
+' Le colonne a cui la query da' un nome (alias): la didascalia del campo non le cambia
+Dim dConAlias
+Set dConAlias = Server.CreateObject("Scripting.Dictionary")
+⟪end didascalie⟫
 For j = 0 To nVoci - 1
     voce = vociExpr(j)
     tbV = ""
@@ -921,6 +926,9 @@ For j = 0 To nVoci - 1
     ElseIf RiferimentoCampo(voce, tbV, cpV) Then
         If dCampi.Exists(tbV & "." & cpV) Then
             AggiungiColonna tbV, cpV, IIf2(vociAlias(j) <> "", vociAlias(j), cpV)
+⟪if didascalie⟫
+            If vociAlias(j) <> "" Then dConAlias(nCol - 1) = True
+⟪end didascalie⟫
         Else
             AggiungiColonna "", voce, IIf2(vociAlias(j) <> "", vociAlias(j), cpV)
         End If
@@ -980,6 +988,41 @@ For j = 0 To nCol - 1
         If tabellaDelNome(LCase(fCampo(j))) = "" Then fHdr(j) = fCampo(j) & " (" & EtichettaTabella(fTab(j)) & ")"
     End If
 Next
+⟪if didascalie⟫
+
+' Didascalie: una colonna di un campo con la sua Caption, senza alias, prende la didascalia;
+' quando la didascalia e' uguale all'intestazione di una colonna di un'altra tabella, si
+' aggiunge l'etichetta della tabella
+Dim didC, conEtich
+ReDim conEtich(nCol)
+For j = 0 To nCol - 1
+    conEtich(j) = False
+    If fTab(j) <> "" And Not dConAlias.Exists(j) Then
+        didC = DidascaliaCampo(fTab(j), fCampo(j))
+        If didC <> "" Then
+            If fHdr(j) = fCampo(j) Then
+                fHdr(j) = didC
+            Else
+                fHdr(j) = didC & " (" & EtichettaTabella(fTab(j)) & ")"
+            End If
+        End If
+    End If
+Next
+For j = 0 To nCol - 1
+    If fTab(j) <> "" And Not dConAlias.Exists(j) Then
+        If DidascaliaCampo(fTab(j), fCampo(j)) = fHdr(j) Then
+            For k = 0 To nCol - 1
+                If k <> j And fTab(k) <> "" And fTab(k) <> fTab(j) Then
+                    If StrComp(fHdr(k), fHdr(j), vbTextCompare) = 0 Then conEtich(j) = True
+                End If
+            Next
+        End If
+    End If
+Next
+For j = 0 To nCol - 1
+    If conEtich(j) Then fHdr(j) = fHdr(j) & " (" & EtichettaTabella(fTab(j)) & ")"
+Next
+⟪end didascalie⟫
 
 ' Sola lettura
 Dim haModif
@@ -2223,6 +2266,19 @@ If campoFiltro <> "" Then
         If StrComp(vociExpr(j), campoFiltro, vbTextCompare) = 0 And vociAlias(j) <> "" Then etichettaFiltro = vociAlias(j)
     Next
 End If
+⟪if didascalie⟫
+' Il campo del filtro senza alias prende la sua didascalia
+Dim tbF, cpF, aliasF
+If campoFiltro <> "" Then
+    aliasF = False
+    For j = 0 To nVoci - 1
+        If StrComp(vociExpr(j), campoFiltro, vbTextCompare) = 0 And vociAlias(j) <> "" Then aliasF = True
+    Next
+    If Not aliasF And RiferimentoCampo(campoFiltro, tbF, cpF) Then
+        If DidascaliaCampo(tbF, cpF) <> "" Then etichettaFiltro = DidascaliaCampo(tbF, cpF)
+    End If
+End If
+⟪end didascalie⟫
 %>
 <!DOCTYPE html>
 <html lang="it">

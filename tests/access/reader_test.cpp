@@ -189,6 +189,40 @@ TEST(AccessCatalogue, NorthwindPropertiesAsAccessKeepsThem) {
     EXPECT_EQ(customers->fields.front().caption, QStringLiteral("Customer ID"));
 }
 
+// Fields of later versions of Access that an Access 2000 file cannot hold are marked, for the
+// writer to refuse them by name: calculated fields with their expression, extended Date/Time.
+TEST(AccessCatalogue, CalculatedAndExtendedDateFieldsAreMarked) {
+    REQUIRE_FIXTURE("real/jackcess-V2010_calcFieldTestV2010.accdb");
+    REQUIRE_FIXTURE("real/jackcess-V2019_extDateTestV2019.accdb");
+    const Catalogue calc =
+        readCatalogue(fixture(QStringLiteral("real/jackcess-V2010_calcFieldTestV2010.accdb")));
+    const Table* t = findTable(calc, QStringLiteral("Table1"));
+    ASSERT_NE(t, nullptr);
+    QStringList calculated;
+    for (const Field& f : t->fields) {
+        EXPECT_FALSE(f.extendedDate) << f.name.toStdString();
+        if (f.calculated)
+            calculated << f.name + QStringLiteral(" = ") + f.expression;
+        else
+            EXPECT_TRUE(f.expression.isEmpty()) << f.name.toStdString();
+    }
+    EXPECT_EQ(calculated.size(), 11) << calculated.join(u'\n').toStdString();
+    EXPECT_TRUE(calculated.contains(QStringLiteral("LastFirst = [LastName] & \", \" & [FirstName]")))
+        << calculated.join(u'\n').toStdString();
+    EXPECT_TRUE(calculated.contains(QStringLiteral("MonthlySalary = [Salary]/12")));
+
+    const Catalogue ext =
+        readCatalogue(fixture(QStringLiteral("real/jackcess-V2019_extDateTestV2019.accdb")));
+    const Table* e = findTable(ext, QStringLiteral("Table1"));
+    ASSERT_NE(e, nullptr);
+    QStringList marked;
+    for (const Field& f : e->fields)
+        if (f.extendedDate || f.calculated)
+            marked << f.name + (f.extendedDate ? QStringLiteral(" esteso") : QString()) +
+                          (f.calculated ? QStringLiteral(" = ") + f.expression : QString());
+    EXPECT_EQ(marked, (QStringList{"DateExt esteso", "DateNormalCalc = [DateNormal]"}));
+}
+
 TEST(AccessCatalogue, NorthwindQueriesKeepJoinsAliasesAndOptions) {
     REQUIRE_FIXTURE("northwind.mdb");
     const Catalogue c = readCatalogue(fixture(QStringLiteral("northwind.mdb")));

@@ -47,6 +47,13 @@ Catalogue awkwardCatalogue() {
                          QStringLiteral("1440"),
                          true};
     t.fields[0].lookup.displayControl = kDisplayTextBox;
+    Field total{QStringLiteral("Totale"), dbCurrency, 8, false};
+    total.calculated = true;
+    total.expression = QStringLiteral("[Prezzo]*[Quantità]");
+    Field when{QStringLiteral("Quando"), dbDate, 8, false};
+    when.extendedDate = true;
+    t.fields.push_back(total);
+    t.fields.push_back(when);
     t.fields[0].decimalPlaces = 0;
     t.description = QStringLiteral("Le città\r\n");
     t.validationRule = QStringLiteral("[Id]>0");

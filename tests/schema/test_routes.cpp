@@ -222,6 +222,35 @@ TEST_F(RoutesTest, AnArchiveReadsBackAsTheCatalogueItWasWrittenFrom) {
     EXPECT_TRUE(back.queries[1].columns.empty());
 }
 
+TEST_F(RoutesTest, AnArchiveFieldOfAnUnknownTypeWordIsRefusedByName) {
+    access::Catalogue cat;
+    cat.tables.push_back(table(u"Clienti"_qs, {field(u"Id"_qs, access::dbLong, 4), field(u"Nome"_qs, access::dbText, 50),
+                                               field(u"Strano"_qs, 99, 4)},
+                               {u"Id"_qs}));
+    const QString path = home.filePath(u"archivio.txt"_qs);
+    schema::archivioStruttura(cat, false).save(path);
+    QStringList lines = core::readTextLines(path);
+    // "Tipo 99" is a type of its own, kept by number (the writer refuses it by name)
+    const schema::ArchivioLetto letto = schema::leggiArchivio(lines);
+    ASSERT_EQ(letto.catalogo.tables.size(), 1u);
+    EXPECT_EQ(letto.catalogo.tables[0].fields.at(2).type, 99);
+    // a word that names no type is no Text: the archive is refused, naming the field
+    bool changed = false;
+    for (QString& l : lines)
+        if (l.contains(u"|Tipo 99|"_qs)) {
+            l.replace(u"|Tipo 99|"_qs, u"|Testolungo|"_qs);
+            changed = true;
+        }
+    ASSERT_TRUE(changed) << lines.join(u'\n').toStdString();
+    try {
+        schema::leggiArchivio(lines);
+        ADD_FAILURE() << "an unknown type word was read";
+    } catch (const schema::ArchivioNonValido& e) {
+        EXPECT_TRUE(e.message().contains(u"campo \"Strano\" della tabella Clienti: tipo \"Testolungo\" sconosciuto"_qs))
+            << e.message().toStdString();
+    }
+}
+
 TEST_F(RoutesTest, TheArchiveRulesAreOptionsOfTheOneWriter) {
     access::Catalogue cat;
     cat.tables.push_back(table(u"CONFIGCAMPI"_qs, {field(u"Campo"_qs, access::dbText, 50)}));

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace zolvent::single::testing {
 
@@ -83,6 +84,40 @@ inline access::Catalogue salesCatalogue() {
                          {}});
     c.queries.push_back(
         selectQuery(u"~sq_fMaschera"_qs, u"SELECT Clienti.Nome\r\nFROM Clienti;\r\n"_qs));
+    return c;
+}
+
+// The sales database with Access's captions on some fields (one of them blank, which is no
+// caption), and two queries that name their columns or bring fields of one caption from two
+// tables.
+inline access::Catalogue salesCatalogueWithCaptions() {
+    access::Catalogue c = salesCatalogue();
+    const std::vector<std::tuple<QString, QString, QString>> captions = {
+        {u"Clienti"_qs, u"IdCliente"_qs, u"Codice cliente"_qs},
+        {u"Clienti"_qs, u"Nome"_qs, u"Ragione sociale"_qs},
+        {u"Clienti"_qs, u"Provincia"_qs, u"Codice"_qs},
+        {u"Fatture"_qs, u"IdFattura"_qs, u"Codice"_qs},
+        {u"Fatture"_qs, u"IdCliente"_qs, u"Codice cliente"_qs},
+        {u"Fatture"_qs, u"Data"_qs, u"Data d'emissione"_qs},
+        {u"Fatture"_qs, u"Importo"_qs, u"Importo € <IVA & \"bollo\">"_qs},
+        {u"Fatture"_qs, u"Sconto"_qs, u"   "_qs},
+        {u"Doppia"_qs, u"X"_qs, u"Mai mostrata"_qs}};
+    for (const auto& [table, name, caption] : captions)
+        for (access::Table& t : c.tables)
+            if (t.name == table)
+                for (access::Field& f : t.fields)
+                    if (f.name == name)
+                        f.caption = caption;
+    c.queries.push_back(
+        selectQuery(u"Con alias"_qs,
+                    u"SELECT Clienti.Nome AS Cliente, Fatture.Data, Fatture.Importo AS Imponibile, "
+                    "Fatture.IdCliente, Clienti.IdCliente\r\n"
+                    "FROM Clienti INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente\r\n"
+                    "ORDER BY Fatture.Data;\r\n"_qs));
+    c.queries.push_back(selectQuery(
+        u"Codici"_qs,
+        u"SELECT Clienti.Provincia, Fatture.IdFattura\r\n"
+        "FROM Clienti INNER JOIN Fatture ON Clienti.IdCliente = Fatture.IdCliente;\r\n"_qs));
     return c;
 }
 

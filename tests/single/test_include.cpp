@@ -5,6 +5,7 @@
 
 #include "generator/single/auto_include.h"
 #include "generator/single/definitions.h"
+#include "generator/single/pagina_unica.h"
 #include "generator/single/select_text.h"
 #include "generator/single/type_words.h"
 
@@ -205,6 +206,60 @@ TEST_F(IncludeTest, CatalogueAndQueriesOfTheSalesDatabase) {
                     .contains(u"Const AMBIENTE    = \"RETE\""_qs));
 }
 
+// Captions reach the include, and the page's parts that read them, only when the project uses
+// the database's properties and a field of the catalogue has one; otherwise both files are
+// exactly those of a database without captions.
+TEST_F(IncludeTest, CaptionsOnlyWithTheProjectsOptionAndAFieldThatHasOne) {
+    writeSource();
+    selectUsual();
+    auto files = [&](const access::Catalogue& c, bool useMetadata) {
+        SingleSnapshot s = snapshot();
+        s.source = gen::Section<access::Catalogue>(c);
+        s.project.useMetadata = useMetadata;
+        return std::pair{CreaAutoInclude(s).lines, CreaPaginaUnica(s).lines};
+    };
+    access::Catalogue plain = salesCatalogueWithCaptions();
+    for (access::Table& t : plain.tables)
+        for (access::Field& f : t.fields)
+            f.caption.clear();
+    access::Catalogue onlyLeftOut = plain; // a caption on a table left out of the catalogue
+    for (access::Table& t : onlyLeftOut.tables)
+        if (t.name == u"Doppia"_qs)
+            t.fields[0].caption = u"Mai mostrata"_qs;
+    const auto [plainInclude, plainPage] = files(plain, true);
+    ASSERT_FALSE(plainInclude.isEmpty());
+    ASSERT_FALSE(plainPage.isEmpty());
+    struct Case {
+        const char* what;
+        access::Catalogue catalogue;
+        bool useMetadata;
+    };
+    for (const Case& c : {Case{"captions, option off", salesCatalogueWithCaptions(), false},
+                          Case{"no caption, option on", plain, true},
+                          Case{"caption on a table left out", onlyLeftOut, true}}) {
+        const auto [include, page] = files(c.catalogue, c.useMetadata);
+        EXPECT_EQ(include, plainInclude) << c.what;
+        EXPECT_EQ(page, plainPage) << c.what;
+    }
+
+    const auto [include, page] = files(salesCatalogueWithCaptions(), true);
+    EXPECT_NE(page, plainPage);
+    EXPECT_FALSE(startingWith(page, u"Dim dConAlias"_qs).isEmpty());
+    // One line per field with a caption, after its table's DefTabella; a blank one is none.
+    const qsizetype clienti =
+        include.indexOf(u"DefTabella \"Clienti\", \"IdCliente\", \"Client.\", defTmp"_qs);
+    ASSERT_GE(clienti, 0);
+    EXPECT_EQ(include.mid(clienti + 1, 4),
+              (QStringList{u"dDidasc(\"Clienti.IdCliente\") = \"Codice cliente\""_qs,
+                           u"dDidasc(\"Clienti.Nome\") = \"Ragione sociale\""_qs,
+                           u"dDidasc(\"Clienti.Provincia\") = \"Codice\""_qs, QString()}));
+    const QStringList all = startingWith(include, u"dDidasc("_qs);
+    EXPECT_EQ(all.size(), 7) << all.join(u'\n').toStdString();
+    EXPECT_TRUE(
+        all.contains(u"dDidasc(\"Fatture.Importo\") = \"Importo € <IVA & \"\"bollo\"\">\""_qs));
+    EXPECT_FALSE(include.join(u'\n').contains(u"Mai mostrata"_qs));
+}
+
 TEST_F(IncludeTest, NothingListedGivesNoSectionThree) {
     access::Catalogue c = salesCatalogue();
     c.queries.erase(std::remove_if(c.queries.begin(), c.queries.end(),
@@ -347,9 +402,9 @@ TEST(SelectText, KeywordsAndCommasInsideLiteralsAreText) {
     SelectSalvata s = analizzaSelect(u"SELECT Nome, 'A FROM B' AS Nota FROM Clienti"_qs);
     EXPECT_EQ(s.from, u"Clienti"_qs);
     EXPECT_EQ(s.campi, (QStringList{u"Nome"_qs, u"'A FROM B'"_qs}));
-    s = analizzaSelect(
-        u"SELECT [Cognome] & ', ' & [Nome] AS Chi, Citta FROM [Clienti] WHERE Note <> 'x ORDER BY y' "
-        "ORDER BY [Cognome], Nome"_qs);
+    s = analizzaSelect(u"SELECT [Cognome] & ', ' & [Nome] AS Chi, Citta FROM [Clienti] WHERE Note "
+                       u"<> 'x ORDER BY y' "
+                       "ORDER BY [Cognome], Nome"_qs);
     EXPECT_EQ(s.campi, (QStringList{u"Cognome & ', ' & Nome"_qs, u"Citta"_qs}));
     EXPECT_EQ(s.from, u"Clienti"_qs);
     EXPECT_EQ(s.order, u"Cognome, Nome"_qs);

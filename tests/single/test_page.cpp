@@ -78,6 +78,35 @@ QStringList rowKeys(const QString& html) {
 
 QString unescape(QString s);
 
+// The grid's column headings, as the browser reads them.
+QStringList headings(const QString& html) {
+    const qsizetype a = html.indexOf(u"<table class=\"grid\">"_qs);
+    const qsizetype b = html.indexOf(u"</tr>"_qs, a);
+    if (a < 0 || b < 0)
+        return {};
+    static const QRegularExpression th(u"<th[^>]*>(.*?)</th>"_qs);
+    QStringList out;
+    for (auto it = th.globalMatch(html.mid(a, b - a)); it.hasNext();)
+        out << unescape(it.next().captured(1));
+    return out;
+}
+
+// The edit form's labels, as the browser reads them.
+QStringList labels(const QString& html) {
+    static const QRegularExpression label(u"<div class='campo[^']*'><label>([^<]*)</label>"_qs);
+    QStringList out;
+    for (auto it = label.globalMatch(html); it.hasNext();)
+        out << unescape(it.next().captured(1));
+    return out;
+}
+
+// The filter's label, as the browser reads it.
+QString filterLabel(const QString& html) {
+    static const QRegularExpression re(
+        u" <b>([^<]*):</b> <(select|input type='text') id='selNominativo'"_qs);
+    return unescape(re.match(html).captured(1));
+}
+
 // The filter list's values after "-- Tutti --".
 QStringList filterValues(const QString& html) {
     const qsizetype a = html.indexOf(u"id='selNominativo'"_qs);
@@ -128,6 +157,24 @@ protected:
         const QString folder = home.filePath(u"sito"_qs);
         writeSinglePage(app->folder, snapshot(folder, u"Pagina.asp"_qs, u"101112"_qs), folder,
                         extra);
+        site = std::make_unique<AspSite>(folder);
+        fillTables();
+        logIn(*site, u"Pagina.asp"_qs);
+    }
+
+    // The same site on the sales database with captions (salesCatalogueWithCaptions), the
+    // project using the database's properties or not. Our writer writes no Caption property,
+    // so the snapshot takes the catalogue as the reader gives it for a file that has them.
+    void makeCaptionSite(bool useMetadata) {
+        writeSource(salesCatalogueWithCaptions());
+        if (repo.tabelleSelezionate(projectId).isEmpty())
+            selectUsual();
+        const QString folder = home.filePath(u"sito"_qs);
+        SingleSnapshot s = snapshot(folder, u"Pagina.asp"_qs, u"101112"_qs);
+        ASSERT_TRUE(s.source.ok()) << s.source.error().toStdString();
+        s.source = gen::Section<access::Catalogue>(salesCatalogueWithCaptions());
+        s.project.useMetadata = useMetadata;
+        writeSinglePage(app->folder, s, folder);
         site = std::make_unique<AspSite>(folder);
         fillTables();
         logIn(*site, u"Pagina.asp"_qs);
@@ -1185,4 +1232,162 @@ TEST_F(PageRuns, PagesReadOnlyTheirRowsAndFollowTheOrder) {
     EXPECT_EQ(counts(r.text()).value(0), 0);
     r = post({{u"qry"_qs, lunga}, {u"righe"_qs, u"20"_qs}});
     EXPECT_EQ(counts(r.text()).value(0), 599);
+}
+
+// A column of a table field is headed by the field's caption, in the grid, the edit form, the
+// filter's label and the page's messages; a column the query names keeps its name, an
+// expression its text; a caption that meets the same heading from another table, or a field
+// name shared by two tables, takes the table's label. Without the project's option the
+// headings are the fields' names.
+TEST_F(PageRuns, CaptionsHeadTheColumnsOfTheirFields) {
+    makeCaptionSite(true);
+    const QString importo = u"Importo € <IVA & \"bollo\">"_qs;
+    struct Case {
+        QString query;
+        QStringList headings;
+        QString filter;
+    };
+    const std::vector<Case> cases = {
+        {u"Clienti"_qs,
+         {u"Codice cliente"_qs, u"Ragione sociale"_qs, u"Attivo"_qs, u"Codice"_qs, u"Apri"_qs},
+         u"Ragione sociale"_qs},
+        {u"Fatture (tabella"_qs,
+         {u"Codice"_qs, u"Codice cliente"_qs, u"Data d'emissione"_qs, importo, u"Note"_qs,
+          u"Sconto"_qs, u"Apri"_qs},
+         u"Codice"_qs},
+        {u"Fatture per cliente"_qs,
+         {u"Ragione sociale"_qs, u"Data d'emissione"_qs, importo, u"Apri"_qs},
+         u"Ragione sociale"_qs},
+        {u"Vendite"_qs,
+         {u"Ragione sociale"_qs, u"Data d'emissione"_qs, u"Totale"_qs},
+         u"Ragione sociale"_qs},
+        {u"Con alias"_qs,
+         {u"Cliente"_qs, u"Data d'emissione"_qs, u"Imponibile"_qs, u"Codice cliente (Fattur.)"_qs,
+          u"Codice cliente (Client.)"_qs, u"Apri"_qs},
+         u"Data d'emissione"_qs},
+        {u"Codici"_qs, {u"Codice (Client.)"_qs, u"Codice (Fattur.)"_qs, u"Apri"_qs}, u"Codice"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        const AspResponse r = post({{u"qry"_qs, QString::number(queryIndex(c.query))}});
+        EXPECT_EQ(headings(r.text()), c.headings);
+        EXPECT_EQ(filterLabel(r.text()), c.filter);
+    }
+
+    // The edit form: the captions as labels, and in the message of a value that is not a date.
+    const QString fatture = QString::number(queryIndex(u"Fatture (tabella"_qs));
+    AspResponse r =
+        post({{u"qry"_qs, fatture}, {u"azione"_qs, u"edit"_qs}, {u"chiavi"_qs, u"100"_qs}});
+    EXPECT_EQ(labels(r.text()),
+              (QStringList{u"Codice (chiave)"_qs, u"Codice cliente"_qs, u"Data d'emissione"_qs,
+                           importo, u"Note"_qs, u"Sconto"_qs}));
+    r = post({{u"qry"_qs, fatture},
+              {u"azione"_qs, u"salva"_qs},
+              {u"chiavi"_qs, u"100"_qs},
+              {u"token"_qs, token(r.text())},
+              {u"orig"_qs, shown(r.text())},
+              {u"c1"_qs, u"1"_qs},
+              {u"c2"_qs, u"domani"_qs},
+              {u"c3"_qs, u"120,5"_qs},
+              {u"c4"_qs, u"prima"_qs},
+              {u"c5"_qs, u"0"_qs}});
+    EXPECT_TRUE(
+        unescape(r.text()).contains(u"Data non valida nel campo Data d'emissione: domani"_qs))
+        << r.text().toStdString();
+
+    // The project's option off: the fields' names.
+    site.reset();
+    QDir(home.filePath(u"sito"_qs)).removeRecursively();
+    makeCaptionSite(false);
+    r = post({{u"qry"_qs, QString::number(queryIndex(u"Con alias"_qs))}});
+    EXPECT_EQ(headings(r.text()),
+              (QStringList{u"Cliente"_qs, u"Data"_qs, u"Imponibile"_qs, u"IdCliente (Fattur.)"_qs,
+                           u"IdCliente (Client.)"_qs, u"Apri"_qs}));
+    EXPECT_EQ(filterLabel(r.text()), u"Data"_qs);
+}
+
+// Northwind's captions, as our reader finds them in the file, head the columns of its tables and
+// saved queries: a column the query names keeps its name, a field name that two tables of the
+// query share takes the table's label, a field without a caption keeps its name.
+TEST_F(NorthwindPage, CaptionsReadFromTheFileHeadTheColumns) {
+    const QString fixtures = QStringLiteral(ZOLVENT_FIXTURES_DIR);
+    if (!QFileInfo::exists(fixtures + u"/northwind.mdb"_qs))
+        GTEST_SKIP() << "the Access fixtures are missing (" << fixtures.toStdString() << ")";
+    repo::Progetto p = *repo.progetto(projectId);
+    p.Database = u"northwind.mdb"_qs;
+    p.DirDBLocale = fixtures;
+    repo.updateProgetto(p);
+    openProject(projectId);
+    ASSERT_TRUE(app->state.myStruct.useMetadata);
+    const QString folder = home.filePath(u"nord"_qs);
+    SingleSnapshot s = snapshot(folder, u"Nord.asp"_qs, u"090000"_qs);
+    ASSERT_TRUE(s.source.ok()) << s.source.error().toStdString();
+    for (const access::Table& t : s.source.get().tables)
+        if (tabellaUtente(t))
+            addRow(t.name, true);
+    s = snapshot(folder, u"Nord.asp"_qs, u"090000"_qs);
+    writeSinglePage(app->folder, s, folder);
+    AspSite nord(folder);
+    nord.loadAccess(fixtures + u"/northwind.mdb"_qs);
+    logIn(nord, u"Nord.asp"_qs);
+
+    const QString html = nord.get(u"Nord.asp"_qs).text();
+    auto indexOf = [&](const QString& title) {
+        const QRegularExpression re(u"<option value='(\\d+)'( selected)?>\\d+ - "_qs +
+                                    QRegularExpression::escape(title) + u" \\("_qs);
+        return re.match(html).captured(1);
+    };
+    struct Case {
+        QString query;
+        QStringList headings; // the first ones
+        QString filter;
+    };
+    const std::vector<Case> cases = {
+        {u"Orders"_qs,
+         {u"Order ID"_qs, u"Customer"_qs, u"Employee"_qs, u"Order Date"_qs, u"Required Date"_qs,
+          u"Shipped Date"_qs, u"Ship Via"_qs, u"Freight"_qs, u"Ship Name"_qs, u"Ship Address"_qs,
+          u"Ship City"_qs, u"Ship Region"_qs, u"Ship Postal Code"_qs, u"Ship Country"_qs},
+         u"Customer"_qs},
+        {u"Order Details Extended"_qs,
+         {u"Order ID"_qs, u"Product"_qs, u"Product Name"_qs, u"Unit Price"_qs, u"Quantity"_qs,
+          u"Discount"_qs, u"ExtendedPrice"_qs},
+         u"Order ID"_qs},
+        {u"Invoices"_qs,
+         {u"Ship Name"_qs,
+          u"Ship Address"_qs,
+          u"Ship City"_qs,
+          u"Ship Region"_qs,
+          u"Ship Postal Code"_qs,
+          u"Ship Country"_qs,
+          u"Customer"_qs,
+          u"Company Name (Custom.)"_qs,
+          u"Address"_qs,
+          u"City"_qs,
+          u"Region"_qs,
+          u"Postal Code"_qs,
+          u"Country"_qs,
+          u"Salesperson"_qs,
+          u"Order ID"_qs,
+          u"Order Date"_qs,
+          u"Required Date"_qs,
+          u"Shipped Date"_qs,
+          u"Company Name (Shippe.)"_qs,
+          u"Product"_qs,
+          u"Product Name"_qs,
+          u"Unit Price"_qs,
+          u"Quantity"_qs,
+          u"Discount"_qs,
+          u"ExtendedPrice"_qs,
+          u"Freight"_qs},
+         u"Ship Name"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        const QString index = indexOf(c.query);
+        ASSERT_FALSE(index.isEmpty()) << html.toStdString();
+        const AspResponse r = nord.post(u"Nord.asp"_qs, {{u"qry"_qs, index}});
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_EQ(headings(r.text()).mid(0, c.headings.size()), c.headings);
+        EXPECT_EQ(filterLabel(r.text()), c.filter);
+    }
 }

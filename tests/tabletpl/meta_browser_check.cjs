@@ -17,8 +17,11 @@ const checks = {
         const { context, page, state } = await openPage(browser, 'nuovo.html', DETAILS);
         expectEq(name, 'script errors', state.errors.join(' | '), '');
         expectEq(name, 'Product label', (await page.textContent('label[for="fld_ProductID"]')).trim(), 'Product *');
-        expectEq(name, 'order shown', await page.$eval('#fld_OrderID', (s) => s.options[s.selectedIndex].text),
+        // 830 orders: a box for the code, the order's name beside it.
+        expectEq(name, 'order code', await page.inputValue('#fld_OrderID'), '10248');
+        expectEq(name, 'order shown', (await page.textContent('#testo_OrderID')).trim(),
                  '10248 - Vins et alcools Chevalier');
+        expectTrue(name, 'order named beside its box', await page.locator('#testo_OrderID').isVisible());
         const names = await page.$$eval('#fld_ProductID option', (o) => o.map((x) => x.textContent));
         expectTrue(name, 'products listed by name', names.includes('Chai') && names.includes('Queso Cabrales'),
                    JSON.stringify(names.slice(0, 5)));

@@ -5,12 +5,6 @@
 #include "../support/process_run.h"
 #include "asp_runner.h"
 
-#include "core/application.h"
-#include "core/recording_ui.h"
-#include "generator/common/site_snapshot.h"
-#include "generator/site/run.h"
-#include "repository/repository.h"
-
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -44,101 +38,9 @@ QString runZolvent(const QStringList& args) {
     return r.text();
 }
 
-repo::FieldMeta field(const char16_t* name, const char16_t* caption,
-                      const char16_t* description = u"") {
-    repo::FieldMeta f;
-    f.field = QString::fromUtf16(name);
-    f.caption = QString::fromUtf16(caption);
-    f.description = QString::fromUtf16(description);
-    return f;
-}
-
-repo::FieldMeta lookup(repo::FieldMeta f, const char16_t* rowSource) {
-    f.displayControl = 111;
-    f.rowSourceType = u"Table/Query"_qs;
-    f.rowSource = QString::fromUtf16(rowSource);
-    f.boundColumn = 1;
-    f.columnCount = 2;
-    f.columnWidths = u"0"_qs;
-    f.limitToList = true;
-    return f;
-}
-
-repo::FieldMeta checked(repo::FieldMeta f, bool required, const char16_t* def, const char16_t* rule,
-                        const char16_t* text) {
-    f.required = required;
-    f.defaultValue = QString::fromUtf16(def);
-    f.validationRule = QString::fromUtf16(rule);
-    f.validationText = QString::fromUtf16(text);
-    return f;
-}
-
-// The properties of Orders and Order Details and the relationships as northwind.mdb holds
-// them (mdb-prop northwind.mdb <table>; MSysRelationships).
-repo::ProjectMeta northwindProperties() {
-    repo::ProjectMeta m;
-    repo::TableMeta orders;
-    orders.table = u"Orders"_qs;
-    orders.description = u"Customer name, order date, and freight charge for each order."_qs;
-    orders.fields = {
-        field(u"OrderID", u"Order ID", u"Unique order number."),
-        lookup(field(u"CustomerID", u"Customer", u"Same entry as in Customers table."),
-               u"SELECT DISTINCTROW [CustomerID],[CompanyName] FROM [Customers] ORDER BY "
-               u"[CompanyName];"),
-        lookup(field(u"EmployeeID", u"Employee", u"Same entry as in Employees table."),
-               u"SELECT DISTINCTROW Employees.EmployeeID, [LastName] & \", \" & [FirstName] AS "
-               u"Name FROM Employees "
-               u"ORDER BY Employees.LastName, Employees.FirstName;"),
-        field(u"OrderDate", u"Order Date"),
-        field(u"RequiredDate", u"Required Date"),
-        field(u"ShippedDate", u"Shipped Date"),
-        lookup(
-            field(u"ShipVia", u"Ship Via", u"Same as Shipper ID in Shippers table."),
-            u"SELECT DISTINCTROW [ShipperID],[CompanyName] FROM Shippers ORDER BY [CompanyName];"),
-        checked(field(u"Freight", u""), false, u"0", u"", u""),
-        field(u"ShipName", u"Ship Name", u"Name of person or company to receive the shipment."),
-        field(u"ShipAddress", u"Ship Address",
-              u"Street address only -- no post-office box allowed."),
-        field(u"ShipCity", u"Ship City"),
-        field(u"ShipRegion", u"Ship Region", u"State or province."),
-        field(u"ShipPostalCode", u"Ship Postal Code"),
-        field(u"ShipCountry", u"Ship Country"),
-    };
-    repo::TableMeta details;
-    details.table = u"Order Details"_qs;
-    details.description =
-        u"Details on products, quantities, and prices for each order in the Orders table."_qs;
-    repo::FieldMeta product = lookup(
-        field(u"ProductID", u"Product", u"Same as Product ID in Products table."),
-        u"SELECT DISTINCTROW [ProductID],[ProductName] FROM Products ORDER BY [ProductName];");
-    product.required = true;
-    details.fields = {
-        field(u"OrderID", u"Order ID", u"Same as Order ID in Orders table."),
-        product,
-        checked(field(u"UnitPrice", u"Unit Price"), true, u"0", u">=0",
-                u"You must enter a positive number."),
-        checked(field(u"Quantity", u""), true, u"1", u">0", u"Quantity must be greater than 0"),
-        checked(field(u"Discount", u""), true, u"0", u"Between 0 And 1",
-                u"You must enter a value with a percent sign."),
-    };
-    m.tables = {orders, details};
-    auto rel = [](const char16_t* name, const char16_t* table, const char16_t* f,
-                  const char16_t* ref, const char16_t* refField) {
-        return repo::Relation{QString::fromUtf16(name),  0,
-                              QString::fromUtf16(table), {QString::fromUtf16(f)},
-                              QString::fromUtf16(ref),   {QString::fromUtf16(refField)}};
-    };
-    m.relations = {
-        rel(u"CustomersOrders", u"Orders", u"CustomerID", u"Customers", u"CustomerID"),
-        rel(u"EmployeesOrders", u"Orders", u"EmployeeID", u"Employees", u"EmployeeID"),
-        rel(u"OrdersOrder Details", u"Order Details", u"OrderID", u"Orders", u"OrderID"),
-        rel(u"ProductsOrder Details", u"Order Details", u"ProductID", u"Products", u"ProductID"),
-        rel(u"ShippersOrders", u"Orders", u"ShipVia", u"Shippers", u"ShipperID")};
-    return m;
-}
-
-// Northwind imported by the real executable; the site generated from that catalogue with
-// the tables' properties. Empty when the fixture is missing.
+// Northwind imported, selected and generated by the real executable: the pages are built from
+// the tables' properties and relationships as our reader finds them in the file. Empty when the
+// fixture is missing.
 QString northwindSite() {
     static QTemporaryDir dir;
     static const QString folder = [] {
@@ -146,27 +48,13 @@ QString northwindSite() {
             return QString();
         const QString home = dir.filePath(u"home"_qs), dest = dir.filePath(u"Northwind"_qs);
         runZolvent({u"--home"_qs, home, u"init"_qs});
-        const int id = runZolvent({u"--home"_qs, home, u"project"_qs, u"add"_qs, u"--name"_qs,
-                                   u"Northwind"_qs, u"--source"_qs, northwindFile(), u"--dest"_qs,
-                                   dest, u"--author"_qs, u"Prova"_qs})
-                           .trimmed()
-                           .toInt();
-        runZolvent({u"--home"_qs, home, u"--yes"_qs, u"import"_qs, QString::number(id)});
-        runZolvent({u"--home"_qs, home, u"select"_qs, QString::number(id), u"Orders"_qs,
-                    u"Order Details"_qs});
-        repo::Repository repo;
-        repo.open(home + u"/Database/Zolvent.MDB"_qs);
-        core::Application app(home);
-        const repo::Progetto p = *repo.progetto(id);
-        core::MyStruct project;
-        core::SettaVariabili(project, p.ID, p.Nomeprogetto, p.Database, p.DirDBLocale,
-                             p.DirDestinazioneAsp, p.ServerMaphPath, p.Autore, p.GridNRow);
-        gen::Site site =
-            gen::loadSite(repo, project, app.settings, gen::RunOptions::forProject(project));
-        site.metadata = gen::Section<repo::ProjectMeta>(northwindProperties());
-        core::RecordingUi ui;
-        const site::RunResult r = site::MnuNuovoGenera(app.folder, site, ui);
-        EXPECT_TRUE(r.ok()) << r.failures.join(u'\n').toStdString();
+        const QString id = runZolvent({u"--home"_qs, home, u"project"_qs, u"add"_qs, u"--name"_qs,
+                                       u"Northwind"_qs, u"--source"_qs, northwindFile(),
+                                       u"--dest"_qs, dest, u"--author"_qs, u"Prova"_qs})
+                               .trimmed();
+        runZolvent({u"--home"_qs, home, u"--yes"_qs, u"import"_qs, id});
+        runZolvent({u"--home"_qs, home, u"select"_qs, id, u"Orders"_qs, u"Order Details"_qs});
+        runZolvent({u"--home"_qs, home, u"--quiet"_qs, u"generate"_qs, id, u"--no-aruba"_qs});
         QFile entra(dest + u"/Entra.asp"_qs);
         if (entra.open(QIODevice::WriteOnly))
             entra.write("<!--#include file=\"include/Config.inc\"-->\r\n<!--#include "
@@ -251,14 +139,21 @@ QString fieldError(const AspResponse& r, const QString& field) {
     return m.hasMatch() ? unescapeHtml(m.captured(1)) : QString();
 }
 
-// The value of a text box, or the selected option of a list: "value|shown text".
+// The value of a text box, or the selected option of a list: "value|shown text". A text box
+// with the text of its list's row beside it (a long list) also gives "value|shown text".
 QString control(const AspResponse& r, const QString& field) {
     const QString id = QRegularExpression::escape(u"fld_"_qs + field);
     const QRegularExpression box(u"<input type=\"text\" id=\""_qs + id +
-                                 u"\"[^>]*value=\"([^\"]*)\""_qs);
+                                 u"\"[^>]*value=\"([^\"]*)\"[^>]*>"_qs);
     auto m = box.match(r.text());
-    if (m.hasMatch())
-        return unescapeHtml(m.captured(1));
+    if (m.hasMatch()) {
+        const QRegularExpression beside(u"^ <span class=\"testo-elenco\" id=\"testo_"_qs +
+                                        QRegularExpression::escape(field) +
+                                        u"\">([^<]*)</span>"_qs);
+        const auto b = beside.match(r.text().mid(m.capturedEnd()));
+        return unescapeHtml(m.captured(1)) +
+               (b.hasMatch() ? u'|' + unescapeHtml(b.captured(1)) : QString());
+    }
     const QRegularExpression select(u"<select id=\""_qs + id + u"\"[^>]*>(.*?)</select>"_qs);
     m = select.match(r.text());
     if (!m.hasMatch())
@@ -433,6 +328,57 @@ TEST_F(NorthwindMetaPages, AnOrderOpensItsLinesAndNewThereFillsInTheOrder) {
     EXPECT_EQ(added[0][1].toInt(), 1);
     EXPECT_DOUBLE_EQ(added[0][2].toDouble(), 18.0);
     EXPECT_EQ(recordCount(saved), 4);
+}
+
+// A list of more rows than a form should carry (the 830 orders an order line can name) is a
+// text box for the code with the row's name beside it, so the page stays small: a short list
+// (the 77 products) stays a list; a code that names no row is refused at its field, a good one
+// is named beside its box and saved.
+TEST_F(NorthwindMetaPages, ALongListIsACodeBoxWithItsRowsNameBeside) {
+    view(u"Order Details.asp"_qs, false);
+    const AspResponse lines =
+        get(u"Order Details.asp"_qs, u"campoRicerca=OrderID&valoreRicerca=%3D10248"_qs);
+    EXPECT_FALSE(lines.text().contains(u"<select id=\"fld_OrderID\""_qs));
+    EXPECT_TRUE(lines.text().contains(u"<select id=\"fld_ProductID\""_qs));
+    EXPECT_EQ(control(lines, u"OrderID"_qs), u"10248|10248 - Vins et alcools Chevalier"_qs);
+    EXPECT_TRUE(lines.text().contains(u"aria-describedby=\"testo_OrderID"_qs));
+    // With the 830 orders as options the form was 65,210 bytes; now about 18,000.
+    EXPECT_LT(lines.body.size(), 24000);
+
+    const AspResponse fresh = post(u"Order Details.asp"_qs, pressed(lines, u"new"_qs));
+    ASSERT_EQ(control(fresh, u"OrderID"_qs), u"10248|10248 - Vins et alcools Chevalier"_qs);
+    const Rows before = rows(kDetails);
+    struct Case {
+        const char* what;
+        QString order;
+        QString shown;      // the box and the text beside it after the refusal
+        QString orderError; // the message at the order's box
+    };
+    const std::vector<Case> cases = {
+        {"no such order", u"99999"_qs, u"99999|"_qs, u"Scegliere un valore dell'elenco."_qs},
+        {"not a number", u"dieci"_qs, u"dieci|"_qs, u"Scrivere un numero intero."_qs},
+        // A good order, the product not chosen: the refusal names the order typed.
+        {"another order", u"10249"_qs, u"10249|10249 - Toms Spezialitäten"_qs, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AspResponse refused = post(
+            u"Order Details.asp"_qs,
+            pressed(fresh, u"salva"_qs, {{u"OrderID"_qs, c.order}, {u"UnitPrice"_qs, u"18"_qs}}));
+        EXPECT_EQ(control(refused, u"OrderID"_qs), c.shown) << refused.text().toStdString();
+        EXPECT_EQ(fieldError(refused, u"OrderID"_qs), c.orderError);
+        EXPECT_EQ(rows(kDetails), before);
+    }
+    const AspResponse saved = post(u"Order Details.asp"_qs, pressed(fresh, u"salva"_qs,
+                                                                    {{u"OrderID"_qs, u"10249"_qs},
+                                                                     {u"ProductID"_qs, u"1"_qs},
+                                                                     {u"UnitPrice"_qs, u"18"_qs}}));
+    EXPECT_TRUE(saved.text().contains(u"Record salvato correttamente."_qs))
+        << saved.text().toStdString();
+    EXPECT_EQ(
+        rows(u"SELECT Quantity FROM [Order Details] WHERE OrderID = 10249 AND ProductID = 1"_qs)
+            .size(),
+        1u);
 }
 
 namespace {

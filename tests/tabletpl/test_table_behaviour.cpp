@@ -56,16 +56,27 @@ std::pair<int, int> counter(const AspResponse& r) {
     return {m.captured(1).toInt(), m.captured(2).toInt()};
 }
 
-// The value of a record-form input (text box or text area); "<none>" when the input is absent.
+// The value of a record-form field: a text box, a text area or the option chosen in a list;
+// "<none>" when the field is absent.
 QString inputValue(const AspResponse& r, const QString& field) {
-    const QString id = QRegularExpression::escape(u"fld_"_qs + field);
-    const QRegularExpression box(u"<input type=\"text\" name=\"[^\"]*\" id=\""_qs + id + u"\"[^>]*value=\"([^\"]*)\""_qs);
+    // The attributes in any order: the pages built from Access's properties write the id first.
+    const QString id = QRegularExpression::escape(u"id=\"fld_"_qs + field + u"\""_qs);
+    const QRegularExpression box(u"<input type=\"text\"[^>]* "_qs + id +
+                                 u"[^>]*value=\"([^\"]*)\""_qs);
     auto m = box.match(r.text());
     if (m.hasMatch())
         return m.captured(1);
-    const QRegularExpression area(u"<textarea name=\"[^\"]*\" id=\""_qs + id + u"\"[^>]*>([^<]*)</textarea>"_qs);
+    const QRegularExpression area(u"<textarea[^>]* "_qs + id + u"[^>]*>([^<]*)</textarea>"_qs);
     m = area.match(r.text());
-    return m.hasMatch() ? m.captured(1) : u"<none>"_qs;
+    if (m.hasMatch())
+        return m.captured(1);
+    // A list: the value of the option chosen.
+    const QRegularExpression list(u"<select "_qs + id + u"[^>]*>(.*?)</select>"_qs);
+    m = list.match(r.text());
+    if (!m.hasMatch())
+        return u"<none>"_qs;
+    static const QRegularExpression chosen(u"<option value=\"([^\"]*)\" selected>"_qs);
+    return chosen.match(m.captured(1)).captured(1);
 }
 
 // The numbers of the top pager, in order.
@@ -1050,7 +1061,9 @@ protected:
         if (northwindSite().isEmpty())
             GTEST_SKIP() << "fixture " << northwindFile().toStdString() << " not found";
         site = std::make_unique<AspSite>(northwindSite());
-        site->loadAccess(northwindFile(), {u"Customers"_qs, u"Orders"_qs, u"Order Details"_qs});
+        // The tables the pages' lists read their names from, too (Employees, Shippers, Products).
+        site->loadAccess(northwindFile(), {u"Customers"_qs, u"Orders"_qs, u"Order Details"_qs, u"Employees"_qs,
+                                           u"Shippers"_qs, u"Products"_qs});
         ASSERT_TRUE(site->get(u"Entra.asp"_qs).ok());
     }
     AspResponse get(const QString& page, const QString& query = {}) {
@@ -1089,6 +1102,9 @@ TEST_F(NorthwindPages, CompositeKeyRowClickOpensAndSavesExactlyThatLine) {
     AspResponse r = openRow(u"Order Details.asp"_qs, u"10248|42"_qs);
     EXPECT_EQ(inputValue(r, u"OrderID"_qs), u"10248"_qs);
     EXPECT_EQ(inputValue(r, u"ProductID"_qs), u"42"_qs);
+    // The product is a list of names; the order (one of 830) a box with its name beside it.
+    EXPECT_TRUE(r.text().contains(u"<option value=\"42\" selected>Singaporean Hokkien Fried Mee</option>"_qs));
+    EXPECT_TRUE(r.text().contains(u"id=\"testo_OrderID\">10248 - Vins et alcools Chevalier</span>"_qs));
     EXPECT_EQ(inputValue(r, u"Quantity"_qs), u"10"_qs);
     EXPECT_EQ(inputValue(r, u"UnitPrice"_qs), u"9,8"_qs);
     r = post(u"Order Details.asp"_qs, pressed(r, u"salva"_qs, {{u"Quantity"_qs, u"11"_qs}}));
@@ -1171,12 +1187,19 @@ TEST_F(NorthwindPages, DatesNumbersAndValuesThatDoNotParse) {
     EXPECT_EQ(inputValue(r, u"OrderDate"_qs), u"04/08/1994"_qs);
     EXPECT_EQ(inputValue(r, u"Freight"_qs), u"32,38"_qs);
     const Rows before = rows(sql);
+    // The employee is a list of names; a value that is not a number, posted all the same, is
+    // refused at its field and stays in the list as it came.
+    EXPECT_EQ(inputValue(r, u"EmployeeID"_qs), u"5"_qs);
     AspResponse refused = post(u"Orders.asp"_qs, pressed(r, u"salva"_qs, {{u"EmployeeID"_qs, u"cinque"_qs}, {u"ShipCity"_qs, u"X"_qs}}));
-    EXPECT_TRUE(refused.text().contains(u"<div class=\"msg\">Valore non valido nel campo EmployeeID</div>"_qs));
+    EXPECT_TRUE(refused.text().contains(
+        u"<div class=\"msg msg-err\" role=\"alert\">Record non salvato: controllare il campo Employee.</div>"_qs))
+        << refused.text().toStdString();
+    EXPECT_TRUE(refused.text().contains(
+        u"<span class=\"errore-campo\" id=\"errore_EmployeeID\" role=\"alert\">Scrivere un numero intero.</span>"_qs));
     EXPECT_EQ(inputValue(refused, u"EmployeeID"_qs), u"cinque"_qs);
     EXPECT_EQ(rows(sql), before);
     r = post(u"Orders.asp"_qs, pressed(r, u"salva"_qs, {{u"OrderDate"_qs, u"05/08/1994"_qs}, {u"Freight"_qs, u"33,5"_qs}}));
-    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs));
+    EXPECT_TRUE(r.text().contains(u"Record salvato correttamente."_qs)) << r.text().toStdString();
     const Rows after = rows(sql);
     const auto changed = changedRows(before, after);
     ASSERT_EQ(changed.size(), 1u);
@@ -1201,7 +1224,8 @@ TEST_F(NorthwindPages, RefusedSavesAreReportedAndWriteNothing) {
                                                                {{u"CustomerID"_qs, QString::fromUtf16(c.id)},
                                                                 {u"CompanyName"_qs, QString::fromUtf16(c.company)},
                                                                 {u"City"_qs, u"Città"_qs}}));
-        EXPECT_TRUE(r.text().contains(u"<div class=\"msg\">Errore salvataggio: "_qs)) << r.text().toStdString();
+        EXPECT_TRUE(r.text().contains(u"<div class=\"msg msg-err\" role=\"alert\">Errore salvataggio: "_qs))
+            << r.text().toStdString();
         EXPECT_FALSE(r.text().contains(u"Record salvato correttamente."_qs));
         EXPECT_EQ(inputValue(r, u"CustomerID"_qs), QString::fromUtf16(c.id)) << "what was typed stays";
         EXPECT_EQ(rows(kCustomers), before);

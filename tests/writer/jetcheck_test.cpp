@@ -273,11 +273,13 @@ Rebuilt rebuildFromCommandLine(const QString& source, const QString& home) {
             out.skipped = QStringLiteral("no table to rebuild");
             return out;
         }
-        // A link, a field of a type newer than Access 2000, or one of a type this reading does
-        // not know (kept with its size, too long for a text): refused by name.
+        // A link, a field of a type newer than Access 2000 (calculated and extended Date/Time
+        // fields among them), or one of a type this reading does not know (kept with its size,
+        // too long for a text): refused by name.
         static const QRegularExpression refusal(QStringLiteral(
             "Tabella \"[^\"]+\": (campo \"[^\"]+\": (tipo \\d+ non supportato|Testo di \\d+ caratteri "
-            "\\(massimo 255\\))|le tabelle collegate non si possono creare).*"));
+            "\\(massimo 255\\)|campo calcolato|Data/ora estesa)|le tabelle collegate non si possono "
+            "creare).*"));
         if (const auto m = refusal.match(said); r.exitCode != 0 && m.hasMatch()) {
             out.refused = m.captured(0).trimmed();
             return out;
@@ -366,13 +368,6 @@ void rebuildAndCompare(const QString& title, const QStringList& sources) {
     QStringList differences = compareAndPrint(title, compared);
     for (const QString& d : differences)
         std::printf("  %s\n", qPrintable(d));
-    // Calculated fields (Access 2010) and extended Date/Time fields (Access 2019) reach the
-    // rebuild as plain fields of their result's type, unmarked, so they are rebuilt as such
-    // instead of being refused. Listed above; not counted until the reading marks them.
-    differences.removeIf([](const QString& d) {
-        return d.startsWith("jackcess-V2010_calcFieldTestV2010.accdb: fields ") ||
-               d.startsWith("jackcess-V2019_extDateTestV2019.accdb: fields ");
-    });
     for (const QString& p : problems)
         std::printf("  problem: %s\n", qPrintable(p));
     std::fflush(stdout);

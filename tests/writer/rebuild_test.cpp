@@ -104,7 +104,7 @@ protected:
 TEST_F(RebuildTest, SelectedTablesAndQueriesBecomeAnEmptyDatabase) {
     addTable("Zeta", true, {{"Id", "Long", 4}, {"Nome", "Testo", 40}, {"Note", "Memo", 0}, {"Prezzo", "Double", 8},
                             {"Quando", "Date/Time", 8}, {"Fatto", "Boolean", 1}, {"Pezzi", "Integer", 2},
-                            {"Strano", "Tipo 99", 0}, {"Vuoto", "", 0}, {"Costo", "Currency", 8}});
+                            {"Costo", "Currency", 8}});
     addTable("alfa", true, {{"Codice", "Testo", 10}});
     addTable("Esclusa", false, {{"x", "Long", 4}});
     addQuery("Elenco", true, "SELECT Zeta.Nome\r\nFROM Zeta\r\nORDER BY Zeta.Nome;\r\n");
@@ -122,7 +122,7 @@ TEST_F(RebuildTest, SelectedTablesAndQueriesBecomeAnEmptyDatabase) {
     const auto& z = db.tables[1];
     const std::vector<std::tuple<QString, int, int>> expected = {
         {"Id", 4, 4},     {"Nome", 10, 80},    {"Note", 12, 0},  {"Prezzo", 7, 8},   {"Quando", 8, 8},
-        {"Fatto", 1, 0},  {"Pezzi", 3, 2},     {"Strano", 10, 510}, {"Vuoto", 10, 510}, {"Costo", 5, 8}};
+        {"Fatto", 1, 0},  {"Pezzi", 3, 2},     {"Costo", 5, 8}};
     ASSERT_EQ(z.fields.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(z.fields[i].name, std::get<0>(expected[i]));
@@ -179,6 +179,13 @@ TEST_F(RebuildTest, FailuresNameTheObjectAndKeepTheEarlierFile) {
         {"query the writer cannot parse", [&] { addQuery("Sbagliata", true, "SELECT x FROM"); }, "Query \"Sbagliata\""},
         {"a type of recent Access versions", [&] { addTable("Grande", true, {{"Numero", "Tipo 16", 8}}); }, "Tabella \"Grande\": campo \"Numero\""},
         {"text longer than the file holds", [&] { addTable("Lunga", true, {{"Descrizione", "Testo", 256}}); }, "Tabella \"Lunga\": campo \"Descrizione\""},
+        // a type no version of Access knows, and a word that names no type: never text
+        {"a type number no version knows", [&] { addTable("Strana", true, {{"Strano", "Tipo 99", 0}}); },
+         "Tabella \"Strana\": campo \"Strano\": tipo 99 non supportato"},
+        {"a word that names no type", [&] { addTable("Vuota", true, {{"Vuoto", "", 0}}); },
+         "Tabella \"Vuota\": campo \"Vuoto\": tipo \"\" sconosciuto"},
+        {"a misspelt word", [&] { addTable("Sbagliata", true, {{"x", "Lung", 4}}); },
+         "Tabella \"Sbagliata\": campo \"x\": tipo \"Lung\" sconosciuto"},
     };
     for (const Case& c : cases) {
         repo.setSelezionaTutte(project, false);

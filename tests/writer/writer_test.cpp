@@ -250,6 +250,16 @@ TEST_F(WriterTest, RefusedCataloguesNameTheObjectAndLeaveNoFile) {
     Table linked = table("Collegata", {field("x", dbLong, 4)});
     linked.attributes = dbAttachedTable;
     cases.push_back({"linked table", {{linked}, {}}, {}, "Collegata"});
+    // Fields of later versions of Access: refused, naming table and field, never plain fields.
+    Field total = field("Totale", dbCurrency, 8);
+    total.calculated = true;
+    total.expression = "[Prezzo]*[Pezzi]";
+    cases.push_back({"calculated field", {{table("Righe", {field("Prezzo", dbCurrency, 8), total})}, {}}, {}, "Totale"});
+    cases.push_back({"calculated field, its table", {{table("Righe", {total})}, {}}, {}, "Righe"});
+    Field when = field("Quando", dbDate, 8);
+    when.extendedDate = true;
+    cases.push_back({"extended Date/Time field", {{table("Eventi", {when})}, {}}, {}, "Quando"});
+    cases.push_back({"extended Date/Time field, its table", {{table("Eventi", {when})}, {}}, {}, "Eventi"});
     cases.push_back({"rows for a missing table", {{table("Presente", {field("x", dbLong, 4)})}, {}}, {{"Assente", {{1}}}}, "Assente"});
 
     for (const Case& c : cases) {

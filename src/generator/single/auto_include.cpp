@@ -180,19 +180,13 @@ QStringList ScriviQuerySalvata(const access::Query& q, int a) {
     return out;
 }
 
-bool ScriviCampi(const SingleSnapshot& s, QStringList& out, std::vector<Problema>& problemi) {
-    const QString failure = !s.source.ok() ? s.source.error() : s.selezionate.error();
-    if (!failure.isEmpty()) {
-        problemi.push_back({QStringLiteral("ScriviCampi"), QStringLiteral("Errore: ") + failure,
-                            core::Icon::Exclamation});
-        return false;
-    }
-    const access::Catalogue& source = s.source.get();
+QStringList tabelleCatalogo(const SingleSnapshot& s) {
+    if (!s.source.ok() || !s.selezionate.ok())
+        return {};
     const QStringList& selezionate = s.selezionate.get();
-
-    // Tables: user tables selected by exactly one row of the project.
+    // User tables selected by exactly one row of the project.
     QStringList tables;
-    for (const access::Table& t : source.tables) {
+    for (const access::Table& t : s.source.get().tables) {
         if (!tabellaUtente(t))
             continue;
         const auto rows =
@@ -204,6 +198,47 @@ bool ScriviCampi(const SingleSnapshot& s, QStringList& out, std::vector<Problema
         tables << t.name;
     }
     OrdinaNomi(tables);
+    return tables;
+}
+
+namespace {
+
+bool haDidascalia(const access::Field& f) {
+    return !f.caption.trimmed().isEmpty();
+}
+
+} // namespace
+
+bool usaDidascalie(const SingleSnapshot& s) {
+    if (!s.project.useMetadata)
+        return false;
+    for (const QString& name : tabelleCatalogo(s)) {
+        const access::Table& t = *findTable(s.source.get(), name);
+        if (std::any_of(t.fields.begin(), t.fields.end(), haDidascalia))
+            return true;
+    }
+    return false;
+}
+
+QStringList righeDidascalie(const access::Table& t) {
+    QStringList out;
+    for (const access::Field& f : t.fields)
+        if (haDidascalia(f))
+            out << QStringLiteral("dDidasc(") + gen::vbString(t.name + u'.' + f.name) +
+                       QStringLiteral(") = ") + gen::vbString(f.caption);
+    return out;
+}
+
+bool ScriviCampi(const SingleSnapshot& s, QStringList& out, std::vector<Problema>& problemi) {
+    const QString failure = !s.source.ok() ? s.source.error() : s.selezionate.error();
+    if (!failure.isEmpty()) {
+        problemi.push_back({QStringLiteral("ScriviCampi"), QStringLiteral("Errore: ") + failure,
+                            core::Icon::Exclamation});
+        return false;
+    }
+    const access::Catalogue& source = s.source.get();
+    const QStringList tables = tabelleCatalogo(s);
+    const bool didascalie = usaDidascalie(s);
 
     // Queries: every saved select query.
     QStringList queries;
@@ -215,6 +250,8 @@ bool ScriviCampi(const SingleSnapshot& s, QStringList& out, std::vector<Problema
     out << QString();
     for (const QString& name : tables) {
         out << righeTabella(*findTable(source, name));
+        if (didascalie)
+            out << righeDidascalie(*findTable(source, name));
         out << QString();
     }
 
@@ -250,6 +287,7 @@ Testo CreaAutoInclude(const SingleSnapshot& s) {
     const core::MyStruct& p = s.project;
     const QString text =
         gen::Template::load(QStringLiteral("single/AutoInclude.inc"))
+            .withSection(QStringLiteral("didascalie"), usaDidascalie(s))
             .render({{QStringLiteral("progetto"), bloccoProgetto(p)},
                      {QStringLiteral("app_name"), gen::vbString(p.Database)},
                      {QStringLiteral("ambiente"),

@@ -21,6 +21,19 @@ Testo CreaAutoInclude(const SingleSnapshot& s);
 // False, with the failure in `problemi`, when the source or the repository could not be read.
 bool ScriviCampi(const SingleSnapshot& s, QStringList& out, std::vector<Problema>& problemi);
 
+// The tables of the catalogue, sorted: the source's user tables that exactly one row of the
+// project selects. Empty when the source or the selection could not be read.
+QStringList tabelleCatalogo(const SingleSnapshot& s);
+
+// Whether the include and the page carry the fields' captions (Access's Caption property): the
+// project uses the database's properties and a field of the catalogue has one. Without them
+// both files are exactly what they are for a database without captions.
+bool usaDidascalie(const SingleSnapshot& s);
+
+// The captions of a table's fields as dDidasc("Tabella.Campo") = "Caption" lines, one per field
+// that has one.
+QStringList righeDidascalie(const access::Table& t);
+
 // The query entry of a selected table, at index `a`.
 QStringList ScriviQueryTabella(const access::Table& t, int a);
 // The query entry of a saved select query, at index `a`.

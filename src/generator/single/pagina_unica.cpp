@@ -1,5 +1,7 @@
 #include "pagina_unica.h"
 
+#include "auto_include.h"
+
 #include "generator/common/escape.h"
 #include "generator/common/template.h"
 
@@ -10,7 +12,9 @@ Testo CreaPaginaUnica(const SingleSnapshot& s) {
     const int righe = s.project.GridNRow > 0 ? s.project.GridNRow : 20;
     const QString creato = QString::fromUtf16(kIndirizzoCreatore) + QStringLiteral("    ") +
                            s.creato.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    // The captions' parts of the page go with the include's: both follow usaDidascalie.
     const QString text = gen::Template::load(QStringLiteral("single/PaginaUnica.asp"))
+                             .withSection(QStringLiteral("didascalie"), usaDidascalie(s))
                              .render({{QStringLiteral("suffisso"), s.suffisso},
                                       {QStringLiteral("creato"), creato},
                                       {QStringLiteral("autore"), gen::vbComment(s.project.Autore)},
