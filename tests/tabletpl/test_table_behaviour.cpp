@@ -1278,9 +1278,15 @@ TEST_F(TableTemplatePage, FormViewReadsOnlyTheRecordShown) {
         int position, key;
     };
     const Step steps[] = {
-        {u"", 1, 2},           {u"nav=next", 2, 4},   {u"nav=next", 3, 6},
-        {u"nav=prev", 2, 4},   {u"nav=last", 250, 500}, {u"nav=next", 250, 500},
-        {u"nav=prev", 249, 498}, {u"", 249, 498},     {u"nav=first", 1, 2},
+        {u"", 1, 2},
+        {u"nav=next", 2, 4},
+        {u"nav=next", 3, 6},
+        {u"nav=prev", 2, 4},
+        {u"nav=last", 250, 500},
+        {u"nav=next", 250, 500},
+        {u"nav=prev", 249, 498},
+        {u"", 249, 498},
+        {u"nav=first", 1, 2},
         {u"nav=prev", 1, 2},
     };
     for (const Step& s : steps) {
