@@ -778,9 +778,90 @@ Sub LeggiTestoQuery(ByVal testo)
     Next
 End Sub
 
+' Quanto LeggiTestoQuery ricava dal testo non dipende dalla richiesta: resta nell'Application
+' ("ZxLettura<query>"), un elenco separato da ChrW(1) che comincia con il testo letto; un
+' testo diverso (sito rigenerato) si legge di nuovo. Un testo con ChrW(1) non si conserva.
+Dim sepLettura
+sepLettura = ChrW(1)
+
+Sub MettiElenco(ByRef voci, ByVal a)
+    Dim i
+    voci.Add CStr(UBound(a) + 1)
+    For i = 0 To UBound(a)
+        voci.Add a(i) & ""
+    Next
+End Sub
+
+Sub SalvaLettura(ByVal testo)
+    Dim voci, v, w
+    If InStr(testo, sepLettura) > 0 Then Exit Sub
+    Set voci = CreateObject("Scripting.Dictionary")
+    For Each v In Array(testo, sqlTesta, sqlVoci, sqlResto, sqlDa, IIf2(distinto, "1", "0"), IIf2(raggruppa, "1", "0"), _
+                        IIf2(aggregato, "1", "0"), IIf2(modelloIgnoto, "1", "0"), nOrd, IIf2(ordinaFuori, "1", "0"), nPar, nVoci)
+        voci.Add voci.Count, v & ""
+    Next
+    For Each v In Array(ordExpr, ordVerso, parNomi, parTipi, vociExpr, vociAlias)
+        voci.Add voci.Count, CStr(UBound(v) + 1)
+        For Each w In v
+            voci.Add voci.Count, w & ""
+        Next
+    Next
+    Application.Lock
+    Application("ZxLettura" & qry) = Join(voci.Items, sepLettura)
+    Application.UnLock
+End Sub
+
+' Vero quando l'Application ha la lettura di questo testo: le variabili prendono i suoi valori
+Function LetturaSalvata(ByVal testo)
+    Dim parti, i, n, k, a
+    LetturaSalvata = False
+    parti = Split(Application("ZxLettura" & qry) & "", sepLettura)
+    If UBound(parti) < 12 Then Exit Function
+    If parti(0) <> testo Then Exit Function
+    sqlTesta = parti(1)
+    sqlVoci = parti(2)
+    sqlResto = parti(3)
+    sqlDa = parti(4)
+    distinto = (parti(5) = "1")
+    raggruppa = (parti(6) = "1")
+    aggregato = (parti(7) = "1")
+    modelloIgnoto = (parti(8) = "1")
+    nOrd = CLng(parti(9))
+    ordinaFuori = (parti(10) = "1")
+    nPar = CLng(parti(11))
+    nVoci = CLng(parti(12))
+    i = 13
+    For k = 0 To 5
+        If i > UBound(parti) Then Exit Function
+        n = CLng(parti(i))
+        i = i + 1
+        If n = 0 Then
+            a = Array()
+        Else
+            ReDim a(n - 1)
+        End If
+        For n = 0 To UBound(a)
+            a(n) = parti(i)
+            i = i + 1
+        Next
+        Select Case k
+            Case 0: ordExpr = a
+            Case 1: ordVerso = a
+            Case 2: parNomi = a
+            Case 3: parTipi = a
+            Case 4: vociExpr = a
+            Case 5: vociAlias = a
+        End Select
+    Next
+    LetturaSalvata = True
+End Function
+
 Dim testoSql
 testoSql = TestoQuery(qry)
-LeggiTestoQuery testoSql
+If Not LetturaSalvata(testoSql) Then
+    LeggiTestoQuery testoSql
+    SalvaLettura testoSql
+End If
 
 Function PosizioneTabella(ByVal nome)
     Dim t
@@ -889,15 +970,22 @@ Next
 
 ' Intestazioni: il nome del campo, con l'etichetta della tabella quando un'altra tabella
 ' della query ha un campo con lo stesso nome
+' (per ogni nome, in minuscolo, la sua tabella; "" quando sta in piu' tabelle)
+Dim tabellaDelNome, nomeMin
+Set tabellaDelNome = CreateObject("Scripting.Dictionary")
+For j = 0 To nCol - 1
+    If fTab(j) <> "" Then
+        nomeMin = LCase(fCampo(j))
+        If Not tabellaDelNome.Exists(nomeMin) Then
+            tabellaDelNome.Add nomeMin, fTab(j)
+        ElseIf tabellaDelNome(nomeMin) <> fTab(j) Then
+            tabellaDelNome(nomeMin) = ""
+        End If
+    End If
+Next
 For j = 0 To nCol - 1
     If fTab(j) <> "" And fHdr(j) = fCampo(j) Then
-        For k = 0 To nCol - 1
-            If k <> j And fTab(k) <> "" Then
-                If LCase(fCampo(k)) = LCase(fCampo(j)) And fTab(k) <> fTab(j) Then
-                    fHdr(j) = fCampo(j) & " (" & EtichettaTabella(fTab(j)) & ")"
-                End If
-            End If
-        Next
+        If tabellaDelNome(LCase(fCampo(j))) = "" Then fHdr(j) = fCampo(j) & " (" & EtichettaTabella(fTab(j)) & ")"
     End If
 Next
 ⟪if didascalie⟫

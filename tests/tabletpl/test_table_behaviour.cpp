@@ -1264,3 +1264,57 @@ TEST_F(TableTemplatePage, GridPagesReadOnlyTheirRowsInKeyOrder) {
     r = get(u"Numeri.asp"_qs, u"righe=20&page=1&campoRicerca=Valore&valoreRicerca=3"_qs);
     EXPECT_TRUE(r.text().contains(u"di <b>36</b>"_qs)) << r.text().toStdString();
 }
+
+TEST_F(TableTemplatePage, FormViewReadsOnlyTheRecordShown) {
+    std::vector<std::vector<QVariant>> rows;
+    for (int i = 250; i >= 1; --i)
+        rows.push_back({i * 2, i % 7});
+    site->setTable(u"Numeri"_qs, {{u"ID"_qs, u"Long"_qs}, {u"Valore"_qs, u"Long"_qs}}, rows);
+    get(u"Numeri.asp"_qs); // counts the rows
+
+    // Each request reads the record shown and at most one more row (the count or the position).
+    struct Step {
+        const char16_t* query;
+        int position, key;
+    };
+    const Step steps[] = {
+        {u"", 1, 2},
+        {u"nav=next", 2, 4},
+        {u"nav=next", 3, 6},
+        {u"nav=prev", 2, 4},
+        {u"nav=last", 250, 500},
+        {u"nav=next", 250, 500},
+        {u"nav=prev", 249, 498},
+        {u"", 249, 498},
+        {u"nav=first", 1, 2},
+        {u"nav=prev", 1, 2},
+    };
+    for (const Step& s : steps) {
+        const QString q = QString::fromUtf16(s.query);
+        const AspResponse r = get(u"Numeri.asp"_qs, q);
+        EXPECT_EQ(counter(r), std::make_pair(s.position, 250)) << q.toStdString();
+        EXPECT_EQ(inputValue(r, u"ID"_qs), QString::number(s.key)) << q.toStdString();
+        EXPECT_LE(r.rowsFetched, 2) << q.toStdString();
+        EXPECT_LE(r.queriesRun, 2) << q.toStdString();
+    }
+    // A row clicked in the grid: that record, its position counted on the key.
+    get(u"Numeri.asp"_qs, u"toggleGriglia=1"_qs);
+    AspResponse r = get(u"Numeri.asp"_qs, u"toggleGriglia=1&riga=302"_qs);
+    ASSERT_EQ(r.status, 302);
+    r = get(u"Numeri.asp"_qs);
+    EXPECT_EQ(counter(r), std::make_pair(151, 250));
+    EXPECT_LE(r.rowsFetched, 3);
+
+    // Rows deleted by someone else: "next" goes to the record after the one shown, and the
+    // last record, past the count kept, counts again.
+    site->query(u"DELETE FROM Numeri WHERE ID = 304 OR ID = 4"_qs);
+    r = get(u"Numeri.asp"_qs, u"nav=next"_qs);
+    EXPECT_EQ(inputValue(r, u"ID"_qs), u"306"_qs);
+    site->query(u"INSERT INTO Numeri (ID, Valore) VALUES (1000, 0)"_qs);
+    r = get(u"Numeri.asp"_qs, u"nav=last"_qs);
+    EXPECT_EQ(inputValue(r, u"ID"_qs), u"1000"_qs);
+    // A search shows the records it finds, from the position kept.
+    r = get(u"Numeri.asp"_qs, u"campoRicerca=Valore&valoreRicerca=3"_qs);
+    EXPECT_EQ(counter(r).second, 36);
+    EXPECT_EQ(inputValue(r, u"Valore"_qs), u"3"_qs);
+}
