@@ -5,7 +5,9 @@
 # makes up to FILES damaged copies of the small shared fixtures (bytes changed, cuts, pages
 # zeroed or copied over others, catalogue bytes changed) within SECONDS, reads each, and
 # counts crashes, hangs and smaller catalogues read as success apart; each of them is kept
-# under bench/results/fuzz/. Exit status 1 when any count is not zero.
+# under bench/results/fuzz/. Exit status 1 when any count is not zero. FUZZ_SEED and FUZZ_FILES
+# (other files to damage, relative to the fixtures: "northwind.mdb,real/...") are passed on to
+# tests/access/damaged_files.py.
 #   bench/access/fuzz.sh --libfuzzer [SECONDS] [BUILD_DIR]
 # runs the in-process libFuzzer target instead (clang, built in BUILD_DIR, default build-fuzz).
 set -euo pipefail

@@ -3,6 +3,7 @@
 #include "access/access_properties.h"
 #include "access/jet4_properties.h"
 #include "access/query_columns.h"
+#include "access/query_rows_check.h"
 #include "access/table_definition.h"
 
 #include <QDateTime>
@@ -79,7 +80,7 @@ bool knownColumnType(int jetType) {
 // GUIDs and decimals are fixed and of their own size; Memo and OLE are variable; a Text holds
 // 1 to 255 characters (two bytes each from Jet 4 on). Types this reading does not know, and
 // calculated fields, are not judged.
-bool plausibleColumn(int jetType, int size, bool fixed) {
+bool plausibleColumn(int jetType, int size, bool fixed, bool jet3) {
     switch (jetType) {
     case MDB_BOOL:
         return fixed;
@@ -98,7 +99,8 @@ bool plausibleColumn(int jetType, int size, bool fixed) {
     case MDB_REPID:
         return fixed && size == 16;
     case MDB_TEXT:
-        return size > 0 && size <= 510;
+        // Jet 4 keeps the length in bytes of UTF-16 characters: two a character.
+        return size > 0 && size <= 510 && (jet3 || size % 2 == 0);
     case MDB_MEMO:
     case MDB_OLE:
         return !fixed;
@@ -159,6 +161,16 @@ QString takeWarnings() {
 bool systemObject(std::uint32_t flags, const QString& name) {
     return (flags & 0x80000000u) || (flags & 0x2u) ||
            name.startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive);
+}
+
+// The hidden table of a complex field (Access 2007 and later): "f_", 32 hexadecimal digits,
+// "_", the field's name.
+bool complexFlatTableName(const QString& name) {
+    if (name.size() < 36 || !name.startsWith(QStringLiteral("f_")) || name[34] != u'_')
+        return false;
+    return std::all_of(name.begin() + 2, name.begin() + 34, [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+    });
 }
 
 // Jet's rule for the names of tables, queries and fields: 1 to 64 characters, no leading
@@ -258,6 +270,9 @@ struct Database::Impl {
     QStringList unread;                 // parts of a sound file this reading cannot read
     std::set<std::uint32_t> skippedIds; // system objects left out of the catalogue
     QString blobWarnings;               // the library's lines while the last row's blob was read
+    // The definition page that the last page checkOwnPage refused names as its table's: where
+    // the definition read belongs.
+    std::uint32_t foreignOwner = 0;
 
     [[noreturn]] void damaged(const QString& detail) const {
         throw AccessError(
@@ -301,7 +316,10 @@ struct Database::Impl {
         if (head.isEmpty())
             return;
         const int type = std::uint8_t(head[0]);
-        if (std::find(types.begin(), types.end(), type) == types.end() || le32(head, 4) != tdef)
+        const bool typed = std::find(types.begin(), types.end(), type) != types.end();
+        if (typed && le32(head, 4) != tdef)
+            foreignOwner = le32(head, 4);
+        if (!typed || le32(head, 4) != tdef)
             damaged(QStringLiteral("%1: la pagina %2 non appartiene alla tabella (pagina %3)")
                         .arg(what)
                         .arg(page)
@@ -483,6 +501,25 @@ struct Database::Impl {
         return n % 2 == 1 && !(n >= 2 && v[0] == 0xFF && v[1] == 0xFE);
     }
 
+    // A compressed text whose mark lost one of its two bytes, of an even length: libmdb reads
+    // it in pairs, as half as many characters of other alphabets. Its first two bytes are half
+    // the mark, and most of the pairs after them are two characters of a Western text (printable
+    // ASCII or Latin-1, CR, LF, TAB): a text stored as UTF-16 has a zero byte in each of those.
+    static bool markLost(const unsigned char* v, std::size_t n) {
+        if (n < 8 || n % 2 != 0 || (v[0] == 0xFF) == (v[1] == 0xFE))
+            return false;
+        const auto western = [](unsigned char b) {
+            return (b >= 0x20 && b <= 0x7E) || b >= 0xA0 || b == 0x0D || b == 0x0A || b == 0x09;
+        };
+        std::size_t pairs = 0, both = 0;
+        for (std::size_t i = 2; i + 1 < n; i += 2, ++pairs)
+            both += western(v[i]) && western(v[i + 1]);
+        return 4 * both >= 3 * pairs;
+    }
+    static bool damagedText(const unsigned char* v, std::size_t n) {
+        return oddText(v, n) || markLost(v, n);
+    }
+
     // A Memo value's 12-byte header: length and kind in the first four bytes (0x80 in the
     // top byte: the text follows inline; 0x40: it is one row of a long-value page; neither:
     // a chain of such rows), then the long-value row (row number in the low byte, page in
@@ -503,8 +540,8 @@ struct Database::Impl {
                 return QStringLiteral("lunghezza del Memo %1 invece di %2")
                     .arg(length)
                     .arg(size - 12);
-            return oddText(b + 12, size - 12) ? QStringLiteral("testo del Memo troncato")
-                                              : QString();
+            return damagedText(b + 12, size - 12) ? QStringLiteral("testo del Memo troncato")
+                                                  : QString();
         }
         const std::uint32_t pointer = std::uint32_t(b[4]) | std::uint32_t(b[5]) << 8 |
                                       std::uint32_t(b[6]) << 16 | std::uint32_t(b[7]) << 24;
@@ -533,7 +570,7 @@ struct Database::Impl {
                 .arg(length)
                 .arg(end - start);
         if (kind == 0x40000000u &&
-            oddText(reinterpret_cast<const unsigned char*>(p.constData()) + start, end - start))
+            damagedText(reinterpret_cast<const unsigned char*>(p.constData()) + start, end - start))
             return QStringLiteral("testo del Memo troncato");
         return {};
     }
@@ -566,7 +603,7 @@ struct Database::Impl {
                 rawDates[std::size_t(f.colnum)] = d;
             }
             if (!f.is_null && type == MDB_TEXT && f.value && !isJet3() &&
-                oddText(static_cast<const unsigned char*>(f.value), std::size_t(f.siz)))
+                damagedText(static_cast<const unsigned char*>(f.value), std::size_t(f.siz)))
                 facts.valueFaults[std::size_t(f.colnum)] = QStringLiteral("testo troncato");
             if (!f.is_null && type == MDB_MEMO && f.siz >= 12 && f.value) {
                 const auto* b = static_cast<const unsigned char*>(f.value);
@@ -684,6 +721,17 @@ struct Database::Impl {
                     damaged(QStringLiteral("la tabella %1 ha gli attributi di un collegamento (%2)")
                                 .arg(printable(o.name))
                                 .arg(o.flags, 8, 16, QLatin1Char('0')));
+                // Jet's and Access's own tables are MSys... and, for the complex fields of
+                // Access 2007 and later, f_<32 hexadecimal digits>_<field>: the system bits
+                // on a table of another name (none in the real files) would hide a user's
+                // table among them.
+                if (o.type == kObjLocalTable && (o.flags & 0x80000002u) &&
+                    !o.name.startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive) &&
+                    !complexFlatTableName(o.name))
+                    damaged(QStringLiteral("la tabella %1 ha gli attributi di una tabella di "
+                                           "sistema (%2)")
+                                .arg(printable(o.name))
+                                .arg(o.flags, 8, 16, QLatin1Char('0')));
                 if (!systemObject(o.flags, o.name) && !validJetName(o.name))
                     damaged(QStringLiteral("nome non valido \"%1\" nel catalogo")
                                 .arg(printable(o.name)));
@@ -771,7 +819,8 @@ struct Database::Impl {
             const bool calculated = std::any_of(
                 parts.columns.begin(), parts.columns.end(),
                 [&](const DefinedColumn& d) { return d.calculated && d.name == f.name; });
-            if (user && !calculated && !plausibleColumn(c->col_type, c->col_size, c->is_fixed != 0))
+            if (user && !calculated &&
+                !plausibleColumn(c->col_type, c->col_size, c->is_fixed != 0, isJet3()))
                 damaged(QStringLiteral("campo %1 della tabella %2 non valido (tipo %3, %4 byte)")
                             .arg(f.name, o.name)
                             .arg(c->col_type)
@@ -889,8 +938,8 @@ struct Database::Impl {
 
     // The indexes of a local table, read from its definition as Jet pairs them (see
     // table_definition.h). The foreign side of a relationship is left out: it is the
-    // relationship's, not the table's. A key column the table does not have leaves its index
-    // out, named among the parts not read.
+    // relationship's, not the table's. A key column the table does not have is damage (left
+    // out of a system table).
     std::vector<Index> readIndexes(const CatalogObject& o, const TableDefinitionParts& parts,
                                    const std::vector<Field>& fields) {
         const std::uint32_t page = o.id & 0x00FFFFFFu;
@@ -925,9 +974,16 @@ struct Database::Impl {
                 idx.fields << field->name;
             }
             if (!whole) {
-                unread << QStringLiteral("indice %1 della tabella %2: una sua colonna non è "
-                                         "nella tabella")
-                              .arg(x.name, o.name);
+                // Access drops an index with the column it names (none of the real files has
+                // such an index): a key column number damaged into another. Left out of a
+                // system table; a user table read without the index would lose a key.
+                const QString what =
+                    QStringLiteral(
+                        "indice %1 della tabella %2: una sua colonna non è nella tabella")
+                        .arg(x.name, o.name);
+                if (!systemObject(o.flags, o.name))
+                    damaged(what);
+                skipped << what;
                 continue;
             }
             out.push_back(idx);
@@ -955,10 +1011,12 @@ struct Database::Impl {
         std::map<QString, std::pair<Relationship, std::vector<Pair>>> byName;
         try {
             TableDefPtr t = openTable(sys->id & 0x00FFFFFFu, sys->name);
+            qint64 rowCount = 0;
             scan(t.get(),
                  {"szRelationship", "grbit", "icolumn", "szObject", "szColumn",
                   "szReferencedObject", "szReferencedColumn"},
                  [&](const std::vector<QByteArray>& v, const std::vector<int>&) {
+                     ++rowCount;
                      const QString name = QString::fromUtf8(v[0]);
                      auto& [r, pairs] = byName[name];
                      r.name = name;
@@ -968,6 +1026,8 @@ struct Database::Impl {
                      pairs.push_back(
                          {v[2].toInt(), QString::fromUtf8(v[4]), QString::fromUtf8(v[6])});
                  });
+            // Rows lost with a damaged page would be relationships lost without a word.
+            checkRowsAgainstIndexes(sys->id & 0x00FFFFFFu, sys->name, rowCount);
         } catch (const AccessError&) {
             if (!std::any_of(skipped.begin(), skipped.end(), [](const QString& s) {
                     return s.contains(QStringLiteral("MSysRelationships"));
@@ -998,74 +1058,30 @@ struct Database::Impl {
         return out;
     }
 
-    // The rows of a saved query must make one definition: its start, kind and end once each,
-    // only attributes Jet writes, a kind among Jet's and the same kind as the catalogue's
-    // flags. A row damaged into another attribute, or lost, would change the query silently.
+    // The rows of a saved query as Jet writes them (query_rows_check.h): anything else is damage.
     void checkQueryRows(const CatalogObject& o, const std::vector<QueryRow>& rows) const {
-        if (rows.empty())
-            damaged(QStringLiteral("la query %1 non ha righe in MSysQueries").arg(o.name));
-        int starts = 0, kinds = 0, ends = 0, kind = 0;
-        for (const QueryRow& r : rows) {
-            if (r.attribute < 0)
-                damaged(QStringLiteral("riga senza attributo nella definizione della query %1")
-                            .arg(o.name));
-            if (r.attribute > kQueryOrderBy && r.attribute != kQueryEnd)
-                damaged(QStringLiteral("attributo %1 sconosciuto nella definizione della query %2")
-                            .arg(r.attribute)
-                            .arg(o.name));
-            starts += r.attribute == kQueryStart;
-            ends += r.attribute == kQueryEnd;
-            if (r.attribute == kQueryType) {
-                ++kinds;
-                kind = r.flag.value_or(0);
-            }
-        }
-        // Both sides of a join are tables of the query (by name or alias): a join naming
-        // another would rebuild the FROM list as another query.
-        for (const QueryRow& j : rows) {
-            if (j.attribute != kQueryJoin)
-                continue;
-            for (const QString& side : {j.name1, j.name2}) {
-                const bool known = std::any_of(rows.begin(), rows.end(), [&](const QueryRow& t) {
-                    return t.attribute == kQueryTable &&
-                           (side.compare(t.name1, Qt::CaseInsensitive) == 0 ||
-                            (!t.name2.isEmpty() &&
-                             side.compare(t.name2, Qt::CaseInsensitive) == 0));
-                });
-                if (!known)
-                    damaged(QStringLiteral("la query %1 unisce %2, che non è tra le sue tabelle")
-                                .arg(o.name, printable(side)));
-            }
-        }
-        // Access often writes no kind row for a select query (most of those behind forms, and
-        // plain ones too): none is a select query.
-        if (kinds == 0)
-            kind = kStoredSelect;
-        if (starts != 1 || kinds > 1 || ends != 1)
-            damaged(QStringLiteral("definizione della query %1 incompleta o ripetuta").arg(o.name));
-        // The kind against the type the catalogue keeps in bits 4..7 of Flags: the DAO number.
-        if (kind < kStoredSelect || kind > kStoredUnion)
-            damaged(QStringLiteral("tipo %1 sconosciuto della query %2").arg(kind).arg(o.name));
-        if (std::uint32_t(QueryDefinition::daoTypeOf(kind)) != (o.flags & 0xF0u))
-            damaged(
-                QStringLiteral("il tipo della query %1 non corrisponde al catalogo").arg(o.name));
+        if (const QString fault = queryRowsFault(o.name, o.flags, rows); !fault.isEmpty())
+            damaged(fault);
     }
 
     // Rows of MSysQueries that belong to no query of the catalogue (nor to a system object left
-    // out as damaged) are left out and listed with the queries they could have belonged to:
-    // those without a row of the kinds that a query holds once (its kind, options, external
-    // database, WHERE, HAVING) among the orphans. A query that changes data (make-table,
-    // append, update, delete) among those is listed too: read without a WHERE that was its
-    // own, it would touch every row.
+    // out as damaged). Those that a query of the catalogue could have held (none of the kinds
+    // a query holds once, its kind, options, external database, WHERE, HAVING, among both
+    // theirs and the orphans) are damage: a row moved to another object id, read without it, the
+    // query would be another one (a column, a table, a join less), and one that changes data
+    // could touch every row. Those no query could hold (a query's whole definition, start and
+    // end, or only rows of kinds every query already has) are left out and listed. Access
+    // writes no such rows: none of the real files has any.
     void checkQueryOwners(const std::vector<CatalogObject>& objs,
                           const std::map<std::uint32_t, std::vector<QueryRow>>& rows) {
         static constexpr int kOnce[] = {kQueryType, kQueryFlags, kQueryRemoteDb, kQueryWhere,
                                         kQueryHaving};
+        // The queries a message names at most: a catalogue may hold thousands.
+        static constexpr qsizetype kNamedCandidates = 8;
         auto has = [](const std::vector<QueryRow>& group, int attribute) {
             return std::any_of(group.begin(), group.end(),
                                [attribute](const QueryRow& r) { return r.attribute == attribute; });
         };
-        std::set<QString> doubtful;
         for (const auto& [objectId, group] : rows) {
             // A copy: clang 14 lets no lambda capture a structured binding.
             const std::uint32_t id = objectId;
@@ -1077,6 +1093,7 @@ struct Database::Impl {
             if (owned)
                 continue;
             QStringList candidates;
+            qsizetype more = 0;
             const bool whole = has(group, kQueryStart) || has(group, kQueryEnd);
             for (const CatalogObject& o : objs) {
                 const auto own = rows.find(o.id);
@@ -1085,31 +1102,26 @@ struct Database::Impl {
                 if (std::any_of(std::begin(kOnce), std::end(kOnce),
                                 [&](int a) { return has(group, a) && has(own->second, a); }))
                     continue;
-                candidates << o.name;
-                const std::uint32_t dao = o.flags & 0xF0u;
-                if (dao == dbQMakeTable || dao == dbQAppend || dao == dbQUpdate || dao == dbQDelete)
-                    doubtful.insert(o.name);
+                if (candidates.size() < kNamedCandidates)
+                    candidates << printable(o.name);
+                else
+                    ++more;
             }
             QStringList attributes;
             for (const QueryRow& r : group)
                 attributes << QString::number(r.attribute);
             attributes.removeDuplicates();
-            skipped << QStringLiteral("%1 righe di MSysQueries (attributi %2) dell'oggetto %3, che "
-                                      "non è una query del catalogo; %4")
-                           .arg(group.size())
-                           .arg(attributes.join(QStringLiteral(", ")))
-                           .arg(qint32(id))
-                           .arg(candidates.isEmpty()
-                                    ? QStringLiteral("nessuna query potrebbe contenerle")
-                                    : QStringLiteral("potrebbero essere delle query ") +
-                                          candidates.join(QStringLiteral(", ")));
+            const QString what = QStringLiteral("%1 righe di MSysQueries (attributi %2) "
+                                                "dell'oggetto %3, che non è una query del catalogo")
+                                     .arg(group.size())
+                                     .arg(attributes.join(QStringLiteral(", ")))
+                                     .arg(qint32(id));
+            if (!candidates.isEmpty())
+                damaged(what + QStringLiteral(", potrebbero essere delle query ") +
+                        candidates.join(QStringLiteral(", ")) +
+                        (more > 0 ? QStringLiteral(" e di altre %1").arg(more) : QString()));
+            skipped << what + QStringLiteral("; nessuna query potrebbe contenerle");
         }
-        for (const QString& name : doubtful)
-            skipped << QStringLiteral(
-                           "la query %1 modifica dati ed è stata letta mentre MSysQueries "
-                           "ha righe senza query che potrebbero essere sue: il suo testo "
-                           "potrebbe essere incompleto")
-                           .arg(name);
     }
 
     std::map<std::uint32_t, std::vector<QueryRow>>
@@ -1203,8 +1215,19 @@ Catalogue Database::catalogue() {
             continue;
         }
         try {
+            d_->foreignOwner = 0;
             c.tables.push_back(d_->readTable(o));
         } catch (const AccessError&) {
+            // A system table whose definition lists the pages of a user table holds that
+            // table's definition: the two were swapped, or one copied over the other, and the
+            // user table read another's.
+            if (d_->foreignOwner != 0)
+                for (const CatalogObject& u : objs)
+                    if (u.type == kObjLocalTable && !systemObject(u.flags, u.name) &&
+                        (u.id & 0x00FFFFFFu) == d_->foreignOwner)
+                        d_->damaged(QStringLiteral("la definizione della tabella di sistema %1 è "
+                                                   "quella della tabella %2")
+                                        .arg(o.name, u.name));
             Table t;
             t.name = o.name;
             t.attributes = o.flags | (o.flags & 0x80000000u ? dbSystemObject : 0u);

@@ -3,6 +3,8 @@
 
     damaged_files.py check ZOLVENT FIXTURES      the fixed set (a test of ctest)
     damaged_files.py fuzz ZOLVENT FIXTURES N SECONDS   N random mutations, at most SECONDS
+        (FUZZ_SEED: the seed, 1 unless given; FUZZ_FILES: the files to damage, comma-separated
+        and relative to FIXTURES, instead of the four small fixtures: "northwind.mdb,real/...")
 
 Every damaged file must end in one of two ways: exit status 1 with a message that names the
 file and the damage, or a complete reading (every user table, field, key and query of the
@@ -188,8 +190,13 @@ def refused_set(data):
         at, length = variable_value(data, start, end, cols["Name"][1])
         second = at + 3 if data[at:at + 2] == b"\xff\xfe" else at + 2  # compressed text, or UTF-16
         out.append(("name-not-allowed", patched(data, second, "<B", ord("!")), "nome non valido"))
+    # A user table's flags damaged into those of a system table: it would hide among them.
+    if user_tables:
+        at = user_tables[0][1] + 2 + cols["Flags"][0]
+        out.append(("table-flags-system", patched(data, at, "<I", 0x80000002), "attributi di una tabella di sistema"))
     # A key column of a one-column index damaged into "unused" (0xFFFF): the index would read
-    # as having no key at all.
+    # as having no key at all; damaged into a column the table does not have, it would be left
+    # out.
     for table in user_tables:
         tdef = table[2] & 0xFFFFFF
         base = tdef * PAGE
@@ -201,6 +208,8 @@ def refused_set(data):
         single = [k for k in keys if u16(data, k) != 0xFFFF and all(u16(data, k + 3 * j) == 0xFFFF for j in range(1, 10))]
         if single and at + 52 * real <= base + PAGE:
             out.append(("key-column-unused", patched(data, single[0], "<H", 0xFFFF), "non ha colonne"))
+            out.append(("key-column-missing", patched(data, single[0], "<H", 0x00F0),
+                        "una sua colonna non è nella tabella"))
             break
     if queries and msysqueries:
         at = queries[0][1] + 2 + cols["Id"][0]
@@ -224,6 +233,22 @@ def refused_set(data):
         odd = [at for at, n in inline if n % 2 == 1 and data[at + 12:at + 14] == b"\xff\xfe"]
         if odd:
             out.append(("memo-mark-lost", patched(data, odd[0] + 13, "<B", 0x62), "testo del Memo troncato"))
+        # The same of an even length: read in pairs, half as many characters of other alphabets.
+        even = [at for at, n in inline if n % 2 == 0 and n > 20 and data[at + 12:at + 14] == b"\xff\xfe"]
+        if even:
+            out.append(("memo-mark-half-lost", patched(data, even[0] + 12, "<B", 0x2E), "testo del Memo troncato"))
+        # A byte of an expression damaged into a control character.
+        if inline:
+            out.append(("query-control-character", patched(data, inline[0][0] + 15, "<B", 0x01),
+                        "carattere di controllo"))
+        # The column heading of a crosstab query (its Flag 1) damaged into a value (Flag 0): the
+        # query would have two values and no PIVOT.
+        crosstab = next((o[2] for o in queries if o[4] & 0xF0 == 16), None)
+        object_id = lambda start: struct.unpack_from("<i", data, start + 2 + qcols["ObjectId"][0])[0]
+        pivot = next((start for _, start, _ in rows if crosstab is not None and object_id(start) == crosstab
+                      and attribute(start) == 6 and u16(data, start + 2 + qcols["Flag"][0]) == 1), None)
+        if pivot is not None:
+            out.append(("crosstab-pivot-lost", patched(data, pivot + 2 + qcols["Flag"][0], "<h", 0), "campi incrociati"))
     return out
 
 
@@ -529,7 +554,10 @@ def loss(cat, good):
 
 
 def fuzz(zolvent, fixtures, count, seconds):
+    # FUZZ_FILES: other files to damage, comma-separated, relative to FIXTURES ("real/...").
     names = ["querytest-v2000.mdb", "index-v2000.mdb", "empty-v2000.mdb", "numeric-v2000.mdb"]
+    if os.environ.get("FUZZ_FILES"):
+        names = os.environ["FUZZ_FILES"].split(",")
     names = [n for n in names if os.path.isfile(os.path.join(fixtures, n))]
     if not names:
         print("fuzz: no fixtures in %s" % fixtures)
@@ -555,7 +583,7 @@ def fuzz(zolvent, fixtures, count, seconds):
             name = rng.choice(names)
             data, good = goods[name]
             kind, damaged = mutate(data, rng)
-            path = os.path.join(work, "m%05d-%s-%s" % (done, kind, name))
+            path = os.path.join(work, "m%05d-%s-%s" % (done, kind, os.path.basename(name)))
             with open(path, "wb") as f:
                 f.write(damaged)
             read = []
