@@ -237,12 +237,16 @@ TEST_F(MetadataSite, WithoutPropertiesThePagesAreBuiltFromNamesAndTypesAlone) {
     Site off = site();
     off.metadata = gen::Section<repo::ProjectMeta>(northwindMeta());
     off.useMetadata = false;
+    EXPECT_EQ(file(off, &CreaConfig), file(plain, &CreaConfig));
+    EXPECT_EQ(file(off, &CreaTableTemplate), file(plain, &CreaTableTemplate));
+    // Properties the project uses but that could not be read: no file built without them.
     Site unread = site();
     unread.metadata = gen::Section<repo::ProjectMeta>::failed(u"non letto"_qs);
-    for (const Site* s : {&off, &unread}) {
-        EXPECT_EQ(file(*s, &CreaConfig), file(plain, &CreaConfig));
-        EXPECT_EQ(file(*s, &CreaTableTemplate), file(plain, &CreaTableTemplate));
-    }
+    QStringList problems;
+    EXPECT_THROW(CreaConfig(unread, problems), core::Error);
+    EXPECT_THROW(CreaTableTemplate(unread, problems), core::Error);
+    unread.useMetadata = false;
+    EXPECT_EQ(file(unread, &CreaConfig), file(plain, &CreaConfig));
     const QString page = file(plain, &CreaTableTemplate);
     EXPECT_FALSE(page.contains(u"ControllaRecord"_qs));
     EXPECT_FALSE(page.contains(u"\u27EA"_qs));

@@ -55,9 +55,11 @@ protected:
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].icon, core::Icon::Critical);
         EXPECT_EQ(ui.messages[0].title, u"Errore"_qs);
-        const QString count = r.failures.size() == 1 ? u"1 passo non riuscito"_qs
-                                                     : QStringLiteral("%1 passi non riusciti").arg(r.failures.size());
-        EXPECT_TRUE(ui.messages[0].text.startsWith(u"Creazione Progetto non completata: "_qs + count))
+        const QString count = r.failures.size() == 1
+                                  ? u"1 passo non riuscito"_qs
+                                  : QStringLiteral("%1 passi non riusciti").arg(r.failures.size());
+        EXPECT_TRUE(
+            ui.messages[0].text.startsWith(u"Creazione Progetto non completata: "_qs + count))
             << ui.messages[0].text.toStdString();
         for (const QString& f : r.failures)
             EXPECT_TRUE(ui.messages[0].text.contains(f)) << f.toStdString();
@@ -81,7 +83,8 @@ TEST_F(SiteRun, NothingSelectedWritesNothing) {
 TEST_F(SiteRun, UnreadableSelectionIsReportedThenTheRunStops) {
     const core::MyStruct p = project();
     repo.close();
-    const RunResult r = run(gen::loadSite(repo, p, app->settings, RunOptions::forProject(p), QDate(2026, 3, 5)));
+    const RunResult r =
+        run(gen::loadSite(repo, p, app->settings, RunOptions::forProject(p), QDate(2026, 3, 5)));
     EXPECT_FALSE(r.ok());
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_TRUE(ui.messages[0].text.startsWith(u"Procedura MnuNuovoGenera - "_qs));
@@ -154,13 +157,15 @@ TEST_F(SiteRun, WritesTheSiteFilesThenThePagesOfEachTable) {
     OrderSink sink;
     const RunResult r = MnuNuovoGenera(app->folder, site(), ui, sink);
     EXPECT_TRUE(r.ok());
-    EXPECT_EQ(sink.order, (QStringList{u"js/VerificaSfondo.js"_qs, u"Include/CNF_Template.inc"_qs, u"Include/Config.inc"_qs,
-                                       u"Include/Common.inc"_qs, u"App_Data/Chiave.txt"_qs,
-                                       u"Include/Table_template.inc"_qs, u"Default.asp"_qs,
-                                       u"Index.asp"_qs, u"Login.asp"_qs, u"Logout.asp"_qs, u"Menu.asp"_qs,
-                                       u"Registra.asp"_qs, u"web.config"_qs, u"Clienti.asp"_qs, u"ClientiCnf.asp"_qs, u"Ordini.asp"_qs,
-                                       u"OrdiniCnf.asp"_qs}));
-    EXPECT_EQ(sink.folders, (std::set<QString>{u"App_Data"_qs, u"Include"_qs, u"Js"_qs, u"Picture"_qs, u"Log"_qs}));
+    EXPECT_EQ(sink.order,
+              (QStringList{u"js/VerificaSfondo.js"_qs, u"Include/CNF_Template.inc"_qs,
+                           u"Include/Config.inc"_qs, u"Include/Common.inc"_qs,
+                           u"App_Data/Chiave.txt"_qs, u"Include/Table_template.inc"_qs,
+                           u"Default.asp"_qs, u"Index.asp"_qs, u"Login.asp"_qs, u"Logout.asp"_qs,
+                           u"Menu.asp"_qs, u"Registra.asp"_qs, u"web.config"_qs, u"Clienti.asp"_qs,
+                           u"ClientiCnf.asp"_qs, u"Ordini.asp"_qs, u"OrdiniCnf.asp"_qs}));
+    EXPECT_EQ(sink.folders, (std::set<QString>{u"App_Data"_qs, u"Include"_qs, u"Js"_qs,
+                                               u"Picture"_qs, u"Log"_qs}));
 }
 
 TEST_F(SiteRun, ArubaAnswerChoosesTheDatabaseVariant) {
@@ -168,7 +173,8 @@ TEST_F(SiteRun, ArubaAnswerChoosesTheDatabaseVariant) {
     Site s = site();
     s.options.aruba = true;
     run(s);
-    EXPECT_TRUE(read(destFile(u"Include/Config.inc"_qs)).contains("DB_PATH = Server.MapPath(\"/mdb-database/Esempio.mdb\") \r\n"));
+    EXPECT_TRUE(read(destFile(u"Include/Config.inc"_qs))
+                    .contains("DB_PATH = Server.MapPath(\"/mdb-database/Esempio.mdb\") \r\n"));
 }
 
 TEST_F(SiteRun, SettingsLogLinesAndTheirReadBack) {
@@ -182,15 +188,15 @@ TEST_F(SiteRun, SettingsLogLinesAndTheirReadBack) {
     o.check11 = 1;
     o.text1 = u"capo"_qs;
     const QStringList lines = settingsLogLines(o);
-    EXPECT_EQ(lines, (QStringList{u" 1 "_qs, u"capo"_qs, u""_qs, dest(), u" 1 "_qs, u" 1 "_qs, u" 0 "_qs, u"True"_qs,
-                                  u"True"_qs, u" 0 "_qs, u" 0 "_qs, u" 2 "_qs, u" 0 "_qs, u" 1 "_qs, u" 0 "_qs,
-                                  u"Mario Rossi"_qs}));
+    EXPECT_EQ(lines, (QStringList{u" 1 "_qs, u"capo"_qs, u""_qs, dest(), u" 1 "_qs, u" 1 "_qs,
+                                  u" 0 "_qs, u"True"_qs, u"True"_qs, u" 0 "_qs, u" 0 "_qs,
+                                  u" 2 "_qs, u" 0 "_qs, u" 1 "_qs, u" 0 "_qs, u"Mario Rossi"_qs}));
     // Read back: the check boxes as printed, the words of the enabled states as 0.
     const RunOptions back = recordedOptions(lines, RunOptions::forProject(project()));
     EXPECT_EQ(settingsLogLines(back),
-              (QStringList{u" 1 "_qs, u"admin"_qs, u""_qs, dest(), u" 1 "_qs, u" 1 "_qs, u" 0 "_qs, u"False"_qs,
-                           u"False"_qs, u" 0 "_qs, u" 0 "_qs, u" 2 "_qs, u" 0 "_qs, u" 1 "_qs, u" 0 "_qs,
-                           u"Mario Rossi"_qs}));
+              (QStringList{u" 1 "_qs, u"admin"_qs, u""_qs, dest(), u" 1 "_qs, u" 1 "_qs, u" 0 "_qs,
+                           u"False"_qs, u"False"_qs, u" 0 "_qs, u" 0 "_qs, u" 2 "_qs, u" 0 "_qs,
+                           u" 1 "_qs, u" 0 "_qs, u"Mario Rossi"_qs}));
 
     addTable(u"Clienti"_qs, true);
     run(site(o));
@@ -206,14 +212,17 @@ TEST_F(SiteRun, PicturesInOrderManualOnlyIntoANewLogFolder) {
     for (const char16_t* p : core::kPictures) {
         if (QStringView(p) == u"ok.png")
             continue; // a missing picture is skipped without a message
-        put(app->folder.path(QStringLiteral("Picture/") + QString::fromUtf16(p)), QByteArray("img") + QByteArray::number(n++));
+        put(app->folder.path(QStringLiteral("Picture/") + QString::fromUtf16(p)),
+            QByteArray("img") + QByteArray::number(n++));
     }
     put(app->folder.path(u"Log/Manuale_Installazione_IIS.docx"), "manuale 1");
 
     run();
     ASSERT_EQ(ui.messages.size(), 1u) << ui.messages[0].text.toStdString();
-    EXPECT_EQ(read(destFile(u"Picture/Rettangolo.jpg"_qs)), read(app->folder.path(u"Picture/Rettangolo.jpg")));
-    EXPECT_EQ(read(destFile(u"Rettangolo.jpg"_qs)), read(app->folder.path(u"Picture/Rettangolo.jpg")));
+    EXPECT_EQ(read(destFile(u"Picture/Rettangolo.jpg"_qs)),
+              read(app->folder.path(u"Picture/Rettangolo.jpg")));
+    EXPECT_EQ(read(destFile(u"Rettangolo.jpg"_qs)),
+              read(app->folder.path(u"Picture/Rettangolo.jpg")));
     EXPECT_EQ(read(destFile(u"Picture/BADDOG.ICO"_qs)), "img0");
     EXPECT_FALSE(QFileInfo::exists(destFile(u"Picture/ok.png"_qs)));
     EXPECT_EQ(read(destFile(u"Log/Manuale_Installazione_IIS.docx"_qs)), "manuale 1");
@@ -227,7 +236,8 @@ TEST_F(SiteRun, PicturesInOrderManualOnlyIntoANewLogFolder) {
     run();
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(read(destFile(u"Picture/users.png"_qs)), "nuova");
-    EXPECT_TRUE(read(destFile(u"Menu.asp"_qs)).startsWith("<%@ Language=\"VBScript\" CodePage=65001 %>"));
+    EXPECT_TRUE(
+        read(destFile(u"Menu.asp"_qs)).startsWith("<%@ Language=\"VBScript\" CodePage=65001 %>"));
     EXPECT_EQ(read(destFile(u"Log/Manuale_Installazione_IIS.docx"_qs)), "manuale 1");
     EXPECT_EQ(read(destFile(u"Altro.txt"_qs)), "mio");
 }
@@ -253,13 +263,15 @@ TEST_F(SiteRun, DestinationIsCreatedWithItsMissingParents) {
 TEST_F(SiteRun, DestinationThatCannotBeCreatedEndsTheRunWithOneFailure) {
     addTable(u"Clienti"_qs, true);
     put(home.filePath(u"file"_qs), "x"); // a file where a folder should be
-    changeProject([&](repo::Progetto& p) { p.DirDestinazioneAsp = home.filePath(u"file/sito"_qs); });
+    changeProject(
+        [&](repo::Progetto& p) { p.DirDestinazioneAsp = home.filePath(u"file/sito"_qs); });
     put(app->folder.path(u"Picture/home.jpg"), "h");
 
     const RunResult r = run();
     EXPECT_TRUE(r.generated);
     ASSERT_EQ(r.failures.size(), 1);
-    EXPECT_TRUE(r.failures[0].startsWith(u"Procedura MnuNuovoGenera - Impossibile creare la cartella "_qs));
+    EXPECT_TRUE(
+        r.failures[0].startsWith(u"Procedura MnuNuovoGenera - Impossibile creare la cartella "_qs));
     expectFailureMessage(r);
 }
 
@@ -268,7 +280,8 @@ TEST_F(SiteRun, FailuresAreReportedUnderTheLabelOfTheirWriterInOneMessage) {
     addTable(u"Nome \"doppio\""_qs, true);
     addTable(u"a|b"_qs, true);
     // A folder in the way of some files: the rename fails.
-    for (const QString& f : {u"Menu.asp/x"_qs, u"Include/Config.inc/x"_qs, u"Logout.asp/x"_qs, u"ClientiCnf.asp/x"_qs})
+    for (const QString& f :
+         {u"Menu.asp/x"_qs, u"Include/Config.inc/x"_qs, u"Logout.asp/x"_qs, u"ClientiCnf.asp/x"_qs})
         QDir().mkpath(dest() + u'/' + f);
 
     const RunResult r = run();
@@ -276,9 +289,11 @@ TEST_F(SiteRun, FailuresAreReportedUnderTheLabelOfTheirWriterInOneMessage) {
     QStringList labels;
     for (const QString& f : r.failures)
         labels << f.section(u" - "_qs, 0, 0);
-    EXPECT_EQ(labels, (QStringList{u"Procedura CreaConfig"_qs, u"Procedura CreaLogin"_qs, u"Procedura CreaMenu"_qs,
-                                   u"Procedura CreaTabella"_qs, u"Procedura CreaTabella"_qs, u"Procedura CreaTabella"_qs}));
-    EXPECT_EQ(r.tables, QStringList{}); // Clienti lost its configuration page; the others no file can hold
+    EXPECT_EQ(labels, (QStringList{u"Procedura CreaConfig"_qs, u"Procedura CreaLogin"_qs,
+                                   u"Procedura CreaMenu"_qs, u"Procedura CreaTabella"_qs,
+                                   u"Procedura CreaTabella"_qs, u"Procedura CreaTabella"_qs}));
+    EXPECT_EQ(r.tables,
+              QStringList{}); // Clienti lost its configuration page; the others no file can hold
     EXPECT_TRUE(QFileInfo(destFile(u"Clienti.asp"_qs)).isFile());
     EXPECT_TRUE(QFileInfo(destFile(u"Login.asp"_qs)).isFile());
     expectFailureMessage(r);
@@ -313,7 +328,8 @@ TEST_F(SiteRun, FailedReadsKeepTheOldFilesAndTheRunFails) {
 }
 
 TEST_F(SiteRun, ThePartsOfTheDatabaseLeftUnreadAreNamedAndTheRunStillSucceeds) {
-    addTable(u"Clienti"_qs, true, {{u"ID"_qs, u"Long"_qs, 4, true}, {u"Nome"_qs, u"Testo"_qs, 50, false}});
+    addTable(u"Clienti"_qs, true,
+             {{u"ID"_qs, u"Long"_qs, 4, true}, {u"Nome"_qs, u"Testo"_qs, 50, false}});
     const QStringList parts = {u"campo Foto della tabella Clienti: tipo 18 non supportato"_qs,
                                u"indice Vecchio della tabella Ordini"_qs};
     repo::ProjectMeta meta;
@@ -345,7 +361,8 @@ TEST_F(SiteRun, ThePartsOfTheDatabaseLeftUnreadAreNamedAndTheRunStillSucceeds) {
         EXPECT_EQ(r.lacking, parts);
         ASSERT_EQ(ui.messages.size(), 2u) << ui.texts().join(u'|').toStdString();
         EXPECT_EQ(ui.messages[0].icon, core::Icon::Exclamation);
-        EXPECT_TRUE(ui.messages[0].text.startsWith(u"Parti del database non lette, assenti dal sito:"_qs));
+        EXPECT_TRUE(
+            ui.messages[0].text.startsWith(u"Parti del database non lette, assenti dal sito:"_qs));
         for (const QString& part : parts)
             EXPECT_TRUE(ui.messages[0].text.contains(part)) << part.toStdString();
         EXPECT_EQ(ui.messages[1].text, kSuccess);
@@ -368,11 +385,13 @@ TEST_F(SiteRun, ThePartsOfTheDatabaseLeftUnreadAreNamedAndTheRunStillSucceeds) {
     ui.messages.clear();
     const Site unreadable = site();
     EXPECT_FALSE(unreadable.metadata.ok());
-    EXPECT_EQ(unreadable.metaOf(u"Clienti"_qs), nullptr);
+    // The pages that use them are not built without them (their files of the last run stay).
+    EXPECT_THROW(unreadable.metaOf(u"Clienti"_qs), core::Error);
     const RunResult r = run(unreadable);
     EXPECT_FALSE(r.ok());
-    ASSERT_EQ(r.failures.size(), 1) << r.failures.join(u'\n').toStdString();
-    EXPECT_TRUE(r.failures[0].startsWith(u"Procedura MnuNuovoGenera - "_qs)) << r.failures[0].toStdString();
+    ASSERT_FALSE(r.failures.isEmpty());
+    EXPECT_TRUE(r.failures.filter(u"Procedura MnuNuovoGenera - "_qs).size() == 1)
+        << r.failures.join(u'\n').toStdString();
     expectFailureMessage(r);
 }
 

@@ -105,12 +105,15 @@ struct Site {
     // The properties Access keeps for the tables and fields, the relationships and the parts of
     // the database the reading left out. Read whether or not the project uses them; when it
     // does not, metaOf gives nothing and the pages are built from names, types and sizes alone.
+    // When it does and they could not be read, the pages that use them are not written: built
+    // without them, a page would drop its checks and lists over the good one of the last run.
     Section<repo::ProjectMeta> metadata;
     bool useMetadata = true; // the project's option
 
-    // The recorded properties of `table` when the project uses them; nullptr otherwise.
+    // The recorded properties of `table` when the project uses them; nullptr otherwise. Throws
+    // like Section::get when the project uses them and they were not read.
     const repo::TableMeta* metaOf(const QString& table) const {
-        if (!useMetadata || !metadata.ok())
+        if (!useMetadata)
             return nullptr;
         return metadata.get().table(table);
     }
