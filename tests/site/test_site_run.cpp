@@ -385,14 +385,25 @@ TEST_F(SiteRun, ThePartsOfTheDatabaseLeftUnreadAreNamedAndTheRunStillSucceeds) {
     ui.messages.clear();
     const Site unreadable = site();
     EXPECT_FALSE(unreadable.metadata.ok());
-    // The pages that use them are not built without them (their files of the last run stay).
-    EXPECT_THROW(unreadable.metaOf(u"Clienti"_qs), core::Error);
+    EXPECT_EQ(unreadable.metaOf(u"Clienti"_qs), nullptr) << "the project does not use them";
     const RunResult r = run(unreadable);
     EXPECT_FALSE(r.ok());
-    ASSERT_FALSE(r.failures.isEmpty());
-    EXPECT_TRUE(r.failures.filter(u"Procedura MnuNuovoGenera - "_qs).size() == 1)
-        << r.failures.join(u'\n').toStdString();
+    ASSERT_EQ(r.failures.size(), 1) << r.failures.join(u'\n').toStdString();
+    EXPECT_TRUE(r.failures[0].startsWith(u"Procedura MnuNuovoGenera - "_qs))
+        << r.failures[0].toStdString();
     expectFailureMessage(r);
+
+    // A project that uses them: the pages built from them are not written without them (built
+    // so, they would drop their checks and lists over the files of the last run).
+    changeProject([](repo::Progetto& p) { p.useMetadata = true; });
+    ui.messages.clear();
+    const Site unreadableUsed = site();
+    EXPECT_THROW(unreadableUsed.metaOf(u"Clienti"_qs), core::Error);
+    const RunResult used = run(unreadableUsed);
+    EXPECT_FALSE(used.ok());
+    EXPECT_EQ(used.failures.filter(u"Procedura CreaConfig - "_qs).size(), 1)
+        << used.failures.join(u'\n').toStdString();
+    expectFailureMessage(used);
 }
 
 } // namespace
