@@ -68,13 +68,13 @@ TEST(SiteAccessibility, LoginMenuTableAndSinglePagesPassTheChecksInChromium) {
     AspSite site(dest);
     site.loadAccess(sample);
     QTemporaryDir pages;
-    QStringList specs;
+    QStringList savedPages; // "file=page[=kind]" for each page saved
     auto save = [&](const QString& file, const AspResponse& r, const QString& page,
                     const QString& kind = {}) {
         ASSERT_TRUE(r.ok()) << page.toStdString() << ": " << r.error.toStdString();
         ASSERT_EQ(r.status, 200) << page.toStdString() << " -> " << r.redirect.toStdString();
         ASSERT_TRUE(saveBody(pages.filePath(file), r));
-        specs << file + u'=' + page + (kind.isEmpty() ? QString() : u'=' + kind);
+        savedPages << file + u'=' + page + (kind.isEmpty() ? QString() : u'=' + kind);
     };
     save(QStringLiteral("login.html"), site.get(QStringLiteral("Login.asp")), QStringLiteral("Login.asp"));
     ASSERT_TRUE(site.get(QStringLiteral("Entra.asp")).ok());
@@ -101,7 +101,7 @@ TEST(SiteAccessibility, LoginMenuTableAndSinglePagesPassTheChecksInChromium) {
         QStringLiteral("node"),
         QStringList{QStringLiteral(A11Y_SCRIPT), QStringLiteral(A11Y_PLAYWRIGHT), QStringLiteral(A11Y_AXE),
                     pages.path(), site.root()} +
-            specs,
+            savedPages,
         {.timeoutMs = 300000, .mergeChannels = true});
     EXPECT_EQ(node.exitCode, 0) << node.report();
 }
