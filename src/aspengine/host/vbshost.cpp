@@ -39,6 +39,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <map>
 #include <set>
@@ -1294,6 +1295,50 @@ private:
     IDispatch* db_;
 };
 
+// Wine's engine finds every name of a script (variables, functions, then its built-in
+// functions) by comparing it with each global name in turn through the C library's
+// _wcsicmp, which takes the thread's locale on every call: a page with a few hundred global
+// names spends most of its time there, where IIS's engine binds names once. The engine's
+// import of _wcsicmp is pointed at this comparison, which gives the same answer as the
+// C locale's (the host never changes locale): ASCII letters fold, nothing else does.
+int __cdecl asciiWcsicmp(const wchar_t* a, const wchar_t* b) {
+    if (!a || !b) return 0x7fffffff;
+    for (;; ++a, ++b) {
+        unsigned c1 = static_cast<unsigned short>(*a);
+        unsigned c2 = static_cast<unsigned short>(*b);
+        if (c1 - 'A' < 26u) c1 += 32;
+        if (c2 - 'A' < 26u) c2 += 32;
+        if (c1 != c2 || c1 == 0) return static_cast<int>(c1) - static_cast<int>(c2);
+    }
+}
+
+// Points the engine's imported _wcsicmp at asciiWcsicmp; false when it is not found.
+bool speedUpNameLookup() {
+    HMODULE engine = GetModuleHandleW(L"vbscript.dll");
+    if (!engine) return false;
+    auto* base = reinterpret_cast<BYTE*>(engine);
+    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (!dir.VirtualAddress) return false;
+    for (auto* imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); imp->Name; ++imp) {
+        if (!imp->OriginalFirstThunk) continue;
+        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+            auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (strcmp(reinterpret_cast<const char*>(byName->Name), "_wcsicmp") != 0) continue;
+            DWORD old = 0;
+            if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old)) return false;
+            slots->u1.Function = reinterpret_cast<ULONG_PTR>(&asciiWcsicmp);
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
+            return true;
+        }
+    }
+    return false;
+}
+
 int run(bool execute, const std::wstring& scriptPath) {
     std::string source;
     if (!readFile(scriptPath, source)) {
@@ -1308,6 +1353,8 @@ int run(bool execute, const std::wstring& scriptPath) {
         g_errors += std::to_string(g_scriptIndex) + "\t0\t0\t00000000\tthe VBScript engine cannot be created\n";
         return 3;
     }
+    static const bool fastNames = speedUpNameLookup();
+    (void)fastNames;
     IActiveScriptParse64* parse = nullptr;
     if (FAILED(engine->QueryInterface(kIidParse64, reinterpret_cast<void**>(&parse)))) {
         g_errors += std::to_string(g_scriptIndex) + "\t0\t0\t00000000\tthe VBScript engine has no IActiveScriptParse64\n";
