@@ -1,9 +1,9 @@
 // Grid requests of the two kinds of page under the VBScript runner (Wine's VBScript engine, the
 // ADO stand-in over SQLite), at several table sizes: the single query page and the table page
 // (Table_template.inc), each on its first page, a page in the middle, the last page and a page
-// filtered on one value; with the rows the request fetched from the engine (the stand-in counts
-// them) and the engine's bare start-up (a page that writes one word) for comparison. Median wall
-// time of a few runs each.
+// filtered on one value, and the table page's form view moving record by record; with the rows
+// each request fetched from the engine (the stand-in counts them) and the engine's bare start-up
+// (a page that writes one word) for comparison. Median wall time of a few runs each.
 //
 // Usage: bench_page [runs] [rows...]      (default: 3 runs; 1000 10000 100000 rows)
 
@@ -223,6 +223,9 @@ int main(int argc, char** argv) {
                           {QStringLiteral("Causale"), QStringLiteral("Text"), false, false, 100},
                           {QStringLiteral("Note"), QStringLiteral("Memo")}},
                          movimenti(rows));
+        // As in an Access table sorted and filtered on a field: that field is indexed (Access
+        // itself indexes the fields named ...ID).
+        single->addIndex(QStringLiteral("Movimenti"), {QStringLiteral("Cliente")});
         table->setTable(QStringLiteral("Ordini"),
                         {{QStringLiteral("OrderID"), QStringLiteral("Long"), true},
                          {QStringLiteral("EmployeeID"), QStringLiteral("Long")},
@@ -230,6 +233,7 @@ int main(int argc, char** argv) {
                          {QStringLiteral("Freight"), QStringLiteral("Currency")},
                          {QStringLiteral("Città"), QStringLiteral("Text"), false, false, 50}},
                         ordini(rows));
+        table->addIndex(QStringLiteral("Ordini"), {QStringLiteral("EmployeeID")});
         const int pages = (rows + 19) / 20;
         const QString middle = QString::number(std::max(1, pages / 2));
         const QString last = QString::number(pages);
@@ -285,7 +289,7 @@ int main(int argc, char** argv) {
                        return single->post(
                            QStringLiteral("Pagina.asp"),
                            {{QStringLiteral("qry"), QStringLiteral("1")},
-                            {QStringLiteral("selNominativo"), QStringLiteral("7")}});
+                            {QStringLiteral("selNominativo"), QStringLiteral("Cliente 007")}});
                    },
                    "filtered page"),
                bare.seconds);
@@ -341,6 +345,32 @@ int main(int argc, char** argv) {
                 },
                 "table filtered page"),
             bare.seconds);
+        // The form view: one record at a time, moved with the record buttons.
+        table->get(QStringLiteral("Ordini.asp"), QStringLiteral("toggleGriglia=1"));
+        report("form view, first record",
+               timeRequests(
+                   runs,
+                   [&] {
+                       return table->get(QStringLiteral("Ordini.asp"), QStringLiteral("nav=first"));
+                   },
+                   "form first record"),
+               bare.seconds);
+        report("form view, next record",
+               timeRequests(
+                   runs,
+                   [&] {
+                       return table->get(QStringLiteral("Ordini.asp"), QStringLiteral("nav=next"));
+                   },
+                   "form next record"),
+               bare.seconds);
+        report("form view, last record",
+               timeRequests(
+                   runs,
+                   [&] {
+                       return table->get(QStringLiteral("Ordini.asp"), QStringLiteral("nav=last"));
+                   },
+                   "form last record"),
+               bare.seconds);
         std::printf("\n");
         std::fflush(stdout);
     }

@@ -711,6 +711,17 @@ QVariant columnValue(sqlite3_stmt* st, int c, Kind kind) {
 }
 
 // Inserts rows in one transaction; throws naming the table and row when the engine refuses one.
+// An index of the table under its own name (unique: the engine refuses a second equal row).
+void createIndex(Db& db, const QString& table, const QString& name, const QStringList& fields,
+                 bool unique) {
+    QStringList f;
+    for (const QString& x : fields)
+        f << quoted(x);
+    db.exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                .arg(unique ? QStringLiteral("UNIQUE ") : QString(), quoted(name), quoted(table),
+                     f.join(QStringLiteral(", "))));
+}
+
 void insertRows(Db& db, const QString& name, const std::vector<ColumnLayout>& cols,
                 const std::vector<std::vector<QVariant>>& rows, qint64 firstRow = 0) {
     if (rows.empty())
@@ -920,6 +931,11 @@ void AspSite::setTable(const QString& name, const std::vector<AspColumn>& column
     insertRows(db, name, columnDefs, rows);
 }
 
+void AspSite::addIndex(const QString& table, const QStringList& fields, bool unique) {
+    Db db(databasePath());
+    createIndex(db, table, table + u'.' + fields.join(u'_'), fields, unique);
+}
+
 QStringList AspSite::loadAccess(const QString& accessFile, const QStringList& tables) {
     access::Catalogue cat;
     try {
@@ -952,14 +968,8 @@ QStringList AspSite::loadAccess(const QString& accessFile, const QStringList& ta
         }
         createTable(db, t.name, columnDefs, key);
         for (const access::Index& i : t.indexes)
-            if (i.unique && !i.primary && !i.fields.isEmpty()) {
-                QStringList f;
-                for (const QString& x : i.fields)
-                    f << quoted(x);
-                db.exec(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)")
-                            .arg(quoted(t.name + u'.' + i.name), quoted(t.name),
-                                 f.join(QStringLiteral(", "))));
-            }
+            if (!i.primary && !i.fields.isEmpty())
+                createIndex(db, t.name, t.name + u'.' + i.name, i.fields, i.unique);
         qint64 first = 0;
         for (;;) {
             access::RowPage page;

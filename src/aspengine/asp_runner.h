@@ -135,9 +135,12 @@ public:
     // AspRunnerError when a value does not fit its column or the engine refuses a row.
     void setTable(const QString& name, const std::vector<AspColumn>& columns,
                   const std::vector<std::vector<QVariant>>& rows = {});
+    // An index on fields of a table (which setTable declared): it changes no answer, only the
+    // engine's way to it, as an index of the Access file does under Jet.
+    void addIndex(const QString& table, const QStringList& fields, bool unique = false);
     // Copies the tables of an Access file (all local ones, or those named) with their rows,
-    // types, sizes, primary keys and unique indexes, read by our own reader; a one-field Long
-    // key becomes an AutoNumber. Returns the tables loaded; throws AspRunnerError.
+    // types, sizes, primary keys and indexes, read by our own reader; a one-field Long key
+    // becomes an AutoNumber. Returns the tables loaded; throws AspRunnerError.
     QStringList loadAccess(const QString& accessFile, const QStringList& tables = {});
     // The table as the pages left it, rows in insertion order; throws when there is none.
     AspTable table(const QString& name) const;

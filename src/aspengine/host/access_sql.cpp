@@ -120,16 +120,38 @@ char32_t upper(char32_t c) {
     return c;
 }
 
+// The code point that starts at s[i] (decoded as decode() does); i moves past it.
+char32_t nextCodePoint(const unsigned char* s, int n, int& i) {
+    unsigned c = s[i++];
+    if (c < 0x80)
+        return c;
+    int extra = c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    char32_t cp = extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 0; k < extra && i < n; ++k, ++i)
+        cp = (cp << 6) | (s[i] & 0x3F);
+    return cp;
+}
+
+// Sorting compares a text with many others: it walks both in place, without copies.
 int collateNoCase(void*, int n1, const void* p1, int n2, const void* p2) {
-    const std::u32string a = decode(static_cast<const unsigned char*>(p1), n1);
-    const std::u32string b = decode(static_cast<const unsigned char*>(p2), n2);
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const char32_t x = fold(a[i]), y = fold(b[i]);
+    const auto* a = static_cast<const unsigned char*>(p1);
+    const auto* b = static_cast<const unsigned char*>(p2);
+    int i = 0, j = 0;
+    while (i < n1 && j < n2) {
+        const unsigned ca = a[i], cb = b[j];
+        if ((ca | cb) < 0x80) {
+            const unsigned x = ca - 'A' < 26u ? ca + 32 : ca, y = cb - 'A' < 26u ? cb + 32 : cb;
+            if (x != y)
+                return x < y ? -1 : 1;
+            ++i;
+            ++j;
+            continue;
+        }
+        const char32_t x = fold(nextCodePoint(a, n1, i)), y = fold(nextCodePoint(b, n2, j));
         if (x != y)
             return x < y ? -1 : 1;
     }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return i >= n1 && j >= n2 ? 0 : (i >= n1 ? -1 : 1);
 }
 
 // ---- LIKE: % and _ (and Jet's character lists [a-c], [!x]); case does not matter ----
