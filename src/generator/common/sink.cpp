@@ -15,6 +15,15 @@ QDateTime modifiedTime(const QString& dir) {
     return QFileInfo(dir).fileTime(QFileDevice::FileModificationTime);
 }
 
+// A folder's time of change has the file system's coarse clock: an entry made in the same
+// tick as the listing leaves it unchanged. A listing taken within this much of the folder's
+// last change may miss entries, so it is taken again rather than trusted.
+constexpr qint64 kRacyMs = 2000;
+
+bool racy(const QDateTime& modified, const QDateTime& listed) {
+    return !modified.isValid() || modified.msecsTo(listed) < kRacyMs;
+}
+
 QString memoryKey(QString relativePath) {
     relativePath.replace(u'\\', u'/');
     return relativePath;
@@ -30,10 +39,12 @@ void Sink::write(const QString& relativePath, const QStringList& lines) {
 
 FolderSink::Listing& FolderSink::listing(const QString& dir, bool refreshIfChanged) {
     auto it = listings_.find(dir);
-    if (it != listings_.end() && (!refreshIfChanged || it->modified == modifiedTime(dir)))
+    if (it != listings_.end() &&
+        (!refreshIfChanged || (it->modified == modifiedTime(dir) && !it->racy)))
         return *it;
     Listing l;
     l.modified = modifiedTime(dir);
+    l.racy = racy(l.modified, QDateTime::currentDateTimeUtc());
     const QStringList entries =
         QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                             QDir::Name); // the order core::matchEntry picks in
@@ -56,6 +67,7 @@ void FolderSink::added(const QString& dir, const QString& name) {
             it->folded.insert(name.toLower(), name);
     }
     it->modified = modifiedTime(dir);
+    it->racy = racy(it->modified, QDateTime::currentDateTimeUtc());
 }
 
 QString FolderSink::path(const QString& relativePath) {

@@ -53,6 +53,7 @@ private:
         QSet<QString> exact;
         QHash<QString, QString> folded; // lower-case name -> name on disk
         QDateTime modified;
+        bool racy = true; // listed too soon after the folder's last change to be trusted
     };
     Listing& listing(const QString& dir, bool refreshIfChanged = false);
     void added(const QString& dir, const QString& name);
