@@ -1985,6 +1985,26 @@ Function LeggiDaAncora(ByVal testoValori, ByVal quante, ByVal avanti)
     LeggiDaAncora = LeggiG(cmd, IIf2(avanti, 1, -1))
 End Function
 
+' Una pagina a qualche pagina dalla mostrata: oltre le "salta" righe dopo (o prima) di una riga
+' mostrata, con TOP annidati che partono da quella riga invece che da un capo
+Function LeggiSaltoDaAncora(ByVal testoValori, ByVal salta, ByVal avanti)
+    Dim cmd, sorg, parti, valori, i
+    LeggiSaltoDaAncora = False
+    parti = Split(testoValori, ",")
+    If UBound(parti) <> nOrdG - 1 Then Exit Function
+    ReDim valori(nOrdG - 1)
+    For i = 0 To nOrdG - 1
+        valori(i) = DecAncora(parti(i))
+        If IsEmpty(valori(i)) Then Exit Function
+    Next
+    Set cmd = NuovoComandoG()
+    sorg = SorgenteG(cmd)
+    If InStr(sorg, " WHERE ") > 0 Then sorg = sorg & " AND " Else sorg = sorg & " WHERE "
+    sorg = sorg & CondAncora(cmd, "ZxQ", valori, avanti)
+    cmd.CommandText = "SELECT TOP " & pageSize & " * FROM (SELECT TOP " & (salta + pageSize) & " * FROM " & sorg & OrdineG("ZxQ", avanti) & ") AS ZxP" & OrdineG("ZxP", Not avanti)
+    LeggiSaltoDaAncora = LeggiG(cmd, IIf2(avanti, -1, 1))
+End Function
+
 ' Legge la pagina p per posizione: dal capo piu' vicino, con TOP annidati
 Function LeggiPagina(ByVal p, ByVal quante)
     Dim cmd, sorg, dalFondo, finoA
@@ -2060,6 +2080,13 @@ ElseIf grigliaPossibile And chiaveUsabile Then
         ElseIf totRecord > 0 And ancoraPg > 0 And pg = ancoraPg - 1 And pg > 1 Then
             letta = LeggiDaAncora(ancoraPrima, pageSize + 1, False)
             If letta And righeG <= pageSize Then cambiati = True
+        ElseIf totRecord > 0 And ancoraPg > 0 And pg > ancoraPg + 1 And pg < totPagine And pg - ancoraPg < totPagine - pg And pg - ancoraPg < pg - 1 Then
+            ' Qualche pagina piu' avanti, piu' vicina alla pagina mostrata che ai capi
+            letta = LeggiSaltoDaAncora(ancoraUltima, (pg - ancoraPg - 1) * pageSize, True)
+            If letta And righeG < pageSize Then cambiati = True
+        ElseIf totRecord > 0 And ancoraPg > 0 And pg < ancoraPg - 1 And pg > 1 And ancoraPg - pg < pg - 1 And ancoraPg - pg < totPagine - pg Then
+            letta = LeggiSaltoDaAncora(ancoraPrima, (ancoraPg - pg - 1) * pageSize, False)
+            If letta And righeG < pageSize Then cambiati = True
         End If
         If cambiati Then
             letta = False

@@ -1123,8 +1123,9 @@ TEST_F(PageRuns, JoinWarningAndLinkField) {
 // the previous one, or jumping to each page by number gives every row once, in the query's
 // order, also where the order has ties (the keys of the query's tables break them); each
 // request fetches at most a page and one row besides the count and the filter list, which
-// the session keeps. Rows deleted or added between two requests neither repeat nor skip a row
-// on the next page, and two tabs on the same query page independently.
+// the session keeps; a page a few numbers away is read from the rows shown. Rows deleted or
+// added between two requests neither repeat nor skip a row on the next page or a few pages
+// on, and two tabs on the same query page independently.
 TEST_F(PageRuns, PagesReadOnlyTheirRowsAndFollowTheOrder) {
     makeSite();
     // Ties in the order (name descending, then date): five invoices of one customer on one day.
@@ -1203,6 +1204,22 @@ TEST_F(PageRuns, PagesReadOnlyTheirRowsAndFollowTheOrder) {
         EXPECT_EQ(backwards, forwards);
         if (!byNumber.isEmpty())
             EXPECT_EQ(byNumber, forwards);
+        // A page a few numbers on or back from the page shown, as its pager offers them.
+        if (pages >= 20) {
+            const int from = pages / 2;
+            const AspResponse shownPage =
+                post({{u"qry"_qs, q}, {u"righe"_qs, per}, {u"pg"_qs, QString::number(from)}});
+            for (const int to : {from + 3, from - 3, from + 2, from - 4}) {
+                r = post({{u"qry"_qs, q},
+                          {u"righe"_qs, per},
+                          {u"pg"_qs, QString::number(to)},
+                          {u"ancora"_qs, anchor(shownPage)}});
+                EXPECT_EQ(counts(r.text()).value(1), to);
+                EXPECT_EQ(rowKeys(r.text()), forwards.mid((to - 1) * c.perPage, c.perPage))
+                    << "from page " << from << " to page " << to;
+                EXPECT_LE(r.rowsFetched, c.perPage + 1) << "to page " << to;
+            }
+        }
     }
     // The ties come in the order of the invoice numbers, after the other rows of the day.
     const QString fq = QString::number(queryIndex(u"Fatture per cliente"_qs));
@@ -1232,6 +1249,19 @@ TEST_F(PageRuns, PagesReadOnlyTheirRowsAndFollowTheOrder) {
     EXPECT_EQ(counts(r.text()).value(0), 0);
     r = post({{u"qry"_qs, lunga}, {u"righe"_qs, u"20"_qs}});
     EXPECT_EQ(counts(r.text()).value(0), 599);
+    // A jump of a few pages goes on from the rows shown: a row deleted before them meanwhile
+    // neither repeats a row nor skips one. Page 10 shows 182-201 (5 is gone), three pages on
+    // come 242-261, whatever happened to row 100.
+    const AspResponse tenth =
+        post({{u"qry"_qs, lunga}, {u"righe"_qs, u"20"_qs}, {u"pg"_qs, u"10"_qs}});
+    EXPECT_EQ(rowKeys(tenth.text()).value(0), u"182"_qs);
+    site->query(u"DELETE FROM Lunga WHERE C01 = 100"_qs);
+    r = post({{u"qry"_qs, lunga},
+              {u"righe"_qs, u"20"_qs},
+              {u"pg"_qs, u"13"_qs},
+              {u"ancora"_qs, anchor(tenth)}});
+    EXPECT_EQ(rowKeys(r.text()).value(0), u"242"_qs);
+    EXPECT_EQ(rowKeys(r.text()).value(19), u"261"_qs);
 }
 
 // A column of a table field is headed by the field's caption, in the grid, the edit form, the

@@ -344,6 +344,9 @@ TEST_F(NorthwindMetaPages, ALongListIsACodeBoxWithItsRowsNameBeside) {
     EXPECT_TRUE(lines.text().contains(u"aria-describedby=\"testo_OrderID"_qs));
     // With the 830 orders as options the form was 65,210 bytes; now about 18,000.
     EXPECT_LT(lines.body.size(), 24000);
+    // Nor are they read: the request fetches the record, the 77 products and the first 301
+    // orders, enough to know the list is long (it fetched all 830 before).
+    EXPECT_LE(lines.rowsFetched, 2 + 77 + 301 + 1) << lines.rowsFetched;
 
     const AspResponse fresh = post(u"Order Details.asp"_qs, pressed(lines, u"new"_qs));
     ASSERT_EQ(control(fresh, u"OrderID"_qs), u"10248|10248 - Vins et alcools Chevalier"_qs);
@@ -359,6 +362,12 @@ TEST_F(NorthwindMetaPages, ALongListIsACodeBoxWithItsRowsNameBeside) {
         {"not a number", u"dieci"_qs, u"dieci|"_qs, u"Scrivere un numero intero."_qs},
         // A good order, the product not chosen: the refusal names the order typed.
         {"another order", u"10249"_qs, u"10249|10249 - Toms Spezialitäten"_qs, QString()},
+        // One of the last orders, which the page finds by its code (the list read stops
+        // after 301 rows).
+        {"an order beyond the rows read", u"11077"_qs,
+         u"11077|11077 - "_qs +
+             rows(u"SELECT ShipName FROM Orders WHERE OrderID = 11077"_qs).at(0).at(0).toString(),
+         QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -379,6 +388,10 @@ TEST_F(NorthwindMetaPages, ALongListIsACodeBoxWithItsRowsNameBeside) {
         rows(u"SELECT Quantity FROM [Order Details] WHERE OrderID = 10249 AND ProductID = 1"_qs)
             .size(),
         1u);
+    // The grid names the orders of its rows, reading no more orders than the form.
+    const AspResponse grid = view(u"Order Details.asp"_qs, true);
+    EXPECT_TRUE(grid.text().contains(u"10248 - Vins et alcools Chevalier"_qs));
+    EXPECT_LE(grid.rowsFetched, 2 + 20 + 77 + 301 + 20) << grid.rowsFetched;
 }
 
 namespace {

@@ -187,14 +187,27 @@ End Sub
 
 ' ZxDb calls with their failure raised again as the page's own ADO error.
 Function Zx_DbQuery(sql, params)
+    Zx_DbQuery = Zx_DbQueryMost(sql, params, 0)
+End Function
+
+' At most `most` rows (ADO's MaxRecords; 0: all of them).
+Function Zx_DbQueryMost(sql, params, most)
     Dim num, text
     On Error Resume Next
-    Zx_DbQuery = ZxDb.Query(sql, params)
+    Zx_DbQueryMost = ZxDb.Query(sql, params, most)
     num = Err.Number
     text = Err.Description
     On Error GoTo 0
     If num <> 0 Then Zx_AdoError num, text
-    Zx_CountRows Zx_DbQuery
+    Zx_CountRows Zx_DbQueryMost
+End Function
+
+' A recordset's MaxRecords as a number of rows (0: no limit).
+Function Zx_Most(v)
+    Zx_Most = 0
+    If IsNumeric(v) Then
+        If CDbl(v) > 0 Then Zx_Most = CLng(v)
+    End If
 End Function
 
 Function Zx_DbExec(sql, params)
@@ -571,7 +584,7 @@ Class Zx_Recordset
         mOff = 0
         If tryRowid Then
             On Error Resume Next
-            data = ZxDb.Query("SELECT _rowid_ AS [Zx_RowId], " & rest, params)
+            data = ZxDb.Query("SELECT _rowid_ AS [Zx_RowId], " & rest, params, Zx_Most(MaxRecords))
             num = Err.Number
             On Error GoTo 0
             If num = 0 Then
@@ -579,7 +592,7 @@ Class Zx_Recordset
                 Zx_CountRows data
             End If
         End If
-        If mOff = 0 Then data = Zx_DbQuery(sql, params)
+        If mOff = 0 Then data = Zx_DbQueryMost(sql, params, Zx_Most(MaxRecords))
         Zx_Fill conn, data, sql, params
     End Sub
 

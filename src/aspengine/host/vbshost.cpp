@@ -469,7 +469,8 @@ private:
 // and closed when the host ends (an open transaction is then rolled back, as a page that ends
 // without CommitTrans loses its changes). Statements are Access SQL (see access_sql.h).
 //   ZxDb.Open path                   opens (or creates) the file; again with the same path: no-op
-//   ZxDb.Query(sql, params)          rows of a SELECT as a 2-D array (column, row) like ADO's
+//   ZxDb.Query(sql, params[, most])  rows of a SELECT (at most `most` when given and > 0) as a
+//                                    2-D array (column, row) like ADO's
 //                                    GetRows, Empty when there is none; params: an array for the ?s
 //   ZxDb.Columns / Types / Tables / Origins / Flags   of the last Query: result names, declared
 //                                    types, source table and column (empty when computed), and
@@ -953,7 +954,7 @@ private:
             // The journal stays on disk, so a process ended mid-transaction keeps only what was
             // committed.
             simple("PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=TRUNCATE; PRAGMA "
-                   "synchronous=OFF;",
+                   "synchronous=OFF; PRAGMA mmap_size=1073741824;",
                    failure);
             return S_OK;
         }
@@ -988,8 +989,14 @@ private:
                                                      (primary ? "K" : "") + (notNull ? "R" : "");
             }
             std::vector<VARIANT> cells;
+            // ADO's MaxRecords: the rows beyond it are not read at all.
+            const long most = p && p->cArgs > 2 ? argLong(p, 2, 0) : 0;
             int rc;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                if (most > 0 && n > 0 && cells.size() >= static_cast<size_t>(most) * static_cast<size_t>(n)) {
+                    rc = SQLITE_DONE;
+                    break;
+                }
                 for (int c = 0; c < n; ++c) {
                     cells.emplace_back();
                     cellValue(st, c, kinds[static_cast<size_t>(c)], &cells.back());
