@@ -6,6 +6,7 @@
 // (a page that writes one word) for comparison. Median wall time of a few runs each.
 //
 // Usage: bench_page [runs] [rows...]      (default: 3 runs; 1000 10000 100000 rows)
+// NO_INDEX=1: the sorted and filtered fields without an index.
 
 #include "asp_runner.h"
 
@@ -181,6 +182,21 @@ std::unique_ptr<AspSite> tablePageSite(QTemporaryDir& home) {
     return site;
 }
 
+// The hidden field "ancora" of the single page: where the page shown begins and ends.
+QString anchorOf(const QString& html) {
+    const QString mark = QStringLiteral("name=\"ancora\" value=\"");
+    const qsizetype at = html.indexOf(mark);
+    if (at < 0)
+        return {};
+    QString v = html.mid(at + mark.size(), html.indexOf(u'"', at + mark.size()) - at - mark.size());
+    v.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+        .replace(QStringLiteral("&#39;"), QStringLiteral("'"))
+        .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return v;
+}
+
 std::vector<std::vector<QVariant>> ordini(int rows) {
     std::vector<std::vector<QVariant>> data;
     data.reserve(rows);
@@ -199,6 +215,7 @@ int main(int argc, char** argv) {
         sizes.push_back(std::max(1, std::atoi(argv[i])));
     if (sizes.empty())
         sizes = {1000, 10000, 100000};
+    const bool indexes = qEnvironmentVariable("NO_INDEX") != QStringLiteral("1");
 
     QTemporaryDir home;
     auto single = singlePageSite(home);
@@ -224,8 +241,11 @@ int main(int argc, char** argv) {
                           {QStringLiteral("Note"), QStringLiteral("Memo")}},
                          movimenti(rows));
         // As in an Access table sorted and filtered on a field: that field is indexed (Access
-        // itself indexes the fields named ...ID).
-        single->addIndex(QStringLiteral("Movimenti"), {QStringLiteral("Cliente")});
+        // itself indexes the fields named ...ID). NO_INDEX=1 measures the pages without.
+        if (!indexes)
+            std::printf("(no index on the fields sorted and filtered)\n");
+        else
+            single->addIndex(QStringLiteral("Movimenti"), {QStringLiteral("Cliente")});
         table->setTable(QStringLiteral("Ordini"),
                         {{QStringLiteral("OrderID"), QStringLiteral("Long"), true},
                          {QStringLiteral("EmployeeID"), QStringLiteral("Long")},
@@ -233,7 +253,8 @@ int main(int argc, char** argv) {
                          {QStringLiteral("Freight"), QStringLiteral("Currency")},
                          {QStringLiteral("Città"), QStringLiteral("Text"), false, false, 50}},
                         ordini(rows));
-        table->addIndex(QStringLiteral("Ordini"), {QStringLiteral("EmployeeID")});
+        if (indexes)
+            table->addIndex(QStringLiteral("Ordini"), {QStringLiteral("EmployeeID")});
         const int pages = (rows + 19) / 20;
         const QString middle = QString::number(std::max(1, pages / 2));
         const QString last = QString::number(pages);
@@ -272,6 +293,23 @@ int main(int argc, char** argv) {
                    },
                    "middle page"),
                bare.seconds);
+        {
+            // The pager's numbers near the page shown: read from its last row.
+            const QString shown = single
+                                      ->post(QStringLiteral("Pagina.asp"),
+                                             {{QStringLiteral("qry"), QStringLiteral("1")},
+                                              {QStringLiteral("pg"), middle}})
+                                      .text();
+            const QString ahead = QString::number(middle.toInt() + 3);
+            const AspForm jump = {{QStringLiteral("qry"), QStringLiteral("1")},
+                                  {QStringLiteral("pg"), ahead},
+                                  {QStringLiteral("ancora"), anchorOf(shown)}};
+            report(qPrintable(QStringLiteral("page %1 (3 on from the middle)").arg(ahead)),
+                   timeRequests(
+                       runs, [&] { return single->post(QStringLiteral("Pagina.asp"), jump); },
+                       "page near the middle"),
+                   bare.seconds);
+        }
         report(qPrintable(QStringLiteral("page %1 (last)").arg(last)),
                timeRequests(
                    runs,
