@@ -394,6 +394,55 @@ TEST_F(NorthwindMetaPages, ALongListIsACodeBoxWithItsRowsNameBeside) {
     EXPECT_LE(grid.rowsFetched, 2 + 20 + 77 + 301 + 20) << grid.rowsFetched;
 }
 
+// An Access lookup (the Products row source, "... ORDER BY [ProductName];") of more rows than
+// a form lists: the page reads its first 301 rows, and finds a code beyond them by itself.
+TEST_F(NorthwindMetaPages, ALookupOfManyRowsFindsACodeBeyondTheRowsItReads) {
+    // 300 more products, named after all of Northwind's: in the list's order they come last.
+    for (int i = 1; i <= 300; ++i)
+        site->query(
+            u"INSERT INTO Products (ProductID, ProductName, Discontinued) VALUES (?, ?, 0)"_qs,
+            {1000 + i, u"Zz prodotto %1"_qs.arg(i, 3, 10, QLatin1Char('0'))});
+    view(u"Order Details.asp"_qs, false);
+    const AspResponse lines =
+        get(u"Order Details.asp"_qs, u"campoRicerca=OrderID&valoreRicerca=%3D10248"_qs);
+    EXPECT_FALSE(lines.text().contains(u"<select id=\"fld_ProductID\""_qs));
+    EXPECT_EQ(control(lines, u"ProductID"_qs), u"11|Queso Cabrales"_qs);
+    EXPECT_LE(lines.rowsFetched, 2 + 301 + 301 + 1) << lines.rowsFetched;
+
+    const AspResponse fresh = post(u"Order Details.asp"_qs, pressed(lines, u"new"_qs));
+    const Rows before = rows(kDetails);
+    struct Case {
+        const char* what;
+        QString product;
+        QString shown;        // the box and the name beside it after the refusal
+        QString productError; // the message at the product's box
+    };
+    const std::vector<Case> cases = {
+        {"a product beyond the rows read", u"1300"_qs, u"1300|Zz prodotto 300"_qs, QString()},
+        {"one among them", u"1001"_qs, u"1001|Zz prodotto 001"_qs, QString()},
+        {"no such product", u"5000"_qs, u"5000|"_qs, u"Scegliere un valore dell'elenco."_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A quantity of 0: refused, whatever the product.
+        const AspResponse refused = post(
+            u"Order Details.asp"_qs,
+            pressed(fresh, u"salva"_qs, {{u"ProductID"_qs, c.product}, {u"Quantity"_qs, u"0"_qs}}));
+        EXPECT_EQ(control(refused, u"ProductID"_qs), c.shown) << refused.text().toStdString();
+        EXPECT_EQ(fieldError(refused, u"ProductID"_qs), c.productError);
+        EXPECT_EQ(rows(kDetails), before);
+    }
+    const AspResponse saved = post(
+        u"Order Details.asp"_qs,
+        pressed(fresh, u"salva"_qs, {{u"ProductID"_qs, u"1300"_qs}, {u"UnitPrice"_qs, u"2"_qs}}));
+    EXPECT_TRUE(saved.text().contains(u"Record salvato correttamente."_qs))
+        << saved.text().toStdString();
+    EXPECT_EQ(
+        rows(u"SELECT UnitPrice FROM [Order Details] WHERE OrderID = 10248 AND ProductID = 1300"_qs)
+            .size(),
+        1u);
+}
+
 namespace {
 
 bool saveBody(const QString& path, const AspResponse& r) {
