@@ -44,11 +44,15 @@ struct Timing {
     int queries = -1; // queries run by the last run
 };
 
-// Median seconds of `runs` calls of `request`, which must answer without error.
-Timing timeRequests(int runs, const std::function<AspResponse()>& request, const char* what) {
+// Median seconds of `runs` calls of `request`, which must answer without error; `before`, when
+// given, runs ahead of each call, untimed.
+Timing timeRequests(int runs, const std::function<AspResponse()>& request, const char* what,
+                    const std::function<void()>& before = {}) {
     std::vector<double> times;
     Timing out;
     for (int i = 0; i < runs; ++i) {
+        if (before)
+            before();
         QElapsedTimer t;
         t.start();
         const AspResponse r = request();
@@ -258,12 +262,12 @@ int main(int argc, char** argv) {
         const int pages = (rows + 19) / 20;
         const QString middle = QString::number(std::max(1, pages / 2));
         const QString last = QString::number(pages);
-        single->newSession();
         std::printf("%d rows, 20 rows per page, median of %d runs\n", rows, runs);
         std::printf(" single query page\n");
         // A new visit: the first request counts the rows, the next ones find the count kept.
         // The page asks for a login of its own: the initial user, with the login form's token.
-        {
+        const auto newVisit = [&] {
+            single->newSession();
             const AspResponse form = single->get(QStringLiteral("Pagina.asp"));
             const QString text = form.text();
             const qsizetype at = text.indexOf(QStringLiteral("name=\"token\" value=\""));
@@ -272,12 +276,12 @@ int main(int argc, char** argv) {
                           {QStringLiteral("token"), text.mid(at + 20, 32)},
                           {QStringLiteral("utente"), QStringLiteral("admin")},
                           {QStringLiteral("password"), QStringLiteral("tavol589")}});
-        }
-        report(
-            "first page (counts the rows)",
-            timeRequests(
-                1, [&] { return single->post(QStringLiteral("Pagina.asp"), grid); }, "first page"),
-            bare.seconds);
+        };
+        report("first page (counts the rows)",
+               timeRequests(
+                   runs, [&] { return single->post(QStringLiteral("Pagina.asp"), grid); },
+                   "first page", newVisit),
+               bare.seconds);
         report("first page",
                timeRequests(
                    runs, [&] { return single->post(QStringLiteral("Pagina.asp"), grid); },
@@ -333,17 +337,19 @@ int main(int argc, char** argv) {
                bare.seconds);
 
         std::printf(" table page (Table_template.inc)\n");
-        table->newSession();
-        table->get(QStringLiteral("Entra.asp"));
-        table->get(QStringLiteral("Ordini.asp"), QStringLiteral("toggleGriglia=1"));
+        const auto newTableVisit = [&] {
+            table->newSession();
+            table->get(QStringLiteral("Entra.asp"));
+            table->get(QStringLiteral("Ordini.asp"), QStringLiteral("toggleGriglia=1"));
+        };
         report("first page (counts the rows)",
                timeRequests(
-                   1,
+                   runs,
                    [&] {
                        return table->get(QStringLiteral("Ordini.asp"),
                                          QStringLiteral("righe=20&page=1"));
                    },
-                   "table first page"),
+                   "table first page", newTableVisit),
                bare.seconds);
         report("first page",
                timeRequests(

@@ -1511,7 +1511,7 @@ Sub SalvaRecordEd()
         msgEd = "Modifiche salvate."
         ' Conto delle righe ed elenco del filtro si rileggono
         Session("ZxConta") = ""
-        Session("ZxValori") = ""
+        Session("ZxVociFiltro") = ""
     Else
         errEd = "Errore in salvataggio: " & descr
         If inTrans Then conn.RollbackTrans
@@ -1622,8 +1622,8 @@ End Sub
 ' 8) Valori distinti del campo filtro
 '------------------------------------------------------------------------------
 ' Al piu' MAX_VALORI valori in elenco; quando ce ne sono di piu' il filtro si scrive in una
-' casella di testo. L'elenco resta nella sessione finche' non cambiano query o valori dei
-' parametri, o finche' un salvataggio non cambia i dati.
+' casella di testo. L'elenco resta nella sessione, gia' scritto, finche' non cambiano query o
+' valori dei parametri, o finche' un salvataggio non cambia i dati.
 Const MAX_VALORI = 300
 Dim filtroTesto, firmaDati, firmaLista
 filtroTesto = False
@@ -1649,20 +1649,18 @@ For k = 0 To nPar - 1
 Next
 firmaDati = firmaLista & "|" & PezzoLista(nominativo)
 
+' Le voci dell'elenco del filtro, gia' scritte per la pagina (senza la voce scelta)
+Dim opzioniFiltro
+opzioniFiltro = ""
+
 Sub LeggiValoriFiltro()
     Dim cmdL, dati, r, testoValore, salvati, parti, i
-    salvati = Session("ZxValori") & ""
+    salvati = Session("ZxVociFiltro") & ""
     If Left(salvati, Len(firmaLista) + 1) = firmaLista & vbTab Then
         parti = Split(Mid(salvati, Len(firmaLista) + 2), vbTab)
         tipoFiltro = CLng(parti(0))
         filtroTesto = (parti(1) = "1")
-        If parti(2) <> "" Then
-            valoriFiltro = Split(parti(2), "|")
-            nValori = UBound(valoriFiltro) + 1
-            For i = 0 To nValori - 1
-                valoriFiltro(i) = DaPezzoLista(valoriFiltro(i))
-            Next
-        End If
+        opzioniFiltro = DaPezzoLista(parti(2))
         Exit Sub
     End If
     Set cmdL = Server.CreateObject("ADODB.Command")
@@ -1702,12 +1700,11 @@ Sub LeggiValoriFiltro()
             OrdinaValoriFiltro
         End If
     End If
-    salvati = ""
+    opzioniFiltro = ""
     For i = 0 To nValori - 1
-        If i > 0 Then salvati = salvati & "|"
-        salvati = salvati & PezzoLista(valoriFiltro(i))
+        opzioniFiltro = opzioniFiltro & "<option value=""" & H(valoriFiltro(i)) & """>" & H(valoriFiltro(i)) & "</option>"
     Next
-    Session("ZxValori") = firmaLista & vbTab & tipoFiltro & vbTab & IIf2(filtroTesto, "1", "0") & vbTab & salvati
+    Session("ZxVociFiltro") = firmaLista & vbTab & tipoFiltro & vbTab & IIf2(filtroTesto, "1", "0") & vbTab & PezzoLista(opzioniFiltro)
 End Sub
 
 If sqlLista <> "" And erroreGriglia = "" And Not modoEdit Then LeggiValoriFiltro
@@ -2471,11 +2468,13 @@ If Not modoEdit Then
         Else
             Response.Write " <b>" & H(etichettaFiltro) & ":</b> <select id='selNominativo' name='selNominativo' onchange='cambiaGruppo()'>"
             Response.Write "<option value=''>-- Tutti --</option>"
-            Dim iv, opzioni
-            opzioni = ""
-            For iv = 0 To nValori - 1
-                opzioni = opzioni & "<option value=""" & H(valoriFiltro(iv)) & """" & IIf2(valoriFiltro(iv) = nominativo, " selected", "") & ">" & H(valoriFiltro(iv)) & "</option>"
-            Next
+            Dim opzioni, voceScelta
+            ' Le voci come la sessione le tiene gia' scritte: si segna solo quella scelta
+            opzioni = opzioniFiltro
+            If nominativo <> "" Then
+                voceScelta = "<option value=""" & H(nominativo) & """>"
+                opzioni = Replace(opzioni, voceScelta, Left(voceScelta, Len(voceScelta) - 1) & " selected>", 1, 1, vbBinaryCompare)
+            End If
             Response.Write opzioni & "</select>"
         End If
     End If
