@@ -107,8 +107,8 @@ QString filterLabel(const QString& html) {
     return unescape(re.match(html).captured(1));
 }
 
-// The filter list's values after "-- Tutti --".
-QStringList filterValues(const QString& html) {
+// The filter list's values after "-- Tutti --" (`chosen`: only those marked as chosen).
+QStringList filterValues(const QString& html, bool chosen = false) {
     const qsizetype a = html.indexOf(u"id='selNominativo'"_qs);
     if (a < 0)
         return {};
@@ -116,22 +116,11 @@ QStringList filterValues(const QString& html) {
     static const QRegularExpression re(u"<option value=\"([^\"]*)\"( selected)?>"_qs);
     QStringList out;
     auto it = re.globalMatch(html.mid(a, b - a));
-    while (it.hasNext())
-        out << unescape(it.next().captured(1));
-    return out;
-}
-
-// The filter list's values marked as chosen.
-QStringList chosenFilterValues(const QString& html) {
-    const qsizetype a = html.indexOf(u"id='selNominativo'"_qs);
-    if (a < 0)
-        return {};
-    const qsizetype b = html.indexOf(u"</select>"_qs, a);
-    static const QRegularExpression re(u"<option value=\"([^\"]*)\" selected>"_qs);
-    QStringList out;
-    auto it = re.globalMatch(html.mid(a, b - a));
-    while (it.hasNext())
-        out << unescape(it.next().captured(1));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (!chosen || !m.captured(2).isEmpty())
+            out << unescape(m.captured(1));
+    }
     return out;
 }
 
@@ -341,17 +330,17 @@ TEST_F(PageRuns, FilterListAndApostrophe) {
     EXPECT_TRUE(r.text().contains(u"99,99"_qs));
     // The list, kept by the session, marks the value chosen and only it.
     EXPECT_EQ(filterValues(r.text()), values);
-    EXPECT_EQ(chosenFilterValues(r.text()), QStringList{u"D'Amico"_qs});
+    EXPECT_EQ(filterValues(r.text(), true), QStringList{u"D'Amico"_qs});
     // Accented text as a filter.
     r = post({{u"qry"_qs, q}, {u"selNominativo"_qs, u"Città Ελληνικά €"_qs}});
     EXPECT_EQ(counts(r.text()).value(0), 1);
-    EXPECT_EQ(chosenFilterValues(r.text()), QStringList{u"Città Ελληνικά €"_qs});
+    EXPECT_EQ(filterValues(r.text(), true), QStringList{u"Città Ελληνικά €"_qs});
     // A value that matches nothing: no rows, nothing chosen in the list.
     r = post({{u"qry"_qs, q}, {u"selNominativo"_qs, u"x' OR '1'='1"_qs}});
     EXPECT_EQ(counts(r.text()).value(0), 0);
     EXPECT_TRUE(r.text().contains(u"Nessun record trovato."_qs));
     EXPECT_EQ(filterValues(r.text()), values);
-    EXPECT_TRUE(chosenFilterValues(r.text()).isEmpty());
+    EXPECT_TRUE(filterValues(r.text(), true).isEmpty());
 }
 
 TEST_F(PageRuns, ReadOnlyRules) {

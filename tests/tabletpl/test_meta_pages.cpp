@@ -172,6 +172,8 @@ int recordCount(const AspResponse& r) {
 
 using Rows = std::vector<std::vector<QVariant>>;
 
+const QString kDetails = u"SELECT * FROM [Order Details] ORDER BY OrderID, ProductID"_qs;
+
 class NorthwindMetaPages : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -207,10 +209,34 @@ protected:
     }
     Rows rows(const QString& sql) { return site->query(sql); }
 
+    // A code typed in the box of a long list on the new line `fresh`, with `alongside` typed
+    // too: the box keeps the code with its row's name beside it ("code|name"), the message at
+    // the box is `error`, and no line is saved (something else is refused when the code is
+    // good).
+    struct CodeCase {
+        const char* what;
+        QString code;
+        QString shown;
+        QString error;
+    };
+    void expectCodesRefused(const AspResponse& fresh, const QString& field,
+                            const std::map<QString, QString>& alongside,
+                            const std::vector<CodeCase>& cases) {
+        const Rows before = rows(kDetails);
+        for (const CodeCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::map<QString, QString> typed = alongside;
+            typed[field] = c.code;
+            const AspResponse refused =
+                post(u"Order Details.asp"_qs, pressed(fresh, u"salva"_qs, typed));
+            EXPECT_EQ(control(refused, field), c.shown) << refused.text().toStdString();
+            EXPECT_EQ(fieldError(refused, field), c.error);
+            EXPECT_EQ(rows(kDetails), before);
+        }
+    }
+
     std::unique_ptr<AspSite> site;
 };
-
-const QString kDetails = u"SELECT * FROM [Order Details] ORDER BY OrderID, ProductID"_qs;
 
 } // namespace
 
@@ -350,34 +376,18 @@ TEST_F(NorthwindMetaPages, ALongListIsACodeBoxWithItsRowsNameBeside) {
 
     const AspResponse fresh = post(u"Order Details.asp"_qs, pressed(lines, u"new"_qs));
     ASSERT_EQ(control(fresh, u"OrderID"_qs), u"10248|10248 - Vins et alcools Chevalier"_qs);
-    const Rows before = rows(kDetails);
-    struct Case {
-        const char* what;
-        QString order;
-        QString shown;      // the box and the text beside it after the refusal
-        QString orderError; // the message at the order's box
-    };
-    const std::vector<Case> cases = {
-        {"no such order", u"99999"_qs, u"99999|"_qs, u"Scegliere un valore dell'elenco."_qs},
-        {"not a number", u"dieci"_qs, u"dieci|"_qs, u"Scrivere un numero intero."_qs},
-        // A good order, the product not chosen: the refusal names the order typed.
-        {"another order", u"10249"_qs, u"10249|10249 - Toms Spezialitäten"_qs, QString()},
-        // One of the last orders, which the page finds by its code (the list read stops
-        // after 301 rows).
-        {"an order beyond the rows read", u"11077"_qs,
-         u"11077|11077 - "_qs +
-             rows(u"SELECT ShipName FROM Orders WHERE OrderID = 11077"_qs).at(0).at(0).toString(),
-         QString()},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const AspResponse refused = post(
-            u"Order Details.asp"_qs,
-            pressed(fresh, u"salva"_qs, {{u"OrderID"_qs, c.order}, {u"UnitPrice"_qs, u"18"_qs}}));
-        EXPECT_EQ(control(refused, u"OrderID"_qs), c.shown) << refused.text().toStdString();
-        EXPECT_EQ(fieldError(refused, u"OrderID"_qs), c.orderError);
-        EXPECT_EQ(rows(kDetails), before);
-    }
+    // The product is not chosen, so even a good order is refused: the box names it.
+    expectCodesRefused(
+        fresh, u"OrderID"_qs, {{u"UnitPrice"_qs, u"18"_qs}},
+        {{"no such order", u"99999"_qs, u"99999|"_qs, u"Scegliere un valore dell'elenco."_qs},
+         {"not a number", u"dieci"_qs, u"dieci|"_qs, u"Scrivere un numero intero."_qs},
+         {"another order", u"10249"_qs, u"10249|10249 - Toms Spezialitäten"_qs, QString()},
+         // One of the last orders, which the page finds by its code (the list read stops
+         // after 301 rows).
+         {"an order beyond the rows read", u"11077"_qs,
+          u"11077|11077 - "_qs +
+              rows(u"SELECT ShipName FROM Orders WHERE OrderID = 11077"_qs).at(0).at(0).toString(),
+          QString()}});
     const AspResponse saved = post(u"Order Details.asp"_qs, pressed(fresh, u"salva"_qs,
                                                                     {{u"OrderID"_qs, u"10249"_qs},
                                                                      {u"ProductID"_qs, u"1"_qs},
@@ -410,28 +420,12 @@ TEST_F(NorthwindMetaPages, ALookupOfManyRowsFindsACodeBeyondTheRowsItReads) {
     EXPECT_LE(lines.rowsFetched, 2 + 301 + 301 + 1) << lines.rowsFetched;
 
     const AspResponse fresh = post(u"Order Details.asp"_qs, pressed(lines, u"new"_qs));
-    const Rows before = rows(kDetails);
-    struct Case {
-        const char* what;
-        QString product;
-        QString shown;        // the box and the name beside it after the refusal
-        QString productError; // the message at the product's box
-    };
-    const std::vector<Case> cases = {
-        {"a product beyond the rows read", u"1300"_qs, u"1300|Zz prodotto 300"_qs, QString()},
-        {"one among them", u"1001"_qs, u"1001|Zz prodotto 001"_qs, QString()},
-        {"no such product", u"5000"_qs, u"5000|"_qs, u"Scegliere un valore dell'elenco."_qs},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        // A quantity of 0: refused, whatever the product.
-        const AspResponse refused = post(
-            u"Order Details.asp"_qs,
-            pressed(fresh, u"salva"_qs, {{u"ProductID"_qs, c.product}, {u"Quantity"_qs, u"0"_qs}}));
-        EXPECT_EQ(control(refused, u"ProductID"_qs), c.shown) << refused.text().toStdString();
-        EXPECT_EQ(fieldError(refused, u"ProductID"_qs), c.productError);
-        EXPECT_EQ(rows(kDetails), before);
-    }
+    // A quantity of 0: refused, whatever the product.
+    expectCodesRefused(
+        fresh, u"ProductID"_qs, {{u"Quantity"_qs, u"0"_qs}},
+        {{"a product beyond the rows read", u"1300"_qs, u"1300|Zz prodotto 300"_qs, QString()},
+         {"one among them", u"1001"_qs, u"1001|Zz prodotto 001"_qs, QString()},
+         {"no such product", u"5000"_qs, u"5000|"_qs, u"Scegliere un valore dell'elenco."_qs}});
     const AspResponse saved = post(
         u"Order Details.asp"_qs,
         pressed(fresh, u"salva"_qs, {{u"ProductID"_qs, u"1300"_qs}, {u"UnitPrice"_qs, u"2"_qs}}));
