@@ -1666,7 +1666,7 @@ Sub LeggiValoriFiltro()
     Set cmdL = Server.CreateObject("ADODB.Command")
     Set cmdL.ActiveConnection = conn
     cmdL.CommandType = adCmdText
-    cmdL.CommandText = "SELECT DISTINCT TOP " & (MAX_VALORI + 1) & Mid(sqlLista, 16) & " ORDER BY ZxQ.ZxOrd0"
+    cmdL.CommandText = "SELECT DISTINCT TOP " & (MAX_VALORI + 1) & Replace(Mid(sqlLista, 16), sqlBase, SenzaOrdine(sqlBase), 1, 1, vbBinaryCompare) & " ORDER BY ZxQ.ZxOrd0"
     ParametriQuery cmdL
     Set rsL = Server.CreateObject("ADODB.Recordset")
     On Error Resume Next
@@ -1787,14 +1787,29 @@ Function OrdineG(ByVal al, ByVal avanti)
     OrdineG = " ORDER BY " & s
 End Function
 
-' La sorgente della griglia, "(query) AS ZxQ" con il filtro; i suoi parametri in cmd
+' Il testo di una query senza il suo ORDER BY (com'e' quando ha TOP, che sceglie le righe in
+' quell'ordine): chi lo legge da' il suo ordine, o conta, e l'engine non ordina le righe due volte
+Function SenzaOrdine(ByVal testo)
+    Dim p
+    SenzaOrdine = testo
+    If TrovaParola(Maschera(sqlTesta, True), "TOP", 1) > 0 Then Exit Function
+    p = TrovaParola(Maschera(testo, True), "ORDER\s+BY", 1)
+    If p > 0 Then SenzaOrdine = RTrim(Left(testo, p - 1))
+End Function
+
+Dim sqlBaseSenzaOrdine
+sqlBaseSenzaOrdine = Empty
+
+' La sorgente della griglia, "(query) AS ZxQ" con il filtro; i suoi parametri in cmd. Ogni
+' lettura ordina per OrdineG, o conta.
 Function SorgenteG(cmd)
+    If IsEmpty(sqlBaseSenzaOrdine) Then sqlBaseSenzaOrdine = SenzaOrdine(sqlBase)
     ParametriQuery cmd
     If nominativo <> "" And campoFiltro <> "" Then
         ParametroFiltro cmd, nominativo
-        SorgenteG = "(" & sqlBase & ") AS ZxQ WHERE ZxQ.ZxOrd0 = ?"
+        SorgenteG = "(" & sqlBaseSenzaOrdine & ") AS ZxQ WHERE ZxQ.ZxOrd0 = ?"
     Else
-        SorgenteG = "(" & sqlBase & ") AS ZxQ"
+        SorgenteG = "(" & sqlBaseSenzaOrdine & ") AS ZxQ"
     End If
 End Function
 
