@@ -1581,6 +1581,13 @@ End If
 Sub OrdinaValoriFiltro()
     Dim tmp, larg, inizio, meta, fine, i, j, k, sinistra
     If nValori < 2 Then Exit Sub
+    ' Di solito l'ordine della query e' gia' questo: allora basta guardarli una volta
+    i = 1
+    Do While i < nValori
+        If StrComp(valoriFiltro(i - 1), valoriFiltro(i), vbTextCompare) > 0 Then Exit Do
+        i = i + 1
+    Loop
+    If i = nValori Then Exit Sub
     tmp = valoriFiltro
     larg = 1
     Do While larg < nValori
@@ -1700,9 +1707,18 @@ Sub LeggiValoriFiltro()
             OrdinaValoriFiltro
         End If
     End If
+    ' I valori si codificano insieme, a capo l'uno dall'altro (HTMLEncode lascia gli a capo); uno a
+    ' uno solo se un valore ne contiene
     opzioniFiltro = ""
+    parti = Split(H(Join(valoriFiltro, vbLf)), vbLf)
+    If UBound(parti) + 1 <> nValori Then
+        ReDim parti(nValori - 1)
+        For i = 0 To nValori - 1
+            parti(i) = H(valoriFiltro(i))
+        Next
+    End If
     For i = 0 To nValori - 1
-        opzioniFiltro = opzioniFiltro & "<option value=""" & H(valoriFiltro(i)) & """>" & H(valoriFiltro(i)) & "</option>"
+        opzioniFiltro = opzioniFiltro & "<option value=""" & parti(i) & """>" & parti(i) & "</option>"
     Next
     Session("ZxVociFiltro") = firmaLista & vbTab & tipoFiltro & vbTab & IIf2(filtroTesto, "1", "0") & vbTab & PezzoLista(opzioniFiltro)
 End Sub

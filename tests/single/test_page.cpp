@@ -341,6 +341,16 @@ TEST_F(PageRuns, FilterListAndApostrophe) {
     EXPECT_TRUE(r.text().contains(u"Nessun record trovato."_qs));
     EXPECT_EQ(filterValues(r.text()), values);
     EXPECT_TRUE(filterValues(r.text(), true).isEmpty());
+
+    // A value written over two lines, among ones with characters to encode: each one whole.
+    site->query(u"INSERT INTO Clienti (IdCliente, Nome) VALUES (5, ?)"_qs,
+                {u"Riga <uno>\nriga \"due\""_qs});
+    site->newSession();
+    logIn(*site, u"Pagina.asp"_qs);
+    r = post({{u"qry"_qs, clienti}});
+    EXPECT_EQ(filterValues(r.text()),
+              (QStringList{u"bianchi"_qs, u"Città Ελληνικά €"_qs, u"D'Amico"_qs,
+                           u"Riga <uno>\nriga \"due\""_qs, u"Rossi"_qs}));
 }
 
 TEST_F(PageRuns, ReadOnlyRules) {
