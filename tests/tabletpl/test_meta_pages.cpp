@@ -209,6 +209,19 @@ protected:
     }
     Rows rows(const QString& sql) { return site->query(sql); }
 
+    // Salva on the new line `fresh` with `typed`: the page says so and the line is there.
+    void expectLineSaved(const AspResponse& fresh, const std::map<QString, QString>& typed,
+                         int order, int product) {
+        const AspResponse saved = post(u"Order Details.asp"_qs, pressed(fresh, u"salva"_qs, typed));
+        EXPECT_TRUE(saved.text().contains(u"Record salvato correttamente."_qs))
+            << saved.text().toStdString();
+        EXPECT_EQ(
+            site->query(u"SELECT * FROM [Order Details] WHERE OrderID = ? AND ProductID = ?"_qs,
+                        {order, product})
+                .size(),
+            1u);
+    }
+
     // A code typed in the box of a long list on the new line `fresh`, with `alongside` typed
     // too: the box keeps the code with its row's name beside it ("code|name"), the message at
     // the box is `error`, and no line is saved (something else is refused when the code is
@@ -388,16 +401,10 @@ TEST_F(NorthwindMetaPages, ALongListIsACodeBoxWithItsRowsNameBeside) {
           u"11077|11077 - "_qs +
               rows(u"SELECT ShipName FROM Orders WHERE OrderID = 11077"_qs).at(0).at(0).toString(),
           QString()}});
-    const AspResponse saved = post(u"Order Details.asp"_qs, pressed(fresh, u"salva"_qs,
-                                                                    {{u"OrderID"_qs, u"10249"_qs},
-                                                                     {u"ProductID"_qs, u"1"_qs},
-                                                                     {u"UnitPrice"_qs, u"18"_qs}}));
-    EXPECT_TRUE(saved.text().contains(u"Record salvato correttamente."_qs))
-        << saved.text().toStdString();
-    EXPECT_EQ(
-        rows(u"SELECT Quantity FROM [Order Details] WHERE OrderID = 10249 AND ProductID = 1"_qs)
-            .size(),
-        1u);
+    expectLineSaved(
+        fresh,
+        {{u"OrderID"_qs, u"10249"_qs}, {u"ProductID"_qs, u"1"_qs}, {u"UnitPrice"_qs, u"18"_qs}},
+        10249, 1);
     // The grid names the orders of its rows, reading no more orders than the form.
     const AspResponse grid = view(u"Order Details.asp"_qs, true);
     EXPECT_TRUE(grid.text().contains(u"10248 - Vins et alcools Chevalier"_qs));
@@ -426,15 +433,8 @@ TEST_F(NorthwindMetaPages, ALookupOfManyRowsFindsACodeBeyondTheRowsItReads) {
         {{"a product beyond the rows read", u"1300"_qs, u"1300|Zz prodotto 300"_qs, QString()},
          {"one among them", u"1001"_qs, u"1001|Zz prodotto 001"_qs, QString()},
          {"no such product", u"5000"_qs, u"5000|"_qs, u"Scegliere un valore dell'elenco."_qs}});
-    const AspResponse saved = post(
-        u"Order Details.asp"_qs,
-        pressed(fresh, u"salva"_qs, {{u"ProductID"_qs, u"1300"_qs}, {u"UnitPrice"_qs, u"2"_qs}}));
-    EXPECT_TRUE(saved.text().contains(u"Record salvato correttamente."_qs))
-        << saved.text().toStdString();
-    EXPECT_EQ(
-        rows(u"SELECT UnitPrice FROM [Order Details] WHERE OrderID = 10248 AND ProductID = 1300"_qs)
-            .size(),
-        1u);
+    expectLineSaved(fresh, {{u"ProductID"_qs, u"1300"_qs}, {u"UnitPrice"_qs, u"2"_qs}}, 10248,
+                    1300);
 }
 
 namespace {
