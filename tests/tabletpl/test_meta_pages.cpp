@@ -4,6 +4,7 @@
 
 #include "../support/process_run.h"
 #include "asp_runner.h"
+#include "browser_form.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,8 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 using namespace zolvent;
 using namespace zolvent::asptest;
+using zolvent::tabletpl::pressed;
+using zolvent::tabletpl::unescapeHtml;
 using zolvent::tests::ProcessRun;
 using zolvent::tests::runProcess;
 
@@ -67,67 +70,6 @@ QString northwindSite() {
 
 QString pct(const QString& s) {
     return QString::fromLatin1(QUrl::toPercentEncoding(s));
-}
-
-QString unescapeHtml(QString s) {
-    s.replace(u"&lt;"_qs, u"<"_qs).replace(u"&gt;"_qs, u">"_qs).replace(u"&quot;"_qs, u"\""_qs);
-    s.replace(u"&#39;"_qs, u"'"_qs).replace(u"&amp;"_qs, u"&"_qs);
-    return s;
-}
-
-// What the browser posts with frmMain after the user set `typed` (field name -> text; a
-// check box: "1" ticked, "" cleared) and pressed the button that sets `azione`.
-AspForm pressed(const AspResponse& r, const QString& azione,
-                const std::map<QString, QString>& typed = {}) {
-    AspForm f;
-    const QString html = r.text();
-    const qsizetype start = html.indexOf(u"id=\"frmMain\""_qs);
-    const qsizetype end = html.indexOf(u"</form>"_qs, start);
-    static const QRegularExpression tag(u"<(input|select|textarea)\\b([^>]*)>"_qs);
-    static const QRegularExpression attr(u"([\\w-]+)=\"([^\"]*)\""_qs);
-    auto it = tag.globalMatch(html);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        std::map<QString, QString> a;
-        auto at = attr.globalMatch(m.captured(2));
-        while (at.hasNext()) {
-            const auto am = at.next();
-            a[am.captured(1)] = unescapeHtml(am.captured(2));
-        }
-        const bool inside = m.capturedStart() > start && m.capturedStart() < end;
-        if (!(inside || a[u"form"_qs] == u"frmMain"_qs) || a[u"name"_qs].isEmpty() ||
-            m.captured(2).contains(u" disabled"_qs))
-            continue;
-        const QString name = a[u"name"_qs];
-        const QString fieldName = name.startsWith(u"fld_"_qs) ? name.mid(4) : QString();
-        const auto typedIt = fieldName.isEmpty() ? typed.end() : typed.find(fieldName);
-        QString value = a[u"value"_qs];
-        if (m.captured(1) == u"textarea"_qs) {
-            value = unescapeHtml(
-                html.mid(m.capturedEnd(),
-                         html.indexOf(u"</textarea>"_qs, m.capturedEnd()) - m.capturedEnd()));
-        } else if (m.captured(1) == u"select"_qs) {
-            const QString options = html.mid(
-                m.capturedEnd(), html.indexOf(u"</select>"_qs, m.capturedEnd()) - m.capturedEnd());
-            static const QRegularExpression sel(u"<option value=\"([^\"]*)\" selected"_qs);
-            const auto sm = sel.match(options);
-            value = sm.hasMatch() ? unescapeHtml(sm.captured(1)) : QString();
-        } else if (a[u"type"_qs] == u"checkbox"_qs) {
-            const bool on = typedIt != typed.end() ? typedIt->second == u"1"_qs
-                                                   : m.captured(2).contains(u" checked"_qs);
-            if (on)
-                f.emplace_back(name, value);
-            continue;
-        } else if (a[u"type"_qs] == u"image"_qs) {
-            continue;
-        }
-        if (typedIt != typed.end())
-            value = typedIt->second;
-        if (name == u"azione"_qs)
-            value = azione;
-        f.emplace_back(name, value);
-    }
-    return f;
 }
 
 // The text shown next to a field (its error), "" when none.

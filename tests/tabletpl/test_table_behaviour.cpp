@@ -4,6 +4,7 @@
 
 #include "../support/process_run.h"
 #include "asp_runner.h"
+#include "browser_form.h"
 #include "site_builder.h"
 
 #include <QFile>
@@ -23,6 +24,9 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 using namespace zolvent;
 using namespace zolvent::asptest;
+using zolvent::tabletpl::browserForm;
+using zolvent::tabletpl::pressed;
+using zolvent::tabletpl::unescapeHtml;
 using zolvent::tests::ProcessRun;
 using zolvent::tests::runProcess;
 
@@ -87,80 +91,6 @@ QList<int> pagerNumbers(const AspResponse& r) {
     while (it.hasNext())
         out << it.next().captured(2).toInt();
     return out;
-}
-
-// Text of an HTML attribute or element as the browser reads it (the entities the pages write).
-QString unescapeHtml(QString s) {
-    s.replace(u"&lt;"_qs, u"<"_qs).replace(u"&gt;"_qs, u">"_qs).replace(u"&quot;"_qs, u"\""_qs);
-    s.replace(u"&#39;"_qs, u"'"_qs).replace(u"&amp;"_qs, u"&"_qs);
-    return s;
-}
-
-// The fields the browser posts with the action form frmMain: its own inputs and select, and
-// the record inputs bound to it with form="frmMain", in page order.
-AspForm browserForm(const AspResponse& r) {
-    AspForm f;
-    const QString html = r.text();
-    const qsizetype start = html.indexOf(u"id=\"frmMain\""_qs);
-    const qsizetype end = html.indexOf(u"</form>"_qs, start);
-    static const QRegularExpression tag(u"<(input|select|textarea)\\b([^>]*)>"_qs);
-    static const QRegularExpression attr(u"(\\w+)=\"([^\"]*)\""_qs);
-    auto it = tag.globalMatch(html);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        std::map<QString, QString> a;
-        auto at = attr.globalMatch(m.captured(2));
-        while (at.hasNext()) {
-            const auto am = at.next();
-            a[am.captured(1)] = unescapeHtml(am.captured(2));
-        }
-        const bool inside = m.capturedStart() > start && m.capturedStart() < end;
-        if (!(inside || a[u"form"_qs] == u"frmMain"_qs) || a[u"name"_qs].isEmpty() || m.captured(2).contains(u" disabled"_qs))
-            continue;
-        const QString kind = m.captured(1);
-        if (kind == u"input"_qs && (a[u"type"_qs] == u"image"_qs))
-            continue;
-        QString value = a[u"value"_qs];
-        if (kind == u"textarea"_qs) {
-            value = unescapeHtml(html.mid(m.capturedEnd(), html.indexOf(u"</textarea>"_qs, m.capturedEnd()) - m.capturedEnd()));
-        } else if (kind == u"select"_qs) {
-            const qsizetype close = html.indexOf(u"</select>"_qs, m.capturedEnd());
-            const QString options = html.mid(m.capturedEnd(), close - m.capturedEnd());
-            static const QRegularExpression opt(u"<option value=\"([^\"]*)\"( selected)?"_qs);
-            auto ot = opt.globalMatch(options);
-            bool first = true;
-            while (ot.hasNext()) {
-                const auto om = ot.next();
-                if (first || !om.captured(2).isEmpty())
-                    value = unescapeHtml(om.captured(1));
-                first = false;
-                if (!om.captured(2).isEmpty())
-                    break;
-            }
-        }
-        f.emplace_back(a[u"name"_qs], value);
-    }
-    return f;
-}
-
-// The browser's post of the page's action form after the user typed `typed` (field name
-// without "fld_" -> text) and pressed a button: "salva", "cancella" (confirmed), or "" (Cerca).
-AspForm pressed(const AspResponse& page, const QString& azione, const std::map<QString, QString>& typed = {},
-                const std::map<QString, QString>& other = {}) {
-    AspForm f = browserForm(page);
-    for (auto& [k, v] : f) {
-        if (k == u"azione"_qs)
-            v = azione;
-        else if (k == u"nav"_qs)
-            v.clear();
-        else if (k == u"conferma"_qs)
-            v = azione == u"cancella"_qs ? u"1"_qs : QString();
-        else if (k.startsWith(u"fld_"_qs) && typed.count(k.mid(4)))
-            v = typed.at(k.mid(4));
-        else if (other.count(k))
-            v = other.at(k);
-    }
-    return f;
 }
 
 const std::vector<AspColumn> kOrdini = {{u"OrderID"_qs, u"Long"_qs},
