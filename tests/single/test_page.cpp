@@ -575,17 +575,47 @@ TEST_F(PageRuns, CompilesUnderTheEngine) {
 
 // On Northwind's rows: a text key opens and saves exactly its row; a table keyed on two
 // fields is shown read-only (one of its key fields would match many rows).
-class NorthwindPage : public PageRuns {};
+class NorthwindPage : public PageRuns {
+protected:
+    const QString fixtures = QStringLiteral(ZOLVENT_FIXTURES_DIR);
+
+    // The project on the Northwind fixture; false when the fixture is missing.
+    bool openNorthwind() {
+        if (!QFileInfo::exists(fixtures + u"/northwind.mdb"_qs))
+            return false;
+        repo::Progetto p = *repo.progetto(projectId);
+        p.Database = u"northwind.mdb"_qs;
+        p.DirDBLocale = fixtures;
+        repo.updateProgetto(p);
+        openProject(projectId);
+        return true;
+    }
+
+    // The page with every user table of Northwind selected, on the runner with Northwind's
+    // rows, logged in, and the snapshot it was written from; null when none can be taken.
+    std::unique_ptr<AspSite> everyTablePage(SingleSnapshot* taken = nullptr) {
+        const QString folder = home.filePath(u"nord"_qs);
+        SingleSnapshot s = snapshot(folder, u"Nord.asp"_qs, u"090000"_qs);
+        EXPECT_TRUE(s.source.ok()) << s.source.error().toStdString();
+        if (!s.source.ok())
+            return nullptr;
+        for (const access::Table& t : s.source.get().tables)
+            if (tabellaUtente(t))
+                addRow(t.name, true);
+        s = snapshot(folder, u"Nord.asp"_qs, u"090000"_qs);
+        writeSinglePage(app->folder, s, folder);
+        if (taken)
+            *taken = s;
+        auto nord = std::make_unique<AspSite>(folder);
+        nord->loadAccess(fixtures + u"/northwind.mdb"_qs);
+        logIn(*nord, u"Nord.asp"_qs);
+        return nord;
+    }
+};
 
 TEST_F(NorthwindPage, TextKeysAndCompositeKeys) {
-    const QString fixtures = QStringLiteral(ZOLVENT_FIXTURES_DIR);
-    if (!QFileInfo::exists(fixtures + u"/northwind.mdb"_qs))
+    if (!openNorthwind())
         GTEST_SKIP() << "the Access fixtures are missing (" << fixtures.toStdString() << ")";
-    repo::Progetto p = *repo.progetto(projectId);
-    p.Database = u"northwind.mdb"_qs;
-    p.DirDBLocale = fixtures;
-    repo.updateProgetto(p);
-    openProject(projectId);
     for (const char16_t* n : {u"Customers", u"Orders", u"Order Details"})
         addRow(QString::fromUtf16(n), true);
     const QString folder = home.filePath(u"nord"_qs);
@@ -781,25 +811,12 @@ bool sameCell(const QString& shownText, const QVariant& v) {
 // the query itself gives (count and first page), its WHERE, GROUP BY, HAVING, TOP, DISTINCT
 // and ORDER BY kept; queries with parameters ask for their values.
 TEST_F(NorthwindPage, EverySavedQueryGivesItsOwnRows) {
-    const QString fixtures = QStringLiteral(ZOLVENT_FIXTURES_DIR);
-    if (!QFileInfo::exists(fixtures + u"/northwind.mdb"_qs))
+    if (!openNorthwind())
         GTEST_SKIP() << "the Access fixtures are missing (" << fixtures.toStdString() << ")";
-    repo::Progetto p = *repo.progetto(projectId);
-    p.Database = u"northwind.mdb"_qs;
-    p.DirDBLocale = fixtures;
-    repo.updateProgetto(p);
-    openProject(projectId);
-    const QString folder = home.filePath(u"nord"_qs);
-    SingleSnapshot s = snapshot(folder, u"Nord.asp"_qs, u"090000"_qs);
-    ASSERT_TRUE(s.source.ok()) << s.source.error().toStdString();
-    for (const access::Table& t : s.source.get().tables)
-        if (tabellaUtente(t))
-            addRow(t.name, true);
-    s = snapshot(folder, u"Nord.asp"_qs, u"090000"_qs);
-    writeSinglePage(app->folder, s, folder);
-    AspSite nord(folder);
-    nord.loadAccess(fixtures + u"/northwind.mdb"_qs);
-    logIn(nord, u"Nord.asp"_qs);
+    SingleSnapshot s;
+    const std::unique_ptr<AspSite> page = everyTablePage(&s);
+    ASSERT_TRUE(page);
+    AspSite& nord = *page;
 
     const QString html = nord.get(u"Nord.asp"_qs).text();
     static const QRegularExpression option(
@@ -1359,26 +1376,12 @@ TEST_F(PageRuns, CaptionsHeadTheColumnsOfTheirFields) {
 // saved queries: a column the query names keeps its name, a field name that two tables of the
 // query share takes the table's label, a field without a caption keeps its name.
 TEST_F(NorthwindPage, CaptionsReadFromTheFileHeadTheColumns) {
-    const QString fixtures = QStringLiteral(ZOLVENT_FIXTURES_DIR);
-    if (!QFileInfo::exists(fixtures + u"/northwind.mdb"_qs))
+    if (!openNorthwind())
         GTEST_SKIP() << "the Access fixtures are missing (" << fixtures.toStdString() << ")";
-    repo::Progetto p = *repo.progetto(projectId);
-    p.Database = u"northwind.mdb"_qs;
-    p.DirDBLocale = fixtures;
-    repo.updateProgetto(p);
-    openProject(projectId);
     ASSERT_TRUE(app->state.myStruct.useMetadata);
-    const QString folder = home.filePath(u"nord"_qs);
-    SingleSnapshot s = snapshot(folder, u"Nord.asp"_qs, u"090000"_qs);
-    ASSERT_TRUE(s.source.ok()) << s.source.error().toStdString();
-    for (const access::Table& t : s.source.get().tables)
-        if (tabellaUtente(t))
-            addRow(t.name, true);
-    s = snapshot(folder, u"Nord.asp"_qs, u"090000"_qs);
-    writeSinglePage(app->folder, s, folder);
-    AspSite nord(folder);
-    nord.loadAccess(fixtures + u"/northwind.mdb"_qs);
-    logIn(nord, u"Nord.asp"_qs);
+    const std::unique_ptr<AspSite> page = everyTablePage();
+    ASSERT_TRUE(page);
+    AspSite& nord = *page;
 
     const QString html = nord.get(u"Nord.asp"_qs).text();
     auto indexOf = [&](const QString& title) {
