@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,8 @@ TEST(AspRunner, FormPostJoinsRepeatedNames) {
     // The sample page declares no charset: the browser posts in Windows-1252, as the server reads.
     site.setRequestCodePage(1252);
     // A check box and its hidden twin post the same name twice.
-    const AspResponse r = site.post("Form.asp", {{"attivo", "1"}, {"attivo", "0"}, {"nome", "Zoë"}}, "pagina=2&x=");
+    const AspResponse r =
+        site.post("Form.asp", {{"attivo", "1"}, {"attivo", "0"}, {"nome", "Zoë"}}, "pagina=2&x=");
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     const QString body = r.text();
     EXPECT_TRUE(body.contains(QStringLiteral("metodo=POST;"))) << body.toStdString();
@@ -72,7 +74,8 @@ TEST(AspRunner, RunTimeErrorNamesIncludeFileAndLine) {
     AspSite site(samples("basic"));
     const AspResponse r = site.get("Error.asp");
     EXPECT_EQ(r.status, 500);
-    EXPECT_TRUE(r.error.startsWith(QStringLiteral("Include/Common.inc line 8: Division by zero"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("Include/Common.inc line 8: Division by zero")))
+        << r.error.toStdString();
     // What the page did before the error stays, as on IIS.
     EXPECT_EQ(site.session("prima").toString(), QStringLiteral("si"));
     EXPECT_FALSE(r.text().contains(QStringLiteral("mai")));
@@ -82,8 +85,10 @@ TEST(AspRunner, BodyKeepsTheBytesOfEachCodePage) {
     AspSite site(samples("basic"));
     AspResponse r = site.get("Latin.asp");
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
-    // Literal text as stored (Windows-1252), written text in Response.CodePage (1252: '?' when absent).
-    EXPECT_EQ(r.body, QByteArray("<p>citt\xE0 \x80</p>perch\xE9 \x80 ? \xE0" "b\xC8True"));
+    // Literal text as stored (Windows-1252), written text in Response.CodePage (1252: '?' when
+    // absent).
+    EXPECT_EQ(r.body, QByteArray("<p>citt\xE0 \x80</p>perch\xE9 \x80 ? \xE0"
+                                 "b\xC8True"));
 
     // As on IIS: @CodePage says how the literal text is stored; written values follow
     // Response.CodePage, which @CodePage does not set (the server's 1252 here).
@@ -96,9 +101,12 @@ TEST(AspRunner, BodyKeepsTheBytesOfEachCodePage) {
 
 TEST(AspRunner, PostedAndQueryValuesAreDecodedWithTheResponseCodePageOfTheirFirstRead) {
     AspSite site(samples("basic"));
-    const QString text = QString::fromUtf8("Lule\xC3\xA5 \xE2\x82\xAC \xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC");
+    const QString text =
+        QString::fromUtf8("Lule\xC3\xA5 \xE2\x82\xAC "
+                          "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC");
     // The browser sends UTF-8 (the page's charset); the page reads after setting 65001.
-    AspResponse r = site.post("Utf8Echo.asp", {{QStringLiteral("x"), text}}, QStringLiteral("q=%C3%A0"));
+    AspResponse r =
+        site.post("Utf8Echo.asp", {{QStringLiteral("x"), text}}, QStringLiteral("q=%C3%A0"));
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     EXPECT_EQ(r.text(), text + QString::fromUtf8("|\xC3\xA0|") + text);
     // Read before Response.CodePage is set: the bytes are taken as Windows-1252.
@@ -172,4 +180,21 @@ TEST(AspRunner, IndexedCallResultsGiveTheirItems) {
     const AspResponse r = site.get("Indici.asp");
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     EXPECT_EQ(r.text(), QStringLiteral("ID=Long;Nome=Testo;if;Nome|Testo|50;b;x(1);2"));
+}
+
+// Names match without regard to case, as in VBScript on IIS: variables, the page's own
+// functions and the built-in ones, however a page spells them.
+TEST(AspRunner, NamesMatchWithoutRegardToCase) {
+    QTemporaryDir dir;
+    QFile page(dir.filePath(QStringLiteral("Nomi.asp")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<%\r\nDim Conto, Zzz\r\nconto = 1\r\nFunction Doppio(x)\r\n    DOPPIO = x * 2\r\n"
+               "End Function\r\nZZZ = REPLACE(\"ab\", \"A\", \"x\", 1, -1, 1)\r\n"
+               "response.write CONTO & \"|\" & doppio(conto) & \"|\" & zzz & \"|\" & "
+               "Ucase(\"q\") & \"|\" & typename(CONTO)\r\n%>");
+    page.close();
+    AspSite site(dir.path());
+    const AspResponse r = site.get(QStringLiteral("nomi.asp"));
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.text(), QStringLiteral("1|2|xb|Q|Integer"));
 }
